@@ -1,0 +1,192 @@
+#include "api/api_client.h"
+
+#include "api/end_waiter.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+// Keeps no cookie: the session travels only in the Authorization header.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+};
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host == QLatin1String("localhost"))
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+} // namespace
+
+QString ApiClient::defaultBaseUrl()
+{
+    return QStringLiteral(VORNICK_BASE_URL);
+}
+
+ApiClient::ApiClient(QObject* parent) : ApiClient(defaultBaseUrl(), parent) {}
+
+ApiClient::ApiClient(const QString& baseUrl_, QObject* parent)
+    : QObject(parent), baseUrl(baseUrl_), http_(new QNetworkAccessManager(this))
+{
+    http_->setCookieJar(new NoCookieJar(http_));
+    // Redirects stay on the control plane's origin, so the token never leaves it.
+    http_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    if (isLoopbackHost(QUrl(baseUrl).host()))
+        http_->setProxy(QNetworkProxy::NoProxy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QList<std::pair<QByteArray, QByteArray>> ApiClient::headers() const
+{
+    QList<std::pair<QByteArray, QByteArray>> out{{"Content-Type", "application/json"}};
+    if (token)
+        out.append({"Authorization", "Bearer " + token->toUtf8()});
+    return out;
+}
+
+QCoro::Task<HttpReply> ApiClient::send(QByteArray method, QByteArray path,
+                                       std::optional<api::Query> query,
+                                       std::optional<QByteArray> body, Headers mode)
+{
+    QByteArray address = baseUrl.toUtf8() + path;
+    if (query)
+        address += '?' + query->encoded();
+    QNetworkRequest request(QUrl::fromEncoded(address, QUrl::StrictMode));
+    QList<std::pair<QByteArray, QByteArray>> hs;
+    switch (mode) {
+    case Headers::Standard:
+        hs = headers();
+        break;
+    case Headers::ContentTypeOnly:
+        hs = {{"Content-Type", "application/json"}};
+        break;
+    case Headers::None:
+        break;
+    case Headers::OctetStream:
+        hs = headers();
+        hs[0].second = "application/octet-stream";
+        break;
+    }
+    bool carriesAuthorization = false;
+    for (const auto& [name, value] : hs) {
+        request.setRawHeader(name, value);
+        carriesAuthorization |= name.compare("authorization", Qt::CaseInsensitive) == 0;
+    }
+
+    QPointer<ApiClient> self(this);
+    QNetworkReply* reply = http_->sendCustomRequest(request, method, body.value_or(QByteArray()));
+    QPointer<QNetworkReply> guard(reply);
+    co_await EndWaiter(reply, &QNetworkReply::finished);
+    if (!guard)
+        throw NetworkException(QStringLiteral("The request was cancelled"));
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const QString message = reply->errorString();
+        reply->deleteLater();
+        throw NetworkException(message);
+    }
+    HttpReply result{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
+    reply->deleteLater();
+
+    // The unauthorized watcher: a refused token is reported once per reply, and
+    // only for requests that carried one. The reply still reaches the operation.
+    if (result.status == 401 && carriesAuthorization && self && self->onUnauthorized)
+        self->onUnauthorized();
+    co_return result;
+}
+
+QCoro::Task<HttpReply> ApiClient::get(QByteArray path, std::optional<api::Query> query)
+{
+    return send("GET", std::move(path), std::move(query));
+}
+
+QCoro::Task<HttpReply> ApiClient::del(QByteArray path, std::optional<api::Query> query)
+{
+    return send("DELETE", std::move(path), std::move(query));
+}
+
+QCoro::Task<HttpReply> ApiClient::sendJson(QByteArray method, QByteArray path, Json body,
+                                           std::optional<api::Query> query)
+{
+    return send(std::move(method), std::move(path), std::move(query),
+                QByteArray::fromStdString(body.dump()));
+}
+
+// ---- live stream addresses
+
+QUrl ApiClient::streamUri(const QByteArray& path, api::Query query) const
+{
+    // Same host and port as the REST address; only the scheme and path change.
+    QUrl base(baseUrl);
+    base.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    const QByteArray origin = base.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                             | QUrl::RemoveUserInfo);
+    return QUrl::fromEncoded(origin + path + '?' + query.encoded(), QUrl::StrictMode);
+}
+
+static api::Query tokenQuery(const std::optional<QString>& token)
+{
+    api::Query q;
+    if (token)
+        q.add(QStringLiteral("token"), *token);
+    return q;
+}
+
+QUrl ApiClient::serverStreamUri(const QString& serverId) const
+{
+    return streamUri("/api/servers/" + api::seg(serverId) + "/stream", tokenQuery(token));
+}
+
+QUrl ApiClient::containerLogsStreamUri(const QString& serverId, const QString& containerId,
+                                       const std::optional<QDateTime>& since,
+                                       const std::optional<QDateTime>& until,
+                                       const QStringList& with) const
+{
+    api::Query q = tokenQuery(token);
+    if (since)
+        q.add(QStringLiteral("since"), since->toUTC().toString(Qt::ISODateWithMs));
+    if (until)
+        q.add(QStringLiteral("until"), until->toUTC().toString(Qt::ISODateWithMs));
+    if (!with.isEmpty())
+        q.add(QStringLiteral("with"), with.join(QLatin1Char(',')));
+    return streamUri("/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId)
+                         + "/logs/stream",
+                     q);
+}
+
+QUrl ApiClient::containerExecUri(const QString& serverId, const QString& containerId) const
+{
+    api::Query q = tokenQuery(token);
+    q.add(QStringLiteral("cols"), QStringLiteral("80")).add(QStringLiteral("rows"), QStringLiteral("24"));
+    return streamUri("/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId) + "/exec", q);
+}
+
+QUrl ApiClient::hostExecUri(const QString& serverId) const
+{
+    api::Query q = tokenQuery(token);
+    q.add(QStringLiteral("cols"), QStringLiteral("80")).add(QStringLiteral("rows"), QStringLiteral("24"));
+    return streamUri("/api/servers/" + api::seg(serverId) + "/exec", q);
+}
+
+QUrl ApiClient::buildStreamUri(const QString& buildId) const
+{
+    return streamUri("/api/builds/" + api::seg(buildId) + "/stream", tokenQuery(token));
+}
+
+QUrl ApiClient::deploymentStreamUri(const QString& deploymentId) const
+{
+    return streamUri("/api/deployments/" + api::seg(deploymentId) + "/stream", tokenQuery(token));
+}

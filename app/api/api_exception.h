@@ -1,0 +1,59 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <exception>
+#include <optional>
+#include <string>
+
+// A reply that an operation does not accept.
+class ApiException : public std::exception {
+public:
+    ApiException(int statusCode, QString error);
+    ~ApiException() override;
+
+    int statusCode = 0;
+    QString error;
+
+    // "ApiException(404): not found"
+    virtual QString toString() const;
+    const char* what() const noexcept override;
+
+private:
+    std::string what_;
+};
+
+// A gated change refused outside the maintenance window.
+class MaintenanceWindowException : public ApiException {
+public:
+    MaintenanceWindowException(int statusCode, QString error, std::optional<QDateTime> nextWindow,
+                               bool canOverride);
+
+    std::optional<QDateTime> nextWindow;
+    bool canOverride = false;
+};
+
+// A rotated database password that the control plane could not store. The
+// password is carried for the user to copy; it never enters the text form.
+class UnsavedCredentialException : public ApiException {
+public:
+    UnsavedCredentialException(int statusCode, QString error, QString newPassword);
+
+    QString newPassword;
+};
+
+// A request that got no HTTP reply at all (refused connection, reset, lookup failure).
+class NetworkException : public std::exception {
+public:
+    explicit NetworkException(QString message);
+
+    QString message;
+    QString toString() const { return message; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    std::string what_;
+};
+
+// The text form of any failure, as screens show it.
+QString errorText(const std::exception& e);
+QString errorText(std::exception_ptr e);

@@ -1,0 +1,14 @@
+#include "vornick_app.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+VornickApp::VornickApp(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Vornick"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Vornick"), this));
+}

@@ -1,0 +1,308 @@
+#include "api/api_client.h"
+#include "fake_control_plane.h"
+#include "models/json_read.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+namespace {
+
+// A minimal op-result record, as the container, image, network and volume results are.
+struct TestOpResult {
+    bool success = false;
+    QString error;
+    static TestOpResult fromJson(const Json& o)
+    {
+        return {jr::boolean(o, "success"), jr::text(o, "error")};
+    }
+};
+
+HttpReply reply(int status, QByteArray body, QByteArray type = "application/json")
+{
+    return HttpReply{status, std::move(body), std::move(type)};
+}
+
+} // namespace
+
+class TestApiClientCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void headersFollowTheToken()
+    {
+        FakeControlPlane fake;
+        fake.onJson("GET", "/api/ping", FakeJson::object());
+        ApiClient client(fake.baseUrl());
+        test::await(client.get("/api/ping"));
+        QCOMPARE(fake.last().header("Content-Type"), QByteArray("application/json"));
+        QVERIFY(!fake.last().hasHeader("Authorization"));
+
+        client.token = QStringLiteral("t0k");
+        test::await(client.get("/api/ping"));
+        QCOMPARE(fake.last().header("Authorization"), QByteArray("Bearer t0k"));
+
+        test::await(client.send("POST", "/api/login", {}, QByteArray("{}"), ApiClient::Headers::ContentTypeOnly));
+        QVERIFY(!fake.last().hasHeader("Authorization"));
+        test::await(client.send("POST", "/api/local", {}, {}, ApiClient::Headers::None));
+        QVERIFY(!fake.last().hasHeader("Content-Type"));
+        QVERIFY(!fake.last().hasHeader("Authorization"));
+        QVERIFY(fake.last().body.isEmpty());
+    }
+
+    void unauthorizedHookOnlyForRequestsWithAToken()
+    {
+        FakeControlPlane fake;
+        fake.onJson("GET", "/api/x", {{"error", "expired"}}, 401);
+        ApiClient client(fake.baseUrl());
+        int calls = 0;
+        client.onUnauthorized = [&] { ++calls; };
+
+        auto r = test::await(client.get("/api/x"));
+        QCOMPARE(r.status, 401);
+        QCOMPARE(calls, 0);
+
+        client.token = QStringLiteral("old");
+        r = test::await(client.get("/api/x"));
+        QCOMPARE(r.status, 401); // the reply still reaches the operation
+        QCOMPARE(calls, 1);
+
+        test::await(client.send("GET", "/api/x", {}, {}, ApiClient::Headers::ContentTypeOnly));
+        QCOMPARE(calls, 1);
+    }
+
+    void throwApiErrorTexts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("plain text trimmed") << QByteArray("  bad thing\n") << QStringLiteral("bad thing");
+        QTest::newRow("errors joined") << QByteArray(R"({"errors":["a","b"]})") << QStringLiteral("a; b");
+        QTest::newRow("numeric errors") << QByteArray(R"({"errors":[1,2]})") << QStringLiteral("1; 2");
+        QTest::newRow("mixed errors") << QByteArray(R"({"errors":[true,null,"x"]})") << QStringLiteral("true; null; x");
+        QTest::newRow("empty errors") << QByteArray(R"({"errors":[]})") << QString();
+        QTest::newRow("empty error") << QByteArray(R"({"error":""})") << QString();
+        QTest::newRow("error wins") << QByteArray(R"({"error":"e","errors":["x"]})") << QStringLiteral("e");
+        QTest::newRow("null error") << QByteArray(R"({"error":null,"errors":["x"]})") << QStringLiteral("x");
+        QTest::newRow("array body") << QByteArray(R"( [1] )") << QStringLiteral("[1]");
+    }
+    void throwApiErrorTexts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        try {
+            throwApiError(reply(422, body));
+        } catch (const MaintenanceWindowException&) {
+            QFAIL("not a maintenance refusal");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode, 422);
+            QCOMPARE(e.error, message);
+        }
+    }
+
+    void throwApiErrorMaintenanceWindow()
+    {
+        try {
+            throwApiError(reply(409, R"({"error":"closed","outsideMaintenanceWindow":true})"));
+            QFAIL("no exception");
+        } catch (const MaintenanceWindowException& e) {
+            QCOMPARE(e.error, QStringLiteral("closed"));
+            QVERIFY(!e.nextWindow);
+            QVERIFY(!e.canOverride);
+        }
+        try {
+            throwApiError(reply(409, R"({"error":"closed","outsideMaintenanceWindow":true,)"
+                                     R"("nextWindow":"2024-05-01T22:00:00Z","canOverride":true})"));
+            QFAIL("no exception");
+        } catch (const MaintenanceWindowException& e) {
+            QCOMPARE(*e.nextWindow, QDateTime(QDate(2024, 5, 1), QTime(22, 0), Qt::UTC));
+            QVERIFY(e.canOverride);
+        }
+        try {
+            throwApiError(reply(409, R"({"error":"closed","outsideMaintenanceWindow":"true"})"));
+            QFAIL("no exception");
+        } catch (const MaintenanceWindowException&) {
+            QFAIL("the text true is not true");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode, 409);
+        }
+        // A non-text "error" is a type error, not an ApiException.
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, throwApiError(reply(400, R"({"error":5})")));
+    }
+
+    void failureStyles()
+    {
+        // body-text: the whole text, untrimmed, never decoded
+        try {
+            expectStatus(reply(500, " oops\n", "text/plain"), {200}, Failure::BodyText);
+            QFAIL("accepted");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.error, QStringLiteral(" oops\n"));
+        }
+        // error-field: "error" or the whole text; not JSON is a format error
+        try {
+            expectStatus(reply(404, R"({"error":"not found"})"), {200}, Failure::ErrorField);
+            QFAIL("accepted");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.toString(), QStringLiteral("ApiException(404): not found"));
+        }
+        try {
+            expectStatus(reply(404, R"({"other":1})"), {200}, Failure::ErrorField);
+            QFAIL("accepted");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.error, QStringLiteral(R"({"other":1})"));
+        }
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, expectStatus(reply(502, "<html>"), {200}, Failure::ErrorField));
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, expectStatus(reply(502, "[1]"), {200}, Failure::ErrorField));
+        // trimmed error-field: never anything but ApiException
+        try {
+            expectStatus(reply(409, "  busy \n", "text/plain"), {204}, Failure::TrimmedErrorField);
+            QFAIL("accepted");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.error, QStringLiteral("busy"));
+        }
+        try {
+            expectStatus(reply(409, R"({"error":7})"), {204}, Failure::TrimmedErrorField);
+            QFAIL("accepted");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.error, QStringLiteral(R"({"error":7})"));
+        }
+        // exact status: a 200 is no 201
+        QVERIFY_THROWS_EXCEPTION(ApiException, expectStatus(reply(200, "{}"), {201}, Failure::BodyText));
+        expectStatus(reply(201, "{}"), {201}, Failure::BodyText);
+    }
+
+    void opResultDecoding()
+    {
+        auto r = decodeOpResult<TestOpResult>(reply(500, R"({"success":false,"error":"no space"})"));
+        QVERIFY(!r.success);
+        QCOMPARE(r.error, QStringLiteral("no space"));
+        try {
+            decodeOpResult<TestOpResult>(reply(200, R"({"error":"odd"})"));
+            QFAIL("decoded");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode, 200);
+            QCOMPARE(e.error, QStringLiteral("odd"));
+        }
+        try {
+            decodeOpResult<TestOpResult>(reply(200, R"({"x":1})"));
+            QFAIL("decoded");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.error, QStringLiteral(R"({"x":1})"));
+        }
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, decodeOpResult<TestOpResult>(reply(200, "nope")));
+    }
+
+    void replyCharsets_data()
+    {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        const QString eAcute = QString(QChar(0xE9));
+        QTest::newRow("json is utf-8") << QByteArray("application/json") << QByteArray("\xC3\xA9") << eAcute;
+        QTest::newRow("no type is latin-1") << QByteArray() << QByteArray("\xC3\xA9")
+                                            << QString(QChar(0xC3)) + QChar(0xA9);
+        QTest::newRow("text without charset is latin-1") << QByteArray("text/plain") << QByteArray("\xE9") << eAcute;
+        QTest::newRow("named charset") << QByteArray("text/plain; charset=\"UTF-8\"") << QByteArray("\xC3\xA9") << eAcute;
+        QTest::newRow("unknown charset is latin-1") << QByteArray("text/plain; charset=x-none") << QByteArray("\xE9")
+                                                    << eAcute;
+    }
+    void replyCharsets()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QCOMPARE(reply(200, body, type).text(), text);
+    }
+
+    void malformedUtf8IsAFormatError()
+    {
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "\xFF\xFE").text());
+    }
+
+    void addressesOnTheWire()
+    {
+        FakeControlPlane fake;
+        fake.onJson("*", "/*", FakeJson::object());
+        ApiClient client(fake.baseUrl());
+        api::Query q;
+        q.add("a b", "c&d").add("empty", "").add("tag", QStringList{"x", "y z"}).add("u", QStringLiteral("\u00e9"));
+        test::await(client.get("/api/things/" + api::enc("a/b c") + "/" + api::seg("id?x#1 2"), q));
+        QCOMPARE(fake.last().target,
+                 QByteArray("/api/things/a%2Fb%20c/id%3Fx%231%202?a+b=c%26d&empty&tag=x&tag=y+z&u=%C3%A9"));
+        test::await(client.get("/api/empty", api::Query()));
+        QCOMPARE(fake.last().target, QByteArray("/api/empty?"));
+        test::await(client.get("/api/none"));
+        QCOMPARE(fake.last().target, QByteArray("/api/none"));
+        QCOMPARE(api::seg(QStringLiteral("sha256:ab%20c")), QByteArray("sha256:ab%20c"));
+    }
+
+    void networkFailureHasNoStatus()
+    {
+        quint16 port;
+        {
+            FakeControlPlane gone;
+            port = gone.port();
+        }
+        ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        client.token = QStringLiteral("t");
+        bool hooked = false;
+        client.onUnauthorized = [&] { hooked = true; };
+        QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(client.get("/api/x")));
+        QVERIFY(!hooked);
+    }
+
+    void cookiesAreNeverKept()
+    {
+        FakeControlPlane fake;
+        HttpResponse withCookie = HttpResponse::json(200, FakeJson::object());
+        withCookie.headers.append({QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/")});
+        fake.on("GET", "/api/a", withCookie);
+        fake.onJson("GET", "/api/b", FakeJson::object());
+        ApiClient client(fake.baseUrl());
+        test::await(client.get("/api/a"));
+        test::await(client.get("/api/b"));
+        QVERIFY(!fake.last().hasHeader("Cookie"));
+    }
+
+    void clientDestroyedMidRequest()
+    {
+        FakeControlPlane fake;
+        auto held = fake.defer("GET", "/api/slow");
+        auto* client = new ApiClient(fake.baseUrl());
+        auto task = client->get("/api/slow");
+        QTRY_VERIFY(held->pending());
+        delete client;
+        QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(std::move(task)));
+    }
+
+    void exceptionTextForm()
+    {
+        QCOMPARE(ApiException(404, "not found").toString(), QStringLiteral("ApiException(404): not found"));
+        QCOMPARE(errorText(std::make_exception_ptr(ApiException(500, ""))), QStringLiteral("ApiException(500): "));
+    }
+
+    void streamAddresses()
+    {
+        ApiClient client(QStringLiteral("http://localhost:8080"));
+        QCOMPARE(client.serverStreamUri("s1").toEncoded(), QByteArray("ws://localhost:8080/api/servers/s1/stream?"));
+        client.token = QStringLiteral("a b");
+        const QDateTime since(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(2 * 3600));
+        const QDateTime until(QDate(2024, 5, 1), QTime(12, 30), Qt::UTC);
+        QCOMPARE(client.containerLogsStreamUri("s1", "c1", since, until, {"c2", "c3"}).toEncoded(),
+                 QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/logs/stream?token=a+b"
+                            "&since=2024-05-01T12%3A00%3A00.000Z&until=2024-05-01T12%3A30%3A00.000Z&with=c2%2Cc3"));
+        QCOMPARE(client.containerLogsStreamUri("s1", "c1").toEncoded(),
+                 QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/logs/stream?token=a+b"));
+        QCOMPARE(client.containerExecUri("s1", "c1").toEncoded(),
+                 QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/exec?token=a+b&cols=80&rows=24"));
+        QCOMPARE(client.hostExecUri("s1").toEncoded(),
+                 QByteArray("ws://localhost:8080/api/servers/s1/exec?token=a+b&cols=80&rows=24"));
+        QCOMPARE(client.buildStreamUri("b1").toEncoded(), QByteArray("ws://localhost:8080/api/builds/b1/stream?token=a+b"));
+        QCOMPARE(client.deploymentStreamUri("d 1").toEncoded(),
+                 QByteArray("ws://localhost:8080/api/deployments/d%201/stream?token=a+b"));
+        ApiClient secure(QStringLiteral("https://cp.example:9443"));
+        QCOMPARE(secure.buildStreamUri("b").toEncoded(), QByteArray("wss://cp.example:9443/api/builds/b/stream?"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClientCore)
+#include "tst_api_client_core.moc"

@@ -1,0 +1,148 @@
+#include "models/formatters.h"
+#include "models/json_read.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Inner {
+    QString name;
+    static Inner fromJson(const Json& o) { return {jr::reqText(o, "name")}; }
+};
+
+// One record with a member of every kind.
+struct Sample {
+    QString id;
+    QString state;
+    std::optional<QString> note;
+    bool enabled = false;
+    double percent = 0;
+    qint64 bytes = 0;
+    qint64 count = 0;
+    std::optional<QDateTime> seen;
+    std::optional<Inner> inner;
+    QList<Inner> items;
+    QStringList tags;
+    QMap<QString, QString> labels;
+
+    static Sample fromJson(const Json& o)
+    {
+        return {jr::reqText(o, "id"),        jr::text(o, "state", "unknown"), jr::optText(o, "note"),
+                jr::boolean(o, "enabled"),   jr::number(o, "percent"),        jr::integer(o, "bytes"),
+                jr::strictInt(o, "count"),   jr::optInstant(o, "seen"),       jr::optRecord<Inner>(o, "inner"),
+                jr::list<Inner>(o, "items"), jr::texts(o, "tags"),            jr::textMap(o, "labels")};
+    }
+};
+
+enum class Outcome { Ok, TypeError, FormatError };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class TestRecordsAndFormatters : public QObject {
+    Q_OBJECT
+
+private slots:
+    void memberKinds_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("minimal") << QByteArray(R"({"id":"a"})") << Outcome::Ok;
+        QTest::newRow("missing required") << QByteArray(R"({"state":"x"})") << Outcome::TypeError;
+        QTest::newRow("null default") << QByteArray(R"({"id":"a","state":null})") << Outcome::Ok;
+        QTest::newRow("number for text") << QByteArray(R"({"id":"a","state":3})") << Outcome::TypeError;
+        QTest::newRow("text true not boolean") << QByteArray(R"({"id":"a","enabled":"true"})") << Outcome::TypeError;
+        QTest::newRow("strict 12.0") << QByteArray(R"({"id":"a","count":12.0})") << Outcome::TypeError;
+        QTest::newRow("truncated 12.9") << QByteArray(R"({"id":"a","bytes":12.9})") << Outcome::Ok;
+        QTest::newRow("null instant") << QByteArray(R"({"id":"a","seen":null})") << Outcome::Ok;
+        QTest::newRow("bad instant") << QByteArray(R"({"id":"a","seen":"yesterday"})") << Outcome::FormatError;
+        QTest::newRow("bad nested") << QByteArray(R"({"id":"a","inner":{"name":1}})") << Outcome::TypeError;
+        QTest::newRow("one bad element") << QByteArray(R"({"id":"a","items":[{"name":"x"},{}]})") << Outcome::TypeError;
+        QTest::newRow("non-text tag") << QByteArray(R"({"id":"a","tags":["x",1]})") << Outcome::TypeError;
+        QTest::newRow("non-text label") << QByteArray(R"({"id":"a","labels":{"k":true}})") << Outcome::TypeError;
+        QTest::newRow("not an object") << QByteArray(R"(["id"])") << Outcome::TypeError;
+    }
+    void memberKinds()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(Outcome, outcome);
+        Outcome got = Outcome::Ok;
+        try {
+            Sample::fromJson(jr::object(Json::parse(json.toStdString())));
+        } catch (const Json::type_error&) {
+            got = Outcome::TypeError;
+        } catch (const Json::parse_error&) {
+            got = Outcome::FormatError;
+        }
+        QCOMPARE(got, outcome);
+    }
+
+    void memberValues()
+    {
+        const auto s = Sample::fromJson(Json::parse(
+            R"({"id":"a","state":null,"bytes":12.9,"percent":150,"seen":"2024-05-01T12:00:00.250Z",)"
+            R"("items":[{"name":"x"},{"name":"y"}],"tags":["t"],"labels":{"k":"v"}})"));
+        QCOMPARE(s.state, QStringLiteral("unknown"));
+        QCOMPARE(s.bytes, 12);
+        QCOMPARE(s.percent, 150.0);
+        QVERIFY(!s.note);
+        QCOMPARE(*s.seen, QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 250), Qt::UTC));
+        QCOMPARE(s.items.size(), 2);
+        QCOMPARE(s.items[1].name, QStringLiteral("y"));
+        QCOMPARE(s.labels.value("k"), QStringLiteral("v"));
+        // A text without zone is local time.
+        const auto local = jr::parseInstant(Json("2024-05-01T12:00:00"));
+        QCOMPARE(local.timeSpec(), Qt::LocalTime);
+    }
+
+    void writingRules()
+    {
+        Json o;
+        o["threshold"] = 80.0;
+        o["count"] = 3;
+        o["at"] = jw::instant(QDateTime(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(7200)));
+        o["none"] = jw::optText(std::nullopt);
+        QCOMPARE(QByteArray::fromStdString(o.dump()),
+                 QByteArray(R"({"threshold":80.0,"count":3,"at":"2024-05-01T12:00:00.000Z","none":null})"));
+    }
+
+    void formatBytes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0 B";
+        QTest::newRow("negative") << qint64(-5) << "0 B";
+        QTest::newRow("one") << qint64(1) << "1 B";
+        QTest::newRow("512") << qint64(512) << "512 B";
+        QTest::newRow("1 KB") << qint64(1024) << "1 KB";
+        QTest::newRow("1.5 KB") << qint64(1536) << "1.5 KB";
+        QTest::newRow("9.999 KB") << qint64(10239) << "10.0 KB";
+        QTest::newRow("10 KB") << qint64(10240) << "10 KB";
+        QTest::newRow("1 MB") << qint64(1048576) << "1 MB";
+        QTest::newRow("1.5 GB") << qint64(1610612736) << "1.5 GB";
+        QTest::newRow("2048 TB") << qint64(2048) * 1024 * 1024 * 1024 * 1024 << "2048 TB";
+    }
+    void formatBytes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(::formatBytes(bytes), text);
+    }
+
+    void otherFormatters()
+    {
+        const QDateTime local(QDate(2024, 3, 5), QTime(9, 7, 59));
+        QCOMPARE(formatTimestamp(local), QStringLiteral("2024-03-05 09:07"));
+        QCOMPARE(formatTimestamp(local.toUTC()), QStringLiteral("2024-03-05 09:07"));
+        QCOMPARE(shortCommit(QString(40, QLatin1Char('a')) ), QString(7, QLatin1Char('a')));
+        QCOMPARE(shortCommit(QString()), QString());
+        QCOMPARE(formatMetricValue("memory", 87.26), QStringLiteral("87.3%"));
+        QCOMPARE(formatMetricValue("pids", 42.0), QStringLiteral("42"));
+        QCOMPARE(formatMetricValue("cpu", 150), QStringLiteral("1.50 cores"));
+        QCOMPARE(formatCores(5), QStringLiteral("0.05 cores"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordsAndFormatters)
+#include "tst_records_and_formatters.moc"

@@ -1,0 +1,103 @@
+#include "fake_control_plane.h"
+
+void FakeControlPlane::Deferred::release(HttpResponse response)
+{
+    if (respond_.empty())
+        return;
+    auto respond = respond_.front();
+    respond_.erase(respond_.begin());
+    respond(std::move(response));
+}
+
+void FakeControlPlane::Deferred::releaseAll(const HttpResponse& response)
+{
+    while (!respond_.empty())
+        release(response);
+}
+
+FakeControlPlane::FakeControlPlane(QObject* parent) : QObject(parent)
+{
+    if (!server_.listen(QHostAddress::LocalHost, 0))
+        qFatal("FakeControlPlane: cannot listen: %s", qPrintable(server_.errorString()));
+    server_.setHandler([this](const HttpRequest& request, MiniHttpServer::Respond respond) {
+        requests.append(request);
+        for (auto it = routes_.crbegin(); it != routes_.crend(); ++it) {
+            QHash<QString, QString> params;
+            if (!it->pattern.matches(request.method, request.path(), &params))
+                continue;
+            if (it->deferred) {
+                it->deferred->respond_.push_back(std::move(respond));
+                return;
+            }
+            respond(it->handler(request, params));
+            return;
+        }
+        respond(HttpResponse::json(404, {{"error", "no fake route for " + request.method.toStdString() + " "
+                                                       + request.path().toStdString()}}));
+    });
+    server_.setSocketHandler([this](QWebSocket* socket, const HttpRequest& request) {
+        sockets.append(socket);
+        const QByteArray path = request.path();
+        for (auto it = socketRoutes_.crbegin(); it != socketRoutes_.crend(); ++it) {
+            if (it->pattern.matches("GET", path, nullptr)) {
+                it->opened(socket, request);
+                return;
+            }
+        }
+        socket->close();
+    });
+}
+
+FakeControlPlane::~FakeControlPlane() = default;
+
+QString FakeControlPlane::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(server_.port());
+}
+
+quint16 FakeControlPlane::port() const
+{
+    return server_.port();
+}
+
+void FakeControlPlane::on(const QByteArray& method, const QString& pattern, HttpResponse response)
+{
+    on(method, pattern, [response](const HttpRequest&, const QHash<QString, QString>&) { return response; });
+}
+
+void FakeControlPlane::on(const QByteArray& method, const QString& pattern, Handler handler)
+{
+    routes_.append({RoutePattern(method, pattern), std::move(handler), nullptr});
+}
+
+void FakeControlPlane::onJson(const QByteArray& method, const QString& pattern, const FakeJson& body, int status)
+{
+    on(method, pattern, HttpResponse::json(status, body));
+}
+
+std::shared_ptr<FakeControlPlane::Deferred> FakeControlPlane::defer(const QByteArray& method, const QString& pattern)
+{
+    auto deferred = std::make_shared<Deferred>();
+    routes_.append({RoutePattern(method, pattern), {}, deferred});
+    return deferred;
+}
+
+void FakeControlPlane::onSocket(const QString& pattern, std::function<void(QWebSocket*, const HttpRequest&)> opened)
+{
+    socketRoutes_.append({RoutePattern("GET", pattern), std::move(opened)});
+}
+
+QList<HttpRequest> FakeControlPlane::requestsTo(const QByteArray& method, const QString& pattern) const
+{
+    const RoutePattern p(method, pattern);
+    QList<HttpRequest> out;
+    for (const auto& r : requests)
+        if (p.matches(r.method, r.path(), nullptr))
+            out.append(r);
+    return out;
+}
+
+int FakeControlPlane::countOf(const QByteArray& method, const QString& pattern) const
+{
+    return int(requestsTo(method, pattern).size());
+}

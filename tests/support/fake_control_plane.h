@@ -1,0 +1,70 @@
+#pragma once
+// An in-process control plane for tests: scripted replies by method and path
+// pattern, every request recorded raw, deferred replies, and WebSocket routes.
+#include "mini_http_server.h"
+#include "route_table.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWebSocket>
+#include <functional>
+#include <memory>
+
+using FakeJson = nlohmann::ordered_json;
+
+class FakeControlPlane : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&, const QHash<QString, QString>& params)>;
+
+    // A reply held back until the test releases it.
+    class Deferred {
+    public:
+        bool pending() const { return !respond_.empty(); }
+        int count() const { return int(respond_.size()); }
+        // Answers the oldest held request.
+        void release(HttpResponse response);
+        void releaseAll(const HttpResponse& response);
+
+    private:
+        friend class FakeControlPlane;
+        std::vector<MiniHttpServer::Respond> respond_;
+    };
+
+    explicit FakeControlPlane(QObject* parent = nullptr);
+    ~FakeControlPlane() override;
+
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    quint16 port() const;
+
+    // Later routes win over earlier ones for the same request.
+    void on(const QByteArray& method, const QString& pattern, HttpResponse response);
+    void on(const QByteArray& method, const QString& pattern, Handler handler);
+    void onJson(const QByteArray& method, const QString& pattern, const FakeJson& body, int status = 200);
+    std::shared_ptr<Deferred> defer(const QByteArray& method, const QString& pattern);
+
+    // WebSocket routes; `opened` runs with each accepted socket.
+    void onSocket(const QString& pattern, std::function<void(QWebSocket*, const HttpRequest&)> opened);
+    QList<QPointer<QWebSocket>> sockets; // every accepted socket, in order
+
+    QList<HttpRequest> requests; // every HTTP request, in order
+    const HttpRequest& last() const { return requests.constLast(); }
+    // Requests matching a method and a pattern.
+    QList<HttpRequest> requestsTo(const QByteArray& method, const QString& pattern) const;
+    int countOf(const QByteArray& method, const QString& pattern) const;
+
+private:
+    struct Route {
+        RoutePattern pattern;
+        Handler handler;
+        std::shared_ptr<Deferred> deferred;
+    };
+    struct SocketRoute {
+        RoutePattern pattern;
+        std::function<void(QWebSocket*, const HttpRequest&)> opened;
+    };
+    MiniHttpServer server_;
+    QList<Route> routes_;
+    QList<SocketRoute> socketRoutes_;
+};

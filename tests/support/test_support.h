@@ -1,0 +1,85 @@
+#pragma once
+// Running coroutines to their end inside a test, and small widget helpers.
+#include "api/api_exception.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+#include <exception>
+#include <optional>
+
+namespace test {
+
+// Runs the event loop until the task ends (at most `timeoutMs`) and returns its
+// value; an exception of the task is re-raised here.
+template <typename T>
+T await(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [](QCoro::Task<T> t, std::optional<T>* v, std::exception_ptr* e, bool* d) -> QCoro::Task<void> {
+        try {
+            v->emplace(co_await std::move(t));
+        } catch (...) {
+            *e = std::current_exception();
+        }
+        *d = true;
+    };
+    auto running = runner(std::move(task), &value, &error, &done);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    if (!done)
+        throw std::runtime_error("test::await timed out");
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+inline void await(QCoro::Task<void> task, int timeoutMs = 10000)
+{
+    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    await(wrap(std::move(task)), timeoutMs);
+}
+
+// The exception a task ends with (null when it succeeded).
+template <typename T>
+std::exception_ptr failureOf(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    try {
+        await(std::move(task), timeoutMs);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// The ApiException a task ends with; fails the test's expectations when another.
+template <typename T>
+std::optional<ApiException> apiFailureOf(QCoro::Task<T> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const ApiException& e) {
+        return e;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// The first visible button whose text is `text` (ampersands ignored).
+QAbstractButton* button(QWidget* root, const QString& text);
+// Whether any visible label or button below `root` shows exactly `text` (or contains it, with `contains`).
+bool showsText(QWidget* root, const QString& text, bool contains = false);
+// All visible texts below `root` (labels and buttons), for failure messages.
+QStringList visibleTexts(QWidget* root);
+
+} // namespace test

@@ -1,0 +1,54 @@
+#pragma once
+// The demo control plane's routes. Each area file registers its routes with a
+// static DemoArea object, so areas can be added without touching a shared list.
+#include "mini_http_server.h"
+#include "route_table.h"
+
+#include <QHash>
+#include <QList>
+#include <QWebSocket>
+#include <functional>
+
+using DJson = nlohmann::ordered_json;
+
+struct DemoCall {
+    const HttpRequest& request;
+    QHash<QString, QString> params;
+    QString param(const QString& name) const { return params.value(name); }
+    DJson body() const; // the request body as JSON, {} when empty or malformed
+};
+
+class DemoRouter {
+public:
+    using Handler = std::function<HttpResponse(const DemoCall&)>;
+    using SocketHandler = std::function<void(QWebSocket*, const DemoCall&)>;
+
+    void route(const QByteArray& method, const QString& pattern, Handler handler);
+    void socket(const QString& pattern, SocketHandler handler);
+
+    // Answers the request, or 404 when no route matches.
+    HttpResponse handle(const HttpRequest& request) const;
+    bool handleSocket(QWebSocket* socket, const HttpRequest& request) const;
+
+private:
+    QList<std::pair<RoutePattern, Handler>> routes_;
+    QList<std::pair<RoutePattern, SocketHandler>> sockets_;
+};
+
+class DemoArea {
+public:
+    using Setup = void (*)(DemoRouter&);
+    DemoArea(const char* name, Setup setup);
+    static void setUpAll(DemoRouter& router);
+};
+
+// Answer helpers.
+inline HttpResponse ok(const DJson& body) { return HttpResponse::json(200, body); }
+inline HttpResponse created(const DJson& body) { return HttpResponse::json(201, body); }
+inline HttpResponse fail(int status, const std::string& error) { return HttpResponse::json(status, {{"error", error}}); }
+inline HttpResponse noContent() { return HttpResponse::empty(204); }
+
+// Now as UTC ISO-8601 text, optionally shifted by seconds.
+std::string demoTime(qint64 offsetSeconds = 0);
+// A fresh random id with a prefix.
+std::string demoId(const char* prefix);
