@@ -20,6 +20,7 @@
 // area: containers, images, networks, volumes
 
 // area: alerts and insights
+#include "models/alert.h"
 
 // area: kubernetes and helm
 
