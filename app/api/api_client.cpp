@@ -60,6 +60,8 @@ QCoro::Task<HttpReply> ApiClient::send(QByteArray method, QByteArray path,
                                        std::optional<api::Query> query,
                                        std::optional<QByteArray> body, Headers mode)
 {
+    if (api::hasDotSegment(path))
+        throw std::invalid_argument("Refused a request whose address has a \".\" or \"..\" segment");
     QByteArray address = baseUrl.toUtf8() + path;
     if (query)
         address += '?' + query->encoded();

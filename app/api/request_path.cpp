@@ -2,11 +2,6 @@
 
 namespace api {
 
-static bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 static void percent(QByteArray& out, unsigned char c)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -17,21 +12,32 @@ static void percent(QByteArray& out, unsigned char c)
 
 QByteArray seg(const QString& id)
 {
+    if (id == QLatin1String("."))
+        return "%2E";
+    if (id == QLatin1String(".."))
+        return "%2E%2E";
     const QByteArray utf8 = id.toUtf8();
     QByteArray out;
     out.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const bool escape =
-            c == '%' && i + 2 < utf8.size() && isHex(utf8[i + 1]) && isHex(utf8[i + 2]);
-        if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#' || c == '"' || c == '<' || c == '>'
-            || c == '\\' || c == '^' || c == '`' || c == '{' || c == '|' || c == '}'
-            || (c == '%' && !escape))
-            percent(out, c);
-        else
+    for (char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || QByteArrayView("-_.:@+=,~!$&'()*;").contains(char(c)))
             out.append(char(c));
+        else
+            percent(out, c);
     }
     return out;
+}
+
+bool hasDotSegment(const QByteArray& path)
+{
+    for (const QByteArray& segment : path.split('/')) {
+        const QByteArray decoded = QByteArray::fromPercentEncoding(segment);
+        if (decoded == "." || decoded == "..")
+            return true;
+    }
+    return false;
 }
 
 QByteArray enc(const QString& component)

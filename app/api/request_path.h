@@ -7,10 +7,16 @@
 
 namespace api {
 
-// An identifier inserted into a path as it is. Characters that cannot stand in
-// a path (white space, controls, non-ASCII) and the ones that would end the path
-// ("?" and "#") are percent-encoded; slashes and existing %XX escapes stay.
+// An identifier inserted into a path. Ids of the usual form (letters, digits,
+// - _ . : @ + = , ~ and the other path-safe marks) stay as they are; "/", "?",
+// "#", "%", white space, controls and non-ASCII are percent-encoded, so an id
+// from the control plane or an agent can never retarget a request. "." and ".."
+// become "%2E" and "%2E%2E".
 QByteArray seg(const QString& id);
+
+// Whether a raw path has a segment that decodes to "." or "..". Such requests
+// are refused before sending: the HTTP stack would resolve the dot segment.
+bool hasDotSegment(const QByteArray& path);
 
 // A URI component: letters, digits and - _ . ! ~ * ' ( ) stay, the rest is %XX.
 QByteArray enc(const QString& component);

@@ -232,7 +232,36 @@ private slots:
         QCOMPARE(fake.last().target, QByteArray("/api/empty?"));
         test::await(client.get("/api/none"));
         QCOMPARE(fake.last().target, QByteArray("/api/none"));
-        QCOMPARE(api::seg(QStringLiteral("sha256:ab%20c")), QByteArray("sha256:ab%20c"));
+    }
+
+    void identifiersCannotRetargetARequest_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("segment");
+        QTest::newRow("usual") << "srv-1_a.b:c@d+e=f,g~h" << QByteArray("srv-1_a.b:c@d+e=f,g~h");
+        QTest::newRow("digest") << "sha256:0a1b" << QByteArray("sha256:0a1b");
+        QTest::newRow("slash") << "../../users/x" << QByteArray("..%2F..%2Fusers%2Fx");
+        QTest::newRow("query and fragment") << "a?b#c" << QByteArray("a%3Fb%23c");
+        QTest::newRow("percent") << "a%2Fb" << QByteArray("a%252Fb");
+        QTest::newRow("space and control") << "a b\n" << QByteArray("a%20b%0A");
+        QTest::newRow("non-ascii") << QStringLiteral("\u00e9") << QByteArray("%C3%A9");
+        QTest::newRow("dot") << "." << QByteArray("%2E");
+        QTest::newRow("dot dot") << ".." << QByteArray("%2E%2E");
+    }
+    void identifiersCannotRetargetARequest()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, segment);
+        QCOMPARE(api::seg(id), segment);
+    }
+
+    void dotSegmentsAreRefusedBeforeSending()
+    {
+        FakeControlPlane fake;
+        fake.onJson("*", "/*", FakeJson::object());
+        ApiClient client(fake.baseUrl());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, test::await(client.del("/api/users/" + api::seg(".."))));
+        QVERIFY(fake.requests.isEmpty());
     }
 
     void networkFailureHasNoStatus()
