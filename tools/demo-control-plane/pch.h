@@ -1,4 +1,11 @@
 #pragma once
-#include <QtCore>
-#include <QtNetwork>
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWebSocket>
 #include <nlohmann/json.hpp>
+#include <functional>
