@@ -25,6 +25,9 @@
 // area: kubernetes and helm
 
 // area: compose, deployments, builds, git, governance, preview
+#include "models/compose.h"
+#include "models/git.h"
+#include "models/preview_drift.h"
 
 // area: databases and postgres
 
@@ -96,16 +99,54 @@ public:
     // ---- kubernetes and helm
 
     // ---- compose files and variable groups
+    QCoro::Task<QList<ComposeFile>> listComposeFiles();
+    QCoro::Task<ComposeFile> createComposeFile(QString name, QString content);
+    QCoro::Task<ComposeFile> updateComposeFile(QString composeFileId, QString name, QString content);
+    QCoro::Task<void> deleteComposeFile(QString composeFileId);
+    QCoro::Task<ComposeParseResult> parseComposeYaml(QString content);
+    // The YAML text the control plane renders from the drafts.
+    QCoro::Task<QString> renderComposeYaml(QList<ComposeServiceDraft> services);
+    QCoro::Task<QList<ComposeFileVersionSummary>> listComposeFileVersions(QString composeFileId);
+    QCoro::Task<ComposeFileVersion> getComposeFileVersion(QString composeFileId, QString versionId);
+    QCoro::Task<ComposeFile> restoreComposeFileVersion(QString composeFileId, QString versionId);
+    QCoro::Task<ComposeGitSyncResult> syncComposeFile(QString composeFileId);
+    QCoro::Task<QList<EnvVarGroup>> listEnvVarGroups();
+    QCoro::Task<EnvVarGroup> createEnvVarGroup(QString name, QString environment, QList<EnvVariable> variables);
+    QCoro::Task<EnvVarGroup> updateEnvVarGroup(QString groupId, QString name, QString environment,
+                                               QList<EnvVariable> variables);
+    QCoro::Task<void> deleteEnvVarGroup(QString groupId);
 
     // ---- deployments
 
     // ---- builds, stacks and backups
 
     // ---- git repositories and reports
+    QCoro::Task<QList<GitRepository>> listGitRepositories();
+    // An empty token sends no "token" key.
+    QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> createGitRepository(QString defaultBranch, QString name,
+                                                                              QString provider, QString token,
+                                                                              QString url, QString username);
+    // Without a token the stored one is kept.
+    QCoro::Task<GitRepository> updateGitRepository(QString repositoryId, QString defaultBranch, QString name,
+                                                   QString provider, std::optional<QString> token, QString url,
+                                                   QString username);
+    QCoro::Task<void> deleteGitRepository(QString repositoryId);
+    QCoro::Task<GitWebhookInfo> getGitWebhook(QString repositoryId);
+    QCoro::Task<GitWebhookInfo> rotateGitWebhookSecret(QString repositoryId);
+    QCoro::Task<GitRefs> listGitRefs(QString repositoryId);
+    QCoro::Task<GitFilePreview> previewGitFile(QString repositoryId, QString path, QString ref);
+    QCoro::Task<ComposeFile> importGitComposeFile(QString repositoryId, QString name, QString path, QString ref);
+    QCoro::Task<ComposeFile> generateGitComposeFile(QString repositoryId, QString contextPath, QString dockerfile,
+                                                    QStringList envKeys, QString name, qint64 port, QString ref);
+    // An empty ref sends "limit" alone.
+    QCoro::Task<QList<GitCommit>> listComposeFileCommits(QString composeFileId, QString ref);
 
     // ---- governance
 
     // ---- deployment preview and drift
+    QCoro::Task<DeploymentPreview> previewDeployment(QString composeFileId, QMap<QString, QString> env,
+                                                     QString serverId);
+    QCoro::Task<DriftReport> getDeploymentDrift(QString deploymentId);
 
     // ---- databases
 
