@@ -1,0 +1,427 @@
+// Demo area: stored Compose files with their versions and Git links, the YAML
+// parse and render services, and environment-variable groups.
+#include "demo_registry.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+struct Version {
+    std::string id;
+    int number = 1;
+    std::string name;
+    std::string content;
+    std::string gitCommit;
+    std::string createdAt;
+};
+
+struct ComposeFileState {
+    DJson file;
+    QList<Version> versions;
+};
+
+QList<ComposeFileState>& files()
+{
+    static QList<ComposeFileState> list;
+    return list;
+}
+
+QList<DJson>& groups()
+{
+    static QList<DJson> list;
+    return list;
+}
+
+// Top-level service names and their image and ports, read line by line: enough
+// for the demo's own files and for simple hand-written ones.
+DJson parseYaml(const std::string& content)
+{
+    DJson services = DJson::array();
+    DJson names = DJson::array();
+    DJson errors = DJson::array();
+    const QStringList lines = QString::fromStdString(content).split(QLatin1Char('\n'));
+    bool inServices = false;
+    bool inPorts = false;
+    static const QRegularExpression serviceLine(QStringLiteral("^  ([A-Za-z0-9_.-]+):\\s*$"));
+    static const QRegularExpression imageLine(QStringLiteral("^    image:\\s*(\\S+)"));
+    static const QRegularExpression commandLine(QStringLiteral("^    command:\\s*(.+)$"));
+    static const QRegularExpression restartLine(QStringLiteral("^    restart:\\s*(\\S+)"));
+    static const QRegularExpression listItem(QStringLiteral("^      -\\s*\"?([^\"]+)\"?\\s*$"));
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        if (!line.startsWith(QLatin1Char(' '))) {
+            inServices = line.trimmed() == QLatin1String("services:");
+            continue;
+        }
+        if (!inServices)
+            continue;
+        if (auto m = serviceLine.match(line); m.hasMatch()) {
+            services.push_back({{"name", m.captured(1).toStdString()}});
+            names.push_back(m.captured(1).toStdString());
+            inPorts = false;
+            continue;
+        }
+        if (services.empty())
+            continue;
+        DJson& service = services.back();
+        if (line.startsWith(QLatin1String("    ")) && !line.startsWith(QLatin1String("     ")))
+            inPorts = line.trimmed() == QLatin1String("ports:");
+        if (auto m = imageLine.match(line); m.hasMatch())
+            service["image"] = m.captured(1).toStdString();
+        else if (auto m = commandLine.match(line); m.hasMatch())
+            service["command"] = m.captured(1).trimmed().toStdString();
+        else if (auto m = restartLine.match(line); m.hasMatch())
+            service["restart"] = m.captured(1).toStdString();
+        else if (auto m = listItem.match(line); m.hasMatch() && inPorts)
+            service["ports"].push_back(m.captured(1).toStdString());
+    }
+    if (services.empty())
+        errors.push_back("no services defined");
+    for (const auto& service : services)
+        if (!service.contains("image"))
+            errors.push_back("service \"" + service["name"].get<std::string>() + "\" has no image");
+    return {{"valid", errors.empty()}, {"errors", errors},    {"serviceNames", names},
+            {"visualEditable", errors.empty()}, {"services", services}, {"warnings", DJson::array()}};
+}
+
+std::string renderYaml(const DJson& services)
+{
+    std::string out = "services:\n";
+    for (const auto& s : services) {
+        out += "  " + s.value("name", std::string("service")) + ":\n";
+        out += "    image: " + s.value("image", std::string()) + "\n";
+        if (s.contains("command"))
+            out += "    command: " + s["command"].get<std::string>() + "\n";
+        if (s.contains("restart"))
+            out += "    restart: " + s["restart"].get<std::string>() + "\n";
+        for (const char* list : {"ports", "volumes"}) {
+            if (!s.contains(list))
+                continue;
+            out += std::string("    ") + list + ":\n";
+            for (const auto& item : s[list])
+                out += "      - \"" + item.get<std::string>() + "\"\n";
+        }
+        if (s.contains("environment")) {
+            out += "    environment:\n";
+            for (const auto& [key, value] : s["environment"].items())
+                out += "      " + key + ": \"" + value.get<std::string>() + "\"\n";
+        }
+        if (s.contains("healthCheckTest")) {
+            out += "    healthcheck:\n      test: [\"CMD-SHELL\", \"" + s["healthCheckTest"].get<std::string>() + "\"]\n";
+            if (s.contains("healthCheckIntervalSeconds"))
+                out += "      interval: " + std::to_string(s["healthCheckIntervalSeconds"].get<qint64>()) + "s\n";
+            if (s.contains("healthCheckRetries"))
+                out += "      retries: " + std::to_string(s["healthCheckRetries"].get<qint64>()) + "\n";
+        }
+    }
+    return out;
+}
+
+DJson serviceNames(const std::string& content)
+{
+    return parseYaml(content)["serviceNames"];
+}
+
+ComposeFileState* findFile(const QString& id)
+{
+    for (auto& f : files())
+        if (QString::fromStdString(f.file["id"].get<std::string>()) == id)
+            return &f;
+    return nullptr;
+}
+
+DJson versionSummary(const Version& v)
+{
+    return {{"id", v.id}, {"versionNumber", v.number}, {"name", v.name}, {"gitCommit", v.gitCommit},
+            {"createdAt", v.createdAt}};
+}
+
+// Saves the file's current state as a new version.
+void saveVersion(ComposeFileState& f)
+{
+    const int number = f.file["version"].get<int>();
+    f.versions.append({demoId("ver"), number, f.file["name"].get<std::string>(), f.file["content"].get<std::string>(),
+                       f.file.value("gitCommit", std::string()), f.file["updatedAt"].get<std::string>()});
+}
+
+const char* const shopYaml = "services:\n"
+                             "  web:\n"
+                             "    image: ghcr.io/acme/shop-web:1.4.2\n"
+                             "    restart: unless-stopped\n"
+                             "    ports:\n"
+                             "      - \"80:8080\"\n"
+                             "  worker:\n"
+                             "    image: ghcr.io/acme/shop-worker:1.4.2\n"
+                             "    command: worker --queue orders\n"
+                             "  redis:\n"
+                             "    image: redis:7-alpine\n";
+const char* const blogYaml = "services:\n"
+                             "  ghost:\n"
+                             "    image: ghost:5\n"
+                             "    ports:\n"
+                             "      - \"2368:2368\"\n"
+                             "  db:\n"
+                             "    image: mysql:8\n";
+const char* const monitoringYaml = "services:\n"
+                                   "  prometheus:\n"
+                                   "    image: prom/prometheus:v2.51.0\n"
+                                   "    ports:\n"
+                                   "      - \"9090:9090\"\n"
+                                   "  grafana:\n"
+                                   "    image: grafana/grafana:10.4.0\n"
+                                   "    ports:\n"
+                                   "      - \"3000:3000\"\n";
+
+void addFile(const std::string& id, const std::string& name, const std::string& content, int days, DJson git)
+{
+    ComposeFileState f;
+    f.file = {{"id", id},
+              {"name", name},
+              {"content", content},
+              {"version", 1},
+              {"serviceNames", serviceNames(content)},
+              {"createdAt", demoTime(-86400 * days)},
+              {"updatedAt", demoTime(-86400 * days)}};
+    for (auto& [key, value] : git.items())
+        f.file[key] = value;
+    saveVersion(f);
+    files().append(std::move(f));
+}
+
+void seed()
+{
+    addFile("cf-shop", "shop", shopYaml, 30,
+            {{"gitRepositoryId", "repo-shop"},
+             {"gitRef", "main"},
+             {"gitPath", "deploy/docker-compose.yml"},
+             {"gitCommit", "9f2c1e7a4b5d6c8e0f1a2b3c4d5e6f7a8b9c0d1e"},
+             {"gitSyncedAt", demoTime(-3600 * 5)}});
+    addFile("cf-blog", "blog", blogYaml, 60, DJson::object());
+    addFile("cf-monitoring", "monitoring", monitoringYaml, 12, DJson::object());
+    // A few edits on the shop and blog files, so the version history has content.
+    for (auto* f : {&files()[0], &files()[1]}) {
+        for (int i = 0; i < 2; ++i) {
+            std::string content = f->file["content"].get<std::string>();
+            content += "# tuned " + std::to_string(i + 1) + "\n";
+            f->file["content"] = content;
+            f->file["version"] = f->file["version"].get<int>() + 1;
+            f->file["updatedAt"] = demoTime(-86400 * (5 - 2 * i));
+            saveVersion(*f);
+        }
+    }
+
+    const auto variable = [](const char* key, const char* label, const char* def, bool secret) {
+        return DJson{{"key", key}, {"label", label}, {"default", def}, {"secret", secret}};
+    };
+    groups().append(DJson{{"id", "evg-shop-prod"},
+                     {"name", "Shop production"},
+                     {"environment", "production"},
+                     {"variables",
+                      {variable("DATABASE_URL", "Database URL", "postgres://shop@db-1:5432/shop", false),
+                       variable("STRIPE_KEY", "Stripe secret key", "", true),
+                       variable("LOG_LEVEL", "Log level", "info", false)}},
+                     {"createdAt", demoTime(-86400 * 20)},
+                     {"updatedAt", demoTime(-86400 * 2)}});
+    groups().append(DJson{{"id", "evg-shop-staging"},
+                     {"name", "Shop staging"},
+                     {"environment", "staging"},
+                     {"variables",
+                      {variable("DATABASE_URL", "Database URL", "postgres://shop@db-2:5432/shop_staging", false),
+                       variable("LOG_LEVEL", "Log level", "debug", false)}},
+                     {"createdAt", demoTime(-86400 * 18)},
+                     {"updatedAt", demoTime(-86400 * 18)}});
+    groups().append(DJson{{"id", "evg-smtp"},
+                     {"name", "Mail relay"},
+                     {"environment", "development"},
+                     {"variables",
+                      {variable("SMTP_HOST", "SMTP host", "mail.internal", false),
+                       variable("SMTP_PASSWORD", "SMTP password", "", true)}},
+                     {"createdAt", demoTime(-86400 * 40)},
+                     {"updatedAt", demoTime(-86400 * 40)}});
+}
+
+DJson* findGroup(const QString& id)
+{
+    for (auto& g : groups())
+        if (QString::fromStdString(g["id"].get<std::string>()) == id)
+            return &g;
+    return nullptr;
+}
+
+DJson groupFromBody(const DJson& body, DJson group)
+{
+    group["name"] = body.value("name", std::string());
+    group["environment"] = body.value("environment", std::string("development"));
+    group["variables"] = body.contains("variables") ? body["variables"] : DJson::array();
+    group["updatedAt"] = demoTime();
+    return group;
+}
+
+void routes(DemoRouter& r)
+{
+    seed();
+
+    r.route("GET", "/api/compose-files", [](const DemoCall&) {
+        DJson list = DJson::array();
+        for (const auto& f : files())
+            list.push_back(f.file);
+        return ok(list);
+    });
+    r.route("POST", "/api/compose-files/parse", [](const DemoCall& c) {
+        return ok(parseYaml(c.body().value("content", std::string())));
+    });
+    r.route("POST", "/api/compose-files/render", [](const DemoCall& c) {
+        return ok({{"content", renderYaml(c.body().value("services", DJson::array()))}});
+    });
+    r.route("POST", "/api/compose-files", [](const DemoCall& c) {
+        const DJson body = c.body();
+        const std::string name = body.value("name", std::string());
+        if (name.empty())
+            return HttpResponse::text(400, "name is required");
+        ComposeFileState f;
+        f.file = {{"id", demoId("cf")},
+                  {"name", name},
+                  {"content", body.value("content", std::string())},
+                  {"version", 1},
+                  {"serviceNames", serviceNames(body.value("content", std::string()))},
+                  {"createdAt", demoTime()},
+                  {"updatedAt", demoTime()}};
+        saveVersion(f);
+        files().append(f);
+        return created(f.file);
+    });
+    r.route("PATCH", "/api/compose-files/{id}", [](const DemoCall& c) {
+        ComposeFileState* f = findFile(c.param("id"));
+        if (!f)
+            return HttpResponse::text(404, "compose file not found");
+        const DJson body = c.body();
+        f->file["name"] = body.value("name", f->file["name"].get<std::string>());
+        f->file["content"] = body.value("content", f->file["content"].get<std::string>());
+        f->file["serviceNames"] = serviceNames(f->file["content"].get<std::string>());
+        f->file["version"] = f->file["version"].get<int>() + 1;
+        f->file["updatedAt"] = demoTime();
+        saveVersion(*f);
+        return ok(f->file);
+    });
+    r.route("DELETE", "/api/compose-files/{id}", [](const DemoCall& c) {
+        for (qsizetype i = 0; i < files().size(); ++i) {
+            if (QString::fromStdString(files()[i].file["id"].get<std::string>()) == c.param("id")) {
+                files().removeAt(i);
+                return noContent();
+            }
+        }
+        return fail(404, "compose file not found");
+    });
+    r.route("GET", "/api/compose-files/{id}/versions", [](const DemoCall& c) {
+        ComposeFileState* f = findFile(c.param("id"));
+        if (!f)
+            return HttpResponse::text(404, "compose file not found");
+        DJson list = DJson::array();
+        for (auto it = f->versions.crbegin(); it != f->versions.crend(); ++it)
+            list.push_back(versionSummary(*it));
+        return ok(list);
+    });
+    r.route("GET", "/api/compose-files/{id}/versions/{versionId}", [](const DemoCall& c) {
+        ComposeFileState* f = findFile(c.param("id"));
+        for (const auto& v : f ? f->versions : QList<Version>())
+            if (QString::fromStdString(v.id) == c.param("versionId"))
+                return ok({{"id", v.id},
+                           {"composeFileId", f->file["id"]},
+                           {"versionNumber", v.number},
+                           {"name", v.name},
+                           {"content", v.content},
+                           {"createdAt", v.createdAt}});
+        return HttpResponse::text(404, "version not found");
+    });
+    r.route("POST", "/api/compose-files/{id}/versions/{versionId}/restore", [](const DemoCall& c) {
+        ComposeFileState* f = findFile(c.param("id"));
+        for (const auto& v : f ? f->versions : QList<Version>()) {
+            if (QString::fromStdString(v.id) != c.param("versionId"))
+                continue;
+            f->file["name"] = v.name;
+            f->file["content"] = v.content;
+            f->file["serviceNames"] = serviceNames(v.content);
+            f->file["version"] = f->file["version"].get<int>() + 1;
+            f->file["updatedAt"] = demoTime();
+            saveVersion(*f);
+            return ok(f->file);
+        }
+        return HttpResponse::text(404, "version not found");
+    });
+    r.route("POST", "/api/compose-files/{id}/git/sync", [](const DemoCall& c) {
+        ComposeFileState* f = findFile(c.param("id"));
+        if (!f)
+            return fail(404, "compose file not found");
+        if (!f->file.contains("gitRepositoryId"))
+            return fail(409, "this Compose file is not linked to a Git repository");
+        // The demo's repositories never move, so a sync finds nothing new.
+        f->file["gitSyncedAt"] = demoTime();
+        return ok({{"changed", false}, {"commit", f->file.value("gitCommit", std::string())}, {"file", f->file}});
+    });
+
+    r.route("GET", "/api/env-var-groups", [](const DemoCall&) {
+        DJson list = DJson::array();
+        for (const auto& g : groups())
+            list.push_back(g);
+        return ok(list);
+    });
+    r.route("POST", "/api/env-var-groups", [](const DemoCall& c) {
+        const DJson body = c.body();
+        if (body.value("name", std::string()).empty())
+            return HttpResponse::text(400, "name is required");
+        DJson group = groupFromBody(body, {{"id", demoId("evg")}, {"createdAt", demoTime()}});
+        groups().append(group);
+        return created(group);
+    });
+    r.route("PATCH", "/api/env-var-groups/{id}", [](const DemoCall& c) {
+        DJson* g = findGroup(c.param("id"));
+        if (!g)
+            return HttpResponse::text(404, "group not found");
+        *g = groupFromBody(c.body(), *g);
+        return ok(*g);
+    });
+    r.route("DELETE", "/api/env-var-groups/{id}", [](const DemoCall& c) {
+        for (qsizetype i = 0; i < groups().size(); ++i) {
+            if (QString::fromStdString(groups()[i]["id"].get<std::string>()) == c.param("id")) {
+                groups().removeAt(i);
+                return noContent();
+            }
+        }
+        return HttpResponse::text(404, "group not found");
+    });
+}
+
+} // namespace
+
+// Shared with the Git and preview areas of the demo: the stored files.
+DJson demoComposeFile(const QString& id)
+{
+    const ComposeFileState* f = findFile(id);
+    return f ? f->file : DJson();
+}
+
+DJson demoAddComposeFile(const std::string& name, const std::string& content, const DJson& git)
+{
+    ComposeFileState f;
+    f.file = {{"id", demoId("cf")},
+              {"name", name},
+              {"content", content},
+              {"version", 1},
+              {"serviceNames", serviceNames(content)},
+              {"createdAt", demoTime()},
+              {"updatedAt", demoTime()}};
+    for (const auto& [key, value] : git.items())
+        f.file[key] = value;
+    saveVersion(f);
+    files().append(f);
+    return f.file;
+}
+
+DJson demoParseCompose(const std::string& content)
+{
+    return parseYaml(content);
+}
+
+static DemoArea area("compose", routes);

@@ -1,0 +1,349 @@
+// Demo area: Git repositories with their refs, commits, webhooks and files, the
+// Compose files imported or generated from them, and the fleet's Git report.
+#include "demo_registry.h"
+
+#include <QCryptographicHash>
+
+// The stored Compose files live in the Compose area.
+DJson demoComposeFile(const QString& id);
+DJson demoAddComposeFile(const std::string& name, const std::string& content, const DJson& git);
+DJson demoParseCompose(const std::string& content);
+
+namespace {
+
+struct Repository {
+    DJson record;  // what the panel reads; never the token
+    std::string token;
+    std::string secret;
+    QList<DJson> commits; // of the default branch, newest first
+};
+
+QList<Repository>& repositories()
+{
+    static QList<Repository> list;
+    return list;
+}
+
+std::string hashOf(const std::string& seed)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(seed), QCryptographicHash::Sha1).toHex().toStdString();
+}
+
+std::string newSecret()
+{
+    return hashOf(demoId("secret")).substr(0, 32);
+}
+
+QList<DJson> makeCommits(const std::string& repo, const QStringList& messages)
+{
+    QList<DJson> out;
+    static const char* const authors[] = {"Mara Lind", "Tobias Renner", "Ines Duarte"};
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        out.append(DJson{{"hash", hashOf(repo + std::to_string(i))},
+                    {"message", messages[i].toStdString()},
+                    {"author", authors[i % 3]},
+                    {"date", demoTime(-3600 * (6 + 20 * i))}});
+    return out;
+}
+
+void addRepository(const std::string& id, const std::string& name, const std::string& provider,
+                   const std::string& url, const std::string& username, const std::string& token,
+                   const std::string& branch, const QStringList& messages)
+{
+    repositories().append({{{"id", id},
+                            {"name", name},
+                            {"provider", provider},
+                            {"url", url},
+                            {"username", username},
+                            {"hasToken", !token.empty()},
+                            {"defaultBranch", branch},
+                            {"createdAt", demoTime(-86400 * 45)}},
+                           token,
+                           newSecret(),
+                           makeCommits(id, messages)});
+}
+
+void seed()
+{
+    addRepository("repo-shop", "acme/shop", "github", "https://github.com/acme/shop.git", "deploy-bot", "demo-token",
+                  "main",
+                  {"Speed up the checkout query", "Add order export", "Fix currency rounding in invoices",
+                   "Retry payment webhooks", "Bump web image to 1.4.2", "Split the worker queue",
+                   "Add health check to web", "Initial Compose file"});
+    addRepository("repo-monitoring", "platform/monitoring", "gitlab",
+                  "https://gitlab.example.com/platform/monitoring.git", "", "", "main",
+                  {"Alert on disk above 90%", "Grafana 10.4", "Scrape the agents on 8443", "Initial stack"});
+    addRepository("repo-docs", "docs-site", "generic", "https://git.internal/docs-site.git", "", "", "trunk",
+                  {"New install guide", "Fix broken links", "Initial site"});
+}
+
+Repository* findRepository(const QString& id)
+{
+    for (auto& r : repositories())
+        if (QString::fromStdString(r.record["id"].get<std::string>()) == id)
+            return &r;
+    return nullptr;
+}
+
+DJson webhookOf(const Repository& r)
+{
+    return {{"url", "http://127.0.0.1:8080/api/git/webhooks/" + r.record["id"].get<std::string>()},
+            {"secret", r.secret}};
+}
+
+// Applies a create or update body; a missing token keeps the stored one.
+HttpResponse applyBody(Repository& r, const DJson& body)
+{
+    for (const char* key : {"name", "url"})
+        if (body.value(key, std::string()).empty())
+            return fail(400, std::string(key) + " is required");
+    r.record["name"] = body["name"];
+    r.record["provider"] = body.value("provider", std::string("generic"));
+    r.record["url"] = body["url"];
+    r.record["username"] = body.value("username", std::string());
+    if (body.contains("token"))
+        r.token = body["token"].get<std::string>();
+    r.record["hasToken"] = !r.token.empty();
+    r.record["defaultBranch"] = body.value("defaultBranch", std::string("main"));
+    return ok(r.record);
+}
+
+DJson refsOf(const Repository& r)
+{
+    const std::string branch = r.record["defaultBranch"].get<std::string>();
+    const auto& c = r.commits;
+    DJson branches = DJson::array({{{"name", branch}, {"commit", c[0]["hash"]}},
+                                   {{"name", "develop"}, {"commit", c[0]["hash"]}},
+                                   {{"name", "release/1.x"}, {"commit", c[qMin<qsizetype>(2, c.size() - 1)]["hash"]}}});
+    DJson tags = DJson::array({{{"name", "v1.1.0"}, {"commit", c[qMin<qsizetype>(1, c.size() - 1)]["hash"]}},
+                               {{"name", "v1.0.0"}, {"commit", c.last()["hash"]}}});
+    return {{"branches", branches}, {"tags", tags}};
+}
+
+std::string fileContent(const Repository& r, const std::string& path)
+{
+    const QString p = QString::fromStdString(path);
+    if (p.endsWith(QLatin1String("Dockerfile")))
+        return "FROM node:20-alpine\nWORKDIR /app\nCOPY . .\nRUN npm ci --omit=dev\nEXPOSE 3000\n"
+               "CMD [\"node\", \"server.js\"]\n";
+    if (p.endsWith(QLatin1String(".yml")) || p.endsWith(QLatin1String(".yaml"))) {
+        const std::string name = r.record["name"].get<std::string>();
+        return "services:\n  app:\n    image: ghcr.io/" + name + ":latest\n    ports:\n      - \"8080:8080\"\n"
+               "  cache:\n    image: redis:7-alpine\n";
+    }
+    return {};
+}
+
+DJson commitNamed(const Repository& r, const std::string& hash)
+{
+    for (const auto& c : r.commits)
+        if (c["hash"] == hash)
+            return c;
+    return DJson();
+}
+
+// One report row: the deployment runs commit `deployedIndex` of the repository
+// (0 is the newest); the commits after it are "behind".
+DJson reportRow(const std::string& deploymentId, const std::string& composeFileId, const std::string& app,
+                const std::string& server, const std::string& environment, const Repository& r, int deployedIndex,
+                int pending = 0, int listLimit = 50)
+{
+    const auto& c = r.commits;
+    DJson behind = DJson::array();
+    for (int i = 0; i < deployedIndex && i < listLimit; ++i)
+        behind.push_back(c[i]);
+    const bool more = deployedIndex > listLimit;
+    std::string status = deployedIndex == 0 ? "up_to_date" : (pending > 0 ? "pending" : "behind");
+    return {{"deploymentId", deploymentId},
+            {"composeFileId", composeFileId},
+            {"sourceName", app},
+            {"serverName", server},
+            {"environment", environment},
+            {"phase", "running"},
+            {"repository", r.record["name"]},
+            {"ref", r.record["defaultBranch"]},
+            {"status", status},
+            {"pendingRequests", pending},
+            {"deployedCommit", c[deployedIndex]["hash"]},
+            {"deployedAt", demoTime(-3600 * (8 + 20 * deployedIndex))},
+            {"latestCommit", c[0]["hash"]},
+            {"deployedCommitInfo", c[deployedIndex]},
+            {"latestCommitInfo", c[0]},
+            {"commitsBehind", behind},
+            {"moreCommitsBehind", more},
+            {"detailError", ""},
+            {"error", ""}};
+}
+
+DJson gitReport()
+{
+    DJson rows = DJson::array();
+    const Repository* shop = findRepository(QStringLiteral("repo-shop"));
+    const Repository* monitoring = findRepository(QStringLiteral("repo-monitoring"));
+    const Repository* docs = findRepository(QStringLiteral("repo-docs"));
+    if (shop) {
+        rows.push_back(reportRow("dep-shop-prod", "cf-shop", "shop", "srv-1", "production", *shop, 3, 1));
+        rows.push_back(reportRow("dep-shop-staging", "cf-shop", "shop", "srv-2", "staging", *shop, 1));
+        rows.push_back(reportRow("dep-shop-test", "cf-shop", "shop", "srv-3", "test", *shop, 0));
+        rows.push_back(reportRow("dep-shop-dev", "cf-shop", "shop", "srv-3", "development", *shop, 6, 0, 4));
+    }
+    if (monitoring) {
+        // Two production servers on different commits.
+        rows.push_back(reportRow("dep-mon-1", "cf-monitoring", "monitoring", "srv-1", "production", *monitoring, 0));
+        rows.push_back(reportRow("dep-mon-2", "cf-monitoring", "monitoring", "srv-2", "production", *monitoring, 1));
+    }
+    if (docs) {
+        DJson failed = reportRow("dep-docs", "cf-docs", "docs-site", "srv-2", "", *docs, 0);
+        failed["status"] = "error";
+        failed["error"] = "authentication required for https://git.internal/docs-site.git";
+        failed["commitsBehind"] = DJson::array();
+        rows.push_back(failed);
+    }
+    return {{"checkedAt", demoTime(-60)}, {"deployments", rows}};
+}
+
+std::string generatedCompose(const DJson& body)
+{
+    const std::string name = body.value("name", std::string("app"));
+    const qint64 port = body.value("port", qint64(8080));
+    std::string out = "services:\n  " + name + ":\n    build:\n      context: " +
+                      body.value("contextPath", std::string(".")) + "\n      dockerfile: " +
+                      body.value("dockerfile", std::string("Dockerfile")) + "\n    image: " + name +
+                      ":latest\n    ports:\n      - \"" + std::to_string(port) + ":" + std::to_string(port) + "\"\n";
+    if (body.contains("envKeys") && !body["envKeys"].empty()) {
+        out += "    environment:\n";
+        for (const auto& key : body["envKeys"])
+            out += "      " + key.get<std::string>() + ": ${" + key.get<std::string>() + "}\n";
+    }
+    return out;
+}
+
+void routes(DemoRouter& r)
+{
+    seed();
+
+    r.route("GET", "/api/git-repositories", [](const DemoCall&) {
+        DJson list = DJson::array();
+        for (const auto& repo : repositories())
+            list.push_back(repo.record);
+        return ok(list);
+    });
+    r.route("POST", "/api/git-repositories", [](const DemoCall& c) {
+        Repository repo{{{"id", demoId("repo")}, {"createdAt", demoTime()}}, {}, newSecret(), {}};
+        const HttpResponse answer = applyBody(repo, c.body());
+        if (answer.status != 200)
+            return answer;
+        repo.commits = makeCommits(repo.record["id"].get<std::string>(), {"Add Compose file", "Initial commit"});
+        repositories().append(repo);
+        return created({{"repository", repo.record}, {"webhook", webhookOf(repo)}});
+    });
+    r.route("PATCH", "/api/git-repositories/{id}", [](const DemoCall& c) {
+        Repository* repo = findRepository(c.param("id"));
+        return repo ? applyBody(*repo, c.body()) : fail(404, "repository not found");
+    });
+    r.route("DELETE", "/api/git-repositories/{id}", [](const DemoCall& c) {
+        for (qsizetype i = 0; i < repositories().size(); ++i) {
+            if (QString::fromStdString(repositories()[i].record["id"].get<std::string>()) == c.param("id")) {
+                repositories().removeAt(i);
+                return noContent();
+            }
+        }
+        return fail(404, "repository not found");
+    });
+    r.route("GET", "/api/git-repositories/{id}/webhook", [](const DemoCall& c) {
+        Repository* repo = findRepository(c.param("id"));
+        return repo ? ok(webhookOf(*repo)) : fail(404, "repository not found");
+    });
+    r.route("POST", "/api/git-repositories/{id}/webhook/rotate", [](const DemoCall& c) {
+        Repository* repo = findRepository(c.param("id"));
+        if (!repo)
+            return fail(404, "repository not found");
+        repo->secret = newSecret();
+        return ok(webhookOf(*repo));
+    });
+    r.route("GET", "/api/git-repositories/{id}/refs", [](const DemoCall& c) {
+        Repository* repo = findRepository(c.param("id"));
+        return repo ? ok(refsOf(*repo)) : fail(404, "repository not found");
+    });
+    r.route("GET", "/api/git-repositories/{id}/file", [](const DemoCall& c) {
+        Repository* repo = findRepository(c.param("id"));
+        if (!repo)
+            return fail(404, "repository not found");
+        const std::string path = c.request.queryValue(QStringLiteral("path")).toStdString();
+        const std::string content = fileContent(*repo, path);
+        if (content.empty())
+            return fail(404, "no file at " + path);
+        return ok({{"commit", repo->commits[0]["hash"]}, {"content", content}, {"parse", demoParseCompose(content)}});
+    });
+    r.route("POST", "/api/git-repositories/{id}/import", [](const DemoCall& c) {
+        Repository* repo = findRepository(c.param("id"));
+        if (!repo)
+            return fail(404, "repository not found");
+        const DJson body = c.body();
+        const std::string path = body.value("path", std::string());
+        const std::string content = fileContent(*repo, path);
+        if (content.empty() || QString::fromStdString(path).endsWith(QLatin1String("Dockerfile")))
+            return fail(422, "no Compose file at " + path);
+        return created(demoAddComposeFile(body.value("name", std::string("imported")), content,
+                                          {{"gitRepositoryId", repo->record["id"]},
+                                           {"gitRef", body.value("ref", std::string("main"))},
+                                           {"gitPath", path},
+                                           {"gitCommit", repo->commits[0]["hash"]},
+                                           {"gitSyncedAt", demoTime()}}));
+    });
+    r.route("POST", "/api/git-repositories/{id}/generate-compose", [](const DemoCall& c) {
+        Repository* repo = findRepository(c.param("id"));
+        if (!repo)
+            return fail(404, "repository not found");
+        const DJson body = c.body();
+        if (body.value("name", std::string()).empty())
+            return fail(400, "name is required");
+        return created(demoAddComposeFile(body["name"].get<std::string>(), generatedCompose(body),
+                                          {{"gitRepositoryId", repo->record["id"]},
+                                           {"gitRef", body.value("ref", std::string("main"))},
+                                           {"gitPath", body.value("contextPath", std::string("."))},
+                                           {"gitCommit", repo->commits[0]["hash"]},
+                                           {"gitSyncedAt", demoTime()}}));
+    });
+    r.route("GET", "/api/compose-files/{id}/git/commits", [](const DemoCall& c) {
+        const DJson file = demoComposeFile(c.param("id"));
+        if (file.is_null())
+            return fail(404, "compose file not found");
+        if (!file.contains("gitRepositoryId"))
+            return fail(409, "this Compose file is not linked to a Git repository");
+        Repository* repo = findRepository(QString::fromStdString(file["gitRepositoryId"].get<std::string>()));
+        if (!repo)
+            return fail(404, "repository not found");
+        const int limit = c.request.queryValue(QStringLiteral("limit")).toInt();
+        DJson list = DJson::array();
+        for (const auto& commit : repo->commits)
+            if (limit <= 0 || int(list.size()) < limit)
+                list.push_back(commit);
+        return ok(list);
+    });
+    r.route("GET", "/api/deployments/git-report", [](const DemoCall&) { return ok(gitReport()); });
+}
+
+} // namespace
+
+// Shared with the preview area: the Git side of a deployment's drift.
+DJson demoGitDrift(const std::string& repositoryId, int deployedIndex)
+{
+    const Repository* repo = findRepository(QString::fromStdString(repositoryId));
+    if (!repo)
+        return DJson();
+    DJson row = reportRow("", "", "", "", "", *repo, deployedIndex);
+    return {{"deployedAt", row["deployedAt"]},
+            {"drifted", deployedIndex > 0},
+            {"ref", row["ref"]},
+            {"deployedCommit", row["deployedCommit"]},
+            {"latestCommit", row["latestCommit"]},
+            {"deployedCommitInfo", commitNamed(*repo, row["deployedCommit"].get<std::string>())},
+            {"latestCommitInfo", row["latestCommitInfo"]},
+            {"commitsBehind", row["commitsBehind"]},
+            {"moreCommitsBehind", false},
+            {"detailError", ""},
+            {"error", ""}};
+}
+
+static DemoArea area("git", routes);
