@@ -25,8 +25,8 @@ QCoro::Task<ComposeFile> ApiClient::createComposeFile(QString name, QString cont
 
 QCoro::Task<ComposeFile> ApiClient::updateComposeFile(QString composeFileId, QString name, QString content)
 {
-    const HttpReply r =
-        co_await sendJson("PATCH", "/api/compose-files/" + api::seg(composeFileId), nameAndContent(name, content));
+    const HttpReply r
+        = co_await sendJson("PATCH", "/api/compose-files/" + api::seg(composeFileId), nameAndContent(name, content));
     expectStatus(r, {200}, Failure::BodyText);
     co_return ComposeFile::fromJson(r.json());
 }
@@ -67,8 +67,8 @@ QCoro::Task<QList<ComposeFileVersionSummary>> ApiClient::listComposeFileVersions
 
 QCoro::Task<ComposeFileVersion> ApiClient::getComposeFileVersion(QString composeFileId, QString versionId)
 {
-    const HttpReply r =
-        co_await get("/api/compose-files/" + api::seg(composeFileId) + "/versions/" + api::seg(versionId));
+    const HttpReply r
+        = co_await get("/api/compose-files/" + api::seg(composeFileId) + "/versions/" + api::seg(versionId));
     expectStatus(r, {200}, Failure::BodyText);
     co_return ComposeFileVersion::fromJson(r.json());
 }
@@ -107,20 +107,18 @@ static Json envVarGroupBody(const QString& name, const QString& environment, con
     return body;
 }
 
-QCoro::Task<EnvVarGroup> ApiClient::createEnvVarGroup(QString name, QString environment,
-                                                      QList<EnvVariable> variables)
+QCoro::Task<EnvVarGroup> ApiClient::createEnvVarGroup(QString name, QString environment, QList<EnvVariable> variables)
 {
-    const HttpReply r =
-        co_await sendJson("POST", "/api/env-var-groups", envVarGroupBody(name, environment, variables));
+    const HttpReply r = co_await sendJson("POST", "/api/env-var-groups", envVarGroupBody(name, environment, variables));
     expectStatus(r, {201}, Failure::BodyText);
     co_return EnvVarGroup::fromJson(r.json());
 }
 
-QCoro::Task<EnvVarGroup> ApiClient::updateEnvVarGroup(QString groupId, QString name, QString environment,
-                                                      QList<EnvVariable> variables)
+QCoro::Task<EnvVarGroup> ApiClient::updateEnvVarGroup(
+    QString groupId, QString name, QString environment, QList<EnvVariable> variables)
 {
-    const HttpReply r = co_await sendJson("PATCH", "/api/env-var-groups/" + api::seg(groupId),
-                                          envVarGroupBody(name, environment, variables));
+    const HttpReply r = co_await sendJson(
+        "PATCH", "/api/env-var-groups/" + api::seg(groupId), envVarGroupBody(name, environment, variables));
     expectStatus(r, {200}, Failure::BodyText);
     co_return EnvVarGroup::fromJson(r.json());
 }

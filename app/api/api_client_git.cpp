@@ -2,9 +2,8 @@
 // generating Compose files; and the commits of a Git-linked Compose file.
 #include "api/api_client.h"
 
-static Json gitRepositoryBody(const QString& name, const QString& provider, const QString& url,
-                              const QString& username, const std::optional<QString>& token,
-                              const QString& defaultBranch)
+static Json gitRepositoryBody(const QString& name, const QString& provider, const QString& url, const QString& username,
+    const std::optional<QString>& token, const QString& defaultBranch)
 {
     Json body = Json::object();
     body["name"] = jw::str(name);
@@ -24,9 +23,8 @@ QCoro::Task<QList<GitRepository>> ApiClient::listGitRepositories()
     co_return jr::listOf<GitRepository>(r.json());
 }
 
-QCoro::Task<std::pair<GitRepository, GitWebhookInfo>>
-ApiClient::createGitRepository(QString defaultBranch, QString name, QString provider, QString token, QString url,
-                               QString username)
+QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> ApiClient::createGitRepository(
+    QString defaultBranch, QString name, QString provider, QString token, QString url, QString username)
 {
     const std::optional<QString> sentToken = token.isEmpty() ? std::nullopt : std::optional<QString>(token);
     const HttpReply r = co_await sendJson(
@@ -37,11 +35,10 @@ ApiClient::createGitRepository(QString defaultBranch, QString name, QString prov
 }
 
 QCoro::Task<GitRepository> ApiClient::updateGitRepository(QString repositoryId, QString defaultBranch, QString name,
-                                                          QString provider, std::optional<QString> token,
-                                                          QString url, QString username)
+    QString provider, std::optional<QString> token, QString url, QString username)
 {
     const HttpReply r = co_await sendJson("PATCH", "/api/git-repositories/" + api::seg(repositoryId),
-                                          gitRepositoryBody(name, provider, url, username, token, defaultBranch));
+        gitRepositoryBody(name, provider, url, username, token, defaultBranch));
     expectStatus(r, {200}, Failure::Structured);
     co_return GitRepository::fromJson(r.json());
 }
@@ -82,22 +79,20 @@ QCoro::Task<GitFilePreview> ApiClient::previewGitFile(QString repositoryId, QStr
     co_return GitFilePreview::fromJson(r.json());
 }
 
-QCoro::Task<ComposeFile> ApiClient::importGitComposeFile(QString repositoryId, QString name, QString path,
-                                                         QString ref)
+QCoro::Task<ComposeFile> ApiClient::importGitComposeFile(QString repositoryId, QString name, QString path, QString ref)
 {
     Json body = Json::object();
     body["name"] = jw::str(name);
     body["ref"] = jw::str(ref);
     body["path"] = jw::str(path);
-    const HttpReply r =
-        co_await sendJson("POST", "/api/git-repositories/" + api::seg(repositoryId) + "/import", std::move(body));
+    const HttpReply r
+        = co_await sendJson("POST", "/api/git-repositories/" + api::seg(repositoryId) + "/import", std::move(body));
     expectStatus(r, {201}, Failure::Structured);
     co_return ComposeFile::fromJson(r.json());
 }
 
 QCoro::Task<ComposeFile> ApiClient::generateGitComposeFile(QString repositoryId, QString contextPath,
-                                                           QString dockerfile, QStringList envKeys, QString name,
-                                                           qint64 port, QString ref)
+    QString dockerfile, QStringList envKeys, QString name, qint64 port, QString ref)
 {
     Json body = Json::object();
     body["name"] = jw::str(name);

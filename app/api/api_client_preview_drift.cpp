@@ -1,8 +1,8 @@
 // Asking the control plane what a deployment would do, and how far one has drifted.
 #include "api/api_client.h"
 
-QCoro::Task<DeploymentPreview> ApiClient::previewDeployment(QString composeFileId, QMap<QString, QString> env,
-                                                            QString serverId)
+QCoro::Task<DeploymentPreview> ApiClient::previewDeployment(
+    QString composeFileId, QMap<QString, QString> env, QString serverId)
 {
     Json body = Json::object();
     body["composeFileId"] = jw::str(composeFileId);

@@ -21,7 +21,7 @@ ComposeFile ComposeFile::fromJson(const Json& o)
 ComposeFileVersionSummary ComposeFileVersionSummary::fromJson(const Json& o)
 {
     return {jr::reqText(o, "id"), jr::integer(o, "versionNumber"), jr::text(o, "name"), jr::text(o, "gitCommit"),
-            jr::reqInstant(o, "createdAt")};
+        jr::reqInstant(o, "createdAt")};
 }
 
 ComposeFileVersion ComposeFileVersion::fromJson(const Json& o)
@@ -37,21 +37,11 @@ ComposeFileVersion ComposeFileVersion::fromJson(const Json& o)
 
 ComposeServiceDraft ComposeServiceDraft::fromJson(const Json& o)
 {
-    return {jr::text(o, "name"),
-            jr::text(o, "image"),
-            jr::text(o, "command"),
-            jr::texts(o, "ports"),
-            jr::textMap(o, "environment"),
-            jr::texts(o, "volumes"),
-            jr::text(o, "restart"),
-            jr::integer(o, "nanoCpus"),
-            jr::integer(o, "memoryLimitBytes"),
-            jr::integer(o, "memoryReservationBytes"),
-            jr::text(o, "healthCheckTest"),
-            jr::integer(o, "healthCheckIntervalSeconds"),
-            jr::integer(o, "healthCheckTimeoutSeconds"),
-            jr::integer(o, "healthCheckRetries"),
-            jr::integer(o, "healthCheckStartPeriodSeconds")};
+    return {jr::text(o, "name"), jr::text(o, "image"), jr::text(o, "command"), jr::texts(o, "ports"),
+        jr::textMap(o, "environment"), jr::texts(o, "volumes"), jr::text(o, "restart"), jr::integer(o, "nanoCpus"),
+        jr::integer(o, "memoryLimitBytes"), jr::integer(o, "memoryReservationBytes"), jr::text(o, "healthCheckTest"),
+        jr::integer(o, "healthCheckIntervalSeconds"), jr::integer(o, "healthCheckTimeoutSeconds"),
+        jr::integer(o, "healthCheckRetries"), jr::integer(o, "healthCheckStartPeriodSeconds")};
 }
 
 Json ComposeServiceDraft::toJson() const
@@ -89,9 +79,8 @@ Json ComposeServiceDraft::toJson() const
 
 ComposeParseResult ComposeParseResult::fromJson(const Json& o)
 {
-    return {jr::boolean(o, "valid"),         jr::texts(o, "errors"),
-            jr::texts(o, "serviceNames"),    jr::boolean(o, "visualEditable"),
-            jr::list<ComposeServiceDraft>(o, "services"), jr::texts(o, "warnings")};
+    return {jr::boolean(o, "valid"), jr::texts(o, "errors"), jr::texts(o, "serviceNames"),
+        jr::boolean(o, "visualEditable"), jr::list<ComposeServiceDraft>(o, "services"), jr::texts(o, "warnings")};
 }
 
 ComposeGitSyncResult ComposeGitSyncResult::fromJson(const Json& o)
@@ -106,8 +95,8 @@ EnvVariable EnvVariable::fromJson(const Json& o)
 
 Json EnvVariable::toJson() const
 {
-    return Json{{"key", jw::str(key)}, {"label", jw::str(label)}, {"default", jw::str(defaultValue)},
-                {"secret", secret}};
+    return Json{
+        {"key", jw::str(key)}, {"label", jw::str(label)}, {"default", jw::str(defaultValue)}, {"secret", secret}};
 }
 
 EnvVarGroup EnvVarGroup::fromJson(const Json& o)

@@ -58,25 +58,13 @@ GitFilePreview GitFilePreview::fromJson(const Json& o)
 
 GitReportRow GitReportRow::fromJson(const Json& o)
 {
-    return {jr::reqText(o, "deploymentId"),
-            jr::text(o, "composeFileId"),
-            jr::text(o, "sourceName"),
-            jr::text(o, "serverName"),
-            jr::text(o, "environment"),
-            jr::text(o, "phase"),
-            jr::text(o, "repository"),
-            jr::text(o, "ref"),
-            jr::text(o, "status", QStringLiteral("error")),
-            jr::integer(o, "pendingRequests"),
-            jr::text(o, "deployedCommit"),
-            jr::optInstant(o, "deployedAt"),
-            jr::text(o, "latestCommit"),
-            jr::optRecord<GitCommit>(o, "deployedCommitInfo"),
-            jr::optRecord<GitCommit>(o, "latestCommitInfo"),
-            jr::list<GitCommit>(o, "commitsBehind"),
-            jr::boolean(o, "moreCommitsBehind"),
-            jr::text(o, "detailError"),
-            jr::text(o, "error")};
+    return {jr::reqText(o, "deploymentId"), jr::text(o, "composeFileId"), jr::text(o, "sourceName"),
+        jr::text(o, "serverName"), jr::text(o, "environment"), jr::text(o, "phase"), jr::text(o, "repository"),
+        jr::text(o, "ref"), jr::text(o, "status", QStringLiteral("error")), jr::integer(o, "pendingRequests"),
+        jr::text(o, "deployedCommit"), jr::optInstant(o, "deployedAt"), jr::text(o, "latestCommit"),
+        jr::optRecord<GitCommit>(o, "deployedCommitInfo"), jr::optRecord<GitCommit>(o, "latestCommitInfo"),
+        jr::list<GitCommit>(o, "commitsBehind"), jr::boolean(o, "moreCommitsBehind"), jr::text(o, "detailError"),
+        jr::text(o, "error")};
 }
 
 GitReport GitReport::fromJson(const Json& o)

@@ -98,8 +98,8 @@ QList<GitReportApp> groupGitReportByApp(const QList<GitReportRow>& rows)
 {
     QList<std::pair<QString, QList<GitReportRow>>> groups;
     for (const auto& row : rows) {
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const auto& group) { return group.first == row.composeFileId; });
+        auto it = std::find_if(
+            groups.begin(), groups.end(), [&](const auto& group) { return group.first == row.composeFileId; });
         if (it == groups.end())
             groups.append({row.composeFileId, {row}});
         else
@@ -112,16 +112,15 @@ QList<GitReportApp> groupGitReportByApp(const QList<GitReportRow>& rows)
         app.name = groupRows.constFirst().sourceName;
         for (const auto& row : groupRows) {
             auto it = std::find_if(app.rowsByEnvironment.begin(), app.rowsByEnvironment.end(),
-                                   [&](const auto& entry) { return entry.first == row.environment; });
+                [&](const auto& entry) { return entry.first == row.environment; });
             if (it == app.rowsByEnvironment.end())
                 app.rowsByEnvironment.append({row.environment, {row}});
             else
                 it->second.append(row);
         }
         for (auto& [environment, list] : app.rowsByEnvironment)
-            std::stable_sort(list.begin(), list.end(), [](const GitReportRow& a, const GitReportRow& b) {
-                return behindRank(a) < behindRank(b);
-            });
+            std::stable_sort(list.begin(), list.end(),
+                [](const GitReportRow& a, const GitReportRow& b) { return behindRank(a) < behindRank(b); });
         apps.append(std::move(app));
     }
 
@@ -137,8 +136,8 @@ QList<GitReportApp> groupGitReportByApp(const QList<GitReportRow>& rows)
 
 QStringList gitReportEnvironments(const QList<GitReportRow>& rows)
 {
-    QStringList out{QStringLiteral("development"), QStringLiteral("test"), QStringLiteral("staging"),
-                    QStringLiteral("production")};
+    QStringList out{
+        QStringLiteral("development"), QStringLiteral("test"), QStringLiteral("staging"), QStringLiteral("production")};
     bool hasNone = false;
     QStringList others;
     for (const auto& row : rows) {
@@ -164,8 +163,8 @@ QString environmentLabel(const QString& environment)
 
 std::optional<QList<GitCommit>> commitsAheadOf(const GitReportRow& row, const GitReportRow& other)
 {
-    if (row.ref != other.ref || row.deployedCommit.isEmpty() || other.deployedCommit.isEmpty()
-        || !row.error.isEmpty() || !other.error.isEmpty() || !other.detailError.isEmpty())
+    if (row.ref != other.ref || row.deployedCommit.isEmpty() || other.deployedCommit.isEmpty() || !row.error.isEmpty()
+        || !other.error.isEmpty() || !other.detailError.isEmpty())
         return std::nullopt;
     if (row.deployedCommit == other.deployedCommit)
         return QList<GitCommit>();

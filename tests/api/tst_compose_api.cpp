@@ -8,8 +8,7 @@ namespace {
 
 using Call = std::function<QCoro::Task<void>(ApiClient*)>;
 
-template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
+template <typename T> QCoro::Task<void> discard(QCoro::Task<T> task)
 {
     co_await std::move(task);
 }
@@ -29,10 +28,8 @@ struct WireCase {
     Call call;
 };
 
-const FakeJson composeFile{{"id", "cf1"},
-                           {"name", "shop"},
-                           {"createdAt", "2024-05-01T12:00:00Z"},
-                           {"updatedAt", "2024-05-02T12:00:00Z"}};
+const FakeJson composeFile{
+    {"id", "cf1"}, {"name", "shop"}, {"createdAt", "2024-05-01T12:00:00Z"}, {"updatedAt", "2024-05-02T12:00:00Z"}};
 const FakeJson group{{"id", "g1"}, {"createdAt", "2024-05-01T12:00:00Z"}, {"updatedAt", "2024-05-01T12:00:00Z"}};
 const FakeJson version{{"id", "v1"}, {"content", "services: {}"}, {"createdAt", "2024-05-01T12:00:00Z"}};
 
@@ -86,63 +83,52 @@ private slots:
     {
         QTest::addColumn<WireCase>("c");
         const auto list = [](const FakeJson& one) { return FakeJson::array({one}); };
-        QTest::newRow("listComposeFiles")
-            << WireCase{"GET", "/api/compose-files", "/api/compose-files", "", 200, list(composeFile),
-                        Failure::BodyText, CALL(listComposeFiles())};
-        QTest::newRow("createComposeFile")
-            << WireCase{"POST", "/api/compose-files", "/api/compose-files",
-                        R"({"name":"shop","content":"services:\n  web: {}\n"})", 201, composeFile, Failure::BodyText,
-                        CALL(createComposeFile("shop", "services:\n  web: {}\n"))};
-        QTest::newRow("updateComposeFile")
-            << WireCase{"PATCH", "/api/compose-files/{id}", "/api/compose-files/cf1", R"({"name":"shop","content":"x"})",
-                        200, composeFile, Failure::BodyText, CALL(updateComposeFile("cf1", "shop", "x"))};
-        QTest::newRow("deleteComposeFile")
-            << WireCase{"DELETE", "/api/compose-files/{id}", "/api/compose-files/cf1", "", 204, {},
-                        Failure::Structured, CALL(deleteComposeFile("cf1"))};
-        QTest::newRow("parseComposeYaml")
-            << WireCase{"POST", "/api/compose-files/parse", "/api/compose-files/parse", R"({"content":"a: 1"})", 200,
-                        FakeJson::object(), Failure::BodyText, CALL(parseComposeYaml("a: 1"))};
-        QTest::newRow("renderComposeYaml")
-            << WireCase{"POST", "/api/compose-files/render", "/api/compose-files/render",
-                        R"({"services":[{"name":"a","image":"x"},{"name":"b","image":"y"}]})", 200,
-                        FakeJson{{"content", "services: {}"}}, Failure::BodyText,
-                        CALL(renderComposeYaml({draft("a", "x"), draft("b", "y")}))};
+        QTest::newRow("listComposeFiles") << WireCase{"GET", "/api/compose-files", "/api/compose-files", "", 200,
+            list(composeFile), Failure::BodyText, CALL(listComposeFiles())};
+        QTest::newRow("createComposeFile") << WireCase{"POST", "/api/compose-files", "/api/compose-files",
+            R"({"name":"shop","content":"services:\n  web: {}\n"})", 201, composeFile, Failure::BodyText,
+            CALL(createComposeFile("shop", "services:\n  web: {}\n"))};
+        QTest::newRow("updateComposeFile") << WireCase{"PATCH", "/api/compose-files/{id}", "/api/compose-files/cf1",
+            R"({"name":"shop","content":"x"})", 200, composeFile, Failure::BodyText,
+            CALL(updateComposeFile("cf1", "shop", "x"))};
+        QTest::newRow("deleteComposeFile") << WireCase{"DELETE", "/api/compose-files/{id}", "/api/compose-files/cf1",
+            "", 204, {}, Failure::Structured, CALL(deleteComposeFile("cf1"))};
+        QTest::newRow("parseComposeYaml") << WireCase{"POST", "/api/compose-files/parse", "/api/compose-files/parse",
+            R"({"content":"a: 1"})", 200, FakeJson::object(), Failure::BodyText, CALL(parseComposeYaml("a: 1"))};
+        QTest::newRow("renderComposeYaml") << WireCase{"POST", "/api/compose-files/render", "/api/compose-files/render",
+            R"({"services":[{"name":"a","image":"x"},{"name":"b","image":"y"}]})", 200,
+            FakeJson{{"content", "services: {}"}}, Failure::BodyText,
+            CALL(renderComposeYaml({draft("a", "x"), draft("b", "y")}))};
         QTest::newRow("renderComposeYaml of nothing")
             << WireCase{"POST", "/api/compose-files/render", "/api/compose-files/render", R"({"services":[]})", 200,
-                        FakeJson{{"content", ""}}, Failure::BodyText, CALL(renderComposeYaml({}))};
+                   FakeJson{{"content", ""}}, Failure::BodyText, CALL(renderComposeYaml({}))};
         QTest::newRow("listComposeFileVersions")
             << WireCase{"GET", "/api/compose-files/{id}/versions", "/api/compose-files/cf1/versions", "", 200,
-                        FakeJson::array(), Failure::BodyText, CALL(listComposeFileVersions("cf1"))};
+                   FakeJson::array(), Failure::BodyText, CALL(listComposeFileVersions("cf1"))};
         QTest::newRow("getComposeFileVersion")
             << WireCase{"GET", "/api/compose-files/{id}/versions/{v}", "/api/compose-files/cf1/versions/v1", "", 200,
-                        version, Failure::BodyText, CALL(getComposeFileVersion("cf1", "v1"))};
-        QTest::newRow("restoreComposeFileVersion")
-            << WireCase{"POST", "/api/compose-files/{id}/versions/{v}/restore",
-                        "/api/compose-files/cf1/versions/v1/restore", "", 200, composeFile, Failure::BodyText,
-                        CALL(restoreComposeFileVersion("cf1", "v1"))};
-        QTest::newRow("syncComposeFile")
-            << WireCase{"POST", "/api/compose-files/{id}/git/sync", "/api/compose-files/cf1/git/sync", "", 200,
-                        FakeJson{{"changed", true}, {"commit", "abc"}, {"file", composeFile}}, Failure::Structured,
-                        CALL(syncComposeFile("cf1"))};
-        QTest::newRow("listEnvVarGroups")
-            << WireCase{"GET", "/api/env-var-groups", "/api/env-var-groups?", "", 200, list(group), Failure::BodyText,
-                        CALL(listEnvVarGroups())};
-        QTest::newRow("createEnvVarGroup")
-            << WireCase{"POST", "/api/env-var-groups", "/api/env-var-groups",
-                        R"({"name":"db","environment":"production","variables":[)"
-                        R"({"key":"DB_URL","label":"Database","default":"","secret":true},)"
-                        R"({"key":"MODE","label":"","default":"prod","secret":false}]})",
-                        201, group, Failure::BodyText,
-                        CALL(createEnvVarGroup("db", "production",
-                                               {variable("DB_URL", "Database", "", true),
-                                                variable("MODE", "", "prod", false)}))};
-        QTest::newRow("updateEnvVarGroup")
-            << WireCase{"PATCH", "/api/env-var-groups/{id}", "/api/env-var-groups/g1",
-                        R"({"name":"db","environment":"test","variables":[]})", 200, group, Failure::BodyText,
-                        CALL(updateEnvVarGroup("g1", "db", "test", {}))};
-        QTest::newRow("deleteEnvVarGroup")
-            << WireCase{"DELETE", "/api/env-var-groups/{id}", "/api/env-var-groups/g1", "", 204, {},
-                        Failure::BodyText, CALL(deleteEnvVarGroup("g1"))};
+                   version, Failure::BodyText, CALL(getComposeFileVersion("cf1", "v1"))};
+        QTest::newRow("restoreComposeFileVersion") << WireCase{"POST", "/api/compose-files/{id}/versions/{v}/restore",
+            "/api/compose-files/cf1/versions/v1/restore", "", 200, composeFile, Failure::BodyText,
+            CALL(restoreComposeFileVersion("cf1", "v1"))};
+        QTest::newRow("syncComposeFile") << WireCase{"POST", "/api/compose-files/{id}/git/sync",
+            "/api/compose-files/cf1/git/sync", "", 200,
+            FakeJson{{"changed", true}, {"commit", "abc"}, {"file", composeFile}}, Failure::Structured,
+            CALL(syncComposeFile("cf1"))};
+        QTest::newRow("listEnvVarGroups") << WireCase{"GET", "/api/env-var-groups", "/api/env-var-groups?", "", 200,
+            list(group), Failure::BodyText, CALL(listEnvVarGroups())};
+        QTest::newRow("createEnvVarGroup") << WireCase{"POST", "/api/env-var-groups", "/api/env-var-groups",
+            R"({"name":"db","environment":"production","variables":[)"
+            R"({"key":"DB_URL","label":"Database","default":"","secret":true},)"
+            R"({"key":"MODE","label":"","default":"prod","secret":false}]})",
+            201, group, Failure::BodyText,
+            CALL(createEnvVarGroup(
+                "db", "production", {variable("DB_URL", "Database", "", true), variable("MODE", "", "prod", false)}))};
+        QTest::newRow("updateEnvVarGroup") << WireCase{"PATCH", "/api/env-var-groups/{id}", "/api/env-var-groups/g1",
+            R"({"name":"db","environment":"test","variables":[]})", 200, group, Failure::BodyText,
+            CALL(updateEnvVarGroup("g1", "db", "test", {}))};
+        QTest::newRow("deleteEnvVarGroup") << WireCase{"DELETE", "/api/env-var-groups/{id}", "/api/env-var-groups/g1",
+            "", 204, {}, Failure::BodyText, CALL(deleteEnvVarGroup("g1"))};
     }
     void wire()
     {
@@ -169,8 +155,8 @@ private slots:
         e = test::apiFailureOf(c.call(&client));
         QVERIFY(e);
         QCOMPARE(e->statusCode, 409);
-        QCOMPARE(e->error, c.failure == Failure::BodyText ? QString::fromStdString(refusal.dump())
-                                                          : QStringLiteral("in use"));
+        QCOMPARE(e->error,
+            c.failure == Failure::BodyText ? QString::fromStdString(refusal.dump()) : QStringLiteral("in use"));
 
         fake.on(c.method, c.route, HttpResponse::text(500, " broken \n"));
         e = test::apiFailureOf(c.call(&client));
@@ -185,11 +171,12 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("every key")
             << fullDraft()
-            << QByteArray(R"({"name":"web","image":"nginx:1.25","command":"nginx -g 'daemon off;'","ports":["8080:80"],)"
-                          R"("environment":{"MODE":"prod"},"volumes":["data:/var/www"],"restart":"always",)"
-                          R"("nanoCpus":500000000,"memoryLimitBytes":268435456,"memoryReservationBytes":134217728,)"
-                          R"("healthCheckTest":"curl -f http://localhost/","healthCheckIntervalSeconds":30,)"
-                          R"("healthCheckTimeoutSeconds":5,"healthCheckRetries":3,"healthCheckStartPeriodSeconds":10})");
+            << QByteArray(
+                   R"({"name":"web","image":"nginx:1.25","command":"nginx -g 'daemon off;'","ports":["8080:80"],)"
+                   R"("environment":{"MODE":"prod"},"volumes":["data:/var/www"],"restart":"always",)"
+                   R"("nanoCpus":500000000,"memoryLimitBytes":268435456,"memoryReservationBytes":134217728,)"
+                   R"("healthCheckTest":"curl -f http://localhost/","healthCheckIntervalSeconds":30,)"
+                   R"("healthCheckTimeoutSeconds":5,"healthCheckRetries":3,"healthCheckStartPeriodSeconds":10})");
         QTest::newRow("empty fields") << ComposeServiceDraft{} << QByteArray(R"({"name":"","image":""})");
 
         ComposeServiceDraft noCheck = fullDraft();
@@ -230,8 +217,8 @@ private slots:
         QVERIFY(!file.gitSyncedAt);
         QCOMPARE(file.updatedAt, QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC));
 
-        const auto summary =
-            ComposeFileVersionSummary::fromJson(Json{{"id", "v"}, {"createdAt", "2024-05-01T12:00:00Z"}});
+        const auto summary
+            = ComposeFileVersionSummary::fromJson(Json{{"id", "v"}, {"createdAt", "2024-05-01T12:00:00Z"}});
         QCOMPARE(summary.versionNumber, qint64(0));
 
         const EnvVarGroup g = EnvVarGroup::fromJson(group);
@@ -241,7 +228,7 @@ private slots:
         const ComposeParseResult parsed = ComposeParseResult::fromJson(Json{{"valid", true}});
         QVERIFY(parsed.valid);
         QVERIFY(parsed.services.isEmpty() && parsed.errors.isEmpty() && parsed.warnings.isEmpty()
-                && parsed.serviceNames.isEmpty());
+            && parsed.serviceNames.isEmpty());
         QVERIFY(!parsed.visualEditable);
     }
 
@@ -249,17 +236,20 @@ private slots:
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("file without createdAt") << "file" << QByteArray(R"({"id":"a","updatedAt":"2024-05-01T12:00:00Z"})");
+        QTest::newRow("file without createdAt")
+            << "file" << QByteArray(R"({"id":"a","updatedAt":"2024-05-01T12:00:00Z"})");
         QTest::newRow("file with bad gitSyncedAt")
             << "file"
             << QByteArray(R"({"id":"a","createdAt":"2024-05-01T12:00:00Z","updatedAt":"2024-05-01T12:00:00Z",)"
                           R"("gitSyncedAt":"later"})");
-        QTest::newRow("group without updatedAt") << "group" << QByteArray(R"({"id":"g","createdAt":"2024-05-01T12:00:00Z"})");
+        QTest::newRow("group without updatedAt")
+            << "group" << QByteArray(R"({"id":"g","createdAt":"2024-05-01T12:00:00Z"})");
         QTest::newRow("version with text versionNumber")
             << "version" << QByteArray(R"({"id":"v","versionNumber":"3","createdAt":"2024-05-01T12:00:00Z"})");
         QTest::newRow("version without createdAt") << "version" << QByteArray(R"({"id":"v","content":"x"})");
         QTest::newRow("number in a service's environment")
-            << "parse" << QByteArray(R"({"valid":true,"services":[{"name":"a"},{"name":"b","environment":{"PORT":80}}]})");
+            << "parse"
+            << QByteArray(R"({"valid":true,"services":[{"name":"a"},{"name":"b","environment":{"PORT":80}}]})");
         QTest::newRow("sync without file") << "sync" << QByteArray(R"({"changed":true,"commit":"abc"})");
     }
     void recordsRefuseBadShapes()
@@ -299,7 +289,8 @@ private slots:
     {
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
-        fake.onJson("POST", "/api/compose-files/{id}/git/sync", {{"changed", true}, {"commit", "abc"}, {"file", composeFile}});
+        fake.onJson(
+            "POST", "/api/compose-files/{id}/git/sync", {{"changed", true}, {"commit", "abc"}, {"file", composeFile}});
         const ComposeGitSyncResult r = test::await(client.syncComposeFile(QStringLiteral("cf1")));
         QVERIFY(r.changed);
         QCOMPARE(r.commit, QStringLiteral("abc"));

@@ -12,8 +12,8 @@ GitCommit commit(const QString& hash, int hoursAgo = 0)
 }
 
 // A row behind by `behind` commits (newest first: c<n> ... c1) with the deployed commit's details known.
-GitReportRow row(const QString& app, const QString& environment, const QString& status, int behind = 0,
-                 bool more = false)
+GitReportRow row(
+    const QString& app, const QString& environment, const QString& status, int behind = 0, bool more = false)
 {
     GitReportRow r;
     r.deploymentId = app + QLatin1Char('-') + environment + QLatin1Char('-') + QString::number(behind);
@@ -62,23 +62,31 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("label");
         QTest::addColumn<qint64>("rank");
-        QTest::newRow("one commit") << "behind" << 1 << false << true << "" << "" << "1 commit" << qint64(999);
-        QTest::newRow("one and more") << "behind" << 1 << true << true << "" << "" << "1+ commits" << qint64(998);
-        QTest::newRow("twelve and more") << "pending" << 12 << true << true << "" << "" << "12+ commits"
+        QTest::newRow("one commit") << "behind" << 1 << false << true << QString() << QString() << "1 commit"
+                                    << qint64(999);
+        QTest::newRow("one and more") << "behind" << 1 << true << true << QString() << QString() << "1+ commits"
+                                      << qint64(998);
+        QTest::newRow("twelve and more") << "pending" << 12 << true << true << QString() << QString() << "12+ commits"
                                          << qint64(987);
-        QTest::newRow("three") << "behind" << 3 << false << true << "" << "" << "3 commits" << qint64(997);
-        QTest::newRow("zero listed") << "behind" << 0 << false << true << "" << "" << "0 commits" << qint64(1000);
-        QTest::newRow("deployed details missing") << "behind" << 2 << false << false << "" << "" << "" << qint64(998);
-        QTest::newRow("detail error") << "pending" << 2 << false << false << "no access" << "" << "" << qint64(998);
-        QTest::newRow("up to date") << "up_to_date" << 0 << false << true << "" << "" << "" << qint64(1000000);
-        QTest::newRow("not deployed") << "not_deployed" << 4 << true << true << "" << "" << "" << qint64(1000000);
-        QTest::newRow("error status with error") << "error" << 0 << false << true << "" << "boom" << ""
-                                                 << qint64(0);
+        QTest::newRow("three") << "behind" << 3 << false << true << QString() << QString() << "3 commits"
+                               << qint64(997);
+        QTest::newRow("zero listed") << "behind" << 0 << false << true << QString() << QString() << "0 commits"
+                                     << qint64(1000);
+        QTest::newRow("deployed details missing")
+            << "behind" << 2 << false << false << QString() << QString() << QString() << qint64(998);
+        QTest::newRow("detail error") << "pending" << 2 << false << false << "no access" << QString() << QString()
+                                      << qint64(998);
+        QTest::newRow("up to date") << "up_to_date" << 0 << false << true << QString() << QString() << QString()
+                                    << qint64(1000000);
+        QTest::newRow("not deployed") << "not_deployed" << 4 << true << true << QString() << QString() << QString()
+                                      << qint64(1000000);
+        QTest::newRow("error status with error")
+            << "error" << 0 << false << true << QString() << "boom" << QString() << qint64(0);
         // The status alone does not rank a row first.
-        QTest::newRow("error status without error") << "error" << 0 << false << true << "" << "" << ""
-                                                    << qint64(1000000);
-        QTest::newRow("behind with error") << "behind" << 3 << false << true << "" << "x" << "3 commits"
-                                           << qint64(0);
+        QTest::newRow("error status without error")
+            << "error" << 0 << false << true << QString() << QString() << QString() << qint64(1000000);
+        QTest::newRow("behind with error") << "behind" << 3 << false << true << QString() << "x"
+                                           << "3 commits" << qint64(0);
     }
     void gapLabelAndRank()
     {
@@ -129,13 +137,13 @@ private slots:
         QCOMPARE(apps[0].rowsByEnvironment.size(), 2);
         QCOMPARE(apps[0].rowsByEnvironment[0].first, QStringLiteral("production"));
         QCOMPARE(ids(apps[0].rowsByEnvironment[0].second),
-                 QStringList({"Shop-production-5", "Shop-production-1", "Shop-production-0"}));
+            QStringList({"Shop-production-5", "Shop-production-1", "Shop-production-0"}));
         QCOMPARE(apps[0].rowsByEnvironment[1].first, QStringLiteral("staging"));
         QVERIFY(!apps[0].allUpToDate());
-        QCOMPARE(ids(apps[0].rows()), QStringList({"Shop-production-5", "Shop-production-1", "Shop-production-0",
-                                                   "Shop-staging-2"}));
-        QCOMPARE(apps[0].representative(QStringLiteral("production"))->deploymentId,
-                 QStringLiteral("Shop-production-5"));
+        QCOMPARE(ids(apps[0].rows()),
+            QStringList({"Shop-production-5", "Shop-production-1", "Shop-production-0", "Shop-staging-2"}));
+        QCOMPARE(
+            apps[0].representative(QStringLiteral("production"))->deploymentId, QStringLiteral("Shop-production-5"));
         QVERIFY(!apps[0].representative(QStringLiteral("test")));
 
         QCOMPARE(apps[1].name, QStringLiteral("Blog"));
@@ -150,10 +158,26 @@ private slots:
         QTest::addColumn<QString>("secondName");
         QTest::addColumn<QString>("secondStatus");
         QTest::addColumn<QString>("leading");
-        QTest::newRow("behind before up to date") << "alpha" << "up_to_date" << "Zeta" << "behind" << "Zeta";
-        QTest::newRow("error counts as not up to date") << "alpha" << "up_to_date" << "Zeta" << "error" << "Zeta";
-        QTest::newRow("names ignore case") << "beta" << "up_to_date" << "Alpha" << "up_to_date" << "Alpha";
-        QTest::newRow("names ignore case when behind") << "beta" << "behind" << "Alpha" << "pending" << "Alpha";
+        QTest::newRow("behind before up to date") << "alpha"
+                                                  << "up_to_date"
+                                                  << "Zeta"
+                                                  << "behind"
+                                                  << "Zeta";
+        QTest::newRow("error counts as not up to date") << "alpha"
+                                                        << "up_to_date"
+                                                        << "Zeta"
+                                                        << "error"
+                                                        << "Zeta";
+        QTest::newRow("names ignore case") << "beta"
+                                           << "up_to_date"
+                                           << "Alpha"
+                                           << "up_to_date"
+                                           << "Alpha";
+        QTest::newRow("names ignore case when behind") << "beta"
+                                                       << "behind"
+                                                       << "Alpha"
+                                                       << "pending"
+                                                       << "Alpha";
     }
     void applicationOrder()
     {
@@ -162,7 +186,7 @@ private slots:
         QFETCH(QString, secondName);
         QFETCH(QString, secondStatus);
         const auto apps = groupGitReportByApp({row(firstName, QStringLiteral("production"), firstStatus),
-                                               row(secondName, QStringLiteral("production"), secondStatus)});
+            row(secondName, QStringLiteral("production"), secondStatus)});
         QCOMPARE(apps.size(), 2);
         QTEST(apps[0].name, "leading");
     }
@@ -204,11 +228,15 @@ private slots:
     {
         QTest::addColumn<QString>("environment");
         QTest::addColumn<QString>("label");
-        QTest::newRow("none") << "" << "No environment";
-        QTest::newRow("test") << "test" << "Test (QA)";
-        QTest::newRow("production") << "production" << "Production";
-        QTest::newRow("staging") << "staging" << "Staging";
-        QTest::newRow("rest unchanged") << "eu-WEST" << "Eu-WEST";
+        QTest::newRow("none") << QString() << "No environment";
+        QTest::newRow("test") << "test"
+                              << "Test (QA)";
+        QTest::newRow("production") << "production"
+                                    << "Production";
+        QTest::newRow("staging") << "staging"
+                                 << "Staging";
+        QTest::newRow("rest unchanged") << "eu-WEST"
+                                        << "Eu-WEST";
     }
     void environmentLabels()
     {
@@ -255,7 +283,7 @@ private slots:
             withRef("skipped", "release", "", true), // no latest commit: skipped
             withRef("main-bare", "main", "m1", false),
             withRef("release-1", "release", "r1", true),
-            withRef("main-info", "main", "m1", true),  // replaces the bare one
+            withRef("main-info", "main", "m1", true),   // replaces the bare one
             withRef("main-info-2", "main", "m2", true), // the first with details stays
             withRef("release-2", "release", "r2", false),
         });
@@ -275,21 +303,26 @@ private slots:
         QTest::addColumn<bool>("known");
         QTest::addColumn<QStringList>("ahead");
         // `other` runs c0 and is three commits behind (newest first c3, c2, c1).
-        QTest::newRow("row runs c2") << "c2" << "" << false << true << QStringList({"c2", "c1"});
-        QTest::newRow("row runs c3") << "c3" << "" << false << true << QStringList({"c3", "c2", "c1"});
-        QTest::newRow("same commit") << "c0" << "" << true << true << QStringList();
-        QTest::newRow("unlisted, list complete") << "zz" << "" << false << true << QStringList();
-        QTest::newRow("unlisted, more exist") << "zz" << "" << true << false << QStringList();
-        QTest::newRow("unlisted, other's details missing") << "zz" << "otherInfoMissing" << false << false
-                                                           << QStringList();
-        QTest::newRow("refs differ") << "c2" << "ref" << false << false << QStringList();
-        QTest::newRow("row not deployed") << "" << "" << false << false << QStringList();
-        QTest::newRow("other not deployed") << "c2" << "otherEmpty" << false << false << QStringList();
-        QTest::newRow("row error") << "c2" << "rowError" << false << false << QStringList();
-        QTest::newRow("other error") << "c2" << "otherError" << false << false << QStringList();
-        QTest::newRow("other detail error") << "c2" << "otherDetailError" << false << false << QStringList();
-        QTest::newRow("own detail error ignored") << "c2" << "rowDetailError" << false << true
-                                                  << QStringList({"c2", "c1"});
+        QTest::newRow("row runs c2") << "c2" << QString() << false << true << QStringList({"c2", "c1"});
+        QTest::newRow("row runs c3") << "c3" << QString() << false << true << QStringList({"c3", "c2", "c1"});
+        QTest::newRow("same commit") << "c0" << QString() << true << true << QStringList();
+        QTest::newRow("unlisted, list complete") << "zz" << QString() << false << true << QStringList();
+        QTest::newRow("unlisted, more exist") << "zz" << QString() << true << false << QStringList();
+        QTest::newRow("unlisted, other's details missing") << "zz"
+                                                           << "otherInfoMissing" << false << false << QStringList();
+        QTest::newRow("refs differ") << "c2"
+                                     << "ref" << false << false << QStringList();
+        QTest::newRow("row not deployed") << QString() << QString() << false << false << QStringList();
+        QTest::newRow("other not deployed") << "c2"
+                                            << "otherEmpty" << false << false << QStringList();
+        QTest::newRow("row error") << "c2"
+                                   << "rowError" << false << false << QStringList();
+        QTest::newRow("other error") << "c2"
+                                     << "otherError" << false << false << QStringList();
+        QTest::newRow("other detail error") << "c2"
+                                            << "otherDetailError" << false << false << QStringList();
+        QTest::newRow("own detail error ignored") << "c2"
+                                                  << "rowDetailError" << false << true << QStringList({"c2", "c1"});
     }
     void commitsAhead()
     {
@@ -300,8 +333,8 @@ private slots:
         QFETCH(QStringList, ahead);
         GitReportRow r = row(QStringLiteral("app"), QStringLiteral("staging"), QStringLiteral("up_to_date"));
         r.deployedCommit = rowCommit;
-        GitReportRow other = row(QStringLiteral("app"), QStringLiteral("production"), QStringLiteral("behind"), 3,
-                                 otherMore);
+        GitReportRow other
+            = row(QStringLiteral("app"), QStringLiteral("production"), QStringLiteral("behind"), 3, otherMore);
         if (change == QLatin1String("otherInfoMissing"))
             other.deployedCommitInfo.reset();
         else if (change == QLatin1String("ref"))

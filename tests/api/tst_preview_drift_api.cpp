@@ -20,13 +20,14 @@ private slots:
         fake.onJson("POST", "/api/deployments/preview", {{"name", "shop"}});
         ApiClient client(fake.baseUrl());
         const QMap<QString, QString> env{{QStringLiteral("MODE"), QStringLiteral("prod")},
-                                         {QStringLiteral("DB_URL"), QStringLiteral("postgres://db")}};
-        const DeploymentPreview p =
-            test::await(client.previewDeployment(QStringLiteral("cf1"), env, QStringLiteral("srv-1")));
+            {QStringLiteral("DB_URL"), QStringLiteral("postgres://db")}};
+        const DeploymentPreview p
+            = test::await(client.previewDeployment(QStringLiteral("cf1"), env, QStringLiteral("srv-1")));
         QCOMPARE(p.name, QStringLiteral("shop"));
         QCOMPARE(fake.last().method, QByteArray("POST"));
         QCOMPARE(fake.last().target, QByteArray("/api/deployments/preview"));
-        const QByteArray sent = R"({"composeFileId":"cf1","serverId":"srv-1","env":{"DB_URL":"postgres://db","MODE":"prod"}})";
+        const QByteArray sent
+            = R"({"composeFileId":"cf1","serverId":"srv-1","env":{"DB_URL":"postgres://db","MODE":"prod"}})";
         QCOMPARE(fake.last().body, sent);
 
         test::await(client.previewDeployment(QStringLiteral("cf1"), {}, QStringLiteral("srv-1")));
@@ -56,8 +57,8 @@ private slots:
         FakeControlPlane fake;
         fake.on("POST", "/api/deployments/preview", HttpResponse::text(status, body, "application/json"));
         ApiClient client(fake.baseUrl());
-        const std::exception_ptr failure =
-            test::failureOf(client.previewDeployment(QStringLiteral("cf1"), {}, QStringLiteral("srv-1")));
+        const std::exception_ptr failure
+            = test::failureOf(client.previewDeployment(QStringLiteral("cf1"), {}, QStringLiteral("srv-1")));
         QVERIFY(failure);
         try {
             std::rethrow_exception(failure);
@@ -76,7 +77,7 @@ private slots:
         const DeploymentPreview none = DeploymentPreview::fromJson(Json{{"resourceCheck", nullptr}});
         QVERIFY(!none.resourceCheck);
         QVERIFY(none.services.isEmpty() && none.portConflicts.isEmpty() && none.imageChecks.isEmpty()
-                && none.volumeWarnings.isEmpty() && none.missingSecrets.isEmpty() && none.networkWarnings.isEmpty());
+            && none.volumeWarnings.isEmpty() && none.missingSecrets.isEmpty() && none.networkWarnings.isEmpty());
 
         const DeploymentPreview empty = DeploymentPreview::fromJson(
             Json::parse(R"({"resourceCheck":{},"portConflicts":[{}],"imageChecks":[{}]})"));
@@ -139,12 +140,12 @@ private slots:
         QVERIFY(bare.config.reason.isEmpty() && bare.config.deployedContent.isEmpty());
         QVERIFY(!bare.git);
         QVERIFY(!bare.runtime.drifted);
-        QVERIFY(bare.runtime.missing.isEmpty() && bare.runtime.unexpected.isEmpty()
-                && bare.runtime.notRunning.isEmpty() && bare.runtime.imageMismatch.isEmpty());
+        QVERIFY(bare.runtime.missing.isEmpty() && bare.runtime.unexpected.isEmpty() && bare.runtime.notRunning.isEmpty()
+            && bare.runtime.imageMismatch.isEmpty());
         QVERIFY(!bare.runtime.inventoryAt);
 
-        const DriftReport nulls =
-            DriftReport::fromJson(Json{{"checkedAt", checkedAt}, {"config", nullptr}, {"git", nullptr}, {"runtime", nullptr}});
+        const DriftReport nulls = DriftReport::fromJson(
+            Json{{"checkedAt", checkedAt}, {"config", nullptr}, {"git", nullptr}, {"runtime", nullptr}});
         QVERIFY(!nulls.git);
         QVERIFY(!nulls.config.drifted);
 
@@ -161,15 +162,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("no checkedAt") << QByteArray(R"({"drifted":true})");
-        QTest::newRow("git deployedAt a number") << QByteArray(R"({"checkedAt":"2024-05-01T12:00:00Z","git":{"deployedAt":5}})");
+        QTest::newRow("git deployedAt a number")
+            << QByteArray(R"({"checkedAt":"2024-05-01T12:00:00Z","git":{"deployedAt":5}})");
         QTest::newRow("git deployedAt not an instant")
             << QByteArray(R"({"checkedAt":"2024-05-01T12:00:00Z","git":{"deployedAt":"yesterday"}})");
         QTest::newRow("config deployedVersion a text")
             << QByteArray(R"({"checkedAt":"2024-05-01T12:00:00Z","config":{"deployedVersion":"3"}})");
         QTest::newRow("runtime list of numbers")
             << QByteArray(R"({"checkedAt":"2024-05-01T12:00:00Z","runtime":{"missing":[1]}})");
-        QTest::newRow("commit behind without hash")
-            << QByteArray(R"({"checkedAt":"2024-05-01T12:00:00Z","git":{"commitsBehind":[{"date":"2024-05-01T12:00:00Z"}]}})");
+        QTest::newRow("commit behind without hash") << QByteArray(
+            R"({"checkedAt":"2024-05-01T12:00:00Z","git":{"commitsBehind":[{"date":"2024-05-01T12:00:00Z"}]}})");
     }
     void driftRefusesBadShapes()
     {

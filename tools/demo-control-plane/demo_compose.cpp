@@ -82,8 +82,8 @@ DJson parseYaml(const std::string& content)
     for (const auto& service : services)
         if (!service.contains("image"))
             errors.push_back("service \"" + service["name"].get<std::string>() + "\" has no image");
-    return {{"valid", errors.empty()}, {"errors", errors},    {"serviceNames", names},
-            {"visualEditable", errors.empty()}, {"services", services}, {"warnings", DJson::array()}};
+    return {{"valid", errors.empty()}, {"errors", errors}, {"serviceNames", names}, {"visualEditable", errors.empty()},
+        {"services", services}, {"warnings", DJson::array()}};
 }
 
 std::string renderYaml(const DJson& services)
@@ -109,7 +109,8 @@ std::string renderYaml(const DJson& services)
                 out += "      " + key + ": \"" + value.get<std::string>() + "\"\n";
         }
         if (s.contains("healthCheckTest")) {
-            out += "    healthcheck:\n      test: [\"CMD-SHELL\", \"" + s["healthCheckTest"].get<std::string>() + "\"]\n";
+            out += "    healthcheck:\n      test: [\"CMD-SHELL\", \"" + s["healthCheckTest"].get<std::string>()
+                + "\"]\n";
             if (s.contains("healthCheckIntervalSeconds"))
                 out += "      interval: " + std::to_string(s["healthCheckIntervalSeconds"].get<qint64>()) + "s\n";
             if (s.contains("healthCheckRetries"))
@@ -135,7 +136,7 @@ ComposeFileState* findFile(const QString& id)
 DJson versionSummary(const Version& v)
 {
     return {{"id", v.id}, {"versionNumber", v.number}, {"name", v.name}, {"gitCommit", v.gitCommit},
-            {"createdAt", v.createdAt}};
+        {"createdAt", v.createdAt}};
 }
 
 // Saves the file's current state as a new version.
@@ -143,7 +144,7 @@ void saveVersion(ComposeFileState& f)
 {
     const int number = f.file["version"].get<int>();
     f.versions.append({demoId("ver"), number, f.file["name"].get<std::string>(), f.file["content"].get<std::string>(),
-                       f.file.value("gitCommit", std::string()), f.file["updatedAt"].get<std::string>()});
+        f.file.value("gitCommit", std::string()), f.file["updatedAt"].get<std::string>()});
 }
 
 const char* const shopYaml = "services:\n"
@@ -177,13 +178,8 @@ const char* const monitoringYaml = "services:\n"
 void addFile(const std::string& id, const std::string& name, const std::string& content, int days, DJson git)
 {
     ComposeFileState f;
-    f.file = {{"id", id},
-              {"name", name},
-              {"content", content},
-              {"version", 1},
-              {"serviceNames", serviceNames(content)},
-              {"createdAt", demoTime(-86400 * days)},
-              {"updatedAt", demoTime(-86400 * days)}};
+    f.file = {{"id", id}, {"name", name}, {"content", content}, {"version", 1}, {"serviceNames", serviceNames(content)},
+        {"createdAt", demoTime(-86400 * days)}, {"updatedAt", demoTime(-86400 * days)}};
     for (auto& [key, value] : git.items())
         f.file[key] = value;
     saveVersion(f);
@@ -193,11 +189,8 @@ void addFile(const std::string& id, const std::string& name, const std::string& 
 void seed()
 {
     addFile("cf-shop", "shop", shopYaml, 30,
-            {{"gitRepositoryId", "repo-shop"},
-             {"gitRef", "main"},
-             {"gitPath", "deploy/docker-compose.yml"},
-             {"gitCommit", "9f2c1e7a4b5d6c8e0f1a2b3c4d5e6f7a8b9c0d1e"},
-             {"gitSyncedAt", demoTime(-3600 * 5)}});
+        {{"gitRepositoryId", "repo-shop"}, {"gitRef", "main"}, {"gitPath", "deploy/docker-compose.yml"},
+            {"gitCommit", "9f2c1e7a4b5d6c8e0f1a2b3c4d5e6f7a8b9c0d1e"}, {"gitSyncedAt", demoTime(-3600 * 5)}});
     addFile("cf-blog", "blog", blogYaml, 60, DJson::object());
     addFile("cf-monitoring", "monitoring", monitoringYaml, 12, DJson::object());
     // A few edits on the shop and blog files, so the version history has content.
@@ -215,31 +208,22 @@ void seed()
     const auto variable = [](const char* key, const char* label, const char* def, bool secret) {
         return DJson{{"key", key}, {"label", label}, {"default", def}, {"secret", secret}};
     };
-    groups().append(DJson{{"id", "evg-shop-prod"},
-                     {"name", "Shop production"},
-                     {"environment", "production"},
-                     {"variables",
-                      {variable("DATABASE_URL", "Database URL", "postgres://shop@db-1:5432/shop", false),
-                       variable("STRIPE_KEY", "Stripe secret key", "", true),
-                       variable("LOG_LEVEL", "Log level", "info", false)}},
-                     {"createdAt", demoTime(-86400 * 20)},
-                     {"updatedAt", demoTime(-86400 * 2)}});
-    groups().append(DJson{{"id", "evg-shop-staging"},
-                     {"name", "Shop staging"},
-                     {"environment", "staging"},
-                     {"variables",
-                      {variable("DATABASE_URL", "Database URL", "postgres://shop@db-2:5432/shop_staging", false),
-                       variable("LOG_LEVEL", "Log level", "debug", false)}},
-                     {"createdAt", demoTime(-86400 * 18)},
-                     {"updatedAt", demoTime(-86400 * 18)}});
-    groups().append(DJson{{"id", "evg-smtp"},
-                     {"name", "Mail relay"},
-                     {"environment", "development"},
-                     {"variables",
-                      {variable("SMTP_HOST", "SMTP host", "mail.internal", false),
-                       variable("SMTP_PASSWORD", "SMTP password", "", true)}},
-                     {"createdAt", demoTime(-86400 * 40)},
-                     {"updatedAt", demoTime(-86400 * 40)}});
+    groups().append(DJson{{"id", "evg-shop-prod"}, {"name", "Shop production"}, {"environment", "production"},
+        {"variables",
+            {variable("DATABASE_URL", "Database URL", "postgres://shop@db-1:5432/shop", false),
+                variable("STRIPE_KEY", "Stripe secret key", "", true),
+                variable("LOG_LEVEL", "Log level", "info", false)}},
+        {"createdAt", demoTime(-86400 * 20)}, {"updatedAt", demoTime(-86400 * 2)}});
+    groups().append(DJson{{"id", "evg-shop-staging"}, {"name", "Shop staging"}, {"environment", "staging"},
+        {"variables",
+            {variable("DATABASE_URL", "Database URL", "postgres://shop@db-2:5432/shop_staging", false),
+                variable("LOG_LEVEL", "Log level", "debug", false)}},
+        {"createdAt", demoTime(-86400 * 18)}, {"updatedAt", demoTime(-86400 * 18)}});
+    groups().append(DJson{{"id", "evg-smtp"}, {"name", "Mail relay"}, {"environment", "development"},
+        {"variables",
+            {variable("SMTP_HOST", "SMTP host", "mail.internal", false),
+                variable("SMTP_PASSWORD", "SMTP password", "", true)}},
+        {"createdAt", demoTime(-86400 * 40)}, {"updatedAt", demoTime(-86400 * 40)}});
 }
 
 DJson* findGroup(const QString& id)
@@ -269,9 +253,8 @@ void routes(DemoRouter& r)
             list.push_back(f.file);
         return ok(list);
     });
-    r.route("POST", "/api/compose-files/parse", [](const DemoCall& c) {
-        return ok(parseYaml(c.body().value("content", std::string())));
-    });
+    r.route("POST", "/api/compose-files/parse",
+        [](const DemoCall& c) { return ok(parseYaml(c.body().value("content", std::string()))); });
     r.route("POST", "/api/compose-files/render", [](const DemoCall& c) {
         return ok({{"content", renderYaml(c.body().value("services", DJson::array()))}});
     });
@@ -281,13 +264,9 @@ void routes(DemoRouter& r)
         if (name.empty())
             return HttpResponse::text(400, "name is required");
         ComposeFileState f;
-        f.file = {{"id", demoId("cf")},
-                  {"name", name},
-                  {"content", body.value("content", std::string())},
-                  {"version", 1},
-                  {"serviceNames", serviceNames(body.value("content", std::string()))},
-                  {"createdAt", demoTime()},
-                  {"updatedAt", demoTime()}};
+        f.file = {{"id", demoId("cf")}, {"name", name}, {"content", body.value("content", std::string())},
+            {"version", 1}, {"serviceNames", serviceNames(body.value("content", std::string()))},
+            {"createdAt", demoTime()}, {"updatedAt", demoTime()}};
         saveVersion(f);
         files().append(f);
         return created(f.file);
@@ -327,12 +306,8 @@ void routes(DemoRouter& r)
         ComposeFileState* f = findFile(c.param("id"));
         for (const auto& v : f ? f->versions : QList<Version>())
             if (QString::fromStdString(v.id) == c.param("versionId"))
-                return ok({{"id", v.id},
-                           {"composeFileId", f->file["id"]},
-                           {"versionNumber", v.number},
-                           {"name", v.name},
-                           {"content", v.content},
-                           {"createdAt", v.createdAt}});
+                return ok({{"id", v.id}, {"composeFileId", f->file["id"]}, {"versionNumber", v.number},
+                    {"name", v.name}, {"content", v.content}, {"createdAt", v.createdAt}});
         return HttpResponse::text(404, "version not found");
     });
     r.route("POST", "/api/compose-files/{id}/versions/{versionId}/restore", [](const DemoCall& c) {
@@ -405,13 +380,8 @@ DJson demoComposeFile(const QString& id)
 DJson demoAddComposeFile(const std::string& name, const std::string& content, const DJson& git)
 {
     ComposeFileState f;
-    f.file = {{"id", demoId("cf")},
-              {"name", name},
-              {"content", content},
-              {"version", 1},
-              {"serviceNames", serviceNames(content)},
-              {"createdAt", demoTime()},
-              {"updatedAt", demoTime()}};
+    f.file = {{"id", demoId("cf")}, {"name", name}, {"content", content}, {"version", 1},
+        {"serviceNames", serviceNames(content)}, {"createdAt", demoTime()}, {"updatedAt", demoTime()}};
     for (const auto& [key, value] : git.items())
         f.file[key] = value;
     saveVersion(f);

@@ -12,7 +12,7 @@ DJson demoParseCompose(const std::string& content);
 namespace {
 
 struct Repository {
-    DJson record;  // what the panel reads; never the token
+    DJson record; // what the panel reads; never the token
     std::string token;
     std::string secret;
     QList<DJson> commits; // of the default branch, newest first
@@ -39,42 +39,32 @@ QList<DJson> makeCommits(const std::string& repo, const QStringList& messages)
     QList<DJson> out;
     static const char* const authors[] = {"Mara Lind", "Tobias Renner", "Ines Duarte"};
     for (qsizetype i = 0; i < messages.size(); ++i)
-        out.append(DJson{{"hash", hashOf(repo + std::to_string(i))},
-                    {"message", messages[i].toStdString()},
-                    {"author", authors[i % 3]},
-                    {"date", demoTime(-3600 * (6 + 20 * i))}});
+        out.append(DJson{{"hash", hashOf(repo + std::to_string(i))}, {"message", messages[i].toStdString()},
+            {"author", authors[i % 3]}, {"date", demoTime(-3600 * (6 + 20 * i))}});
     return out;
 }
 
-void addRepository(const std::string& id, const std::string& name, const std::string& provider,
-                   const std::string& url, const std::string& username, const std::string& token,
-                   const std::string& branch, const QStringList& messages)
+void addRepository(const std::string& id, const std::string& name, const std::string& provider, const std::string& url,
+    const std::string& username, const std::string& token, const std::string& branch, const QStringList& messages)
 {
-    repositories().append({{{"id", id},
-                            {"name", name},
-                            {"provider", provider},
-                            {"url", url},
-                            {"username", username},
-                            {"hasToken", !token.empty()},
-                            {"defaultBranch", branch},
-                            {"createdAt", demoTime(-86400 * 45)}},
-                           token,
-                           newSecret(),
-                           makeCommits(id, messages)});
+    repositories().append(
+        {{{"id", id}, {"name", name}, {"provider", provider}, {"url", url}, {"username", username},
+             {"hasToken", !token.empty()}, {"defaultBranch", branch}, {"createdAt", demoTime(-86400 * 45)}},
+            token, newSecret(), makeCommits(id, messages)});
 }
 
 void seed()
 {
     addRepository("repo-shop", "acme/shop", "github", "https://github.com/acme/shop.git", "deploy-bot", "demo-token",
-                  "main",
-                  {"Speed up the checkout query", "Add order export", "Fix currency rounding in invoices",
-                   "Retry payment webhooks", "Bump web image to 1.4.2", "Split the worker queue",
-                   "Add health check to web", "Initial Compose file"});
+        "main",
+        {"Speed up the checkout query", "Add order export", "Fix currency rounding in invoices",
+            "Retry payment webhooks", "Bump web image to 1.4.2", "Split the worker queue", "Add health check to web",
+            "Initial Compose file"});
     addRepository("repo-monitoring", "platform/monitoring", "gitlab",
-                  "https://gitlab.example.com/platform/monitoring.git", "", "", "main",
-                  {"Alert on disk above 90%", "Grafana 10.4", "Scrape the agents on 8443", "Initial stack"});
+        "https://gitlab.example.com/platform/monitoring.git", "", "", "main",
+        {"Alert on disk above 90%", "Grafana 10.4", "Scrape the agents on 8443", "Initial stack"});
     addRepository("repo-docs", "docs-site", "generic", "https://git.internal/docs-site.git", "", "", "trunk",
-                  {"New install guide", "Fix broken links", "Initial site"});
+        {"New install guide", "Fix broken links", "Initial site"});
 }
 
 Repository* findRepository(const QString& id)
@@ -87,8 +77,8 @@ Repository* findRepository(const QString& id)
 
 DJson webhookOf(const Repository& r)
 {
-    return {{"url", "http://127.0.0.1:8080/api/git/webhooks/" + r.record["id"].get<std::string>()},
-            {"secret", r.secret}};
+    return {
+        {"url", "http://127.0.0.1:8080/api/git/webhooks/" + r.record["id"].get<std::string>()}, {"secret", r.secret}};
 }
 
 // Applies a create or update body; a missing token keeps the stored one.
@@ -112,11 +102,11 @@ DJson refsOf(const Repository& r)
 {
     const std::string branch = r.record["defaultBranch"].get<std::string>();
     const auto& c = r.commits;
-    DJson branches = DJson::array({{{"name", branch}, {"commit", c[0]["hash"]}},
-                                   {{"name", "develop"}, {"commit", c[0]["hash"]}},
-                                   {{"name", "release/1.x"}, {"commit", c[qMin<qsizetype>(2, c.size() - 1)]["hash"]}}});
+    DJson branches
+        = DJson::array({{{"name", branch}, {"commit", c[0]["hash"]}}, {{"name", "develop"}, {"commit", c[0]["hash"]}},
+            {{"name", "release/1.x"}, {"commit", c[qMin<qsizetype>(2, c.size() - 1)]["hash"]}}});
     DJson tags = DJson::array({{{"name", "v1.1.0"}, {"commit", c[qMin<qsizetype>(1, c.size() - 1)]["hash"]}},
-                               {{"name", "v1.0.0"}, {"commit", c.last()["hash"]}}});
+        {{"name", "v1.0.0"}, {"commit", c.last()["hash"]}}});
     return {{"branches", branches}, {"tags", tags}};
 }
 
@@ -128,8 +118,9 @@ std::string fileContent(const Repository& r, const std::string& path)
                "CMD [\"node\", \"server.js\"]\n";
     if (p.endsWith(QLatin1String(".yml")) || p.endsWith(QLatin1String(".yaml"))) {
         const std::string name = r.record["name"].get<std::string>();
-        return "services:\n  app:\n    image: ghcr.io/" + name + ":latest\n    ports:\n      - \"8080:8080\"\n"
-               "  cache:\n    image: redis:7-alpine\n";
+        return "services:\n  app:\n    image: ghcr.io/" + name
+            + ":latest\n    ports:\n      - \"8080:8080\"\n"
+              "  cache:\n    image: redis:7-alpine\n";
     }
     return {};
 }
@@ -145,8 +136,8 @@ DJson commitNamed(const Repository& r, const std::string& hash)
 // One report row: the deployment runs commit `deployedIndex` of the repository
 // (0 is the newest); the commits after it are "behind".
 DJson reportRow(const std::string& deploymentId, const std::string& composeFileId, const std::string& app,
-                const std::string& server, const std::string& environment, const Repository& r, int deployedIndex,
-                int pending = 0, int listLimit = 50)
+    const std::string& server, const std::string& environment, const Repository& r, int deployedIndex, int pending = 0,
+    int listLimit = 50)
 {
     const auto& c = r.commits;
     DJson behind = DJson::array();
@@ -154,25 +145,12 @@ DJson reportRow(const std::string& deploymentId, const std::string& composeFileI
         behind.push_back(c[i]);
     const bool more = deployedIndex > listLimit;
     std::string status = deployedIndex == 0 ? "up_to_date" : (pending > 0 ? "pending" : "behind");
-    return {{"deploymentId", deploymentId},
-            {"composeFileId", composeFileId},
-            {"sourceName", app},
-            {"serverName", server},
-            {"environment", environment},
-            {"phase", "running"},
-            {"repository", r.record["name"]},
-            {"ref", r.record["defaultBranch"]},
-            {"status", status},
-            {"pendingRequests", pending},
-            {"deployedCommit", c[deployedIndex]["hash"]},
-            {"deployedAt", demoTime(-3600 * (8 + 20 * deployedIndex))},
-            {"latestCommit", c[0]["hash"]},
-            {"deployedCommitInfo", c[deployedIndex]},
-            {"latestCommitInfo", c[0]},
-            {"commitsBehind", behind},
-            {"moreCommitsBehind", more},
-            {"detailError", ""},
-            {"error", ""}};
+    return {{"deploymentId", deploymentId}, {"composeFileId", composeFileId}, {"sourceName", app},
+        {"serverName", server}, {"environment", environment}, {"phase", "running"}, {"repository", r.record["name"]},
+        {"ref", r.record["defaultBranch"]}, {"status", status}, {"pendingRequests", pending},
+        {"deployedCommit", c[deployedIndex]["hash"]}, {"deployedAt", demoTime(-3600 * (8 + 20 * deployedIndex))},
+        {"latestCommit", c[0]["hash"]}, {"deployedCommitInfo", c[deployedIndex]}, {"latestCommitInfo", c[0]},
+        {"commitsBehind", behind}, {"moreCommitsBehind", more}, {"detailError", ""}, {"error", ""}};
 }
 
 DJson gitReport()
@@ -206,10 +184,10 @@ std::string generatedCompose(const DJson& body)
 {
     const std::string name = body.value("name", std::string("app"));
     const qint64 port = body.value("port", qint64(8080));
-    std::string out = "services:\n  " + name + ":\n    build:\n      context: " +
-                      body.value("contextPath", std::string(".")) + "\n      dockerfile: " +
-                      body.value("dockerfile", std::string("Dockerfile")) + "\n    image: " + name +
-                      ":latest\n    ports:\n      - \"" + std::to_string(port) + ":" + std::to_string(port) + "\"\n";
+    std::string out = "services:\n  " + name
+        + ":\n    build:\n      context: " + body.value("contextPath", std::string("."))
+        + "\n      dockerfile: " + body.value("dockerfile", std::string("Dockerfile")) + "\n    image: " + name
+        + ":latest\n    ports:\n      - \"" + std::to_string(port) + ":" + std::to_string(port) + "\"\n";
     if (body.contains("envKeys") && !body["envKeys"].empty()) {
         out += "    environment:\n";
         for (const auto& key : body["envKeys"])
@@ -285,11 +263,8 @@ void routes(DemoRouter& r)
         if (content.empty() || QString::fromStdString(path).endsWith(QLatin1String("Dockerfile")))
             return fail(422, "no Compose file at " + path);
         return created(demoAddComposeFile(body.value("name", std::string("imported")), content,
-                                          {{"gitRepositoryId", repo->record["id"]},
-                                           {"gitRef", body.value("ref", std::string("main"))},
-                                           {"gitPath", path},
-                                           {"gitCommit", repo->commits[0]["hash"]},
-                                           {"gitSyncedAt", demoTime()}}));
+            {{"gitRepositoryId", repo->record["id"]}, {"gitRef", body.value("ref", std::string("main"))},
+                {"gitPath", path}, {"gitCommit", repo->commits[0]["hash"]}, {"gitSyncedAt", demoTime()}}));
     });
     r.route("POST", "/api/git-repositories/{id}/generate-compose", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
@@ -299,11 +274,9 @@ void routes(DemoRouter& r)
         if (body.value("name", std::string()).empty())
             return fail(400, "name is required");
         return created(demoAddComposeFile(body["name"].get<std::string>(), generatedCompose(body),
-                                          {{"gitRepositoryId", repo->record["id"]},
-                                           {"gitRef", body.value("ref", std::string("main"))},
-                                           {"gitPath", body.value("contextPath", std::string("."))},
-                                           {"gitCommit", repo->commits[0]["hash"]},
-                                           {"gitSyncedAt", demoTime()}}));
+            {{"gitRepositoryId", repo->record["id"]}, {"gitRef", body.value("ref", std::string("main"))},
+                {"gitPath", body.value("contextPath", std::string("."))}, {"gitCommit", repo->commits[0]["hash"]},
+                {"gitSyncedAt", demoTime()}}));
     });
     r.route("GET", "/api/compose-files/{id}/git/commits", [](const DemoCall& c) {
         const DJson file = demoComposeFile(c.param("id"));
@@ -333,17 +306,11 @@ DJson demoGitDrift(const std::string& repositoryId, int deployedIndex)
     if (!repo)
         return DJson();
     DJson row = reportRow("", "", "", "", "", *repo, deployedIndex);
-    return {{"deployedAt", row["deployedAt"]},
-            {"drifted", deployedIndex > 0},
-            {"ref", row["ref"]},
-            {"deployedCommit", row["deployedCommit"]},
-            {"latestCommit", row["latestCommit"]},
-            {"deployedCommitInfo", commitNamed(*repo, row["deployedCommit"].get<std::string>())},
-            {"latestCommitInfo", row["latestCommitInfo"]},
-            {"commitsBehind", row["commitsBehind"]},
-            {"moreCommitsBehind", false},
-            {"detailError", ""},
-            {"error", ""}};
+    return {{"deployedAt", row["deployedAt"]}, {"drifted", deployedIndex > 0}, {"ref", row["ref"]},
+        {"deployedCommit", row["deployedCommit"]}, {"latestCommit", row["latestCommit"]},
+        {"deployedCommitInfo", commitNamed(*repo, row["deployedCommit"].get<std::string>())},
+        {"latestCommitInfo", row["latestCommitInfo"]}, {"commitsBehind", row["commitsBehind"]},
+        {"moreCommitsBehind", false}, {"detailError", ""}, {"error", ""}};
 }
 
 static DemoArea area("git", routes);

@@ -21,7 +21,7 @@ struct ServerCapacity {
     double availableCores;
     double diskPercentUsed;
     const char* arch;
-    int takenPort;           // a host port another container holds
+    int takenPort; // a host port another container holds
     const char* takenBy;
 };
 
@@ -72,30 +72,21 @@ HttpResponse preview(const DemoCall& c)
         const std::string name = s["name"].get<std::string>();
         const std::string image = s.value("image", std::string());
         const DJson ports = s.value("ports", DJson::array());
-        services.push_back({{"name", name},
-                            {"image", image},
-                            {"ports", ports},
-                            {"volumes", DJson::array()},
-                            {"environmentCount", env.size()},
-                            {"nanoCpus", perServiceCpus},
-                            {"memoryLimitBytes", perServiceMemory}});
+        services.push_back({{"name", name}, {"image", image}, {"ports", ports}, {"volumes", DJson::array()},
+            {"environmentCount", env.size()}, {"nanoCpus", perServiceCpus}, {"memoryLimitBytes", perServiceMemory}});
         for (const auto& port : ports)
             if (server->takenPort != 0 && hostPortOf(port.get<std::string>()) == server->takenPort)
-                conflicts.push_back(
-                    {{"service", name}, {"hostPort", server->takenPort}, {"protocol", "tcp"}, {"containerId", server->takenBy}});
+                conflicts.push_back({{"service", name}, {"hostPort", server->takenPort}, {"protocol", "tcp"},
+                    {"containerId", server->takenBy}});
         // The demo's own images are built for amd64 only.
         const bool amd64Only = QString::fromStdString(image).startsWith(QLatin1String("ghcr.io/acme/"));
-        images.push_back({{"service", name},
-                          {"image", image},
-                          {"available", !image.empty()},
-                          {"error", image.empty() ? "no image given" : ""},
-                          {"platforms", amd64Only ? DJson::array({"linux/amd64"})
-                                                  : DJson::array({"linux/amd64", "linux/arm64"})},
-                          {"archCompatible", !amd64Only || std::string(server->arch) == "amd64"}});
+        images.push_back({{"service", name}, {"image", image}, {"available", !image.empty()},
+            {"error", image.empty() ? "no image given" : ""},
+            {"platforms", amd64Only ? DJson::array({"linux/amd64"}) : DJson::array({"linux/amd64", "linux/arm64"})},
+            {"archCompatible", !amd64Only || std::string(server->arch) == "amd64"}});
         if (name == "db" || name == "redis")
-            volumes.push_back({{"service", name},
-                               {"target", name == "db" ? "/var/lib/mysql" : "/data"},
-                               {"message", "No volume is mounted here: the data is lost when the container is replaced"}});
+            volumes.push_back({{"service", name}, {"target", name == "db" ? "/var/lib/mysql" : "/data"},
+                {"message", "No volume is mounted here: the data is lost when the container is replaced"}});
     }
 
     const qint64 count = qint64(services.size());
@@ -117,24 +108,15 @@ HttpResponse preview(const DemoCall& c)
     if (std::string(server->id) == "srv-3")
         networks.push_back("Network \"frontend\" does not exist on this server and will be created");
 
-    return ok({{"name", file["name"]},
-               {"services", services},
-               {"resourceCheck",
-                {{"requestedNanoCpus", perServiceCpus * count},
-                 {"requestedMemoryBytes", memory},
-                 {"serverTotalCpus", server->cpus},
-                 {"serverTotalMemoryBytes", server->memoryBytes},
-                 {"serverAvailableMemoryBytes", server->availableMemoryBytes},
-                 {"serverAvailableCpuCores", server->availableCores},
-                 {"serverDiskPercentUsed", server->diskPercentUsed},
-                 {"sufficientMemory", enoughMemory},
-                 {"sufficientCpu", enoughCpu},
-                 {"riskScore", risk}}},
-               {"portConflicts", conflicts},
-               {"imageChecks", images},
-               {"volumeWarnings", volumes},
-               {"missingSecrets", missing},
-               {"networkWarnings", networks}});
+    return ok({{"name", file["name"]}, {"services", services},
+        {"resourceCheck",
+            {{"requestedNanoCpus", perServiceCpus * count}, {"requestedMemoryBytes", memory},
+                {"serverTotalCpus", server->cpus}, {"serverTotalMemoryBytes", server->memoryBytes},
+                {"serverAvailableMemoryBytes", server->availableMemoryBytes},
+                {"serverAvailableCpuCores", server->availableCores}, {"serverDiskPercentUsed", server->diskPercentUsed},
+                {"sufficientMemory", enoughMemory}, {"sufficientCpu", enoughCpu}, {"riskScore", risk}}},
+        {"portConflicts", conflicts}, {"imageChecks", images}, {"volumeWarnings", volumes}, {"missingSecrets", missing},
+        {"networkWarnings", networks}});
 }
 
 // Any deployment id gets a stable drift picture: ids of the shop stack follow
@@ -145,21 +127,16 @@ HttpResponse drift(const DemoCall& c)
     const uint scenario = qHash(id) % 3;
     const bool shop = id.contains(QLatin1String("shop"));
 
-    DJson config{{"drifted", scenario == 1},
-                 {"deployedRevision", 3},
-                 {"deployedVersion", 3},
-                 {"currentVersion", scenario == 1 ? 4 : 3},
-                 {"reason", scenario == 1 ? "The Compose file changed since this revision was deployed" : ""}};
+    DJson config{{"drifted", scenario == 1}, {"deployedRevision", 3}, {"deployedVersion", 3},
+        {"currentVersion", scenario == 1 ? 4 : 3},
+        {"reason", scenario == 1 ? "The Compose file changed since this revision was deployed" : ""}};
     if (scenario == 1) {
         config["deployedContent"] = "services:\n  web:\n    image: ghcr.io/acme/shop-web:1.4.1\n";
         config["currentContent"] = "services:\n  web:\n    image: ghcr.io/acme/shop-web:1.4.2\n";
     }
-    DJson runtime{{"drifted", scenario == 2},
-                  {"missing", scenario == 2 ? DJson::array({"worker"}) : DJson::array()},
-                  {"unexpected", DJson::array()},
-                  {"notRunning", scenario == 2 ? DJson::array({"redis"}) : DJson::array()},
-                  {"imageMismatch", DJson::array()},
-                  {"inventoryAt", demoTime(-45)}};
+    DJson runtime{{"drifted", scenario == 2}, {"missing", scenario == 2 ? DJson::array({"worker"}) : DJson::array()},
+        {"unexpected", DJson::array()}, {"notRunning", scenario == 2 ? DJson::array({"redis"}) : DJson::array()},
+        {"imageMismatch", DJson::array()}, {"inventoryAt", demoTime(-45)}};
     DJson report{{"checkedAt", demoTime()}, {"drifted", scenario != 0 || shop}, {"config", config}};
     if (shop)
         report["git"] = demoGitDrift("repo-shop", 3);
