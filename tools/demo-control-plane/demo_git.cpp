@@ -1,5 +1,6 @@
-// Demo area: Git repositories with their refs, commits, webhooks and files, the
-// Compose files imported or generated from them, and the fleet's Git report.
+// Demo area: Git repositories with their refs, commits, webhooks and files, and
+// the Compose files imported or generated from them. The fleet's Git report is
+// served with the deployments it describes.
 #include "demo_registry.h"
 
 #include <QCryptographicHash>
@@ -125,61 +126,6 @@ std::string fileContent(const Repository& r, const std::string& path)
     return {};
 }
 
-DJson commitNamed(const Repository& r, const std::string& hash)
-{
-    for (const auto& c : r.commits)
-        if (c["hash"] == hash)
-            return c;
-    return DJson();
-}
-
-// One report row: the deployment runs commit `deployedIndex` of the repository
-// (0 is the newest); the commits after it are "behind".
-DJson reportRow(const std::string& deploymentId, const std::string& composeFileId, const std::string& app,
-    const std::string& server, const std::string& environment, const Repository& r, int deployedIndex, int pending = 0,
-    int listLimit = 50)
-{
-    const auto& c = r.commits;
-    DJson behind = DJson::array();
-    for (int i = 0; i < deployedIndex && i < listLimit; ++i)
-        behind.push_back(c[i]);
-    const bool more = deployedIndex > listLimit;
-    std::string status = deployedIndex == 0 ? "up_to_date" : (pending > 0 ? "pending" : "behind");
-    return {{"deploymentId", deploymentId}, {"composeFileId", composeFileId}, {"sourceName", app},
-        {"serverName", server}, {"environment", environment}, {"phase", "running"}, {"repository", r.record["name"]},
-        {"ref", r.record["defaultBranch"]}, {"status", status}, {"pendingRequests", pending},
-        {"deployedCommit", c[deployedIndex]["hash"]}, {"deployedAt", demoTime(-3600 * (8 + 20 * deployedIndex))},
-        {"latestCommit", c[0]["hash"]}, {"deployedCommitInfo", c[deployedIndex]}, {"latestCommitInfo", c[0]},
-        {"commitsBehind", behind}, {"moreCommitsBehind", more}, {"detailError", ""}, {"error", ""}};
-}
-
-DJson gitReport()
-{
-    DJson rows = DJson::array();
-    const Repository* shop = findRepository(QStringLiteral("repo-shop"));
-    const Repository* monitoring = findRepository(QStringLiteral("repo-monitoring"));
-    const Repository* docs = findRepository(QStringLiteral("repo-docs"));
-    if (shop) {
-        rows.push_back(reportRow("dep-shop-prod", "cf-shop", "shop", "srv-1", "production", *shop, 3, 1));
-        rows.push_back(reportRow("dep-shop-staging", "cf-shop", "shop", "srv-2", "staging", *shop, 1));
-        rows.push_back(reportRow("dep-shop-test", "cf-shop", "shop", "srv-3", "test", *shop, 0));
-        rows.push_back(reportRow("dep-shop-dev", "cf-shop", "shop", "srv-3", "development", *shop, 6, 0, 4));
-    }
-    if (monitoring) {
-        // Two production servers on different commits.
-        rows.push_back(reportRow("dep-mon-1", "cf-monitoring", "monitoring", "srv-1", "production", *monitoring, 0));
-        rows.push_back(reportRow("dep-mon-2", "cf-monitoring", "monitoring", "srv-2", "production", *monitoring, 1));
-    }
-    if (docs) {
-        DJson failed = reportRow("dep-docs", "cf-docs", "docs-site", "srv-2", "", *docs, 0);
-        failed["status"] = "error";
-        failed["error"] = "authentication required for https://git.internal/docs-site.git";
-        failed["commitsBehind"] = DJson::array();
-        rows.push_back(failed);
-    }
-    return {{"checkedAt", demoTime(-60)}, {"deployments", rows}};
-}
-
 std::string generatedCompose(const DJson& body)
 {
     const std::string name = body.value("name", std::string("app"));
@@ -294,23 +240,25 @@ void routes(DemoRouter& r)
                 list.push_back(commit);
         return ok(list);
     });
-    r.route("GET", "/api/deployments/git-report", [](const DemoCall&) { return ok(gitReport()); });
 }
 
 } // namespace
 
-// Shared with the preview area: the Git side of a deployment's drift.
+// Shared with the preview area: the Git side of a deployment's drift, for a
+// deployment that runs commit `deployedIndex` of the repository (0 is the newest).
 DJson demoGitDrift(const std::string& repositoryId, int deployedIndex)
 {
     const Repository* repo = findRepository(QString::fromStdString(repositoryId));
-    if (!repo)
+    if (!repo || deployedIndex >= repo->commits.size())
         return DJson();
-    DJson row = reportRow("", "", "", "", "", *repo, deployedIndex);
-    return {{"deployedAt", row["deployedAt"]}, {"drifted", deployedIndex > 0}, {"ref", row["ref"]},
-        {"deployedCommit", row["deployedCommit"]}, {"latestCommit", row["latestCommit"]},
-        {"deployedCommitInfo", commitNamed(*repo, row["deployedCommit"].get<std::string>())},
-        {"latestCommitInfo", row["latestCommitInfo"]}, {"commitsBehind", row["commitsBehind"]},
-        {"moreCommitsBehind", false}, {"detailError", ""}, {"error", ""}};
+    const auto& c = repo->commits;
+    DJson behind = DJson::array();
+    for (int i = 0; i < deployedIndex; ++i)
+        behind.push_back(c[i]);
+    return {{"deployedAt", demoTime(-3600 * (8 + 20 * deployedIndex))}, {"drifted", deployedIndex > 0},
+        {"ref", repo->record["defaultBranch"]}, {"deployedCommit", c[deployedIndex]["hash"]},
+        {"latestCommit", c[0]["hash"]}, {"deployedCommitInfo", c[deployedIndex]}, {"latestCommitInfo", c[0]},
+        {"commitsBehind", behind}, {"moreCommitsBehind", false}, {"detailError", ""}, {"error", ""}};
 }
 
 static DemoArea area("git", routes);
