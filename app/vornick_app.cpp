@@ -1,6 +1,7 @@
 #include "vornick_app.h"
 
-#include <QLabel>
+#include "features/auth/session_gate.h"
+
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -10,5 +11,5 @@ VornickApp::VornickApp(QWidget* parent) : QWidget(parent)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Vornick"), this));
+    layout->addWidget(new SessionGate(this));
 }

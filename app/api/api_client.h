@@ -16,6 +16,9 @@
 
 // --- records of the endpoint areas (one include per area)
 // area: session and servers
+#include "api/enrollment_token.h"
+#include "models/server.h"
+#include "models/session.h"
 
 // area: containers, images, networks, volumes
 
@@ -85,8 +88,31 @@ public:
     // ==== endpoint operations, one section per area ====
 
     // ---- session, account and settings
+    // Sign-in and local session send no token and store none: the caller hands
+    // the token to the session gate.
+    QCoro::Task<QString> login(QString email, QString password);
+    QCoro::Task<QString> localSession();
+    QCoro::Task<AppUser> getMe();
+    // A 200 reply with a "token" replaces `token`, then calls onTokenRenewed.
+    QCoro::Task<void> changePassword(QString currentPassword, QString newPassword);
+    QCoro::Task<QList<AppUser>> listUsers();
+    QCoro::Task<void> createUser(QString email, QString password, QString role);
+    QCoro::Task<void> deleteUser(QString userId);
+    QCoro::Task<void> resetUserPassword(QString userId, QString password);
+    QCoro::Task<void> updateUserRole(QString userId, QString role);
+    // The settings as the raw reply object (read its flags with accessFlag).
+    QCoro::Task<Json> getAccessSettings();
+    // "password" is sent only when given, also when empty.
+    QCoro::Task<Json> updateAccessSettings(bool requireLocalLogin, std::optional<QString> password);
 
     // ---- servers
+    QCoro::Task<QList<Server>> listServers();
+    QCoro::Task<ServerDetail> getServerDetail(QString serverId);
+    // `since` is sent as given, e.g. "15m" or "6h".
+    QCoro::Task<QList<MetricSample>> getServerMetrics(QString serverId, QString since);
+    // Refusals carry the control plane's "error" text, else the trimmed reply.
+    QCoro::Task<void> removeServer(QString serverId);
+    QCoro::Task<EnrollmentToken> createEnrollmentToken();
 
     // ---- containers
 

@@ -1,0 +1,358 @@
+#include "api/api_client.h"
+#include "api/auth_storage.h"
+#include "fake_control_plane.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/session_gate.h"
+#include "features/shell/app_shell.h"
+#include "memory_secure_store.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString storedKey = QStringLiteral("auth_token");
+const QString sessionEnded = QStringLiteral("Your session ended. Sign in to continue.");
+const QString loginRequiredNotice = QStringLiteral("Login is now required on this computer.");
+const QString localAccessButton = QStringLiteral("Use this computer without signing in");
+
+// The control plane's answer to a local-session request: a token, or a refusal.
+void grantLocal(FakeControlPlane& fake, const char* token)
+{
+    fake.onJson("POST", "/api/auth/local-session", {{"token", token}});
+}
+
+void refuseLocal(FakeControlPlane& fake)
+{
+    fake.onJson("POST", "/api/auth/local-session", {{"error", "login required"}}, 403);
+}
+
+AppShell* shellOf(const SessionGate& gate) { return qobject_cast<AppShell*>(gate.currentPage()); }
+LoginScreen* loginOf(const SessionGate& gate) { return qobject_cast<LoginScreen*>(gate.currentPage()); }
+
+QCoro::Task<void> refusedRequest(ApiClient* client)
+{
+    try {
+        co_await client->get("/api/refused");
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+class TestSessionGate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        store = MemorySecureStore::install();
+    }
+
+    void grantedLocalSessionOpensTheShellAndStoresNothing()
+    {
+        FakeControlPlane fake;
+        grantLocal(fake, "local-1");
+        SessionGate gate(fake.baseUrl());
+        QVERIFY(gate.isChecking());
+        QTRY_VERIFY(shellOf(gate));
+        QVERIFY(gate.isLocal());
+        QCOMPARE(gate.client()->token, std::optional<QString>("local-1"));
+        QVERIFY(store->values.isEmpty());
+        QVERIFY(!store->calls.contains("read auth_token")); // a local session needs no stored one
+        QVERIFY(gate.renewalTimer() && gate.renewalTimer()->isActive());
+        QCOMPARE(gate.renewalTimer()->interval(), 43200 * 1000);
+        QVERIFY(!fake.last().hasHeader("Authorization"));
+        QVERIFY(fake.last().body.isEmpty());
+    }
+
+    void refusedLocalSessionFallsBackToTheStoredToken_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("no stored token") << false << false;
+        QTest::newRow("stored token") << true << false;
+        QTest::newRow("unreadable store") << true << true;
+    }
+
+    void refusedLocalSessionFallsBackToTheStoredToken()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, unreadable);
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        if (stored)
+            store->values.insert(storedKey, "signed-in");
+        store->failReads = unreadable;
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(!gate.isChecking());
+        if (stored && !unreadable) {
+            QVERIFY(shellOf(gate));
+            QVERIFY(!gate.isLocal());
+            QCOMPARE(gate.client()->token, std::optional<QString>("signed-in"));
+            QVERIFY(!gate.renewalTimer());
+        } else {
+            QVERIFY(loginOf(gate));
+            QVERIFY(!gate.notice());
+            QVERIFY(!gate.client()->token);
+            QVERIFY2(test::button(&gate, localAccessButton), qPrintable(test::visibleTexts(&gate).join(" | ")));
+        }
+    }
+
+    void hangingStartUpEndsOnTheSignInPage()
+    {
+        FakeControlPlane fake;
+        auto held = fake.defer("POST", "/api/auth/local-session");
+        SessionGate gate(fake.baseUrl());
+        gate.checkingDeadline()->setInterval(20);
+        QTRY_VERIFY(loginOf(gate));
+        QVERIFY(!gate.isChecking());
+        // The late answer changes nothing.
+        QSignalSpy replies(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
+        held->release(HttpResponse::json(200, {{"token", "late"}}));
+        QTRY_COMPARE(replies.count(), 1);
+        QVERIFY(loginOf(gate));
+        QVERIFY(!gate.client()->token);
+    }
+
+    void signInStoresTheTokenAndSignOutDeletesIt()
+    {
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(loginOf(gate));
+
+        gate.onLoggedIn("signed-in");
+        QVERIFY(shellOf(gate));
+        QVERIFY(!gate.isLocal());
+        QCOMPARE(gate.client()->token, std::optional<QString>("signed-in"));
+        QTRY_COMPARE(store->values.value(storedKey), QStringLiteral("signed-in"));
+
+        gate.onLogout();
+        QVERIFY(loginOf(gate));
+        QVERIFY(!gate.notice());
+        QVERIFY(!gate.client()->token);
+        QTRY_VERIFY(store->values.isEmpty());
+        QCOMPARE(fake.countOf("*", "/api/auth/*"), 1); // sign-out sends nothing
+    }
+
+    void localAccessFromTheSignInPage()
+    {
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(loginOf(gate));
+        grantLocal(fake, "local-2");
+        QAbstractButton* button = test::button(&gate, localAccessButton);
+        QVERIFY(button);
+        button->click();
+        QTRY_VERIFY(shellOf(gate));
+        QVERIFY(gate.isLocal());
+        QCOMPARE(gate.client()->token, std::optional<QString>("local-2"));
+        QVERIFY(store->values.isEmpty());
+    }
+
+    // Three requests refused at once: one recovery and at most one change of page.
+    void refusedTokenRecovers_data()
+    {
+        QTest::addColumn<bool>("localGranted");
+        QTest::newRow("local session granted") << true;
+        QTest::newRow("local session refused") << false;
+    }
+
+    void refusedTokenRecovers()
+    {
+        QFETCH(bool, localGranted);
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        store->values.insert(storedKey, "expired");
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(shellOf(gate));
+        AppShell* signedInShell = shellOf(gate);
+        QSignalSpy pages(&gate, &SessionGate::pageChanged);
+
+        fake.onJson("GET", "/api/refused", {{"error", "token expired"}}, 401);
+        auto held = fake.defer("POST", "/api/auth/local-session");
+        auto a = refusedRequest(gate.client());
+        auto b = refusedRequest(gate.client());
+        auto c = refusedRequest(gate.client());
+        test::await(std::move(a));
+        test::await(std::move(b));
+        test::await(std::move(c));
+        QCOMPARE(fake.countOf("GET", "/api/refused"), 3);
+        QTRY_COMPARE(held->count(), 1);
+
+        if (localGranted)
+            held->release(HttpResponse::json(200, {{"token", "local-3"}}));
+        else
+            held->release(HttpResponse::json(403, {{"error", "login required"}}));
+        QTRY_COMPARE(pages.count(), 1);
+        if (localGranted) {
+            QVERIFY(shellOf(gate));
+            QVERIFY(shellOf(gate) != signedInShell);
+            QVERIFY(gate.isLocal());
+            QCOMPARE(gate.client()->token, std::optional<QString>("local-3"));
+            QVERIFY(gate.renewalTimer());
+        } else {
+            QVERIFY(loginOf(gate));
+            QCOMPARE(gate.notice(), std::optional<QString>(sessionEnded));
+            QVERIFY(test::showsText(&gate, sessionEnded, true));
+            QTRY_VERIFY(!store->values.contains(storedKey));
+        }
+        QCOMPARE(fake.countOf("POST", "/api/auth/local-session"), 2);
+        QCOMPARE(pages.count(), 1);
+    }
+
+    void lateRecoveryKeepsTheNewerSession()
+    {
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        store->values.insert(storedKey, "expired");
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(shellOf(gate));
+
+        auto held = fake.defer("POST", "/api/auth/local-session");
+        gate.onUnauthorized();
+        QTRY_COMPARE(held->count(), 1);
+        gate.onLoggedIn("fresh");
+        AppShell* fresh = shellOf(gate);
+        QSignalSpy replies(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
+        held->release(HttpResponse::json(200, {{"token", "local"}}));
+        QTRY_COMPARE(replies.count(), 1);
+        QCOMPARE(shellOf(gate), fresh);
+        QCOMPARE(gate.client()->token, std::optional<QString>("fresh"));
+        QVERIFY(!gate.isLocal());
+    }
+
+    void noRecoveryWithoutASession()
+    {
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(loginOf(gate));
+        gate.onUnauthorized();
+        test::await(gate.client()->get("/api/ping"));
+        QCOMPARE(fake.countOf("POST", "/api/auth/local-session"), 1);
+    }
+
+    void renewalTickReplacesOnlyTheClientsToken()
+    {
+        FakeControlPlane fake;
+        grantLocal(fake, "local-1");
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(shellOf(gate));
+        AppShell* shell = shellOf(gate);
+        QSignalSpy pages(&gate, &SessionGate::pageChanged);
+
+        // A failed renewal keeps the token and waits for the next tick.
+        fake.onJson("POST", "/api/auth/local-session", {{"error", "busy"}}, 503);
+        gate.renewalTimer()->setInterval(10);
+        QTRY_VERIFY(fake.countOf("POST", "/api/auth/local-session") >= 2);
+        QCOMPARE(gate.client()->token, std::optional<QString>("local-1"));
+
+        grantLocal(fake, "local-2");
+        QTRY_COMPARE(gate.client()->token, std::optional<QString>("local-2"));
+        gate.renewalTimer()->stop();
+        QCOMPARE(gate.sessionToken(), std::optional<QString>("local-1"));
+        QCOMPARE(shellOf(gate), shell);
+        QCOMPARE(pages.count(), 0);
+        QVERIFY(store->calls.isEmpty());
+    }
+
+    void passwordChangeWithANewToken_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("local session stores nothing") << true;
+        QTest::newRow("signed-in session stores it") << false;
+    }
+
+    void passwordChangeWithANewToken()
+    {
+        QFETCH(bool, local);
+        FakeControlPlane fake;
+        if (local) {
+            grantLocal(fake, "session");
+        } else {
+            refuseLocal(fake);
+            store->values.insert(storedKey, "session");
+        }
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(shellOf(gate));
+        AppShell* shell = shellOf(gate);
+        store->calls.clear();
+
+        fake.onJson("POST", "/api/auth/change-password", {{"token", "renewed"}});
+        test::await(gate.client()->changePassword("old", "new"));
+        QCOMPARE(gate.client()->token, std::optional<QString>("renewed"));
+        QCOMPARE(gate.sessionToken(), std::optional<QString>("renewed"));
+        QCOMPARE(shellOf(gate), shell);
+        if (local) {
+            QVERIFY(store->calls.isEmpty());
+        } else {
+            QTRY_COMPARE(store->values.value(storedKey), QStringLiteral("renewed"));
+        }
+    }
+
+    void accessModeChanged_data()
+    {
+        QTest::addColumn<bool>("loginRequired");
+        QTest::newRow("login now required") << true;
+        QTest::newRow("login no longer required") << false;
+    }
+
+    void accessModeChanged()
+    {
+        QFETCH(bool, loginRequired);
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        store->values.insert(storedKey, "admin-token");
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(shellOf(gate));
+
+        if (loginRequired) {
+            gate.onAccessModeChanged(true);
+            QVERIFY(loginOf(gate));
+            QCOMPARE(gate.notice(), std::optional<QString>(loginRequiredNotice));
+            QVERIFY(test::showsText(&gate, loginRequiredNotice, true));
+            QVERIFY(!gate.client()->token);
+            QTRY_VERIFY(store->values.isEmpty());
+        } else {
+            auto held = fake.defer("POST", "/api/auth/local-session");
+            gate.onAccessModeChanged(false);
+            QVERIFY(gate.isChecking());
+            QVERIFY(!shellOf(gate) && !loginOf(gate)); // the progress page
+            QVERIFY(!gate.client()->token);
+            QTRY_COMPARE(held->count(), 1);
+            held->release(HttpResponse::json(200, {{"token", "local"}}));
+            QTRY_VERIFY(shellOf(gate));
+            QVERIFY(gate.isLocal());
+            QVERIFY(store->values.isEmpty());
+        }
+    }
+
+    void anEndedSessionIsNotReusedAtTheNextStart()
+    {
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        store->values.insert(storedKey, "expired");
+        {
+            SessionGate gate(fake.baseUrl());
+            QTRY_VERIFY(shellOf(gate));
+            fake.onJson("GET", "/api/refused", {{"error", "expired"}}, 401);
+            test::await(refusedRequest(gate.client()));
+            QTRY_VERIFY(loginOf(gate));
+        }
+        QTRY_VERIFY(store->values.isEmpty());
+        SessionGate next(fake.baseUrl());
+        QTRY_VERIFY(loginOf(next));
+        QVERIFY(!next.client()->token);
+    }
+
+private:
+    std::shared_ptr<MemorySecureStore> store;
+};
+
+QTEST_MAIN(TestSessionGate)
+#include "tst_session_gate.moc"

@@ -1,0 +1,255 @@
+// A seeded fleet: one server online (live stream every 2 s), one whose agent
+// stopped reporting, one waiting for its agent; metric history, enrolment
+// tokens and removal.
+#include "demo_registry.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct DemoContainer {
+    std::string id;
+    std::string name;
+    std::string image;
+    std::string state;
+    std::string status;
+    int publicPort;
+    int privatePort;
+};
+
+struct DemoServer {
+    std::string id;
+    std::string name;
+    std::string hostname;
+    std::string os;
+    std::string arch;
+    std::string agentVersion;
+    qint64 heartbeatAgo; // seconds; -1: the agent never reported
+    qint64 totalMemory;
+    qint64 totalDisk;
+    double load; // scales the synthetic usage
+    QList<DemoContainer> containers;
+};
+
+QList<DemoServer> servers;
+QList<std::pair<std::string, qint64>> enrollmentTokens; // token, expiry (ms since epoch)
+
+const qint64 GiB = 1024LL * 1024 * 1024;
+
+bool reporting(const DemoServer& s) { return s.heartbeatAgo >= 0 && s.heartbeatAgo < 60; }
+
+// Smooth synthetic usage for a server at a moment (ms since epoch).
+double usage(const DemoServer& s, qint64 ms, double phase, double base)
+{
+    const double t = double(ms) / 60000.0;
+    const double v = base * s.load + 12 * std::sin(t / 7 + phase) + 5 * std::sin(t / 1.3 + 2 * phase);
+    return std::clamp(v, 1.0, 99.0);
+}
+
+DJson resourcesAt(const DemoServer& s, qint64 ms)
+{
+    const double mem = usage(s, ms, 1.0, 55);
+    const double disk = 40 * s.load + 0.2 * std::sin(double(ms) / 3.6e6);
+    return {{"cpuPercent", usage(s, ms, 0.0, 35)},
+            {"memPercent", mem},
+            {"diskPercent", disk},
+            {"totalMemoryBytes", s.totalMemory},
+            {"totalDiskBytes", s.totalDisk},
+            {"usedMemoryBytes", qint64(double(s.totalMemory) * mem / 100)},
+            {"usedDiskBytes", qint64(double(s.totalDisk) * disk / 100)}};
+}
+
+qint64 heartbeatMs(const DemoServer& s)
+{
+    return QDateTime::currentMSecsSinceEpoch() - s.heartbeatAgo * 1000;
+}
+
+std::string iso(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+}
+
+DJson containerJson(const DemoContainer& c)
+{
+    DJson ports = DJson::array();
+    if (c.privatePort)
+        ports.push_back({{"ip", c.publicPort ? "0.0.0.0" : ""},
+                         {"privatePort", c.privatePort},
+                         {"publicPort", c.publicPort},
+                         {"type", "tcp"}});
+    return {{"containerId", c.id},
+            {"name", c.name},
+            {"state", c.state},
+            {"image", c.image},
+            {"imageId", "sha256:" + std::string(64, 'a' + char(c.name.size() % 6))},
+            {"createdAt", demoTime(-5 * 86400)},
+            {"status", c.status},
+            {"ports", ports},
+            {"networks", DJson::array({{{"name", "bridge"}, {"ipAddress", "172.17.0." + std::to_string(2 + c.name.size() % 50)}}})},
+            {"mounts", DJson::array({{{"name", ""},
+                                      {"source", "/srv/" + c.name},
+                                      {"destination", "/data"},
+                                      {"readWrite", true},
+                                      {"type", "bind"}}})}};
+}
+
+DJson containersJson(const DemoServer& s)
+{
+    DJson list = DJson::array();
+    for (const DemoContainer& c : s.containers)
+        list.push_back(containerJson(c));
+    return list;
+}
+
+DJson serverJson(const DemoServer& s)
+{
+    DJson o{{"id", s.id},       {"name", s.name},   {"hostname", s.hostname}, {"os", s.os},
+            {"arch", s.arch},   {"agentVersion", s.agentVersion}, {"status", "online"}};
+    if (s.heartbeatAgo >= 0) {
+        o["lastHeartbeatAt"] = iso(heartbeatMs(s));
+        o["lastResources"] = resourcesAt(s, heartbeatMs(s));
+    }
+    o["createdAt"] = demoTime(-120 * 86400);
+    return o;
+}
+
+DemoServer* find(const QString& id)
+{
+    for (DemoServer& s : servers)
+        if (s.id == id.toStdString())
+            return &s;
+    return nullptr;
+}
+
+DJson updateJson(const DemoServer& s, qint64 ms)
+{
+    DJson stats = DJson::array();
+    int i = 0;
+    for (const DemoContainer& c : s.containers) {
+        if (c.state != "running")
+            continue;
+        const double cpu = std::clamp(8 + 6 * std::sin(double(ms) / 20000.0 + i), 0.1, 100.0);
+        const qint64 limit = 512LL * 1024 * 1024;
+        const qint64 used = qint64(double(limit) * (0.3 + 0.1 * std::sin(double(ms) / 45000.0 + i)));
+        stats.push_back({{"containerId", c.id},
+                         {"recordedAt", iso(ms)},
+                         {"cpuPercent", cpu},
+                         {"memUsageBytes", used},
+                         {"memLimitBytes", limit},
+                         {"memPercent", 100.0 * double(used) / double(limit)},
+                         {"netRxBytes", ms / 1000 * (i + 3)},
+                         {"netTxBytes", ms / 1000 * (i + 1)},
+                         {"blockReadBytes", 4096LL * (i + 1) * 1000},
+                         {"blockWriteBytes", 2048LL * (i + 1) * 1000},
+                         {"pids", 3 + i}});
+        ++i;
+    }
+    return {{"resources", resourcesAt(s, ms)},
+            {"containers", containersJson(s)},
+            {"containerStats", stats},
+            {"updatedAt", iso(ms)}};
+}
+
+void seed()
+{
+    servers = {
+        {"srv-edge-01", "edge-01", "edge-01.lan", "linux", "amd64", "1.8.2", 0, 16 * GiB, 512 * GiB, 1.0,
+         {{"c0ffee01a1b2c3d4e5f6", "web", "nginx:1.25", "running", "Up 5 days (healthy)", 8080, 80},
+          {"c0ffee02b2c3d4e5f6a7", "api", "ghcr.io/acme/api:2.3.1", "running", "Up 5 days", 3000, 3000},
+          {"c0ffee03c3d4e5f6a7b8", "postgres", "postgres:16", "running", "Up 5 days (healthy)", 0, 5432},
+          {"c0ffee04d4e5f6a7b8c9", "backup-job", "alpine:3.19", "exited", "Exited (0) 3 hours ago", 0, 0}}},
+        {"srv-build-02", "build-02", "build-02.lan", "linux", "arm64", "1.7.9", 3 * 3600, 32 * GiB, 1024 * GiB, 1.6,
+         {{"beef0001a1b2c3d4e5f6", "runner", "ghcr.io/acme/runner:latest", "running", "Up 2 weeks", 0, 0}}},
+        {"srv-gpu-03", "gpu-03", "", "", "", "", -1, 0, 0, 1.0, {}},
+    };
+}
+
+void setUp(DemoRouter& r)
+{
+    seed();
+
+    r.route("GET", "/api/servers", [](const DemoCall&) {
+        DJson list = DJson::array();
+        for (const DemoServer& s : servers)
+            list.push_back(serverJson(s));
+        return ok(list);
+    });
+
+    r.route("POST", "/api/servers/enroll-token", [](const DemoCall&) {
+        const qint64 expires = QDateTime::currentMSecsSinceEpoch() + 15 * 60 * 1000;
+        const std::string token = demoId("enroll") + demoId("").substr(1);
+        enrollmentTokens.append({token, expires});
+        return ok({{"token", token},
+                   {"expiresAt", iso(expires)},
+                   {"installHint", "Run the install command on the new server within 15 minutes."}});
+    });
+
+    r.route("GET", "/api/servers/{id}", [](const DemoCall& call) {
+        const DemoServer* s = find(call.param("id"));
+        if (!s)
+            return fail(404, "server not found");
+        DJson o = serverJson(*s);
+        o["containers"] = containersJson(*s);
+        return ok(o);
+    });
+
+    r.route("GET", "/api/servers/{id}/metrics", [](const DemoCall& call) {
+        const DemoServer* s = find(call.param("id"));
+        if (!s)
+            return fail(404, "server not found");
+        const QString since = call.request.queryValue(QStringLiteral("since"));
+        const qint64 amount = since.chopped(1).toLongLong();
+        const qint64 seconds = since.endsWith('h') ? amount * 3600 : since.endsWith('m') ? amount * 60 : 3600;
+        DJson list = DJson::array();
+        if (s->heartbeatAgo < 0 || seconds <= 0)
+            return ok(list);
+        const qint64 last = heartbeatMs(*s);
+        const qint64 first = QDateTime::currentMSecsSinceEpoch() - seconds * 1000;
+        const qint64 step = std::max<qint64>(30000, seconds * 1000 / 120);
+        for (qint64 t = first; t <= last; t += step) {
+            const DJson res = resourcesAt(*s, t);
+            list.push_back({{"recordedAt", iso(t)},
+                            {"cpuPercent", res["cpuPercent"]},
+                            {"memPercent", res["memPercent"]},
+                            {"diskPercent", res["diskPercent"]}});
+        }
+        return ok(list);
+    });
+
+    r.route("DELETE", "/api/servers/{id}", [](const DemoCall& call) {
+        for (qsizetype i = 0; i < servers.size(); ++i)
+            if (servers[i].id == call.param("id").toStdString()) {
+                servers.removeAt(i);
+                return noContent();
+            }
+        return fail(404, "server not found");
+    });
+
+    r.socket("/api/servers/{id}/stream", [](QWebSocket* socket, const DemoCall& call) {
+        const QString id = call.param("id");
+        const DemoServer* s = find(id);
+        if (!s || !reporting(*s))
+            return; // a silent stream: the agent does not report
+        auto* timer = new QTimer(socket);
+        auto send = [socket, id] {
+            const DemoServer* server = find(id);
+            if (!server) {
+                socket->close();
+                return;
+            }
+            socket->sendTextMessage(
+                QString::fromStdString(updateJson(*server, QDateTime::currentMSecsSinceEpoch()).dump()));
+        };
+        QObject::connect(timer, &QTimer::timeout, socket, send);
+        timer->start(2000);
+        send();
+    });
+}
+
+DemoArea area("servers", setUp);
+
+} // namespace
