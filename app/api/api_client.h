@@ -21,6 +21,9 @@
 #include "models/session.h"
 
 // area: containers, images, networks, volumes
+#include "models/container.h"
+#include "models/image.h"
+#include "models/network_volume.h"
 
 // area: alerts and insights
 #include "models/alert.h"
@@ -115,10 +118,81 @@ public:
     QCoro::Task<EnrollmentToken> createEnrollmentToken();
 
     // ---- containers
+    QCoro::Task<QList<FleetContainer>> listContainers(ContainerListFilter filter = {});
+    QCoro::Task<QList<BulkActionResult>> bulkContainerAction(QList<BulkActionTarget> targets, QString action,
+                                                             bool force = false);
+    QCoro::Task<ContainerDetail> inspectContainer(QString serverId, QString containerId);
+    // "start", "stop", "restart", "pause", "resume", "kill" or "remove".
+    QCoro::Task<ContainerOpResult> containerAction(QString serverId, QString containerId, QString action,
+                                                   bool force = false);
+    QCoro::Task<ContainerOpResult> createContainer(QString serverId, ContainerConfig config);
+    QCoro::Task<ContainerOpResult> recreateContainer(QString serverId, QString containerId, ContainerConfig config);
+    QCoro::Task<ContainerOpResult> cloneContainer(QString serverId, QString containerId, QString newName);
+    QCoro::Task<ContainerOpResult> renameContainer(QString serverId, QString containerId, QString newName);
+    QCoro::Task<ContainerOpResult> updateResourceLimits(QString serverId, QString containerId, ResourceLimits limits);
+    QCoro::Task<ContainerOpResult> updateRestartPolicy(QString serverId, QString containerId, QString policyName,
+                                                       qint64 maxRetryCount);
+    QCoro::Task<ContainerOpResult> rollbackContainer(QString serverId, QString containerId);
+    QCoro::Task<QList<ImageRollbackEntry>> listImageRollbackHistory(QString serverId, QString containerId);
+    QCoro::Task<QList<ContainerEvent>> listContainerEvents(QString serverId, QString containerId);
+    QCoro::Task<QList<ContainerResourceUsage>> getContainerMetrics(QString serverId, QString containerId);
+    // The log text as the control plane sends it.
+    QCoro::Task<QString> downloadContainerLogs(QString serverId, QString containerId,
+                                               std::optional<QDateTime> since = {},
+                                               std::optional<QDateTime> until = {});
+    QCoro::Task<LogAnalysis> analyzeContainerLogs(QString serverId, QString containerId);
+    // Whether log analysis is available; any status but 200 means no.
+    QCoro::Task<bool> aiConfigured();
+    QCoro::Task<PortConflictResult> checkPortConflict(QString serverId, int hostPort, QString protocol);
+    QCoro::Task<QList<Schedule>> listSchedules(QString containerId);
+    // The new schedule's id.
+    QCoro::Task<QString> createSchedule(QString action, QString containerId, QString containerName,
+                                        QString scheduleType, QString serverId,
+                                        std::optional<QString> cronExpr = {},
+                                        std::optional<QDateTime> runOnceAt = {});
+    QCoro::Task<void> updateScheduleEnabled(QString scheduleId, bool enabled);
+    QCoro::Task<void> deleteSchedule(QString scheduleId);
 
     // ---- images, registries and image policy
+    // All servers when the server id is empty.
+    QCoro::Task<QList<ImageSummary>> listImages(QString serverId = {});
+    QCoro::Task<ImageDetail> inspectImage(QString serverId, QString imageId);
+    QCoro::Task<ImageOpResult> removeImage(QString serverId, QString imageId, bool force = false);
+    // `all` removes every unused image, otherwise only the dangling ones.
+    QCoro::Task<ImageOpResult> pruneImages(QString serverId, bool all);
+    QCoro::Task<ImageOpResult> pullImage(QString serverId, QString imageRef, QString registryId = {});
+    QCoro::Task<ImageUpdateStatus> imageUpdateAvailable(QString imageId, QString ref, QString serverId);
+    // None when no scan of the reference is stored.
+    QCoro::Task<std::optional<ScanResult>> getImageScan(QString ref);
+    QCoro::Task<ScanResult> scanImage(QString ref);
+    QCoro::Task<QList<ApprovedImage>> listApprovedImages();
+    QCoro::Task<void> createApprovedImage(QString pattern, QString note);
+    QCoro::Task<void> deleteApprovedImage(QString entryId);
+    QCoro::Task<bool> getImagePolicyEnabled();
+    QCoro::Task<void> setImagePolicyEnabled(bool enabled);
+    QCoro::Task<QList<Registry>> listRegistries();
+    QCoro::Task<void> createRegistry(QString name, QString password, QString url, QString username);
+    QCoro::Task<void> deleteRegistry(QString registryId);
+    QCoro::Task<QList<RegistrySearchResult>> searchRegistries(QString query, QString registryId = {});
+    QCoro::Task<QStringList> listImageTags(QString image, QString registryId = {});
 
     // ---- networks and volumes
+    // All servers when the server id is empty.
+    QCoro::Task<QList<NetworkSummary>> listNetworks(QString serverId = {});
+    QCoro::Task<NetworkOpResult> createNetwork(QString serverId, QString driver, bool internal, QString name);
+    QCoro::Task<NetworkOpResult> removeNetwork(QString serverId, QString networkId);
+    QCoro::Task<NetworkOpResult> connectContainerToNetwork(QString serverId, QString networkId, QString containerId);
+    QCoro::Task<NetworkOpResult> disconnectContainerFromNetwork(QString serverId, QString networkId,
+                                                                QString containerId);
+    QCoro::Task<QList<VolumeSummary>> listVolumes(QString serverId = {});
+    QCoro::Task<VolumeSummary> inspectVolume(QString serverId, QString volumeName);
+    QCoro::Task<VolumeOpResult> createVolume(QString serverId, QString driver, QString name);
+    QCoro::Task<VolumeOpResult> removeVolume(QString serverId, QString volumeName, bool force = false);
+    QCoro::Task<void> cloneVolume(QString serverId, QString volumeName, QString targetName);
+    // `path` is relative to the volume's root: empty for the root, names joined by "/".
+    QCoro::Task<QList<VolumeFileEntry>> listVolumeFiles(QString serverId, QString volumeName, QString path);
+    QCoro::Task<QByteArray> readVolumeFile(QString serverId, QString volumeName, QString path);
+    QCoro::Task<void> writeVolumeFile(QString serverId, QString volumeName, QString path, QByteArray bytes);
 
     // ---- alerts and resource insights
 
