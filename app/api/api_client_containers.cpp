@@ -34,8 +34,8 @@ QCoro::Task<QList<FleetContainer>> ApiClient::listContainers(ContainerListFilter
     co_return jr::listOf<FleetContainer>(r.json());
 }
 
-QCoro::Task<QList<BulkActionResult>> ApiClient::bulkContainerAction(QList<BulkActionTarget> targets, QString action,
-                                                                    bool force)
+QCoro::Task<QList<BulkActionResult>> ApiClient::bulkContainerAction(
+    QList<BulkActionTarget> targets, QString action, bool force)
 {
     Json list = Json::array();
     for (const auto& t : targets)
@@ -57,8 +57,8 @@ QCoro::Task<ContainerDetail> ApiClient::inspectContainer(QString serverId, QStri
     co_return ContainerDetail::fromJson(r.json());
 }
 
-QCoro::Task<ContainerOpResult> ApiClient::containerAction(QString serverId, QString containerId, QString action,
-                                                          bool force)
+QCoro::Task<ContainerOpResult> ApiClient::containerAction(
+    QString serverId, QString containerId, QString action, bool force)
 {
     Json body{{"action", jw::str(action)}};
     if (force)
@@ -69,15 +69,15 @@ QCoro::Task<ContainerOpResult> ApiClient::containerAction(QString serverId, QStr
 
 QCoro::Task<ContainerOpResult> ApiClient::createContainer(QString serverId, ContainerConfig config)
 {
-    const HttpReply r = co_await sendJson("POST", "/api/servers/" + api::seg(serverId) + "/containers", config.toJson());
+    const HttpReply r
+        = co_await sendJson("POST", "/api/servers/" + api::seg(serverId) + "/containers", config.toJson());
     co_return decodeOpResult<ContainerOpResult>(r);
 }
 
-QCoro::Task<ContainerOpResult> ApiClient::recreateContainer(QString serverId, QString containerId,
-                                                            ContainerConfig config)
+QCoro::Task<ContainerOpResult> ApiClient::recreateContainer(
+    QString serverId, QString containerId, ContainerConfig config)
 {
-    const HttpReply r =
-        co_await sendJson("POST", containerPath(serverId, containerId) + "/recreate", config.toJson());
+    const HttpReply r = co_await sendJson("POST", containerPath(serverId, containerId) + "/recreate", config.toJson());
     co_return decodeOpResult<ContainerOpResult>(r);
 }
 
@@ -95,16 +95,16 @@ QCoro::Task<ContainerOpResult> ApiClient::renameContainer(QString serverId, QStr
     co_return decodeOpResult<ContainerOpResult>(r);
 }
 
-QCoro::Task<ContainerOpResult> ApiClient::updateResourceLimits(QString serverId, QString containerId,
-                                                               ResourceLimits limits)
+QCoro::Task<ContainerOpResult> ApiClient::updateResourceLimits(
+    QString serverId, QString containerId, ResourceLimits limits)
 {
-    const HttpReply r =
-        co_await sendJson("PATCH", containerPath(serverId, containerId) + "/resources", limits.toJson());
+    const HttpReply r
+        = co_await sendJson("PATCH", containerPath(serverId, containerId) + "/resources", limits.toJson());
     co_return decodeOpResult<ContainerOpResult>(r);
 }
 
-QCoro::Task<ContainerOpResult> ApiClient::updateRestartPolicy(QString serverId, QString containerId,
-                                                              QString policyName, qint64 maxRetryCount)
+QCoro::Task<ContainerOpResult> ApiClient::updateRestartPolicy(
+    QString serverId, QString containerId, QString policyName, qint64 maxRetryCount)
 {
     const Json body{{"restartPolicyName", jw::str(policyName)}, {"restartPolicyMaxRetryCount", maxRetryCount}};
     const HttpReply r = co_await sendJson("PATCH", containerPath(serverId, containerId) + "/restart-policy", body);
@@ -138,8 +138,8 @@ QCoro::Task<QList<ContainerResourceUsage>> ApiClient::getContainerMetrics(QStrin
     co_return jr::listOf<ContainerResourceUsage>(r.json());
 }
 
-QCoro::Task<QString> ApiClient::downloadContainerLogs(QString serverId, QString containerId,
-                                                      std::optional<QDateTime> since, std::optional<QDateTime> until)
+QCoro::Task<QString> ApiClient::downloadContainerLogs(
+    QString serverId, QString containerId, std::optional<QDateTime> since, std::optional<QDateTime> until)
 {
     api::Query q;
     if (since)
@@ -188,8 +188,7 @@ QCoro::Task<QList<Schedule>> ApiClient::listSchedules(QString containerId)
 }
 
 QCoro::Task<QString> ApiClient::createSchedule(QString action, QString containerId, QString containerName,
-                                               QString scheduleType, QString serverId,
-                                               std::optional<QString> cronExpr, std::optional<QDateTime> runOnceAt)
+    QString scheduleType, QString serverId, std::optional<QString> cronExpr, std::optional<QDateTime> runOnceAt)
 {
     Json body = Json::object();
     body["serverId"] = jw::str(serverId);

@@ -30,7 +30,8 @@ QCoro::Task<QList<ImageSummary>> ApiClient::listImages(QString serverId)
 
 QCoro::Task<ImageDetail> ApiClient::inspectImage(QString serverId, QString imageId)
 {
-    const HttpReply r = co_await get("/api/servers/" + api::seg(serverId) + "/images/" + api::seg(imageId) + "/inspect");
+    const HttpReply r
+        = co_await get("/api/servers/" + api::seg(serverId) + "/images/" + api::seg(imageId) + "/inspect");
     expectStatus(r, {200}, Failure::ErrorField);
     co_return ImageDetail::fromJson(r.json());
 }
@@ -131,10 +132,8 @@ QCoro::Task<QList<Registry>> ApiClient::listRegistries()
 
 QCoro::Task<void> ApiClient::createRegistry(QString name, QString password, QString url, QString username)
 {
-    const Json body{{"name", jw::str(name)},
-                    {"url", jw::str(url)},
-                    {"username", jw::str(username)},
-                    {"password", jw::str(password)}};
+    const Json body{{"name", jw::str(name)}, {"url", jw::str(url)}, {"username", jw::str(username)},
+        {"password", jw::str(password)}};
     const HttpReply r = co_await sendJson("POST", "/api/registries", body);
     expectStatus(r, {201}, Failure::BodyText);
 }

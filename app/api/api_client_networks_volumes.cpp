@@ -60,16 +60,16 @@ QCoro::Task<NetworkOpResult> ApiClient::removeNetwork(QString serverId, QString 
     co_return decodeOpResult<NetworkOpResult>(r);
 }
 
-QCoro::Task<NetworkOpResult> ApiClient::connectContainerToNetwork(QString serverId, QString networkId,
-                                                                  QString containerId)
+QCoro::Task<NetworkOpResult> ApiClient::connectContainerToNetwork(
+    QString serverId, QString networkId, QString containerId)
 {
     const Json body{{"containerId", jw::str(containerId)}};
     const HttpReply r = co_await sendJson("POST", networkPath(serverId, networkId) + "/connect", body);
     co_return decodeOpResult<NetworkOpResult>(r);
 }
 
-QCoro::Task<NetworkOpResult> ApiClient::disconnectContainerFromNetwork(QString serverId, QString networkId,
-                                                                       QString containerId)
+QCoro::Task<NetworkOpResult> ApiClient::disconnectContainerFromNetwork(
+    QString serverId, QString networkId, QString containerId)
 {
     const Json body{{"containerId", jw::str(containerId)}};
     const HttpReply r = co_await sendJson("POST", networkPath(serverId, networkId) + "/disconnect", body);
@@ -132,6 +132,6 @@ QCoro::Task<QByteArray> ApiClient::readVolumeFile(QString serverId, QString volu
 QCoro::Task<void> ApiClient::writeVolumeFile(QString serverId, QString volumeName, QString path, QByteArray bytes)
 {
     const HttpReply r = co_await send("PUT", encodedVolumePath(serverId, volumeName) + "/files/content",
-                                      pathQuery(path), std::move(bytes), Headers::OctetStream);
+        pathQuery(path), std::move(bytes), Headers::OctetStream);
     expectStatus(r, {204}, Failure::Structured);
 }

@@ -62,22 +62,11 @@ HealthCheckEntry HealthCheckEntry::fromJson(const Json& o)
 ContainerDetail ContainerDetail::fromJson(const Json& o)
 {
     jr::reqText(o, "containerId");
-    return {jr::texts(o, "env"),
-            jr::text(o, "restartPolicyName"),
-            jr::integer(o, "restartPolicyMaxRetryCount"),
-            jr::text(o, "healthStatus"),
-            jr::integer(o, "healthFailingStreak"),
-            jr::integer(o, "restartCount"),
-            jr::list<HealthCheckEntry>(o, "healthLog"),
-            jr::texts(o, "command"),
-            jr::texts(o, "entrypoint"),
-            jr::text(o, "workingDir"),
-            jr::textMap(o, "labels"),
-            jr::text(o, "image"),
-            jr::integer(o, "nanoCpus"),
-            jr::integer(o, "memoryLimitBytes"),
-            jr::integer(o, "memoryReservationBytes"),
-            jr::integer(o, "pidsLimit")};
+    return {jr::texts(o, "env"), jr::text(o, "restartPolicyName"), jr::integer(o, "restartPolicyMaxRetryCount"),
+        jr::text(o, "healthStatus"), jr::integer(o, "healthFailingStreak"), jr::integer(o, "restartCount"),
+        jr::list<HealthCheckEntry>(o, "healthLog"), jr::texts(o, "command"), jr::texts(o, "entrypoint"),
+        jr::text(o, "workingDir"), jr::textMap(o, "labels"), jr::text(o, "image"), jr::integer(o, "nanoCpus"),
+        jr::integer(o, "memoryLimitBytes"), jr::integer(o, "memoryReservationBytes"), jr::integer(o, "pidsLimit")};
 }
 
 Json ContainerPortSpec::toJson() const

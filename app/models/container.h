@@ -12,13 +12,13 @@
 
 // The filters of the fleet-wide container list; empty texts and lists are left out.
 struct ContainerListFilter {
-    QString name;
-    QString image;
-    QString serverId;
-    QString status;
-    QString ownerId;
-    QString environment;
-    QStringList tags;
+    QString name{};
+    QString image{};
+    QString serverId{};
+    QString status{};
+    QString ownerId{};
+    QString environment{};
+    QStringList tags{};
 };
 
 // One container in the fleet-wide list: the container itself, decoded from the

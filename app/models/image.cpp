@@ -62,20 +62,19 @@ ImageDetail ImageDetail::fromJson(const Json& o)
     jr::optInteger(o, "sizeBytes");
     jr::optInteger(o, "createdUnix");
     return {jr::text(o, "architecture"), jr::text(o, "os"), jr::list<ImageLayer>(o, "layers"), jr::texts(o, "env"),
-            jr::textMap(o, "labels")};
+        jr::textMap(o, "labels")};
 }
 
 Vulnerability Vulnerability::fromJson(const Json& o)
 {
     return {jr::text(o, "id"), jr::text(o, "pkgName"), jr::text(o, "severity"), jr::text(o, "title"),
-            jr::text(o, "fixedVersion")};
+        jr::text(o, "fixedVersion")};
 }
 
 ScanResult ScanResult::fromJson(const Json& o)
 {
-    return {jr::integer(o, "criticalCount"), jr::integer(o, "highCount"),
-            jr::integer(o, "mediumCount"),   jr::integer(o, "lowCount"),
-            jr::integer(o, "unknownCount"),  jr::list<Vulnerability>(o, "vulnerabilities")};
+    return {jr::integer(o, "criticalCount"), jr::integer(o, "highCount"), jr::integer(o, "mediumCount"),
+        jr::integer(o, "lowCount"), jr::integer(o, "unknownCount"), jr::list<Vulnerability>(o, "vulnerabilities")};
 }
 
 ApprovedImage ApprovedImage::fromJson(const Json& o)

@@ -27,10 +27,9 @@ NetworkOpResult NetworkOpResult::fromJson(const Json& o)
 
 VolumeSummary VolumeSummary::fromJson(const Json& o)
 {
-    return {jr::text(o, "serverId"),        jr::text(o, "serverName"), jr::text(o, "name"),
-            jr::text(o, "driver"),          jr::text(o, "mountpoint"), jr::textMap(o, "labels"),
-            jr::integer(o, "sizeBytes"),    jr::texts(o, "inUseBy"),   jr::boolean(o, "orphaned", true),
-            jr::integer(o, "createdUnix")};
+    return {jr::text(o, "serverId"), jr::text(o, "serverName"), jr::text(o, "name"), jr::text(o, "driver"),
+        jr::text(o, "mountpoint"), jr::textMap(o, "labels"), jr::integer(o, "sizeBytes"), jr::texts(o, "inUseBy"),
+        jr::boolean(o, "orphaned", true), jr::integer(o, "createdUnix")};
 }
 
 std::optional<QDateTime> VolumeSummary::createdAt() const
@@ -50,5 +49,5 @@ VolumeOpResult VolumeOpResult::fromJson(const Json& o)
 VolumeFileEntry VolumeFileEntry::fromJson(const Json& o)
 {
     return {jr::reqText(o, "name"), jr::boolean(o, "isDirectory"), jr::boolean(o, "isSymlink"),
-            jr::integer(o, "sizeBytes")};
+        jr::integer(o, "sizeBytes")};
 }

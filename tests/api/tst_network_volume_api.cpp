@@ -18,52 +18,52 @@ private slots:
         wire::addColumns();
         const QByteArray list = "[]", object = "{}";
         wire::row("listNetworks all", wire::call([](ApiClient& c) { return c.listNetworks(); }), "GET",
-                  "/api/networks?", "", 200, list, Style::BodyText, 500);
+            "/api/networks?", "", 200, list, Style::BodyText, 500);
         wire::row("listNetworks one server", wire::call([](ApiClient& c) { return c.listNetworks("srv-2"); }), "GET",
-                  "/api/networks?serverId=srv-2", "", 200, list, Style::BodyText, 500);
+            "/api/networks?serverId=srv-2", "", 200, list, Style::BodyText, 500);
         wire::opResultRow("createNetwork plain",
-                          wire::call([](ApiClient& c) { return c.createNetwork("srv-1", "", false, "backend"); }),
-                          "POST", "/api/servers/srv-1/networks", R"({"name":"backend"})");
+            wire::call([](ApiClient& c) { return c.createNetwork("srv-1", "", false, "backend"); }), "POST",
+            "/api/servers/srv-1/networks", R"({"name":"backend"})");
         wire::opResultRow("createNetwork internal overlay",
-                          wire::call([](ApiClient& c) { return c.createNetwork("srv-1", "overlay", true, "mesh"); }),
-                          "POST", "/api/servers/srv-1/networks", R"({"name":"mesh","driver":"overlay","internal":true})");
+            wire::call([](ApiClient& c) { return c.createNetwork("srv-1", "overlay", true, "mesh"); }), "POST",
+            "/api/servers/srv-1/networks", R"({"name":"mesh","driver":"overlay","internal":true})");
         wire::opResultRow("removeNetwork", wire::call([](ApiClient& c) { return c.removeNetwork("srv-1", "net-9f"); }),
-                          "DELETE", "/api/servers/srv-1/networks/net-9f", "");
+            "DELETE", "/api/servers/srv-1/networks/net-9f", "");
         wire::opResultRow("connectContainerToNetwork",
-                          wire::call([](ApiClient& c) { return c.connectContainerToNetwork("srv-1", "net-9f", "c-1"); }),
-                          "POST", "/api/servers/srv-1/networks/net-9f/connect", R"({"containerId":"c-1"})");
-        wire::opResultRow(
-            "disconnectContainerFromNetwork",
+            wire::call([](ApiClient& c) { return c.connectContainerToNetwork("srv-1", "net-9f", "c-1"); }), "POST",
+            "/api/servers/srv-1/networks/net-9f/connect", R"({"containerId":"c-1"})");
+        wire::opResultRow("disconnectContainerFromNetwork",
             wire::call([](ApiClient& c) { return c.disconnectContainerFromNetwork("srv-1", "net-9f", "c-1"); }), "POST",
             "/api/servers/srv-1/networks/net-9f/disconnect", R"({"containerId":"c-1"})");
-        wire::row("listVolumes all", wire::call([](ApiClient& c) { return c.listVolumes(""); }), "GET",
-                  "/api/volumes?", "", 200, list, Style::BodyText, 500);
+        wire::row("listVolumes all", wire::call([](ApiClient& c) { return c.listVolumes(""); }), "GET", "/api/volumes?",
+            "", 200, list, Style::BodyText, 500);
         wire::row("listVolumes one server", wire::call([](ApiClient& c) { return c.listVolumes("srv-3"); }), "GET",
-                  "/api/volumes?serverId=srv-3", "", 200, list, Style::BodyText, 500);
+            "/api/volumes?serverId=srv-3", "", 200, list, Style::BodyText, 500);
         wire::row("inspectVolume", wire::call([](ApiClient& c) { return c.inspectVolume("srv-1", "pgdata"); }), "GET",
-                  "/api/servers/srv-1/volumes/pgdata", "", 200, object, Style::ErrorField, 404);
+            "/api/servers/srv-1/volumes/pgdata", "", 200, object, Style::ErrorField, 404);
         wire::opResultRow("createVolume", wire::call([](ApiClient& c) { return c.createVolume("srv-1", "", "cache"); }),
-                          "POST", "/api/servers/srv-1/volumes", R"({"name":"cache"})");
+            "POST", "/api/servers/srv-1/volumes", R"({"name":"cache"})");
         wire::opResultRow("createVolume with driver",
-                          wire::call([](ApiClient& c) { return c.createVolume("srv-1", "local", "cache"); }), "POST",
-                          "/api/servers/srv-1/volumes", R"({"name":"cache","driver":"local"})");
+            wire::call([](ApiClient& c) { return c.createVolume("srv-1", "local", "cache"); }), "POST",
+            "/api/servers/srv-1/volumes", R"({"name":"cache","driver":"local"})");
         wire::opResultRow("removeVolume", wire::call([](ApiClient& c) { return c.removeVolume("srv-1", "cache"); }),
-                          "DELETE", "/api/servers/srv-1/volumes/cache?", "");
+            "DELETE", "/api/servers/srv-1/volumes/cache?", "");
         wire::opResultRow("removeVolume forced",
-                          wire::call([](ApiClient& c) { return c.removeVolume("srv-1", "cache", true); }), "DELETE",
-                          "/api/servers/srv-1/volumes/cache?force=true", "");
+            wire::call([](ApiClient& c) { return c.removeVolume("srv-1", "cache", true); }), "DELETE",
+            "/api/servers/srv-1/volumes/cache?force=true", "");
         wire::row("cloneVolume", wire::call([](ApiClient& c) { return c.cloneVolume("srv 1", "pg data", "pg copy"); }),
-                  "POST", "/api/servers/srv%201/volumes/pg%20data/clone", R"({"target":"pg copy"})", 201, object,
-                  Style::Structured, 200);
-        wire::row("listVolumeFiles root", wire::call([](ApiClient& c) { return c.listVolumeFiles("srv-1", "pgdata", ""); }),
-                  "GET", "/api/servers/srv-1/volumes/pgdata/files?path", "", 200, list, Style::Structured, 500);
+            "POST", "/api/servers/srv%201/volumes/pg%20data/clone", R"({"target":"pg copy"})", 201, object,
+            Style::Structured, 200);
+        wire::row("listVolumeFiles root",
+            wire::call([](ApiClient& c) { return c.listVolumeFiles("srv-1", "pgdata", ""); }), "GET",
+            "/api/servers/srv-1/volumes/pgdata/files?path", "", 200, list, Style::Structured, 500);
         wire::row("listVolumeFiles below",
-                  wire::call([](ApiClient& c) { return c.listVolumeFiles("srv-1", "pgdata", "a/b c"); }), "GET",
-                  "/api/servers/srv-1/volumes/pgdata/files?path=a%2Fb+c", "", 200, list, Style::Structured, 500);
+            wire::call([](ApiClient& c) { return c.listVolumeFiles("srv-1", "pgdata", "a/b c"); }), "GET",
+            "/api/servers/srv-1/volumes/pgdata/files?path=a%2Fb+c", "", 200, list, Style::Structured, 500);
         wire::row("readVolumeFile",
-                  wire::call([](ApiClient& c) { return c.readVolumeFile("srv-1", "pgdata", "conf/pg.conf"); }), "GET",
-                  "/api/servers/srv-1/volumes/pgdata/files/content?path=conf%2Fpg.conf", "", 200, "not json",
-                  Style::Structured, 404);
+            wire::call([](ApiClient& c) { return c.readVolumeFile("srv-1", "pgdata", "conf/pg.conf"); }), "GET",
+            "/api/servers/srv-1/volumes/pgdata/files/content?path=conf%2Fpg.conf", "", 200, "not json",
+            Style::Structured, 404);
     }
     void wire() { wire::check(); }
 
@@ -72,10 +72,14 @@ private slots:
         QTest::addColumn<QString>("serverId");
         QTest::addColumn<QString>("volume");
         QTest::addColumn<QByteArray>("prefix");
-        QTest::newRow("plain") << "srv-1" << "pgdata" << QByteArray("/api/servers/srv-1/volumes/pgdata");
-        QTest::newRow("marks kept") << "a_b.c!~*'()" << "v-1" << QByteArray("/api/servers/a_b.c!~*'()/volumes/v-1");
-        QTest::newRow("slash and colon") << "s/1" << "x:y" << QByteArray("/api/servers/s%2F1/volumes/x%3Ay");
-        QTest::newRow("non-ascii") << QStringLiteral("s\u00e9") << "v?#" << QByteArray("/api/servers/s%C3%A9/volumes/v%3F%23");
+        QTest::newRow("plain") << "srv-1"
+                               << "pgdata" << QByteArray("/api/servers/srv-1/volumes/pgdata");
+        QTest::newRow("marks kept") << "a_b.c!~*'()"
+                                    << "v-1" << QByteArray("/api/servers/a_b.c!~*'()/volumes/v-1");
+        QTest::newRow("slash and colon") << "s/1"
+                                         << "x:y" << QByteArray("/api/servers/s%2F1/volumes/x%3Ay");
+        QTest::newRow("non-ascii") << QStringLiteral("s\u00e9") << "v?#"
+                                   << QByteArray("/api/servers/s%C3%A9/volumes/v%3F%23");
     }
     void volumeFileSegmentsArePercentEncoded()
     {
@@ -127,7 +131,7 @@ private slots:
         ApiClient client(fake.baseUrl());
         const QByteArray bytes("\xC3\x28 binary\x00", 10);
         fake.on("GET", "/api/servers/{id}/volumes/{name}/files/content",
-                HttpResponse::text(200, bytes, "application/json"));
+            HttpResponse::text(200, bytes, "application/json"));
         QCOMPARE(test::await(client.readVolumeFile("srv-1", "v", "f")), bytes);
         fake.on("GET", "/api/servers/{id}/volumes/{name}/files/content", HttpResponse::empty(200));
         QCOMPARE(test::await(client.readVolumeFile("srv-1", "v", "f")), QByteArray());
@@ -138,7 +142,7 @@ private slots:
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
         fake.onJson("GET", "/api/servers/{id}/volumes/{name}/files",
-                    {{{"name", "conf"}, {"isDirectory", true}}, {{"name", "log"}, {"isSymlink", true}, {"sizeBytes", 12.5}}});
+            {{{"name", "conf"}, {"isDirectory", true}}, {{"name", "log"}, {"isSymlink", true}, {"sizeBytes", 12.5}}});
         const auto entries = test::await(client.listVolumeFiles("srv-1", "v", ""));
         QCOMPARE(entries.size(), 2);
         QVERIFY(entries[0].isDirectory);
@@ -156,7 +160,7 @@ private slots:
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
         fake.onJson("DELETE", "/api/servers/{id}/volumes/{name}",
-                    {{"success", false}, {"error", "volume is in use"}, {"name", "pgdata"}}, 409);
+            {{"success", false}, {"error", "volume is in use"}, {"name", "pgdata"}}, 409);
         const VolumeOpResult removed = test::await(client.removeVolume("srv-1", "pgdata"));
         QVERIFY(!removed.success);
         QCOMPARE(removed.error, QStringLiteral("volume is in use"));

@@ -21,15 +21,13 @@ enum class Style {
     OpResult,   // any status is a result while "success" is there; a 200 without it fails
 };
 
-template <typename T>
-QCoro::Task<void> drop(QCoro::Task<T> task)
+template <typename T> QCoro::Task<void> drop(QCoro::Task<T> task)
 {
     co_await std::move(task);
 }
 
 // Wraps a lambda that starts one operation.
-template <typename F>
-Call call(F start)
+template <typename F> Call call(F start)
 {
     return [start](ApiClient& client) { return drop(start(client)); };
 }
@@ -57,12 +55,12 @@ inline void addColumns()
 // failure) and refused with a 200 that lacks "success".
 inline void opResultRow(const char* name, Call c, QByteArray method, QByteArray target, QByteArray body)
 {
-    QTest::newRow(name) << c << method << target << body << 409
-                        << QByteArray(R"({"success":false,"error":"refused"})") << Style::OpResult << 200;
+    QTest::newRow(name) << c << method << target << body << 409 << QByteArray(R"({"success":false,"error":"refused"})")
+                        << Style::OpResult << 200;
 }
 
 inline void row(const char* name, Call c, QByteArray method, QByteArray target, QByteArray body, int okStatus,
-                QByteArray okBody, Style style, int refusedStatus)
+    QByteArray okBody, Style style, int refusedStatus)
 {
     QTest::newRow(name) << c << method << target << body << okStatus << okBody << style << refusedStatus;
 }
