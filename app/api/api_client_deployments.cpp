@@ -37,9 +37,8 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::postAction(QByteArray path, Json
     co_return DeploymentActionOutcome::fromJson(r.json());
 }
 
-QCoro::Task<QList<DeploymentSummary>> ApiClient::listDeployments(std::optional<QString> environment,
-                                                                 std::optional<QString> phase, QString q,
-                                                                 bool includeRemoved)
+QCoro::Task<QList<DeploymentSummary>> ApiClient::listDeployments(
+    std::optional<QString> environment, std::optional<QString> phase, QString q, bool includeRemoved)
 {
     api::Query query;
     if (environment && !environment->isEmpty())
@@ -73,10 +72,8 @@ QCoro::Task<Json> ApiClient::deploymentAction(QString deploymentId, QString acti
     co_return reply;
 }
 
-QCoro::Task<DeploymentActionOutcome> ApiClient::createComposeDeployment(QString composeFileId,
-                                                                        QMap<QString, QString> env,
-                                                                        DeploymentMetadata metadata, QString serverId,
-                                                                        GateOptions gate)
+QCoro::Task<DeploymentActionOutcome> ApiClient::createComposeDeployment(
+    QString composeFileId, QMap<QString, QString> env, DeploymentMetadata metadata, QString serverId, GateOptions gate)
 {
     Json body = Json::object();
     body["composeFileId"] = jw::str(composeFileId);
@@ -99,8 +96,8 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::redeployService(QString deployme
     return postAction(deploymentPath(deploymentId) + "/services/" + api::enc(service) + "/redeploy", gate.toJson());
 }
 
-QCoro::Task<DeploymentActionOutcome> ApiClient::scaleService(QString deploymentId, QString service, qint64 replicas,
-                                                             GateOptions gate)
+QCoro::Task<DeploymentActionOutcome> ApiClient::scaleService(
+    QString deploymentId, QString service, qint64 replicas, GateOptions gate)
 {
     Json body = Json::object();
     body["replicas"] = replicas;
@@ -109,9 +106,7 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::scaleService(QString deploymentI
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::rollbackDeployment(QString deploymentId, GateOptions gate,
-                                                                   std::optional<qint64> revision,
-                                                                   std::optional<QString> versionId,
-                                                                   std::optional<QString> gitCommit)
+    std::optional<qint64> revision, std::optional<QString> versionId, std::optional<QString> gitCommit)
 {
     Json body = Json::object();
     if (revision)
@@ -124,9 +119,8 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::rollbackDeployment(QString deplo
     return postAction(deploymentPath(deploymentId) + "/rollback", std::move(body));
 }
 
-QCoro::Task<DeploymentActionOutcome> ApiClient::promoteDeployment(QString deploymentId, QString environment,
-                                                                  GateOptions gate, DeploymentMetadata metadata,
-                                                                  QString serverId)
+QCoro::Task<DeploymentActionOutcome> ApiClient::promoteDeployment(
+    QString deploymentId, QString environment, GateOptions gate, DeploymentMetadata metadata, QString serverId)
 {
     Json body = metadata.toJson();
     body["serverId"] = jw::str(serverId);

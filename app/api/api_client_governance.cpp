@@ -11,13 +11,13 @@ QCoro::Task<QList<EnvironmentPolicy>> ApiClient::listEnvironmentPolicies()
 QCoro::Task<void> ApiClient::updateEnvironmentPolicy(EnvironmentPolicy policy)
 {
     // Environment names are free text: one path segment, whatever they hold.
-    const HttpReply r =
-        co_await sendJson("PUT", "/api/environment-policies/" + api::enc(policy.environment), policy.toJson());
+    const HttpReply r
+        = co_await sendJson("PUT", "/api/environment-policies/" + api::enc(policy.environment), policy.toJson());
     expectStatus(r, {204}, Failure::Structured);
 }
 
-QCoro::Task<QList<AuditEvent>> ApiClient::listAuditEvents(std::optional<qint64> before,
-                                                          std::optional<QString> entityType, QString q)
+QCoro::Task<QList<AuditEvent>> ApiClient::listAuditEvents(
+    std::optional<qint64> before, std::optional<QString> entityType, QString q)
 {
     api::Query query;
     if (entityType && !entityType->isEmpty())

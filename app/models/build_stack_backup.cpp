@@ -20,7 +20,7 @@ ImageBuild ImageBuild::fromJson(const Json& o)
 bool ImageBuild::isFinished() const
 {
     return status == QLatin1String("succeeded") || status == QLatin1String("failed")
-           || status == QLatin1String("cancelled") || status == QLatin1String("superseded");
+        || status == QLatin1String("cancelled") || status == QLatin1String("superseded");
 }
 
 BuildStreamFrame BuildStreamFrame::fromFrame(const QString& frame)

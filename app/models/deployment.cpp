@@ -150,8 +150,8 @@ QList<ServiceProgress> latestServiceProgress(const QList<DeploymentEvent>& event
         const DeploymentEvent& e = events[i];
         if (e.service.isEmpty())
             continue;
-        auto it =
-            std::find_if(out.begin(), out.end(), [&](const ServiceProgress& p) { return p.service == e.service; });
+        auto it
+            = std::find_if(out.begin(), out.end(), [&](const ServiceProgress& p) { return p.service == e.service; });
         if (it == out.end())
             out.append({e.service, e.phase, e.message});
         else

@@ -68,20 +68,17 @@ Json EnvironmentPolicy::toJson() const
     Json windows = Json::array();
     for (const MaintenanceWindow& w : maintenanceWindows)
         windows.push_back(w.toJson());
-    return Json{{"requireApproval", requireApproval},
-                {"allowSelfApproval", allowSelfApproval},
-                {"requireChangeRequest", requireChangeRequest},
-                {"requireRollbackPlan", requireRollbackPlan},
-                {"enforceMaintenanceWindow", enforceMaintenanceWindow},
-                {"maintenanceWindows", windows}};
+    return Json{{"requireApproval", requireApproval}, {"allowSelfApproval", allowSelfApproval},
+        {"requireChangeRequest", requireChangeRequest}, {"requireRollbackPlan", requireRollbackPlan},
+        {"enforceMaintenanceWindow", enforceMaintenanceWindow}, {"maintenanceWindows", windows}};
 }
 
 QStringList EnvironmentPolicy::ruleLabels() const
 {
     QStringList labels;
     if (requireApproval)
-        labels.append(allowSelfApproval ? QStringLiteral("Approval required")
-                                        : QStringLiteral("Approval by another admin"));
+        labels.append(
+            allowSelfApproval ? QStringLiteral("Approval required") : QStringLiteral("Approval by another admin"));
     if (requireChangeRequest)
         labels.append(QStringLiteral("Change request required"));
     if (requireRollbackPlan)

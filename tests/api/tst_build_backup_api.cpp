@@ -31,8 +31,7 @@ FakeJson backupJson()
 
 enum class Outcome { Ok, TypeError, FormatError };
 
-template <typename F>
-Outcome outcomeOf(F decode)
+template <typename F> Outcome outcomeOf(F decode)
 {
     try {
         decode();
@@ -92,8 +91,8 @@ private slots:
                                     << QByteArray() << 200 << QByteArray(R"([{"id":"s1","name":"Blog"}])") << QString();
         QTest::newRow("createDeployment")
             << Call([](ApiClient& c) -> QCoro::Task<QString> {
-                   co_return co_await c.createDeployment(stackEnv(), QStringLiteral("srv-1"),
-                                                         QStringLiteral("wordpress"));
+                   co_return co_await c.createDeployment(
+                       stackEnv(), QStringLiteral("srv-1"), QStringLiteral("wordpress"));
                })
             << QByteArray("POST") << QByteArray("/api/deployments")
             << QByteArray(R"({"stackId":"wordpress","serverId":"srv-1","env":{"PASSWORD":"p w"}})") << 202
@@ -179,8 +178,7 @@ private slots:
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
         fake.onJson("POST", "/api/builds/{id}/push", {{"pushed", true}});
-        QVERIFY_THROWS_EXCEPTION(
-            Json::type_error,
+        QVERIFY_THROWS_EXCEPTION(Json::type_error,
             test::await(client.pushBuild(QStringLiteral("b1"), QStringLiteral("r"), QStringLiteral("x"))));
         fake.onJson("POST", "/api/deployments", {{"deploymentId", 7}}, 202);
         QVERIFY_THROWS_EXCEPTION(
@@ -257,10 +255,10 @@ private slots:
         QVERIFY(list[0].parameters[0].secret);
         QVERIFY(list[0].parameters[0].defaultValue.isEmpty());
 
+        QVERIFY_THROWS_EXCEPTION(
+            Json::type_error, jr::listOf<StackSummary>(FakeJson::parse(R"([{"id":"s1","name":"a"},{"id":"s2"}])")));
         QVERIFY_THROWS_EXCEPTION(Json::type_error,
-                                 jr::listOf<StackSummary>(FakeJson::parse(R"([{"id":"s1","name":"a"},{"id":"s2"}])")));
-        QVERIFY_THROWS_EXCEPTION(Json::type_error, jr::listOf<StackSummary>(FakeJson::parse(
-                                                       R"([{"id":"s1","name":"a","parameters":[{"key":"k"}]}])")));
+            jr::listOf<StackSummary>(FakeJson::parse(R"([{"id":"s1","name":"a","parameters":[{"key":"k"}]}])")));
     }
 
     void backupRecord_data()

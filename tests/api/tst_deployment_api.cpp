@@ -48,12 +48,8 @@ DeploymentActionOutcome outcome(const FakeJson& o)
 
 DeploymentRequest request(const char* action, const FakeJson& params)
 {
-    return DeploymentRequest::fromJson({{"id", "r1"},
-                                        {"deploymentId", "d1"},
-                                        {"action", action},
-                                        {"params", params},
-                                        {"status", "pending_approval"},
-                                        {"requestedAt", kTime}});
+    return DeploymentRequest::fromJson({{"id", "r1"}, {"deploymentId", "d1"}, {"action", action}, {"params", params},
+        {"status", "pending_approval"}, {"requestedAt", kTime}});
 }
 
 } // namespace
@@ -88,8 +84,8 @@ private slots:
                                                         << QByteArray() << 200 << list;
         QTest::newRow("listDeployments, every filter")
             << Call([](ApiClient& c) -> QCoro::Task<void> {
-                   co_await c.listDeployments(QStringLiteral("staging eu"), QStringLiteral("running"),
-                                              QStringLiteral("web&db"), true);
+                   co_await c.listDeployments(
+                       QStringLiteral("staging eu"), QStringLiteral("running"), QStringLiteral("web&db"), true);
                })
             << QByteArray("GET")
             << QByteArray("/api/deployments?environment=staging+eu&phase=running&q=web%26db&includeRemoved=true")
@@ -104,8 +100,8 @@ private slots:
                                           << QByteArray(R"({"results":[]})");
         QTest::newRow("createComposeDeployment")
             << Call([](ApiClient& c) -> QCoro::Task<void> {
-                   co_await c.createComposeDeployment(QStringLiteral("cf1"), composeEnv(), taggedMetadata(),
-                                                      QStringLiteral("srv-1"));
+                   co_await c.createComposeDeployment(
+                       QStringLiteral("cf1"), composeEnv(), taggedMetadata(), QStringLiteral("srv-1"));
                })
             << QByteArray("POST") << QByteArray("/api/deployments")
             << QByteArray(R"({"composeFileId":"cf1","serverId":"srv-1","env":{"K":"v"},"tags":["a"],)"
@@ -130,8 +126,8 @@ private slots:
                                             << QByteArray(R"({"revision":4})") << 200 << outcomeReply;
         QTest::newRow("promoteDeployment")
             << Call([](ApiClient& c) -> QCoro::Task<void> {
-                   co_await c.promoteDeployment(QStringLiteral("d1"), QStringLiteral("production"), {}, {},
-                                                QStringLiteral("srv-2"));
+                   co_await c.promoteDeployment(
+                       QStringLiteral("d1"), QStringLiteral("production"), {}, {}, QStringLiteral("srv-2"));
                })
             << QByteArray("POST") << QByteArray("/api/deployments/d1/promote")
             << QByteArray(R"({"tags":[],"changeRequest":"","notes":"","rollbackPlan":"","autoRollback":false,)"
@@ -209,16 +205,16 @@ private slots:
             co_await c.redeployDeployment(QStringLiteral("d1"), {.overrideMaintenanceWindow = true});
         }) << QByteArray(R"({"overrideMaintenanceWindow":true})");
         QTest::newRow("redeploy service, schedule") << Call([](ApiClient& c) -> QCoro::Task<void> {
-            co_await c.redeployService(QStringLiteral("d1"), QStringLiteral("web"),
-                                       {.scheduleForMaintenanceWindow = true});
+            co_await c.redeployService(
+                QStringLiteral("d1"), QStringLiteral("web"), {.scheduleForMaintenanceWindow = true});
         }) << QByteArray(R"({"scheduleForMaintenanceWindow":true})");
         QTest::newRow("scale, override after replicas") << Call([](ApiClient& c) -> QCoro::Task<void> {
-            co_await c.scaleService(QStringLiteral("d1"), QStringLiteral("web"), 0,
-                                    {.overrideMaintenanceWindow = true});
+            co_await c.scaleService(
+                QStringLiteral("d1"), QStringLiteral("web"), 0, {.overrideMaintenanceWindow = true});
         }) << QByteArray(R"({"replicas":0,"overrideMaintenanceWindow":true})");
         QTest::newRow("rollback to a version, schedule") << Call([](ApiClient& c) -> QCoro::Task<void> {
-            co_await c.rollbackDeployment(QStringLiteral("d1"), {.scheduleForMaintenanceWindow = true}, {},
-                                          QStringLiteral("v7"));
+            co_await c.rollbackDeployment(
+                QStringLiteral("d1"), {.scheduleForMaintenanceWindow = true}, {}, QStringLiteral("v7"));
         }) << QByteArray(R"({"versionId":"v7","scheduleForMaintenanceWindow":true})");
         QTest::newRow("rollback to a commit") << Call([](ApiClient& c) -> QCoro::Task<void> {
             co_await c.rollbackDeployment(QStringLiteral("d1"), {}, {}, {}, QStringLiteral("abc1234"));
@@ -227,8 +223,8 @@ private slots:
             << Call([](ApiClient& c) -> QCoro::Task<void> {
                    DeploymentMetadata m;
                    m.environment = QStringLiteral("production");
-                   co_await c.createComposeDeployment(QStringLiteral("cf1"), {}, m, QStringLiteral("srv-1"),
-                                                      {.overrideMaintenanceWindow = true});
+                   co_await c.createComposeDeployment(
+                       QStringLiteral("cf1"), {}, m, QStringLiteral("srv-1"), {.overrideMaintenanceWindow = true});
                })
             << QByteArray(R"({"composeFileId":"cf1","serverId":"srv-1","env":{},"environment":"production",)"
                           R"("tags":[],"changeRequest":"","notes":"","rollbackPlan":"","autoRollback":false,)"
@@ -250,9 +246,9 @@ private slots:
     {
         QCOMPARE(QByteArray::fromStdString(GateOptions{}.toJson().dump()), QByteArray("{}"));
         QCOMPARE(QByteArray::fromStdString(GateOptions{.overrideMaintenanceWindow = true}.toJson().dump()),
-                 QByteArray(R"({"overrideMaintenanceWindow":true})"));
+            QByteArray(R"({"overrideMaintenanceWindow":true})"));
         QCOMPARE(QByteArray::fromStdString(GateOptions{.scheduleForMaintenanceWindow = true}.toJson().dump()),
-                 QByteArray(R"({"scheduleForMaintenanceWindow":true})"));
+            QByteArray(R"({"scheduleForMaintenanceWindow":true})"));
     }
 
     void promoteReplacesTheEnvironmentInPlace()
@@ -263,25 +259,22 @@ private slots:
         DeploymentMetadata m;
         m.environment = QStringLiteral("staging");
         m.changeRequest = QStringLiteral("CR-1");
-        const auto result =
-            test::await(client.promoteDeployment(QStringLiteral("d1"), QStringLiteral("production"),
-                                                 {.scheduleForMaintenanceWindow = true}, m, QStringLiteral("srv-3")));
+        const auto result = test::await(client.promoteDeployment(QStringLiteral("d1"), QStringLiteral("production"),
+            {.scheduleForMaintenanceWindow = true}, m, QStringLiteral("srv-3")));
         QCOMPARE(result.deploymentId, QStringLiteral("d2"));
         QCOMPARE(fake.last().body,
-                 QByteArray(R"({"environment":"production","tags":[],"changeRequest":"CR-1","notes":"",)"
-                            R"("rollbackPlan":"","autoRollback":false,"updateStrategy":"recreate","gitRef":"",)"
-                            R"("autoDeploy":false,"serverId":"srv-3","scheduleForMaintenanceWindow":true})"));
+            QByteArray(R"({"environment":"production","tags":[],"changeRequest":"CR-1","notes":"",)"
+                       R"("rollbackPlan":"","autoRollback":false,"updateStrategy":"recreate","gitRef":"",)"
+                       R"("autoDeploy":false,"serverId":"srv-3","scheduleForMaintenanceWindow":true})"));
     }
 
     void gatedActionRefusedOutsideTheWindow()
     {
         FakeControlPlane fake;
         fake.onJson("POST", "/api/deployments/{id}/redeploy",
-                    {{"error", "outside the maintenance window"},
-                     {"outsideMaintenanceWindow", true},
-                     {"nextWindow", "2024-05-03T22:00:00Z"},
-                     {"canOverride", true}},
-                    409);
+            {{"error", "outside the maintenance window"}, {"outsideMaintenanceWindow", true},
+                {"nextWindow", "2024-05-03T22:00:00Z"}, {"canOverride", true}},
+            409);
         ApiClient client(fake.baseUrl());
         try {
             test::await(client.redeployDeployment(QStringLiteral("d1")));
@@ -300,8 +293,8 @@ private slots:
         ApiClient client(fake.baseUrl());
         // A compose deployment is accepted with 202 only.
         fake.onJson("POST", "/api/deployments", {{"deploymentId", "d9"}}, 200);
-        auto failure =
-            test::apiFailureOf(client.createComposeDeployment(QStringLiteral("cf1"), {}, {}, QStringLiteral("srv-1")));
+        auto failure = test::apiFailureOf(
+            client.createComposeDeployment(QStringLiteral("cf1"), {}, {}, QStringLiteral("srv-1")));
         QVERIFY(failure);
         QCOMPARE(failure->statusCode, 200);
         // A rejection is 204 only; its 200 is a failure although the body looks fine.
@@ -319,8 +312,8 @@ private slots:
         const Json reply = test::await(client.deploymentAction(QStringLiteral("d1"), QStringLiteral("remove")));
         QCOMPARE(reply.dump(), std::string(R"({"success":true,"extra":[1,2]})"));
         fake.onJson("POST", "/api/deployments/{id}/action", FakeJson::array());
-        QVERIFY_THROWS_EXCEPTION(Json::type_error,
-                                 test::await(client.deploymentAction(QStringLiteral("d1"), QStringLiteral("stop"))));
+        QVERIFY_THROWS_EXCEPTION(
+            Json::type_error, test::await(client.deploymentAction(QStringLiteral("d1"), QStringLiteral("stop"))));
     }
 
     void describe_data()
@@ -523,12 +516,8 @@ private slots:
     {
         FakeJson o = deploymentJson();
         o["events"] = FakeJson::array({eventJson(1, "", "pending")});
-        o["openRequests"] = FakeJson::array({{{"id", "r1"},
-                                              {"deploymentId", "d1"},
-                                              {"action", "redeploy"},
-                                              {"status", "scheduled"},
-                                              {"requestedAt", kTime},
-                                              {"scheduledFor", "2024-05-03T22:00:00Z"}}});
+        o["openRequests"] = FakeJson::array({{{"id", "r1"}, {"deploymentId", "d1"}, {"action", "redeploy"},
+            {"status", "scheduled"}, {"requestedAt", kTime}, {"scheduledFor", "2024-05-03T22:00:00Z"}}});
         o["policy"] = {{"environment", "production"}, {"requireApproval", true}};
         o["rollbackTarget"] = {{"revision", 1}, {"createdAt", kTime}};
         o["serviceNames"] = {"web", "db"};
@@ -548,8 +537,8 @@ private slots:
 
     void requestInstantsMustBeTexts()
     {
-        FakeJson o{{"id", "r1"},           {"deploymentId", "d1"}, {"action", "redeploy"},
-                   {"status", "approved"}, {"requestedAt", kTime}, {"executedAt", 5}};
+        FakeJson o{{"id", "r1"}, {"deploymentId", "d1"}, {"action", "redeploy"}, {"status", "approved"},
+            {"requestedAt", kTime}, {"executedAt", 5}};
         QVERIFY_THROWS_EXCEPTION(Json::type_error, DeploymentRequest::fromJson(o));
         o["executedAt"] = nullptr;
         QVERIFY(!DeploymentRequest::fromJson(o).isOpen());

@@ -32,14 +32,11 @@ private slots:
     void listEnvironmentPolicies()
     {
         FakeControlPlane fake;
-        fake.onJson(
-            "GET", "/api/environment-policies",
-            FakeJson::array({{{"environment", "production"},
-                              {"enforceMaintenanceWindow", true},
-                              {"maintenanceWindows", {{{"days", {5, 1}}, {"start", "22:00"}, {"end", "02:00"}}}},
-                              {"inMaintenanceWindow", false},
-                              {"nextWindow", "2024-05-03T22:00:00Z"}},
-                             {{"environment", "development"}}}));
+        fake.onJson("GET", "/api/environment-policies",
+            FakeJson::array({{{"environment", "production"}, {"enforceMaintenanceWindow", true},
+                                 {"maintenanceWindows", {{{"days", {5, 1}}, {"start", "22:00"}, {"end", "02:00"}}}},
+                                 {"inMaintenanceWindow", false}, {"nextWindow", "2024-05-03T22:00:00Z"}},
+                {{"environment", "development"}}}));
         ApiClient client(fake.baseUrl());
         client.token = QStringLiteral("tk");
         const auto list = test::await(client.listEnvironmentPolicies());
@@ -77,21 +74,17 @@ private slots:
         FakeControlPlane fake;
         fake.on("PUT", "/*", HttpResponse::empty(204));
         ApiClient client(fake.baseUrl());
-        EnvironmentPolicy p =
-            policy({{"environment", "x"},
-                    {"requireApproval", true},
-                    {"allowSelfApproval", false},
-                    {"maintenanceWindows", {{{"days", {1, 5}}, {"start", "22:00"}, {"end", "02:00"}}}},
-                    {"inMaintenanceWindow", true},
-                    {"nextWindow", kTime}});
+        EnvironmentPolicy p = policy({{"environment", "x"}, {"requireApproval", true}, {"allowSelfApproval", false},
+            {"maintenanceWindows", {{{"days", {1, 5}}, {"start", "22:00"}, {"end", "02:00"}}}},
+            {"inMaintenanceWindow", true}, {"nextWindow", kTime}});
         p.environment = environment;
         test::await(client.updateEnvironmentPolicy(p));
         QCOMPARE(fake.last().method, QByteArray("PUT"));
         QCOMPARE(fake.last().target, target);
         QCOMPARE(fake.last().body,
-                 QByteArray(R"({"requireApproval":true,"allowSelfApproval":false,"requireChangeRequest":false,)"
-                            R"("requireRollbackPlan":false,"enforceMaintenanceWindow":false,)"
-                            R"("maintenanceWindows":[{"days":[1,5],"start":"22:00","end":"02:00"}]})"));
+            QByteArray(R"({"requireApproval":true,"allowSelfApproval":false,"requireChangeRequest":false,)"
+                       R"("requireRollbackPlan":false,"enforceMaintenanceWindow":false,)"
+                       R"("maintenanceWindows":[{"days":[1,5],"start":"22:00","end":"02:00"}]})"));
     }
 
     void updateEnvironmentPolicyAcceptsOnly204()
@@ -127,8 +120,7 @@ private slots:
         QFETCH(QString, q);
         QFETCH(QByteArray, target);
         FakeControlPlane fake;
-        fake.onJson(
-            "GET", "/api/audit-events",
+        fake.onJson("GET", "/api/audit-events",
             FakeJson::array({{{"id", 42.0}, {"action", "a"}, {"entityType", "deployment"}, {"createdAt", kTime}}}));
         ApiClient client(fake.baseUrl());
         const auto events = test::await(client.listAuditEvents(before, entityType, q));
@@ -149,7 +141,7 @@ private slots:
             << QByteArray(R"({"requireApproval":true,"allowSelfApproval":false,"requireChangeRequest":true,)"
                           R"("requireRollbackPlan":true,"enforceMaintenanceWindow":true})")
             << QStringList{"Approval by another admin", "Change request required", "Rollback plan required",
-                           "Maintenance window"};
+                   "Maintenance window"};
         QTest::newRow("window and plan") << QByteArray(
             R"({"enforceMaintenanceWindow":true,"requireRollbackPlan":true})")
                                          << QStringList{"Rollback plan required", "Maintenance window"};
@@ -190,7 +182,7 @@ private slots:
         w.describe();
         QCOMPARE(w.days, (QList<qint64>{5, 1}));
         QCOMPARE(QByteArray::fromStdString(w.toJson().dump()),
-                 QByteArray(R"({"days":[5,1],"start":"22:00","end":"02:00"})"));
+            QByteArray(R"({"days":[5,1],"start":"22:00","end":"02:00"})"));
         QVERIFY_THROWS_EXCEPTION(Json::type_error, MaintenanceWindow::fromJson({{"days", {"mon"}}}));
     }
 
