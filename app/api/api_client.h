@@ -151,6 +151,7 @@ public:
                                                           std::optional<QString> phase = {}, QString q = {},
                                                           bool includeRemoved = false);
     QCoro::Task<DeploymentDetail> getDeploymentDetail(QString deploymentId);
+    QCoro::Task<GitReport> getDeploymentGitReport();
     // action: "start", "stop", "restart" or "remove"; the reply object is the caller's to read.
     QCoro::Task<Json> deploymentAction(QString deploymentId, QString action);
     // The gated actions: 200 or 202 give an outcome; a closed window raises MaintenanceWindowException.

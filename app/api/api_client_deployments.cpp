@@ -61,6 +61,13 @@ QCoro::Task<DeploymentDetail> ApiClient::getDeploymentDetail(QString deploymentI
     co_return DeploymentDetail::fromJson(r.json());
 }
 
+QCoro::Task<GitReport> ApiClient::getDeploymentGitReport()
+{
+    const HttpReply r = co_await get("/api/deployments/git-report");
+    expectStatus(r, {200}, Failure::Structured);
+    co_return GitReport::fromJson(r.json());
+}
+
 QCoro::Task<Json> ApiClient::deploymentAction(QString deploymentId, QString action)
 {
     Json body = Json::object();

@@ -93,6 +93,10 @@ private slots:
         QTest::newRow("getDeploymentDetail")
             << Call([](ApiClient& c) -> QCoro::Task<void> { co_await c.getDeploymentDetail(QStringLiteral("d1")); })
             << QByteArray("GET") << QByteArray("/api/deployments/d1") << QByteArray() << 200 << one;
+        QTest::newRow("getDeploymentGitReport")
+            << Call([](ApiClient& c) -> QCoro::Task<void> { co_await c.getDeploymentGitReport(); }) << QByteArray("GET")
+            << QByteArray("/api/deployments/git-report") << QByteArray() << 200
+            << QByteArray(R"({"checkedAt":"2024-05-01T12:00:00Z","deployments":[]})");
         QTest::newRow("deploymentAction") << Call([](ApiClient& c) -> QCoro::Task<void> {
             co_await c.deploymentAction(QStringLiteral("d1"), QStringLiteral("restart"));
         }) << QByteArray("POST") << QByteArray("/api/deployments/d1/action")
