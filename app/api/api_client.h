@@ -31,8 +31,11 @@
 // area: kubernetes and helm
 
 // area: compose, deployments, builds, git, governance, preview
+#include "models/build_stack_backup.h"
 #include "models/compose.h"
+#include "models/deployment.h"
 #include "models/git.h"
+#include "models/governance.h"
 #include "models/preview_drift.h"
 
 // area: databases and postgres
@@ -217,8 +220,58 @@ public:
     QCoro::Task<void> deleteEnvVarGroup(QString groupId);
 
     // ---- deployments
+    // Every filter left empty sends an empty query (the address ends with "?").
+    QCoro::Task<QList<DeploymentSummary>> listDeployments(std::optional<QString> environment = {},
+                                                          std::optional<QString> phase = {}, QString q = {},
+                                                          bool includeRemoved = false);
+    QCoro::Task<DeploymentDetail> getDeploymentDetail(QString deploymentId);
+    QCoro::Task<GitReport> getDeploymentGitReport();
+    // action: "start", "stop", "restart" or "remove"; the reply object is the caller's to read.
+    QCoro::Task<Json> deploymentAction(QString deploymentId, QString action);
+    // The gated actions: 200 or 202 give an outcome; a closed window raises MaintenanceWindowException.
+    QCoro::Task<DeploymentActionOutcome> createComposeDeployment(QString composeFileId, QMap<QString, QString> env,
+                                                                 DeploymentMetadata metadata, QString serverId,
+                                                                 GateOptions gate = {});
+    QCoro::Task<DeploymentActionOutcome> redeployDeployment(QString deploymentId, GateOptions gate = {});
+    QCoro::Task<DeploymentActionOutcome> redeployService(QString deploymentId, QString service,
+                                                         GateOptions gate = {});
+    QCoro::Task<DeploymentActionOutcome> scaleService(QString deploymentId, QString service, qint64 replicas,
+                                                      GateOptions gate = {});
+    // The caller gives exactly one of revision, versionId and gitCommit.
+    QCoro::Task<DeploymentActionOutcome> rollbackDeployment(QString deploymentId, GateOptions gate,
+                                                            std::optional<qint64> revision = {},
+                                                            std::optional<QString> versionId = {},
+                                                            std::optional<QString> gitCommit = {});
+    QCoro::Task<DeploymentActionOutcome> promoteDeployment(QString deploymentId, QString environment,
+                                                           GateOptions gate, DeploymentMetadata metadata,
+                                                           QString serverId);
+    QCoro::Task<void> updateDeploymentMetadata(QString deploymentId, DeploymentMetadata metadata);
+    QCoro::Task<QList<DeploymentRevision>> listDeploymentRevisions(QString deploymentId);
+    QCoro::Task<DeploymentRevision> getDeploymentRevision(QString deploymentId, qint64 revision);
+    QCoro::Task<QList<DeploymentRequest>> listDeploymentRequests();
+    QCoro::Task<DeploymentActionOutcome> approveDeploymentRequest(QString requestId, QString comment);
+    QCoro::Task<void> rejectDeploymentRequest(QString requestId, QString comment);
+    QCoro::Task<void> cancelDeploymentRequest(QString requestId, QString comment);
+
+private:
+    // POSTs a gated action: 200 or 202 give its outcome, anything else throwApiError.
+    QCoro::Task<DeploymentActionOutcome> postAction(QByteArray path, Json body);
+
+public:
 
     // ---- builds, stacks and backups
+    QCoro::Task<ImageBuild> getBuild(QString buildId);
+    QCoro::Task<QList<ImageBuild>> listDeploymentBuilds(QString deploymentId);
+    QCoro::Task<void> cancelBuild(QString buildId);
+    // The reference of the pushed image.
+    QCoro::Task<QString> pushBuild(QString buildId, QString registryId, QString repository);
+    QCoro::Task<QList<StackSummary>> listStacks();
+    // Deploys a catalogue stack; gives the new deployment's id.
+    QCoro::Task<QString> createDeployment(QMap<QString, QString> env, QString serverId, QString stackId);
+    QCoro::Task<QList<Backup>> listBackups(QString deploymentId);
+    // Gives the new backup's id.
+    QCoro::Task<QString> createBackup(QString deploymentId);
+    QCoro::Task<void> restoreBackup(QString backupId);
 
     // ---- git repositories and reports
     QCoro::Task<QList<GitRepository>> listGitRepositories();
@@ -242,6 +295,11 @@ public:
     QCoro::Task<QList<GitCommit>> listComposeFileCommits(QString composeFileId, QString ref);
 
     // ---- governance
+    QCoro::Task<QList<EnvironmentPolicy>> listEnvironmentPolicies();
+    QCoro::Task<void> updateEnvironmentPolicy(EnvironmentPolicy policy);
+    // One page of at most 100 events; `before` is the id of the last event already held.
+    QCoro::Task<QList<AuditEvent>> listAuditEvents(std::optional<qint64> before = {},
+                                                   std::optional<QString> entityType = {}, QString q = {});
 
     // ---- deployment preview and drift
     QCoro::Task<DeploymentPreview> previewDeployment(QString composeFileId, QMap<QString, QString> env,

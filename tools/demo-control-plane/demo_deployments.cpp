@@ -1,0 +1,724 @@
+// Deployments: seeded deployments with revisions, events and approval requests,
+// gated actions that honour the environment policies, simulated rollouts that
+// stream their events live, and the fleet's Git report.
+#include "demo_registry.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+
+// From the governance and build areas of the demo.
+DJson demoPolicyJson(const std::string& environment);
+void demoAudit(const std::string& action, const std::string& entityType, const std::string& entityId,
+    const std::string& summary, const DJson& details);
+DJson demoStackJson(const std::string& stackId);
+void demoStartBuilds(
+    const std::string& deploymentId, const QStringList& services, qint64 revision, const std::string& commit);
+
+namespace {
+
+const char* const kUser = "admin@vornick.local";
+
+struct Deployment {
+    DJson json; // the deployment's own keys
+    std::string sourceName;
+    QStringList services;
+    std::string composeContent;
+    std::string createdBy;
+    std::string repository;
+    QList<DJson> events;
+    QList<DJson> revisions;
+    QList<QPointer<QWebSocket>> watchers;
+    qint64 nextEventId = 1;
+};
+
+struct Request {
+    DJson json;
+    DJson body; // what to run once approved or when the window opens
+};
+
+QList<Deployment> deployments;
+QList<Request> requests;
+
+const QHash<QString, const char*> serverNames = {{"srv-1", "alpha"}, {"srv-2", "beta"}, {"srv-3", "gamma"}};
+
+std::string serverName(const DJson& d)
+{
+    return serverNames.value(QString::fromStdString(d.value("serverId", std::string())), "unknown");
+}
+
+Deployment* find(const std::string& id)
+{
+    for (Deployment& d : deployments)
+        if (d.json["id"] == id)
+            return &d;
+    return nullptr;
+}
+
+std::string commitFor(qint64 revision)
+{
+    // A stable fake hash per revision.
+    return QByteArray::number(0x9e3779b97f4a7c15ULL * quint64(revision + 7), 16).leftJustified(40, 'a').toStdString();
+}
+
+std::string environmentOf(const Deployment& d)
+{
+    const DJson& env = d.json["deployEnvironment"];
+    return env.is_string() ? env.get<std::string>() : std::string();
+}
+
+void addEvent(Deployment& d, const std::string& phase, const std::string& service, const std::string& message,
+    const std::string& by = {})
+{
+    DJson e{{"id", d.nextEventId++}, {"deploymentId", d.json["id"]}, {"phase", phase}, {"message", message},
+        {"triggeredByEmail", by.empty() ? DJson(nullptr) : DJson(by)}, {"service", service}, {"createdAt", demoTime()}};
+    d.events.append(e);
+    const QString frame = QString::fromStdString(e.dump());
+    for (const QPointer<QWebSocket>& w : d.watchers)
+        if (w)
+            w->sendTextMessage(frame);
+}
+
+DJson revisionJson(
+    const Deployment& d, qint64 number, const std::string& action, const std::string& status, const std::string& at)
+{
+    return {{"id", "rev-" + d.json["id"].get<std::string>() + "-" + std::to_string(number)}, {"revision", number},
+        {"action", action}, {"composeContent", d.composeContent}, {"scales", d.json["scales"]},
+        {"composeVersion", number}, {"gitRef", d.json["gitRef"]},
+        {"gitCommit", d.json["gitRef"] == "" ? "" : commitFor(number)}, {"strategy", d.json["updateStrategy"]},
+        {"status", status}, {"statusMessage", status == "failed" ? "web did not become healthy" : ""},
+        {"autoRollbackAttempted", false}, {"createdByEmail", kUser}, {"createdAt", at}};
+}
+
+DJson* revision(Deployment& d, qint64 number)
+{
+    for (DJson& r : d.revisions)
+        if (r["revision"] == number)
+            return &r;
+    return nullptr;
+}
+
+// A rollout of a new revision: events for the stack and each service, a few
+// hundred milliseconds apart, streamed to every watcher.
+qint64 startRollout(Deployment& d, const std::string& action, const QStringList& services)
+{
+    const qint64 number = d.json["currentRevision"].get<qint64>() + 1;
+    d.json["currentRevision"] = number;
+    d.json["phase"] = "pending";
+    d.json["updatedAt"] = demoTime();
+    d.revisions.append(revisionJson(d, number, action, "deploying", demoTime()));
+    addEvent(d, "pending", "", "Rollout of revision " + std::to_string(number) + " started", kUser);
+    if (d.json["gitRef"] != "")
+        demoStartBuilds(d.json["id"], services, number, commitFor(number));
+
+    const std::string id = d.json["id"];
+    int delay = 500;
+    auto step = [id, number](int at, std::function<void(Deployment&)> change) {
+        QTimer::singleShot(at, [id, number, change] {
+            Deployment* dep = find(id);
+            if (dep && dep->json["currentRevision"] == number)
+                change(*dep);
+        });
+    };
+    step(delay, [](Deployment& dep) {
+        dep.json["phase"] = "pulling";
+        addEvent(dep, "pulling", "", "Pulling images");
+    });
+    for (const QString& s : services) {
+        const std::string service = s.toStdString();
+        step(delay += 400, [service](Deployment& dep) { addEvent(dep, "pulling", service, "Pulling image"); });
+        step(delay += 500, [service](Deployment& dep) {
+            dep.json["phase"] = "creating";
+            addEvent(dep, "creating", service, "Creating container");
+        });
+        step(delay += 400, [service](Deployment& dep) { addEvent(dep, "running", service, "Container started"); });
+    }
+    step(delay += 500, [](Deployment& dep) {
+        dep.json["phase"] = "verifying";
+        addEvent(dep, "verifying", "", "Verifying health");
+    });
+    step(delay += 900, [number](Deployment& dep) {
+        dep.json["phase"] = "running";
+        dep.json["healthStatus"] = "healthy";
+        dep.json["healthMessage"] = "All services passed their health checks";
+        dep.json["healthCheckedAt"] = demoTime();
+        dep.json["updatedAt"] = demoTime();
+        if (DJson* r = revision(dep, number))
+            (*r)["status"] = "healthy";
+        addEvent(dep, "running", "", "Revision " + std::to_string(number) + " is healthy");
+    });
+    return number;
+}
+
+Deployment& seed(const char* id, const char* source, const char* server, const char* env, QStringList services,
+    const char* gitRef, qint64 revisions, int ageDays)
+{
+    Deployment d;
+    const std::string created = demoTime(-qint64(ageDays) * 86400);
+    DJson scales = DJson::object();
+    for (const QString& s : services)
+        scales[s.toStdString()] = 1;
+    d.json = {{"id", id}, {"stackId", nullptr}, {"composeFileId", nullptr}, {"serverId", server}, {"phase", "running"},
+        {"deployEnvironment", *env ? DJson(env) : DJson(nullptr)}, {"tags", DJson::array({"demo"})},
+        {"changeRequest", ""}, {"notes", ""}, {"rollbackPlan", ""}, {"autoRollback", false}, {"scales", scales},
+        {"updateStrategy", "recreate"}, {"gitRef", gitRef}, {"autoDeploy", false}, {"healthStatus", "healthy"},
+        {"healthMessage", "All services passed their health checks"}, {"healthCheckedAt", demoTime(-600)},
+        {"currentRevision", revisions}, {"promotedFrom", nullptr}, {"createdAt", created}, {"updatedAt", created}};
+    d.sourceName = source;
+    d.services = services;
+    d.createdBy = "dana@vornick.local";
+    d.repository = *gitRef ? "https://git.example.com/vornick/" + std::string(source) + ".git" : "";
+    d.composeContent = "services:\n";
+    for (const QString& s : services)
+        d.composeContent
+            += "  " + s.toStdString() + ":\n    image: registry.local/" + source + "/" + s.toStdString() + ":latest\n";
+    for (qint64 n = 1; n <= revisions; ++n) {
+        const qint64 age = (revisions - n + 1) * 86400;
+        d.revisions.append(revisionJson(
+            d, n, n == 1 ? "deploy" : "redeploy", n == revisions ? "healthy" : "superseded", demoTime(-age)));
+        addEvent(d, "pending", "", "Rollout of revision " + std::to_string(n) + " started", "dana@vornick.local");
+        for (const QString& s : services)
+            addEvent(d, "running", s.toStdString(), "Container started");
+        addEvent(d, "running", "", "Revision " + std::to_string(n) + " is healthy");
+    }
+    deployments.append(d);
+    return deployments.last();
+}
+
+void seedAll()
+{
+    Deployment& shop = seed("dep-1", "shop-web", "srv-1", "production", {"web", "worker", "db"}, "main", 3, 30);
+    shop.json["composeFileId"] = "cf-1";
+    shop.json["changeRequest"] = "CHG-1042";
+    shop.json["rollbackPlan"] = "Roll back to the previous revision; the schema is backwards compatible.";
+    shop.json["autoRollback"] = true;
+    shop.json["updateStrategy"] = "rolling";
+    shop.json["scales"]["web"] = 3;
+
+    Deployment& staging = seed("dep-2", "shop-web", "srv-2", "staging", {"web", "worker", "db"}, "main", 5, 20);
+    staging.json["composeFileId"] = "cf-1";
+
+    Deployment& blog = seed("dep-3", "WordPress", "srv-3", "development", {"wordpress", "mariadb"}, "", 1, 12);
+    blog.json["stackId"] = "wordpress";
+
+    Deployment& analytics = seed("dep-4", "analytics", "srv-2", "test", {"api", "clickhouse"}, "release/2.x", 2, 8);
+    analytics.json["composeFileId"] = "cf-2";
+    analytics.json["phase"] = "failed";
+    analytics.json["healthStatus"] = "unhealthy";
+    analytics.json["healthMessage"] = "api: health check timed out";
+    (*revision(analytics, 2))["status"] = "failed";
+    addEvent(analytics, "failed", "api", "Health check timed out after 60 s");
+    addEvent(analytics, "failed", "", "Revision 2 failed");
+
+    requests.append(Request{
+        {{"id", "req-1"}, {"deploymentId", "dep-1"}, {"action", "redeploy"}, {"params", DJson::object()},
+            {"status", "pending_approval"}, {"reason", "production requires approval by another admin"},
+            {"requestedBy", "u-2"}, {"requestedByEmail", "dana@vornick.local"}, {"requestedAt", demoTime(-3600)},
+            {"decidedByEmail", nullptr}, {"decidedAt", nullptr}, {"decisionComment", ""}, {"scheduledFor", nullptr},
+            {"executedAt", nullptr}, {"resultMessage", ""}, {"sourceName", "shop-web"}, {"serverName", "alpha"},
+            {"environment", "production"}, {"changeRequest", "CHG-1042"}},
+        DJson::object()});
+    requests.append(Request{{{"id", "req-2"}, {"deploymentId", "dep-1"}, {"action", "scale"},
+                                {"params", {{"service", "worker"}, {"replicas", 2}}}, {"status", "scheduled"},
+                                {"reason", "outside the maintenance window"}, {"requestedByEmail", "sam@vornick.local"},
+                                {"requestedAt", demoTime(-7200)}, {"scheduledFor", demoTime(86400)},
+                                {"sourceName", "shop-web"}, {"serverName", "alpha"}, {"environment", "production"}},
+        {{"service", "worker"}, {"replicas", 2}}});
+    requests.append(
+        Request{{{"id", "req-3"}, {"deploymentId", "dep-4"}, {"action", "rollback"}, {"params", {{"revision", 1}}},
+                    {"status", "executed"}, {"reason", ""}, {"requestedByEmail", "sam@vornick.local"},
+                    {"requestedAt", demoTime(-90000)}, {"decidedByEmail", "dana@vornick.local"},
+                    {"decidedAt", demoTime(-89000)}, {"decisionComment", "ok"}, {"executedAt", demoTime(-88900)},
+                    {"resultMessage", "Rolled back to revision 1"}, {"sourceName", "analytics"}, {"serverName", "beta"},
+                    {"environment", "test"}},
+            DJson::object()});
+}
+
+int openRequests(const std::string& deploymentId)
+{
+    int n = 0;
+    for (const Request& r : requests)
+        if (r.json["deploymentId"] == deploymentId
+            && (r.json["status"] == "pending_approval" || r.json["status"] == "scheduled"))
+            ++n;
+    return n;
+}
+
+DJson summaryJson(const Deployment& d)
+{
+    DJson o = d.json;
+    o["serverName"] = serverName(d.json);
+    o["sourceName"] = d.sourceName;
+    o["createdByEmail"] = d.createdBy;
+    o["pendingRequests"] = openRequests(d.json["id"]);
+    o["latestGitCommit"] = d.json["gitRef"] == "" ? "" : commitFor(d.json["currentRevision"].get<qint64>() + 1);
+    return o;
+}
+
+DJson detailJson(const Deployment& d)
+{
+    DJson o = d.json;
+    DJson events = DJson::array();
+    for (const DJson& e : d.events)
+        events.push_back(e);
+    o["events"] = events;
+    DJson open = DJson::array();
+    for (const Request& r : requests)
+        if (r.json["deploymentId"] == d.json["id"]
+            && (r.json["status"] == "pending_approval" || r.json["status"] == "scheduled"))
+            open.push_back(r.json);
+    o["openRequests"] = open;
+    o["policy"] = demoPolicyJson(environmentOf(d));
+    const qint64 current = d.json["currentRevision"];
+    DJson target = nullptr;
+    DJson currentDetail = nullptr;
+    for (const DJson& r : d.revisions) {
+        const qint64 n = r["revision"];
+        if (n == current)
+            currentDetail = r;
+        else if (n < current && (r["status"] == "healthy" || r["status"] == "superseded"))
+            target = r;
+    }
+    o["rollbackTarget"] = target;
+    o["currentRevisionDetail"] = currentDetail;
+    o["sourceName"] = d.sourceName;
+    DJson names = DJson::array();
+    for (const QString& s : d.services)
+        names.push_back(s.toStdString());
+    o["serviceNames"] = names;
+    return o;
+}
+
+// Runs a gated action now, or answers how the policy holds it back.
+using Runner = std::function<DJson(Deployment&)>;
+
+HttpResponse gated(Deployment& d, const std::string& action, const DJson& params, const DJson& body, Runner run)
+{
+    const std::string env = environmentOf(d);
+    const DJson policy = demoPolicyJson(env);
+    const bool overrideWindow = body.value("overrideMaintenanceWindow", false);
+    const bool schedule = body.value("scheduleForMaintenanceWindow", false);
+    const std::string id = d.json["id"];
+    auto request = [&](const char* status, const std::string& reason, const DJson& scheduledFor) {
+        const std::string requestId = demoId("req");
+        requests.append(Request{
+            {{"id", requestId}, {"deploymentId", id}, {"action", action}, {"params", params}, {"status", status},
+                {"reason", reason}, {"requestedByEmail", kUser}, {"requestedAt", demoTime()},
+                {"scheduledFor", scheduledFor}, {"sourceName", d.sourceName}, {"serverName", serverName(d.json)},
+                {"environment", env.empty() ? DJson(nullptr) : DJson(env)}, {"changeRequest", d.json["changeRequest"]}},
+            body});
+        demoAudit(
+            "request.create", "deployment_request", requestId, action + " of " + d.sourceName + " " + status, params);
+        return requestId;
+    };
+    if (policy.is_object()) {
+        if (policy["requireChangeRequest"] == true && d.json["changeRequest"] == "")
+            return fail(422, "A change request is required in " + env);
+        if (policy["requireRollbackPlan"] == true && d.json["rollbackPlan"] == "")
+            return fail(422, "A rollback plan is required in " + env);
+        if (policy["enforceMaintenanceWindow"] == true && policy["inMaintenanceWindow"] != true && !overrideWindow) {
+            if (schedule && policy["nextWindow"].is_string()) {
+                const std::string requestId
+                    = request("scheduled", "outside the maintenance window", policy["nextWindow"]);
+                return HttpResponse::json(202,
+                    {{"deploymentId", id}, {"status", "scheduled"}, {"requestId", requestId},
+                        {"scheduledFor", policy["nextWindow"]}, {"message", "Scheduled for the next window"}});
+            }
+            return HttpResponse::json(409,
+                {{"error", "Changes to " + env + " are only allowed inside its maintenance window"},
+                    {"outsideMaintenanceWindow", true}, {"nextWindow", policy["nextWindow"]}, {"canOverride", true}});
+        }
+        if (policy["requireApproval"] == true) {
+            const std::string reason = policy["allowSelfApproval"] == true
+                ? env + " requires approval"
+                : env + " requires approval by another admin";
+            const std::string requestId = request("pending_approval", reason, nullptr);
+            return HttpResponse::json(202,
+                {{"deploymentId", id}, {"status", "pending_approval"}, {"requestId", requestId}, {"message", reason}});
+        }
+    }
+    DJson outcome = run(d);
+    demoAudit("deployment." + action, "deployment", id, action + " of " + d.sourceName, params);
+    return HttpResponse::json(202, outcome);
+}
+
+DJson started(const Deployment& d, qint64 revision)
+{
+    return {{"deploymentId", d.json["id"]}, {"status", "deploying"}, {"revision", revision},
+        {"message", "Rollout started"}};
+}
+
+// The runner of each gated action, from its parameters.
+Runner runnerFor(const std::string& action, const DJson& params, const DJson& body)
+{
+    if (action == "scale")
+        return [params](Deployment& d) {
+            const std::string service = params["service"];
+            d.json["scales"][service] = params["replicas"];
+            return started(d, startRollout(d, "scale", {QString::fromStdString(service)}));
+        };
+    if (action == "redeploy_service")
+        return [params](Deployment& d) {
+            return started(d, startRollout(d, "redeploy_service", {QString::fromStdString(params["service"])}));
+        };
+    if (action == "rollback")
+        return [params](Deployment& d) {
+            if (params.contains("revision")) {
+                if (const DJson* r = revision(d, params["revision"].get<qint64>()))
+                    d.composeContent = (*r)["composeContent"].get<std::string>();
+            }
+            return started(d, startRollout(d, "rollback", d.services));
+        };
+    if (action == "deploy")
+        return [body](Deployment& d) {
+            if (body.contains("scales"))
+                d.json["scales"] = body["scales"];
+            return started(d, startRollout(d, "deploy", d.services));
+        };
+    return [](Deployment& d) { return started(d, startRollout(d, "redeploy", d.services)); };
+}
+
+void applyMetadata(Deployment& d, const DJson& m)
+{
+    if (m.contains("environment"))
+        d.json["deployEnvironment"] = m["environment"];
+    for (const char* key :
+        {"tags", "changeRequest", "notes", "rollbackPlan", "autoRollback", "updateStrategy", "gitRef", "autoDeploy"})
+        if (m.contains(key))
+            d.json[key] = m[key];
+}
+
+Deployment& createDeployment(const std::string& source, const std::string& server, QStringList services)
+{
+    Deployment d;
+    const std::string now = demoTime();
+    DJson scales = DJson::object();
+    for (const QString& s : services)
+        scales[s.toStdString()] = 1;
+    d.json = {{"id", demoId("dep")}, {"stackId", nullptr}, {"composeFileId", nullptr}, {"serverId", server},
+        {"phase", "pending"}, {"deployEnvironment", nullptr}, {"tags", DJson::array()}, {"changeRequest", ""},
+        {"notes", ""}, {"rollbackPlan", ""}, {"autoRollback", false}, {"scales", scales},
+        {"updateStrategy", "recreate"}, {"gitRef", ""}, {"autoDeploy", false}, {"healthStatus", "unknown"},
+        {"healthMessage", ""}, {"healthCheckedAt", nullptr}, {"currentRevision", 0}, {"promotedFrom", nullptr},
+        {"createdAt", now}, {"updatedAt", now}};
+    d.sourceName = source;
+    d.services = services;
+    d.createdBy = kUser;
+    d.composeContent = "services:\n";
+    for (const QString& s : services)
+        d.composeContent += "  " + s.toStdString() + ":\n    image: " + s.toStdString() + ":latest\n";
+    deployments.append(d);
+    return deployments.last();
+}
+
+HttpResponse notFound(const std::string& what)
+{
+    return fail(404, what + " not found");
+}
+
+DJson gitReport()
+{
+    DJson rows = DJson::array();
+    for (const Deployment& d : deployments) {
+        if (d.json["gitRef"] == "" || d.json["phase"] == "removed")
+            continue;
+        const qint64 current = d.json["currentRevision"];
+        const bool behind = current % 2 == 1;
+        DJson commitsBehind = DJson::array();
+        if (behind)
+            commitsBehind.push_back({{"hash", commitFor(current + 1)}, {"message", "Tune the worker pool"},
+                {"author", "Dana"}, {"date", demoTime(-1800)}});
+        rows.push_back({{"deploymentId", d.json["id"]}, {"composeFileId", d.json["composeFileId"]},
+            {"sourceName", d.sourceName}, {"serverName", serverName(d.json)}, {"environment", environmentOf(d)},
+            {"phase", d.json["phase"]}, {"repository", d.repository}, {"ref", d.json["gitRef"]},
+            {"status", behind ? (openRequests(d.json["id"]) ? "pending" : "behind") : "up_to_date"},
+            {"pendingRequests", openRequests(d.json["id"])}, {"deployedCommit", commitFor(current)},
+            {"deployedAt", d.json["updatedAt"]}, {"latestCommit", commitFor(behind ? current + 1 : current)},
+            {"deployedCommitInfo",
+                {{"hash", commitFor(current)}, {"message", "Release " + std::to_string(current)}, {"author", "Sam"},
+                    {"date", d.json["updatedAt"]}}},
+            {"commitsBehind", commitsBehind}, {"moreCommitsBehind", false}, {"detailError", ""}, {"error", ""}});
+    }
+    return {{"checkedAt", demoTime()}, {"deployments", rows}};
+}
+
+} // namespace
+
+// ---- used by the build and backup areas of the demo
+
+DJson demoDeploymentJson(const std::string& id)
+{
+    const Deployment* d = find(id);
+    if (!d)
+        return nullptr;
+    DJson o = d->json;
+    o["sourceName"] = d->sourceName;
+    return o;
+}
+
+static DemoArea area("deployments", [](DemoRouter& r) {
+    seedAll();
+
+    r.route("GET", "/api/deployments", [](const DemoCall& call) {
+        const QString env = call.request.queryValue(QStringLiteral("environment"));
+        const QString phase = call.request.queryValue(QStringLiteral("phase"));
+        const QString q = call.request.queryValue(QStringLiteral("q"));
+        const bool includeRemoved = call.request.queryValue(QStringLiteral("includeRemoved")) == QLatin1String("true");
+        DJson list = DJson::array();
+        for (const Deployment& d : deployments) {
+            if (!includeRemoved && d.json["phase"] == "removed")
+                continue;
+            if (!env.isEmpty() && environmentOf(d) != env.toStdString())
+                continue;
+            if (!phase.isEmpty() && d.json["phase"] != phase.toStdString())
+                continue;
+            const QString haystack = QString::fromStdString(
+                d.sourceName + " " + serverName(d.json) + " " + d.json["id"].get<std::string>());
+            if (!q.isEmpty() && !haystack.contains(q, Qt::CaseInsensitive))
+                continue;
+            list.push_back(summaryJson(d));
+        }
+        return ok(list);
+    });
+
+    // Registered before "/api/deployments/{id}", which would take it otherwise.
+    r.route("GET", "/api/deployments/git-report", [](const DemoCall&) { return ok(gitReport()); });
+
+    r.route("GET", "/api/deployments/{id}", [](const DemoCall& call) {
+        const Deployment* d = find(call.param("id").toStdString());
+        return d ? ok(detailJson(*d)) : notFound("deployment");
+    });
+
+    // A catalogue stack ("stackId") or a Compose file ("composeFileId").
+    r.route("POST", "/api/deployments", [](const DemoCall& call) {
+        const DJson body = call.body();
+        const std::string server = body.value("serverId", std::string());
+        if (!serverNames.contains(QString::fromStdString(server)))
+            return fail(422, "unknown server \"" + server + "\"");
+        if (body.contains("stackId")) {
+            const DJson stack = demoStackJson(body.value("stackId", std::string()));
+            if (stack.is_null())
+                return fail(422, "unknown stack");
+            QStringList services;
+            for (const DJson& s : stack["services"])
+                services.append(QString::fromStdString(s.get<std::string>()));
+            Deployment& d = createDeployment(stack["name"], server, services);
+            d.json["stackId"] = stack["id"];
+            d.json["deployEnvironment"] = "development";
+            startRollout(d, "deploy", d.services);
+            demoAudit("deployment.create", "deployment", d.json["id"], "Deployed the stack " + d.sourceName, nullptr);
+            return HttpResponse::json(202, {{"deploymentId", d.json["id"]}});
+        }
+        const std::string composeFileId = body.value("composeFileId", std::string());
+        if (composeFileId.empty())
+            return fail(422, "composeFileId or stackId is required");
+        const std::string source = composeFileId == "cf-1" ? "shop-web"
+            : composeFileId == "cf-2"                      ? "analytics"
+                                                           : composeFileId;
+        Deployment& d = createDeployment(source, server, {"app"});
+        d.json["composeFileId"] = composeFileId;
+        applyMetadata(d, body);
+        const std::string id = d.json["id"];
+        HttpResponse answer = gated(d, "deploy", {{"fromDeploymentId", nullptr}}, body, runnerFor("deploy", {}, body));
+        if (answer.status >= 400)
+            deployments.removeIf([&](const Deployment& x) { return x.json["id"] == id; });
+        return answer;
+    });
+
+    r.route("POST", "/api/deployments/{id}/action", [](const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        if (!d)
+            return notFound("deployment");
+        const std::string action = call.body().value("action", std::string());
+        static const QHash<QString, const char*> phases
+            = {{"start", "running"}, {"stop", "stopped"}, {"restart", "running"}, {"remove", "removed"}};
+        if (!phases.contains(QString::fromStdString(action)))
+            return fail(400, "unknown action \"" + action + "\"");
+        d->json["phase"] = phases.value(QString::fromStdString(action));
+        d->json["updatedAt"] = demoTime();
+        addEvent(*d, d->json["phase"], "", "Stack " + action + " requested", kUser);
+        demoAudit("deployment." + action, "deployment", d->json["id"], action + " of " + d->sourceName, nullptr);
+        if (action == "remove")
+            return ok({{"success", true}});
+        DJson results = DJson::array();
+        for (const QString& s : d->services)
+            results.push_back({{"service", s.toStdString()}, {"success", true}});
+        return ok({{"results", results}});
+    });
+
+    r.route("POST", "/api/deployments/{id}/redeploy", [](const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        const DJson body = call.body();
+        return d ? gated(*d, "redeploy", DJson::object(), body, runnerFor("redeploy", {}, body))
+                 : notFound("deployment");
+    });
+
+    r.route("POST", "/api/deployments/{id}/services/{service}/redeploy", [](const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        if (!d)
+            return notFound("deployment");
+        const QString service = call.param("service");
+        if (!d->services.contains(service))
+            return notFound("service");
+        const DJson params{{"service", service.toStdString()}};
+        return gated(*d, "redeploy_service", params, call.body(), runnerFor("redeploy_service", params, {}));
+    });
+
+    r.route("POST", "/api/deployments/{id}/services/{service}/scale", [](const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        if (!d)
+            return notFound("deployment");
+        const QString service = call.param("service");
+        if (!d->services.contains(service))
+            return notFound("service");
+        const DJson body = call.body();
+        if (!body.contains("replicas") || !body["replicas"].is_number_integer() || body["replicas"].get<int>() < 0)
+            return fail(422, "replicas must be a whole number of at least 0");
+        const DJson params{{"service", service.toStdString()}, {"replicas", body["replicas"]}};
+        return gated(*d, "scale", params, body, runnerFor("scale", params, {}));
+    });
+
+    r.route("POST", "/api/deployments/{id}/rollback", [](const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        if (!d)
+            return notFound("deployment");
+        const DJson body = call.body();
+        DJson params = DJson::object();
+        for (const char* key : {"revision", "versionId", "gitCommit"})
+            if (body.contains(key))
+                params[key] = body[key];
+        if (params.empty())
+            return fail(422, "give a revision, a versionId or a gitCommit");
+        if (params.contains("revision") && !revision(*d, params["revision"].get<qint64>()))
+            return notFound("revision");
+        return gated(*d, "rollback", params, body, runnerFor("rollback", params, body));
+    });
+
+    r.route("POST", "/api/deployments/{id}/promote", [](const DemoCall& call) {
+        Deployment* from = find(call.param("id").toStdString());
+        if (!from)
+            return notFound("deployment");
+        const DJson body = call.body();
+        const std::string env = body.value("environment", std::string());
+        const std::string server = body.value("serverId", std::string());
+        if (env.empty() || !serverNames.contains(QString::fromStdString(server)))
+            return fail(422, "a target environment and server are required");
+        const std::string fromId = from->json["id"];
+        const qint64 fromRevision = from->json["currentRevision"];
+        const std::string source = from->sourceName;
+        const QStringList services = from->services;
+        const std::string content = from->composeContent;
+        const DJson composeFileId = from->json["composeFileId"];
+        Deployment* target = nullptr;
+        for (Deployment& d : deployments)
+            if (d.sourceName == source && environmentOf(d) == env && d.json["serverId"] == server)
+                target = &d;
+        if (!target) {
+            target = &createDeployment(source, server, services);
+            target->json["composeFileId"] = composeFileId;
+        }
+        target->composeContent = content;
+        target->json["promotedFrom"] = fromId;
+        applyMetadata(*target, body);
+        target->json["deployEnvironment"] = env;
+        const DJson params{{"fromDeploymentId", fromId}, {"fromRevision", fromRevision}};
+        return gated(*target, "deploy", params, body, runnerFor("deploy", params, body));
+    });
+
+    r.route("PATCH", "/api/deployments/{id}/metadata", [](const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        if (!d)
+            return notFound("deployment");
+        const DJson body = call.body();
+        if (body.contains("updateStrategy") && body["updateStrategy"] != "recreate"
+            && body["updateStrategy"] != "rolling")
+            return fail(422, "updateStrategy must be recreate or rolling");
+        if (!body.contains("environment"))
+            d->json["deployEnvironment"] = nullptr;
+        applyMetadata(*d, body);
+        d->json["updatedAt"] = demoTime();
+        demoAudit("deployment.metadata", "deployment", d->json["id"], "Changed the settings of " + d->sourceName, body);
+        return noContent();
+    });
+
+    r.route("GET", "/api/deployments/{id}/revisions", [](const DemoCall& call) {
+        const Deployment* d = find(call.param("id").toStdString());
+        if (!d)
+            return notFound("deployment");
+        DJson list = DJson::array();
+        for (auto it = d->revisions.crbegin(); it != d->revisions.crend(); ++it)
+            list.push_back(*it);
+        return ok(list);
+    });
+
+    r.route("GET", "/api/deployments/{id}/revisions/{revision}", [](const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        const DJson* rev = d ? revision(*d, call.param("revision").toLongLong()) : nullptr;
+        return rev ? ok(*rev) : notFound("revision");
+    });
+
+    r.route("GET", "/api/deployment-requests", [](const DemoCall&) {
+        DJson list = DJson::array();
+        for (auto it = requests.crbegin(); it != requests.crend(); ++it)
+            list.push_back(it->json);
+        return ok(list);
+    });
+
+    r.route("POST", "/api/deployment-requests/{id}/{decision}", [](const DemoCall& call) {
+        const std::string id = call.param("id").toStdString();
+        const QString decision = call.param("decision");
+        Request* req = nullptr;
+        for (Request& x : requests)
+            if (x.json["id"] == id)
+                req = &x;
+        if (!req)
+            return notFound("request");
+        if (req->json["status"] != "pending_approval" && req->json["status"] != "scheduled")
+            return fail(409, "the request is already " + req->json["status"].get<std::string>());
+        const std::string comment = call.body().value("comment", std::string());
+        Deployment* d = find(req->json["deploymentId"]);
+        if (decision == QLatin1String("reject") || decision == QLatin1String("cancel")) {
+            req->json["status"] = decision == QLatin1String("reject") ? "rejected" : "cancelled";
+            req->json["decidedByEmail"] = kUser;
+            req->json["decidedAt"] = demoTime();
+            req->json["decisionComment"] = comment;
+            demoAudit("request." + decision.toStdString(), "deployment_request", id,
+                "Request " + id + " " + req->json["status"].get<std::string>(), nullptr);
+            return noContent();
+        }
+        if (decision != QLatin1String("approve"))
+            return notFound("route");
+        if (!d)
+            return fail(409, "the deployment no longer exists");
+        const DJson policy = demoPolicyJson(environmentOf(*d));
+        if (policy.is_object() && policy["allowSelfApproval"] == false && req->json["requestedByEmail"] == kUser)
+            return fail(403, "Another admin must approve your own change");
+        const DJson params = req->json["params"];
+        DJson outcome = runnerFor(req->json["action"], params, req->body)(*d);
+        req->json["status"] = "executed";
+        req->json["decidedByEmail"] = kUser;
+        req->json["decidedAt"] = demoTime();
+        req->json["decisionComment"] = comment;
+        req->json["executedAt"] = demoTime();
+        req->json["resultMessage"]
+            = "Rollout of revision " + std::to_string(outcome["revision"].get<qint64>()) + " started";
+        demoAudit("request.approve", "deployment_request", id,
+            "Approved " + req->json["action"].get<std::string>() + " of " + d->sourceName, nullptr);
+        return HttpResponse::json(202, outcome);
+    });
+
+    r.socket("/api/deployments/{id}/stream", [](QWebSocket* socket, const DemoCall& call) {
+        Deployment* d = find(call.param("id").toStdString());
+        if (!d) {
+            socket->close();
+            return;
+        }
+        // The recent history first, then every new event as it happens.
+        const qsizetype from = std::max<qsizetype>(0, d->events.size() - 50);
+        for (qsizetype i = from; i < d->events.size(); ++i)
+            socket->sendTextMessage(QString::fromStdString(d->events[i].dump()));
+        d->watchers.removeAll(nullptr);
+        d->watchers.append(socket);
+    });
+});
