@@ -34,6 +34,7 @@
 
 // area: databases and postgres
 #include "models/database.h"
+#include "models/deployment.h"
 #include <chrono>
 
 class QNetworkAccessManager;
@@ -179,9 +180,13 @@ public:
     // ---- databases
     QCoro::Task<QList<DatabaseEngine>> listDatabaseEngines();
     QCoro::Task<QList<DatabaseInstance>> listDatabases();
+    QCoro::Task<DatabaseDetail> getDatabase(QString databaseId);
     QCoro::Task<DatabasePreview> previewDatabase(DatabaseRequest request);
     QCoro::Task<DatabaseCreateResult> createDatabase(DatabaseRequest request);
     QCoro::Task<void> removeDatabase(QString databaseId);
+    // A gated change: a closed maintenance window raises MaintenanceWindowException.
+    QCoro::Task<DeploymentActionOutcome> reconfigureDatabase(QString databaseId, GateOptions gate, QString version,
+                                                             qint64 memoryMb, double cpus, qint64 storageGb);
     // The body's order: "cron" (empty for no schedule), "consistent", "retentionDays", "retentionCount".
     QCoro::Task<DatabaseInstance> updateDatabaseBackupPolicy(QString databaseId, QString cron, bool consistent,
                                                              qint64 retentionDays, qint64 retentionCount);
@@ -189,12 +194,17 @@ public:
     QCoro::Task<QString> backupDatabase(QString databaseId, std::optional<bool> consistent = {});
     QCoro::Task<QString> createPostgresLogicalBackup(QString databaseId);
     QCoro::Task<void> refreshDatabaseFromBackup(QString databaseId, QString backupId);
+    QCoro::Task<DeploymentActionOutcome> migratePostgresFromBackup(QString databaseId, QString backupId,
+                                                                   GateOptions gate = {});
     QCoro::Task<QList<DatabaseCredential>> listDatabaseCredentials(QString databaseId);
     // The lifetime is sent in whole minutes, the remainder dropped.
     QCoro::Task<DatabaseCredential> createTemporaryCredential(QString databaseId, std::chrono::milliseconds lifetime);
     QCoro::Task<RevealedSecret> revealSecret(QString secretId);
     // The credentials file, unchanged.
     QCoro::Task<QString> downloadSecret(QString secretId);
+    // A 500 carrying the generated password that could not be stored raises
+    // UnsavedCredentialException; the password never enters the error text.
+    QCoro::Task<RotationResult> rotateSecret(QString secretId);
     QCoro::Task<void> revokeSecret(QString secretId);
     QCoro::Task<QList<SecretGrant>> listSecretGrants(QString secretId);
     // Yields the secret's grants after the change; no expiry shares without end.

@@ -26,6 +26,56 @@ Json secretReplyJson(const HttpReply& reply)
     }
 }
 
+// The gate flags follow the operation's own keys.
+Json withGate(Json body, const GateOptions& gate)
+{
+    const Json flags = gate.toJson();
+    for (const auto& [key, value] : flags.items())
+        body[key] = value;
+    return body;
+}
+
+const char* const unsavedRotation = "Rotation could not be saved";
+
+// A rotation refused with the generated password that the control plane could
+// not store. The password is handed over once; the error text never holds it.
+void throwUnsavedCredential(const HttpReply& reply)
+{
+    if (reply.status != 500)
+        return;
+    Json object;
+    try {
+        object = Json::parse(reply.text().toStdString());
+    } catch (const Json::exception&) {
+        return;
+    }
+    if (!object.is_object() || !object.contains("newPassword") || !object["newPassword"].is_string())
+        return;
+    const QString password = QString::fromStdString(object["newPassword"].get<std::string>());
+    // An "error" of another kind must not cost the user the only copy of the password.
+    QString error = QString::fromLatin1(unsavedRotation);
+    if (object.contains("error") && object["error"].is_string())
+        error = QString::fromStdString(object["error"].get<std::string>());
+    if (!password.isEmpty())
+        error.replace(password, QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"));
+    throw UnsavedCredentialException(500, error, password);
+}
+
+// Any other refusal: a "newPassword" key is dropped before the reply can become
+// an error text.
+[[noreturn]] void throwRotationRefusal(const HttpReply& reply)
+{
+    try {
+        Json object = Json::parse(reply.text().toStdString());
+        if (object.is_object() && object.contains("newPassword")) {
+            object.erase("newPassword");
+            throwApiError(HttpReply{reply.status, QByteArray::fromStdString(object.dump()), "application/json"});
+        }
+    } catch (const Json::parse_error&) {
+    }
+    throwApiError(reply);
+}
+
 } // namespace
 
 QCoro::Task<QList<DatabaseEngine>> ApiClient::listDatabaseEngines()
@@ -40,6 +90,13 @@ QCoro::Task<QList<DatabaseInstance>> ApiClient::listDatabases()
     const HttpReply r = co_await get("/api/databases");
     expectStatus(r, {200}, Failure::Structured);
     co_return jr::listOf<DatabaseInstance>(r.json());
+}
+
+QCoro::Task<DatabaseDetail> ApiClient::getDatabase(QString databaseId)
+{
+    const HttpReply r = co_await get(databasePath(databaseId));
+    expectStatus(r, {200}, Failure::Structured);
+    co_return DatabaseDetail::fromJson(r.json());
 }
 
 QCoro::Task<DatabasePreview> ApiClient::previewDatabase(DatabaseRequest request)
@@ -60,6 +117,16 @@ QCoro::Task<void> ApiClient::removeDatabase(QString databaseId)
 {
     const HttpReply r = co_await del(databasePath(databaseId));
     expectStatus(r, {204}, Failure::Structured);
+}
+
+QCoro::Task<DeploymentActionOutcome> ApiClient::reconfigureDatabase(
+    QString databaseId, GateOptions gate, QString version, qint64 memoryMb, double cpus, qint64 storageGb)
+{
+    const Json body = withGate(
+        Json{{"version", jw::str(version)}, {"memoryMb", memoryMb}, {"cpus", cpus}, {"storageGb", storageGb}}, gate);
+    const HttpReply r = co_await sendJson("PATCH", databasePath(databaseId, "/configuration"), body);
+    expectStatus(r, {202}, Failure::Structured);
+    co_return jr::reqRecord<DeploymentActionOutcome>(r.json(), "deployment");
 }
 
 QCoro::Task<DatabaseInstance> ApiClient::updateDatabaseBackupPolicy(
@@ -100,6 +167,15 @@ QCoro::Task<void> ApiClient::refreshDatabaseFromBackup(QString databaseId, QStri
     expectStatus(r, {202}, Failure::Structured);
 }
 
+QCoro::Task<DeploymentActionOutcome> ApiClient::migratePostgresFromBackup(
+    QString databaseId, QString backupId, GateOptions gate)
+{
+    const Json body = withGate(Json{{"backupId", jw::str(backupId)}}, gate);
+    const HttpReply r = co_await sendJson("POST", databasePath(databaseId, "/migrate-from-backup"), body);
+    expectStatus(r, {202}, Failure::Structured);
+    co_return DeploymentActionOutcome::fromJson(jr::object(r.json()));
+}
+
 QCoro::Task<QList<DatabaseCredential>> ApiClient::listDatabaseCredentials(QString databaseId)
 {
     const HttpReply r = co_await get(databasePath(databaseId, "/credentials"));
@@ -129,6 +205,17 @@ QCoro::Task<QString> ApiClient::downloadSecret(QString secretId)
     const HttpReply r = co_await send("POST", secretPath(secretId, "/download"));
     expectStatus(r, {200}, Failure::Structured);
     co_return r.text();
+}
+
+QCoro::Task<RotationResult> ApiClient::rotateSecret(QString secretId)
+{
+    const Json body = GateOptions{}.toJson();
+    const HttpReply r = co_await sendJson("POST", secretPath(secretId, "/rotate"), body);
+    if (r.status != 200) {
+        throwUnsavedCredential(r);
+        throwRotationRefusal(r);
+    }
+    co_return RotationResult::fromJson(secretReplyJson(r));
 }
 
 QCoro::Task<void> ApiClient::revokeSecret(QString secretId)

@@ -119,6 +119,20 @@ DatabaseInstance DatabaseInstance::fromJson(const Json& o)
     return r;
 }
 
+DatabaseDetail DatabaseDetail::fromJson(const Json& o)
+{
+    DatabaseDetail r;
+    r.instance = DatabaseInstance::fromJson(o);
+    r.engineInfo = jr::optRecord<DatabaseEngine>(o, "engineInfo");
+    r.backups = jr::list<Backup>(o, "backups");
+    r.canManage = jr::boolean(o, "canManage");
+    if (const Json* clone = optObject(o, "clone")) {
+        r.status = jr::optText(*clone, "status");
+        r.message = jr::optText(*clone, "message");
+    }
+    return r;
+}
+
 DatabasePreview DatabasePreview::fromJson(const Json& o)
 {
     DatabasePreview r;

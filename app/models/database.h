@@ -2,6 +2,7 @@
 // Managed databases: the engine catalogue, instances, their vault credentials
 // and shares, and the wizard's request.
 #include "api/json.h"
+#include "models/build_stack_backup.h"
 #include "models/json_read.h"
 
 #include <QDateTime>
@@ -107,6 +108,19 @@ struct DatabaseInstance {
     QList<PublishedPort> extraPorts;
 
     static DatabaseInstance fromJson(const Json& o);
+};
+
+// The answer of a database read: the instance, its engine and backups, and the
+// restore that fills it when it was created as a clone.
+struct DatabaseDetail {
+    DatabaseInstance instance;
+    std::optional<DatabaseEngine> engineInfo;
+    QList<Backup> backups;
+    bool canManage = false;
+    std::optional<QString> status;  // of the restore: "completed", "failed" or in progress
+    std::optional<QString> message; // about that restore
+
+    static DatabaseDetail fromJson(const Json& o);
 };
 
 // What creating an instance would deploy.

@@ -70,6 +70,26 @@ QList<WireCase> wireCases()
             "GET", "/api/database-engines", ""},
         {"listDatabases", [](ApiClient& c) { return done(c.listDatabases()); }, 200, FakeJson::array(), "GET",
             "/api/databases", ""},
+        {"getDatabase", [](ApiClient& c) { return done(c.getDatabase("db-1")); }, 200, instanceJson, "GET",
+            "/api/databases/db-1", ""},
+        {"reconfigureDatabase",
+            [](ApiClient& c) {
+                return done(c.reconfigureDatabase("db-1", GateOptions{true, false}, "17", 2048, 2.0, 40));
+            },
+            202, {{"deployment", {{"deploymentId", "d-1"}, {"status", "running"}}}}, "PATCH",
+            "/api/databases/db-1/configuration",
+            R"({"version":"17","memoryMb":2048,"cpus":2.0,"storageGb":40,"overrideMaintenanceWindow":true})"},
+        {"migratePostgresFromBackup",
+            [](ApiClient& c) {
+                return done(c.migratePostgresFromBackup("db-1", "bk-3", GateOptions{false, true}));
+            },
+            202, {{"deploymentId", "d-1"}, {"status", "scheduled"}}, "POST", "/api/databases/db-1/migrate-from-backup",
+            R"({"backupId":"bk-3","scheduleForMaintenanceWindow":true})"},
+        {"migratePostgresFromBackup without gate",
+            [](ApiClient& c) { return done(c.migratePostgresFromBackup("db-1", "bk-3")); }, 202, FakeJson::object(),
+            "POST", "/api/databases/db-1/migrate-from-backup", R"({"backupId":"bk-3"})"},
+        {"rotateSecret", [](ApiClient& c) { return done(c.rotateSecret("s-1")); }, 200,
+            {{"credential", credentialJson}}, "POST", "/api/secrets/s-1/rotate", "{}"},
         {"previewDatabase", [](ApiClient& c) { return done(c.previewDatabase(sampleRequest())); }, 200,
             {{"composeYaml", "services: {}"}}, "POST", "/api/databases/preview",
             QByteArray::fromStdString(sampleRequest().toJson().dump())},
@@ -308,6 +328,125 @@ private slots:
         QCOMPARE(r.status, std::optional<QString>("pending_approval"));
         QCOMPARE(r.database.id, QStringLiteral("db-1"));
         QVERIFY(!DatabaseCreateResult::fromJson({{"database", instanceJson}, {"deployment", nullptr}}).status);
+    }
+
+    void rotationRefusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unsaved with error")
+            << 500 << QByteArray(R"({"error":"vault unavailable","newPassword":"N3w-pw"})") << true
+            << QStringLiteral("vault unavailable");
+        QTest::newRow("unsaved without error") << 500 << QByteArray(R"({"newPassword":"N3w-pw"})") << true
+                                               << QStringLiteral("Rotation could not be saved");
+        QTest::newRow("unsaved with null error") << 500 << QByteArray(R"({"error":null,"newPassword":"N3w-pw"})")
+                                                 << true << QStringLiteral("Rotation could not be saved");
+        QTest::newRow("error quoting the password")
+            << 500 << QByteArray(R"({"error":"could not store N3w-pw","newPassword":"N3w-pw"})") << true
+            << QStringLiteral("could not store ") + QString(8, QChar(0x2022));
+        QTest::newRow("plain text 500") << 500 << QByteArray("  internal error\n") << false
+                                        << QStringLiteral("internal error");
+        QTest::newRow("numeric newPassword")
+            << 500 << QByteArray(R"({"newPassword":12345678})") << false << QStringLiteral("{}");
+        QTest::newRow("other status with a password") << 502 << QByteArray(R"({"newPassword":"N3w-pw","detail":"x"})")
+                                                      << false << QStringLiteral(R"({"detail":"x"})");
+        QTest::newRow("other 500") << 500 << QByteArray(R"({"error":"boom"})") << false << QStringLiteral("boom");
+    }
+    void rotationRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, unsaved);
+        QFETCH(QString, error);
+        FakeControlPlane fake;
+        fake.on("POST", "/api/secrets/{id}/rotate", HttpResponse::text(status, body, "application/json"));
+        ApiClient client(fake.baseUrl());
+        const auto failure = test::failureOf(client.rotateSecret("s-1"));
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const UnsavedCredentialException& e) {
+            QVERIFY(unsaved);
+            QCOMPARE(e.statusCode, 500);
+            QCOMPARE(e.error, error);
+            QCOMPARE(e.newPassword, QStringLiteral("N3w-pw"));
+        } catch (const ApiException& e) {
+            QVERIFY(!unsaved);
+            QCOMPARE(e.statusCode, status);
+            QCOMPARE(e.error, error);
+        }
+        // No text form of the failure carries the password.
+        const QString text = errorText(failure);
+        QVERIFY2(
+            !text.contains(QStringLiteral("N3w-pw")) && !text.contains(QStringLiteral("12345678")), qPrintable(text));
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            QVERIFY(!QByteArray(e.what()).contains("N3w-pw"));
+        }
+    }
+
+    void unsavedCredentialTextForm()
+    {
+        const UnsavedCredentialException e(
+            500, QStringLiteral("Rotation could not be saved"), QStringLiteral("Xy9-secret"));
+        QCOMPARE(e.toString(), QStringLiteral("ApiException(500): Rotation could not be saved"));
+        QVERIFY(!QByteArray(e.what()).contains("Xy9-secret"));
+        QVERIFY(!errorText(e).contains(QStringLiteral("Xy9-secret")));
+        QCOMPARE(e.newPassword, QStringLiteral("Xy9-secret"));
+    }
+
+    void rotationResult()
+    {
+        FakeControlPlane fake;
+        fake.onJson("POST", "/api/secrets/{id}/rotate",
+            {{"credential", credentialJson}, {"method", "live"}, {"deployment", {{"status", nullptr}}}});
+        ApiClient client(fake.baseUrl());
+        QCOMPARE(test::await(client.rotateSecret("s-1")).message, QString());
+        fake.onJson("POST", "/api/secrets/{id}/rotate",
+            {{"credential", without(credentialJson, "createdAt")}, {"message", "done"}});
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, test::await(client.rotateSecret("s-1")));
+        fake.onJson(
+            "POST", "/api/secrets/{id}/rotate", {{"credential", credentialJson}, {"deployment", {{"status", 3}}}});
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, test::await(client.rotateSecret("s-1")));
+    }
+
+    void detail()
+    {
+        const FakeJson backup
+            = {{"id", "bk-1"}, {"deploymentId", "d-1"}, {"status", "completed"}, {"createdAt", "2024-05-01T03:00:00Z"}};
+        auto d = DatabaseDetail::fromJson(with(instanceJson, {{"engineInfo", nullptr}, {"backups", {backup}}}));
+        QVERIFY(!d.engineInfo);
+        QVERIFY(!d.status);
+        QVERIFY(!d.message);
+        QVERIFY(!d.canManage);
+        QCOMPARE(d.instance.id, QStringLiteral("db-1"));
+        QCOMPARE(d.backups.size(), 1);
+        QCOMPARE(d.backups.at(0).id, QStringLiteral("bk-1"));
+
+        d = DatabaseDetail::fromJson(with(instanceJson, {{"canManage", true}, {"clone", {{"status", "restoring"}}}}));
+        QCOMPARE(d.status, std::optional<QString>("restoring"));
+        QVERIFY(!d.message);
+        QVERIFY(d.canManage);
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, DatabaseDetail::fromJson(with(instanceJson, {{"clone", "done"}})));
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, DatabaseDetail::fromJson(without(instanceJson, "serverId")));
+    }
+
+    void reconfigureOutsideTheWindow()
+    {
+        FakeControlPlane fake;
+        fake.onJson("PATCH", "/api/databases/{id}/configuration",
+            {{"error", "closed"}, {"outsideMaintenanceWindow", true}, {"canOverride", true}}, 409);
+        ApiClient client(fake.baseUrl());
+        QVERIFY_THROWS_EXCEPTION(
+            MaintenanceWindowException, test::await(client.reconfigureDatabase("db-1", {}, "16", 512, 1.0, 10)));
+        QCOMPARE(fake.last().body, QByteArray(R"({"version":"16","memoryMb":512,"cpus":1.0,"storageGb":10})"));
+        // The outcome is the reply's "deployment" object, which must be there.
+        fake.onJson("PATCH", "/api/databases/{id}/configuration", {{"deploymentId", "d-1"}}, 202);
+        QVERIFY_THROWS_EXCEPTION(
+            Json::type_error, test::await(client.reconfigureDatabase("db-1", {}, "16", 512, 1.0, 10)));
     }
 
     void downloadTextUnchanged()
