@@ -39,6 +39,9 @@
 #include "models/preview_drift.h"
 
 // area: databases and postgres
+#include "models/database.h"
+#include "models/deployment.h"
+#include <chrono>
 
 class QNetworkAccessManager;
 
@@ -307,8 +310,65 @@ public:
     QCoro::Task<DriftReport> getDeploymentDrift(QString deploymentId);
 
     // ---- databases
+    QCoro::Task<QList<DatabaseEngine>> listDatabaseEngines();
+    QCoro::Task<QList<DatabaseInstance>> listDatabases();
+    QCoro::Task<DatabaseDetail> getDatabase(QString databaseId);
+    QCoro::Task<DatabasePreview> previewDatabase(DatabaseRequest request);
+    QCoro::Task<DatabaseCreateResult> createDatabase(DatabaseRequest request);
+    QCoro::Task<void> removeDatabase(QString databaseId);
+    // A gated change: a closed maintenance window raises MaintenanceWindowException.
+    QCoro::Task<DeploymentActionOutcome> reconfigureDatabase(QString databaseId, GateOptions gate, QString version,
+                                                             qint64 memoryMb, double cpus, qint64 storageGb);
+    // The body's order: "cron" (empty for no schedule), "consistent", "retentionDays", "retentionCount".
+    QCoro::Task<DatabaseInstance> updateDatabaseBackupPolicy(QString databaseId, QString cron, bool consistent,
+                                                             qint64 retentionDays, qint64 retentionCount);
+    // Without a consistency choice the POST carries no body at all. Yields the backup id.
+    QCoro::Task<QString> backupDatabase(QString databaseId, std::optional<bool> consistent = {});
+    QCoro::Task<QString> createPostgresLogicalBackup(QString databaseId);
+    QCoro::Task<void> refreshDatabaseFromBackup(QString databaseId, QString backupId);
+    QCoro::Task<DeploymentActionOutcome> migratePostgresFromBackup(QString databaseId, QString backupId,
+                                                                   GateOptions gate = {});
+    QCoro::Task<QList<DatabaseCredential>> listDatabaseCredentials(QString databaseId);
+    // The lifetime is sent in whole minutes, the remainder dropped.
+    QCoro::Task<DatabaseCredential> createTemporaryCredential(QString databaseId, std::chrono::milliseconds lifetime);
+    QCoro::Task<RevealedSecret> revealSecret(QString secretId);
+    // The credentials file, unchanged.
+    QCoro::Task<QString> downloadSecret(QString secretId);
+    // A 500 carrying the generated password that could not be stored raises
+    // UnsavedCredentialException; the password never enters the error text.
+    QCoro::Task<RotationResult> rotateSecret(QString secretId);
+    QCoro::Task<void> revokeSecret(QString secretId);
+    QCoro::Task<QList<SecretGrant>> listSecretGrants(QString secretId);
+    // Yields the secret's grants after the change; no expiry shares without end.
+    QCoro::Task<QList<SecretGrant>> shareSecret(QString secretId, QString userId,
+                                                std::optional<QDateTime> expiry = {});
+    QCoro::Task<void> unshareSecret(QString secretId, QString userId);
+    QCoro::Task<QList<DirectoryUser>> listUserDirectory();
 
     // ---- postgres administration
+    // The answers are passed on as decoded JSON: objects, or lists whose elements
+    // the caller checks as it reads them.
+    QCoro::Task<Json> postgresOverview(QString databaseId);
+    QCoro::Task<Json> postgresMetrics(QString databaseId);
+    QCoro::Task<Json> postgresSizes(QString databaseId);
+    QCoro::Task<Json> postgresSessions(QString databaseId);
+    QCoro::Task<Json> postgresSlowQueries(QString databaseId);
+    QCoro::Task<Json> postgresAlerts(QString databaseId);
+    QCoro::Task<Json> testPostgresConnection(QString databaseId);
+    // limit -1: no limit.
+    QCoro::Task<void> postgresSetConnectionLimit(QString databaseId, QString database, qint64 limit);
+    // permission: "read", "write" or "none".
+    QCoro::Task<void> postgresSetPermission(QString databaseId, QString userName, QString database,
+                                            QString permission);
+    // Yields the id of the vault credential holding the new user's password.
+    QCoro::Task<QString> postgresCreateUser(QString databaseId, QString userName, QString database,
+                                            QString permission);
+    // The result as CSV text, unchanged.
+    QCoro::Task<QString> postgresQuery(QString databaseId, QString sql, QString database);
+    QCoro::Task<void> postgresCreateDatabase(QString databaseId, QString name);
+    QCoro::Task<void> postgresDeleteDatabase(QString databaseId, QString name);
+    QCoro::Task<void> enablePostgresInsights(QString databaseId);
+    QCoro::Task<void> postgresTerminateSession(QString databaseId, qint64 pid);
 
 private:
     QUrl streamUri(const QByteArray& path, api::Query query) const;
