@@ -1,0 +1,27 @@
+#include "features/containers/container_list_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
+    : QWidget(parent), client_(client), isAdmin_(isAdmin)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* appBar = new QFrame(this);
+    appBar->setObjectName(QStringLiteral("appBar"));
+    appBar->setFixedHeight(56);
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(16, 0, 16, 0);
+    auto* title = new QLabel(QStringLiteral("Container Management"), appBar);
+    QFont font = title->font();
+    font.setPixelSize(20);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    bar->addWidget(title);
+    layout->addWidget(appBar);
+    layout->addStretch(1);
+}
