@@ -1,5 +1,7 @@
 #include "vornick_app.h"
 
+#include "theme/app_theme.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -7,6 +9,7 @@
 VornickApp::VornickApp(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Vornick"));
+    AppTheme::apply();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
