@@ -12,8 +12,16 @@ public:
     // Names an icon: AppIcons::Ref("dns") is outlined, AppIcons::Ref("dns", AppIcons::Filled) filled.
     struct Ref {
         Ref() = default;
-        Ref(const char* n, Style s = Outlined) : name(QString::fromLatin1(n)), style(s) {}
-        Ref(QString n, Style s = Outlined) : name(std::move(n)), style(s) {}
+        Ref(const char* n, Style s = Outlined)
+            : name(QString::fromLatin1(n))
+            , style(s)
+        {
+        }
+        Ref(QString n, Style s = Outlined)
+            : name(std::move(n))
+            , style(s)
+        {
+        }
         QString name;
         Style style = Outlined;
         bool isNull() const { return name.isEmpty(); }

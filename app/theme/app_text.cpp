@@ -81,7 +81,7 @@ TextStyle AppText::mono(qreal size, const AppTheme& t)
 {
     TextStyle s;
     s.font.setFamilies({QStringLiteral("monospace"), QStringLiteral("Menlo"), QStringLiteral("Consolas"),
-                        QStringLiteral("Roboto Mono"), QStringLiteral("Courier")});
+        QStringLiteral("Roboto Mono"), QStringLiteral("Courier")});
     s.font.setStyleHint(QFont::Monospace);
     s.font.setPixelSize(qRound(size));
     s.color = t.colors.onSurfaceVariant;

@@ -32,5 +32,8 @@ public:
     QString styleSheet() const;
 
 private:
-    explicit AppTheme(ColorScheme scheme) : colors(std::move(scheme)) {}
+    explicit AppTheme(ColorScheme scheme)
+        : colors(std::move(scheme))
+    {
+    }
 };

@@ -4,7 +4,11 @@
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
-TintedIconEngine::TintedIconEngine(QString svgPath, QColor color) : svgPath_(std::move(svgPath)), color_(color) {}
+TintedIconEngine::TintedIconEngine(QString svgPath, QColor color)
+    : svgPath_(std::move(svgPath))
+    , color_(color)
+{
+}
 
 QPixmap TintedIconEngine::render(const QString& svgPath, const QColor& color, const QSize& size)
 {

@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-AppLogo::AppLogo(int size, QWidget* parent) : QWidget(parent)
+AppLogo::AppLogo(int size, QWidget* parent)
+    : QWidget(parent)
 {
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("Vornick logo"));

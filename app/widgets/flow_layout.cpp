@@ -3,7 +3,9 @@
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent), hSpacing_(horizontalSpacing), vSpacing_(verticalSpacing)
+    : QLayout(parent)
+    , hSpacing_(horizontalSpacing)
+    , vSpacing_(verticalSpacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }

@@ -25,7 +25,7 @@ QString whole(double v)
 } // namespace
 
 MetricCard::MetricCard(QString title, AppIcons::Ref icon, QList<MetricPoint> points, std::chrono::milliseconds window,
-                       QDateTime now, bool stale, QWidget* parent)
+    QDateTime now, bool stale, QWidget* parent)
     : QFrame(parent)
 {
     const ColorScheme& c = AppTheme::current().colors;

@@ -19,8 +19,8 @@ class MetricCard : public QFrame {
 
 public:
     MetricCard(QString title, AppIcons::Ref icon, QList<MetricPoint> points = {},
-               std::chrono::milliseconds window = std::chrono::minutes(15), QDateTime now = QDateTime::currentDateTime(),
-               bool stale = false, QWidget* parent = nullptr);
+        std::chrono::milliseconds window = std::chrono::minutes(15), QDateTime now = QDateTime::currentDateTime(),
+        bool stale = false, QWidget* parent = nullptr);
 
     // Redraws the card for new samples (oldest first), window, reference time and staleness.
     void setData(QList<MetricPoint> points, std::chrono::milliseconds window, QDateTime now, bool stale);

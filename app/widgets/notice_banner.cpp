@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 
 NoticeBanner::NoticeBanner(StatusTone tone, AppIcons::Ref icon, QString title, QString message,
-                           std::optional<QString> actionLabel, std::function<void()> onAction, QWidget* parent)
-    : QFrame(parent), tone_(tone), onAction_(std::move(onAction))
+    std::optional<QString> actionLabel, std::function<void()> onAction, QWidget* parent)
+    : QFrame(parent)
+    , tone_(tone)
+    , onAction_(std::move(onAction))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);

@@ -13,8 +13,7 @@ class NoticeBanner : public QFrame {
 
 public:
     NoticeBanner(StatusTone tone, AppIcons::Ref icon, QString title, QString message,
-                 std::optional<QString> actionLabel = {}, std::function<void()> onAction = {},
-                 QWidget* parent = nullptr);
+        std::optional<QString> actionLabel = {}, std::function<void()> onAction = {}, QWidget* parent = nullptr);
 
     StatusTone tone() const { return tone_; }
 

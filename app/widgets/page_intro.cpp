@@ -8,7 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-PageIntro::PageIntro(QString text, QList<QWidget*> stats, QWidget* trailing, QWidget* parent) : QWidget(parent)
+PageIntro::PageIntro(QString text, QList<QWidget*> stats, QWidget* trailing, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 0);

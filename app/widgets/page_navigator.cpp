@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QShortcut>
 
-PageNavigator::PageNavigator(QWidget* root, QWidget* parent) : QStackedWidget(parent)
+PageNavigator::PageNavigator(QWidget* root, QWidget* parent)
+    : QStackedWidget(parent)
 {
     addWidget(root);
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
@@ -43,7 +44,7 @@ QCoro::Task<QVariant> PageNavigator::push(QWidget* page)
     // Resumed by pop() (the page is deleted later, so the carrier is still there) or by the page's
     // destruction, which gives a null result.
     const bool signalled = co_await EndWaiter(carrier, &PageResultCarrier::done);
-    co_return signalled && guard ? guard->result : QVariant();
+    co_return signalled&& guard ? guard->result : QVariant();
 }
 
 void PageNavigator::pop(QVariant result)

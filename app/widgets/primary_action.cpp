@@ -8,7 +8,9 @@
 #include <QPushButton>
 
 PrimaryAction::PrimaryAction(QString label_, AppIcons::Ref icon_, std::function<void()> onPressed_)
-    : label(std::move(label_)), icon(std::move(icon_)), onPressed(std::move(onPressed_))
+    : label(std::move(label_))
+    , icon(std::move(icon_))
+    , onPressed(std::move(onPressed_))
 {
 }
 

@@ -12,7 +12,7 @@ QCoro::Task<int> showDialog(QDialog* dialog)
     dialog->open();
     // done() sets the result before it emits finished.
     const bool finished = co_await EndWaiter(dialog, &QDialog::finished);
-    co_return finished && guard ? guard->result() : int(QDialog::Rejected);
+    co_return finished&& guard ? guard->result() : int(QDialog::Rejected);
 }
 
 QCoro::Task<int> showBottomSheet(QDialog* dialog)

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 SnackBar* SnackBar::show(QWidget* anchor, const QString& text, std::optional<QString> actionLabel,
-                         std::function<void()> onAction, int durationMs)
+    std::function<void()> onAction, int durationMs)
 {
     if (!anchor)
         return nullptr;
@@ -36,12 +36,14 @@ SnackBar* SnackBar::current(const QWidget* anchor)
 }
 
 SnackBar::SnackBar(QWidget* window, const QString& text, std::optional<QString> actionLabel,
-                   std::function<void()> onAction, int durationMs)
-    : QFrame(window), onAction_(std::move(onAction))
+    std::function<void()> onAction, int durationMs)
+    : QFrame(window)
+    , onAction_(std::move(onAction))
 {
     const ColorScheme& c = AppTheme::current().colors;
     setObjectName(QStringLiteral("snackBar"));
-    setStyleSheet(QStringLiteral("#snackBar { background: %1; border-radius: 10px; }").arg(c.surfaceContainerHighest.name()));
+    setStyleSheet(
+        QStringLiteral("#snackBar { background: %1; border-radius: 10px; }").arg(c.surfaceContainerHighest.name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
     layout->setSpacing(8);

@@ -17,7 +17,7 @@ public:
     // Shows `text` over the window that holds `anchor` for 4 s (or `durationMs`); an action button when
     // both a label and a callback are given. Returns the bar (it deletes itself when it ends).
     static SnackBar* show(QWidget* anchor, const QString& text, std::optional<QString> actionLabel = {},
-                          std::function<void()> onAction = {}, int durationMs = 4000);
+        std::function<void()> onAction = {}, int durationMs = 4000);
     // The bar shown over the window that holds `anchor`, if any.
     static SnackBar* current(const QWidget* anchor);
 
@@ -30,7 +30,7 @@ protected:
 
 private:
     SnackBar(QWidget* window, const QString& text, std::optional<QString> actionLabel, std::function<void()> onAction,
-             int durationMs);
+        int durationMs);
     void place();
 
     QLabel* text_;

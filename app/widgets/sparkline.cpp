@@ -4,11 +4,14 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
 
-Sparkline::Sparkline(QWidget* parent) : QChartView(parent)
+Sparkline::Sparkline(QWidget* parent)
+    : QChartView(parent)
 {
     auto* chart = new QChart;
     chart->legend()->hide();
@@ -68,7 +71,7 @@ qreal Sparkline::xMax() const
 }
 
 void Sparkline::setData(const QList<MetricPoint>& samples, const QDateTime& windowStart,
-                        std::chrono::milliseconds window, const QColor& lineColor)
+    std::chrono::milliseconds window, const QColor& lineColor)
 {
     points_.clear();
     for (const MetricPoint& s : samples) {

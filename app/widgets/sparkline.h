@@ -18,7 +18,7 @@ public:
     explicit Sparkline(QWidget* parent = nullptr);
 
     void setData(const QList<MetricPoint>& samples, const QDateTime& windowStart, std::chrono::milliseconds window,
-                 const QColor& lineColor);
+        const QColor& lineColor);
 
     // The plotted samples (seconds, value limited to 0..100).
     QList<QPointF> points() const { return points_; }

@@ -9,10 +9,13 @@
 #include <QVBoxLayout>
 
 StateMessage::StateMessage(AppIcons::Ref icon, QString title, std::optional<QString> message,
-                           std::optional<QString> actionLabel, AppIcons::Ref actionIcon,
-                           std::function<void()> onAction, bool isError, QWidget* parent)
-    : QScrollArea(parent), title_(std::move(title)), message_(std::move(message)), isError_(isError),
-      onAction_(std::move(onAction))
+    std::optional<QString> actionLabel, AppIcons::Ref actionIcon, std::function<void()> onAction, bool isError,
+    QWidget* parent)
+    : QScrollArea(parent)
+    , title_(std::move(title))
+    , message_(std::move(message))
+    , isError_(isError)
+    , onAction_(std::move(onAction))
 {
     const ColorScheme& c = AppTheme::current().colors;
     setWidgetResizable(true);
@@ -57,8 +60,8 @@ StateMessage::StateMessage(AppIcons::Ref icon, QString title, std::optional<QStr
         layout->addSpacing(16);
         auto* button = new QPushButton(*actionLabel, column);
         AppTheme::setRole(button, "tonal");
-        button->setIcon(AppIcons::icon(actionIcon.isNull() ? AppIcons::Ref("arrow_forward") : actionIcon,
-                                       c.onSecondaryContainer));
+        button->setIcon(
+            AppIcons::icon(actionIcon.isNull() ? AppIcons::Ref("arrow_forward") : actionIcon, c.onSecondaryContainer));
         button->setIconSize(QSize(18, 18));
         connect(button, &QPushButton::clicked, this, [this] { onAction_(); });
         layout->addWidget(button, 0, Qt::AlignHCenter);
@@ -73,18 +76,16 @@ StateMessage::StateMessage(AppIcons::Ref icon, QString title, std::optional<QStr
     setWidget(content);
 }
 
-StateMessage* StateMessage::error(std::exception_ptr error, std::function<void()> onRetry, const QString& what,
-                                  QWidget* parent)
+StateMessage* StateMessage::error(
+    std::exception_ptr error, std::function<void()> onRetry, const QString& what, QWidget* parent)
 {
     return new StateMessage(AppIcons::Ref("cloud_off"), QStringLiteral("Couldn't load ") + what,
-                            describeLoadError(error), QStringLiteral("Retry"), AppIcons::Ref("refresh"),
-                            std::move(onRetry), true, parent);
+        describeLoadError(error), QStringLiteral("Retry"), AppIcons::Ref("refresh"), std::move(onRetry), true, parent);
 }
 
-StateMessage* StateMessage::error(const std::exception& error, std::function<void()> onRetry, const QString& what,
-                                  QWidget* parent)
+StateMessage* StateMessage::error(
+    const std::exception& error, std::function<void()> onRetry, const QString& what, QWidget* parent)
 {
     return new StateMessage(AppIcons::Ref("cloud_off"), QStringLiteral("Couldn't load ") + what,
-                            describeLoadError(error), QStringLiteral("Retry"), AppIcons::Ref("refresh"),
-                            std::move(onRetry), true, parent);
+        describeLoadError(error), QStringLiteral("Retry"), AppIcons::Ref("refresh"), std::move(onRetry), true, parent);
 }

@@ -15,14 +15,14 @@ public:
     // The button shows only when both `actionLabel` and `onAction` are given; `actionIcon` defaults to
     // a forward arrow; `isError` colours the icon with the theme's error colour (else outline).
     StateMessage(AppIcons::Ref icon, QString title, std::optional<QString> message = {},
-                 std::optional<QString> actionLabel = {}, AppIcons::Ref actionIcon = {},
-                 std::function<void()> onAction = {}, bool isError = false, QWidget* parent = nullptr);
+        std::optional<QString> actionLabel = {}, AppIcons::Ref actionIcon = {}, std::function<void()> onAction = {},
+        bool isError = false, QWidget* parent = nullptr);
 
     // "Couldn't load " + what, describeLoadError(error), and "Retry" running `onRetry`.
-    static StateMessage* error(std::exception_ptr error, std::function<void()> onRetry, const QString& what,
-                               QWidget* parent = nullptr);
-    static StateMessage* error(const std::exception& error, std::function<void()> onRetry, const QString& what,
-                               QWidget* parent = nullptr);
+    static StateMessage* error(
+        std::exception_ptr error, std::function<void()> onRetry, const QString& what, QWidget* parent = nullptr);
+    static StateMessage* error(
+        const std::exception& error, std::function<void()> onRetry, const QString& what, QWidget* parent = nullptr);
 
     QString title() const { return title_; }
     QString message() const { return message_.value_or(QString()); }

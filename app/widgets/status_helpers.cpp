@@ -17,9 +17,12 @@ StatusResult containerStatus(const QString& state)
         StatusTone tone;
     };
     static const Row rows[] = {
-        {"running", "Running", StatusTone::Healthy},    {"paused", "Paused", StatusTone::Warning},
-        {"restarting", "Restarting", StatusTone::Warning}, {"exited", "Stopped", StatusTone::Neutral},
-        {"created", "Created", StatusTone::Neutral},    {"removing", "Removing", StatusTone::Neutral},
+        {"running", "Running", StatusTone::Healthy},
+        {"paused", "Paused", StatusTone::Warning},
+        {"restarting", "Restarting", StatusTone::Warning},
+        {"exited", "Stopped", StatusTone::Neutral},
+        {"created", "Created", StatusTone::Neutral},
+        {"removing", "Removing", StatusTone::Neutral},
         {"dead", "Failed", StatusTone::Failed},
     };
     for (const Row& row : rows) {
@@ -41,8 +44,8 @@ StatusResult containerStatusDetailed(const QString& state, const std::optional<Q
     return containerStatus(state);
 }
 
-StatusResult serverStatusFrom(const std::optional<QDateTime>& lastHeartbeat, const QString& status,
-                              const std::optional<QDateTime>& now)
+StatusResult serverStatusFrom(
+    const std::optional<QDateTime>& lastHeartbeat, const QString& status, const std::optional<QDateTime>& now)
 {
     if (status != QLatin1String("online"))
         return {capitalize(status), StatusTone::Failed};

@@ -11,8 +11,8 @@ StatusResult containerStatus(const QString& state);
 StatusResult containerStatusDetailed(const QString& state, const std::optional<QString>& statusText = {});
 // A server's state: status other than "online" is failed, no heartbeat "Waiting for agent", a heartbeat
 // at most 180 s old "Online", else "Disconnected". `now` defaults to the current time.
-StatusResult serverStatusFrom(const std::optional<QDateTime>& lastHeartbeat, const QString& status,
-                              const std::optional<QDateTime>& now = {});
+StatusResult serverStatusFrom(
+    const std::optional<QDateTime>& lastHeartbeat, const QString& status, const std::optional<QDateTime>& now = {});
 // serverStatusFrom of a record with lastHeartbeatAt and status (a Server).
 template <typename ServerRecord>
 StatusResult serverStatus(const ServerRecord& server, const std::optional<QDateTime>& now = {})

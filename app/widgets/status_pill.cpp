@@ -10,13 +10,18 @@ constexpr int padLeft = 8, padTop = 2, padRight = 10, padBottom = 2, dot = 6, ga
 }
 
 StatusPill::StatusPill(QString label, StatusTone tone, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), tone_(tone)
+    : QWidget(parent)
+    , label_(std::move(label))
+    , tone_(tone)
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Status: ") + label_);
 }
 
-StatusPill::StatusPill(const StatusResult& status, QWidget* parent) : StatusPill(status.label, status.tone, parent) {}
+StatusPill::StatusPill(const StatusResult& status, QWidget* parent)
+    : StatusPill(status.label, status.tone, parent)
+{
+}
 
 void StatusPill::setStatus(const QString& label, StatusTone tone)
 {
@@ -52,8 +57,8 @@ QSize StatusPill::sizeHint() const
 QSize StatusPill::minimumSizeHint() const
 {
     const QFontMetrics fm(labelFont());
-    return {padLeft + dot + gap + fm.horizontalAdvance(QStringLiteral("…")) + padRight,
-            padTop + fm.height() + padBottom};
+    return {
+        padLeft + dot + gap + fm.horizontalAdvance(QStringLiteral("…")) + padRight, padTop + fm.height() + padBottom};
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
@@ -78,8 +83,8 @@ void StatusPill::paintEvent(QPaintEvent*)
     const QFont font = labelFont();
     p.setFont(font);
     p.setPen(labelColor(tone_));
-    const QRect textRect(padLeft + dot + gap, padTop, width() - padLeft - dot - gap - padRight + 2,
-                         height() - padTop - padBottom);
+    const QRect textRect(
+        padLeft + dot + gap, padTop, width() - padLeft - dot - gap - padRight + 2, height() - padTop - padBottom);
     const QString text = QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width());
     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
 }

@@ -8,7 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent)
+TextField::TextField(const QString& label, QWidget* parent)
+    : QWidget(parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);

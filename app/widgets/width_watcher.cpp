@@ -42,7 +42,9 @@ protected:
 } // namespace
 
 WidthWatcher::WidthWatcher(QWidget* target, std::function<void(bool)> onChange)
-    : QObject(target), target_(target), onChange_(std::move(onChange))
+    : QObject(target)
+    , target_(target)
+    , onChange_(std::move(onChange))
 {
     WidthFeed::instance().watchers.append(this);
     target->installEventFilter(this);

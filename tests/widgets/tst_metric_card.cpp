@@ -37,30 +37,52 @@ private slots:
         QTest::addColumn<bool>("stale");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("summary");
-        QTest::addColumn<QString>("pill"); // empty: none
+        QTest::addColumn<QString>("pill");        // empty: none
         QTest::addColumn<QString>("placeholder"); // empty: the chart shows
         QTest::newRow("no points") << QList<MetricPoint>{} << false << "—"
-                                   << "No data yet" << "" << "Waiting for data…";
+                                   << "No data yet"
+                                   << ""
+                                   << "Waiting for data…";
         QTest::newRow("no points, stale") << QList<MetricPoint>{} << true << "—"
-                                          << "No data yet" << "Stale" << "Disconnected";
+                                          << "No data yet"
+                                          << "Stale"
+                                          << "Disconnected";
         QTest::newRow("normal") << samples({{600, 10}, {300, 20}, {60, 31}}) << false << "31%"
-                                << "Avg 20% · peak 31% · last 15 min" << "" << "";
+                                << "Avg 20% · peak 31% · last 15 min"
+                                << ""
+                                << "";
         QTest::newRow("rounding") << samples({{300, 40.5}, {60, 41.4}}) << false << "41%"
-                                  << "Avg 41% · peak 41% · last 15 min" << "" << "";
+                                  << "Avg 41% · peak 41% · last 15 min"
+                                  << ""
+                                  << "";
         QTest::newRow("74.4 no pill") << samples({{60, 50}, {30, 74.4}}) << false << "74%"
-                                      << "Avg 62% · peak 74% · last 15 min" << "" << "";
+                                      << "Avg 62% · peak 74% · last 15 min"
+                                      << ""
+                                      << "";
         QTest::newRow("89.4 high") << samples({{60, 50}, {30, 89.4}}) << false << "89%"
-                                   << "Avg 70% · peak 89% · last 15 min" << "High" << "";
+                                   << "Avg 70% · peak 89% · last 15 min"
+                                   << "High"
+                                   << "";
         QTest::newRow("89.5 critical") << samples({{60, 50}, {30, 89.5}}) << false << "90%"
-                                       << "Avg 70% · peak 90% · last 15 min" << "Critical" << "";
+                                       << "Avg 70% · peak 90% · last 15 min"
+                                       << "Critical"
+                                       << "";
         QTest::newRow("all before window") << samples({{3600, 95}, {1800, 92}}) << false << "92%"
-                                           << "No samples in the last 15 min" << "Critical" << "Waiting for data…";
+                                           << "No samples in the last 15 min"
+                                           << "Critical"
+                                           << "Waiting for data…";
         QTest::newRow("one in window") << samples({{3600, 10}, {60, 42}}) << false << "42%"
-                                       << "Avg 42% · peak 42% · last 15 min" << "" << "Waiting for data…";
+                                       << "Avg 42% · peak 42% · last 15 min"
+                                       << ""
+                                       << "Waiting for data…";
         QTest::newRow("stale and high") << samples({{600, 95}, {125, 97}}) << true << "97%"
-                                        << "Last known value · 2 min ago" << "Stale" << "";
+                                        << "Last known value · 2 min ago"
+                                        << "Stale"
+                                        << "";
         QTest::newRow("above 100 reported as is") << samples({{120, -5}, {60, 130}}) << false << "130%"
-                                                  << "Avg 63% · peak 130% · last 15 min" << "Critical" << "";
+                                                  << "Avg 63% · peak 130% · last 15 min"
+                                                  << "Critical"
+                                                  << "";
     }
     void texts()
     {
@@ -86,8 +108,8 @@ private slots:
 
     void chartClampsAndColours()
     {
-        MetricCard card(QStringLiteral("CPU"), "speed", samples({{600, -5}, {300, 130}, {60, 50}}), minutes(15), now,
-                        false);
+        MetricCard card(
+            QStringLiteral("CPU"), "speed", samples({{600, -5}, {300, 130}, {60, 50}}), minutes(15), now, false);
         Sparkline* chart = card.sparkline();
         QVERIFY(chart);
         QCOMPARE(chart->points(), (QList<QPointF>{{300, 0}, {600, 100}, {840, 50}}));
@@ -139,7 +161,7 @@ private slots:
             const qreal low = std::min(points[seg].y(), points[seg + 1].y());
             const qreal high = std::max(points[seg].y(), points[seg + 1].y());
             QVERIFY2(curve[i].y() >= low - 1e-9 && curve[i].y() <= high + 1e-9,
-                     qPrintable(QStringLiteral("overshoot at %1,%2").arg(x).arg(curve[i].y())));
+                qPrintable(QStringLiteral("overshoot at %1,%2").arg(x).arg(curve[i].y())));
         }
     }
 };

@@ -35,8 +35,7 @@ private slots:
         QCOMPARE(mono.font.pixelSize(), 12);
         QCOMPARE(mono.lineHeight, 1.4);
         QCOMPARE(mono.font.families().first(), QStringLiteral("monospace"));
-        QCOMPARE(mono.font.families().mid(1),
-                 (QStringList{"Menlo", "Consolas", "Roboto Mono", "Courier"}));
+        QCOMPARE(mono.font.families().mid(1), (QStringList{"Menlo", "Consolas", "Roboto Mono", "Courier"}));
         QCOMPARE(AppText::mono(13).font.pixelSize(), 13);
         QCOMPARE(mono.color, AppTheme::current().colors.onSurfaceVariant);
         // The colour follows the theme in force.
@@ -76,8 +75,8 @@ private slots:
         QFETCH(bool, callback);
         int runs = 0;
         StateMessage message("dns", QStringLiteral("No servers yet"), QStringLiteral("Add one"),
-                             label ? std::optional(QStringLiteral("Add server")) : std::nullopt, {},
-                             callback ? std::function<void()>([&] { ++runs; }) : nullptr);
+            label ? std::optional(QStringLiteral("Add server")) : std::nullopt, {},
+            callback ? std::function<void()>([&] { ++runs; }) : nullptr);
         QVERIFY(test::showsText(&message, QStringLiteral("No servers yet")));
         QVERIFY(test::showsText(&message, QStringLiteral("Add one")));
         auto* button = test::button(&message, QStringLiteral("Add server"));
@@ -107,9 +106,8 @@ private slots:
         auto* layout = new QVBoxLayout(&window);
         auto* bare = new PageIntro(QStringLiteral("Servers report to the control plane."));
         auto* counted = new PageIntro(QStringLiteral("Servers report to the control plane."),
-                                      {new SummaryStat(QStringLiteral("3"), QStringLiteral("online")),
-                                       new SummaryStat(QStringLiteral("1"), QStringLiteral("offline"),
-                                                       toneColor(StatusTone::Failed))});
+            {new SummaryStat(QStringLiteral("3"), QStringLiteral("online")),
+                new SummaryStat(QStringLiteral("1"), QStringLiteral("offline"), toneColor(StatusTone::Failed))});
         layout->addWidget(bare);
         layout->addWidget(counted);
         layout->addStretch();
@@ -133,8 +131,8 @@ private slots:
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         auto* trailing = new QPushButton(QStringLiteral("Filter"));
-        auto* intro = new PageIntro(QString(200, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word ")),
-                                    {}, trailing);
+        auto* intro = new PageIntro(
+            QString(200, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word ")), {}, trailing);
         layout->addWidget(intro);
         window.resize(500, 300);
         window.show();
@@ -212,8 +210,8 @@ private slots:
         QFETCH(bool, callback);
         int runs = 0;
         NoticeBanner banner(StatusTone::Warning, "warning", QStringLiteral("Agent outdated"),
-                            QStringLiteral("Update it soon."), QStringLiteral("Update"),
-                            callback ? std::function<void()>([&] { ++runs; }) : nullptr);
+            QStringLiteral("Update it soon."), QStringLiteral("Update"),
+            callback ? std::function<void()>([&] { ++runs; }) : nullptr);
         QVERIFY(test::showsText(&banner, QStringLiteral("Agent outdated")));
         QVERIFY(test::showsText(&banner, QStringLiteral("Update it soon.")));
         auto* button = test::button(&banner, QStringLiteral("Update"));

@@ -54,8 +54,8 @@ private slots:
         std::unique_ptr<QWidget> scene(page());
         auto* layout = new QVBoxLayout(scene.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(StateMessage::error(std::make_exception_ptr(NetworkException(QStringLiteral("refused"))),
-                                              [] {}, QStringLiteral("servers")));
+        layout->addWidget(StateMessage::error(
+            std::make_exception_ptr(NetworkException(QStringLiteral("refused"))), [] {}, QStringLiteral("servers")));
         render(scene.get(), {800, 420}, QStringLiteral("state-message-error"));
     }
 
@@ -68,8 +68,8 @@ private slots:
         layout->addWidget(new PageIntro(
             QStringLiteral("Servers run the agent and report their containers and resource use to the control plane."),
             {new SummaryStat(QStringLiteral("12"), QStringLiteral("servers")),
-             new SummaryStat(QStringLiteral("10"), QStringLiteral("online"), toneColor(StatusTone::Healthy)),
-             new SummaryStat(QStringLiteral("2"), QStringLiteral("disconnected"), toneColor(StatusTone::Failed))},
+                new SummaryStat(QStringLiteral("10"), QStringLiteral("online"), toneColor(StatusTone::Healthy)),
+                new SummaryStat(QStringLiteral("2"), QStringLiteral("disconnected"), toneColor(StatusTone::Failed))},
             add.inlineButton()));
         auto* pills = new QHBoxLayout;
         pills->setContentsMargins(16, 16, 16, 0);
@@ -80,8 +80,7 @@ private slots:
         pills->addStretch();
         layout->addLayout(pills);
         auto* banner = new NoticeBanner(StatusTone::Warning, "warning", QStringLiteral("Agent update available"),
-                                        QStringLiteral("Two servers run an older agent."), QStringLiteral("Review"),
-                                        [] {});
+            QStringLiteral("Two servers run an older agent."), QStringLiteral("Review"), [] {});
         layout->addSpacing(16);
         auto* bannerRow = new QHBoxLayout;
         bannerRow->setContentsMargins(16, 0, 16, 0);

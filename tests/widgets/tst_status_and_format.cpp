@@ -49,23 +49,35 @@ private slots:
         QTest::addColumn<bool>("detailed");
         QTest::addColumn<QString>("label");
         QTest::addColumn<StatusTone>("tone");
-        QTest::newRow("running") << "running" << "" << false << "Running" << StatusTone::Healthy;
-        QTest::newRow("paused") << "paused" << "" << false << "Paused" << StatusTone::Warning;
-        QTest::newRow("restarting") << "restarting" << "" << false << "Restarting" << StatusTone::Warning;
-        QTest::newRow("exited is stopped") << "exited" << "" << false << "Stopped" << StatusTone::Neutral;
-        QTest::newRow("created") << "created" << "" << false << "Created" << StatusTone::Neutral;
-        QTest::newRow("removing") << "removing" << "" << false << "Removing" << StatusTone::Neutral;
-        QTest::newRow("dead") << "dead" << "" << false << "Failed" << StatusTone::Failed;
-        QTest::newRow("empty") << "" << "" << false << "Unknown" << StatusTone::Neutral;
-        QTest::newRow("case matters") << "Running" << "" << false << "Running" << StatusTone::Neutral;
-        QTest::newRow("other capitalised") << "pending" << "" << false << "Pending" << StatusTone::Neutral;
-        QTest::newRow("health starting") << "running" << "Up 3 s (Health: Starting)" << true << "Starting"
-                                         << StatusTone::Warning;
-        QTest::newRow("unhealthy wins") << "running" << "Up (unhealthy) health: starting" << true << "Unhealthy"
+        QTest::newRow("running") << "running"
+                                 << "" << false << "Running" << StatusTone::Healthy;
+        QTest::newRow("paused") << "paused"
+                                << "" << false << "Paused" << StatusTone::Warning;
+        QTest::newRow("restarting") << "restarting"
+                                    << "" << false << "Restarting" << StatusTone::Warning;
+        QTest::newRow("exited is stopped") << "exited"
+                                           << "" << false << "Stopped" << StatusTone::Neutral;
+        QTest::newRow("created") << "created"
+                                 << "" << false << "Created" << StatusTone::Neutral;
+        QTest::newRow("removing") << "removing"
+                                  << "" << false << "Removing" << StatusTone::Neutral;
+        QTest::newRow("dead") << "dead"
+                              << "" << false << "Failed" << StatusTone::Failed;
+        QTest::newRow("empty") << ""
+                               << "" << false << "Unknown" << StatusTone::Neutral;
+        QTest::newRow("case matters") << "Running"
+                                      << "" << false << "Running" << StatusTone::Neutral;
+        QTest::newRow("other capitalised") << "pending"
+                                           << "" << false << "Pending" << StatusTone::Neutral;
+        QTest::newRow("health starting") << "running"
+                                         << "Up 3 s (Health: Starting)" << true << "Starting" << StatusTone::Warning;
+        QTest::newRow("unhealthy wins") << "running"
+                                        << "Up (unhealthy) health: starting" << true << "Unhealthy"
                                         << StatusTone::Warning;
-        QTest::newRow("paused ignores health") << "paused" << "health: starting" << true << "Paused"
-                                               << StatusTone::Warning;
-        QTest::newRow("running no status") << "running" << "" << true << "Running" << StatusTone::Healthy;
+        QTest::newRow("paused ignores health") << "paused"
+                                               << "health: starting" << true << "Paused" << StatusTone::Warning;
+        QTest::newRow("running no status") << "running"
+                                           << "" << true << "Running" << StatusTone::Healthy;
     }
     void containerStates()
     {
@@ -74,9 +86,9 @@ private slots:
         QFETCH(bool, detailed);
         QFETCH(QString, label);
         QFETCH(StatusTone, tone);
-        const StatusResult r =
-            detailed ? containerStatusDetailed(state, statusText.isEmpty() ? std::nullopt : std::optional(statusText))
-                     : containerStatus(state);
+        const StatusResult r = detailed
+            ? containerStatusDetailed(state, statusText.isEmpty() ? std::nullopt : std::optional(statusText))
+            : containerStatus(state);
         QCOMPARE(r.label, label);
         QCOMPARE(r.tone, tone);
     }
@@ -87,13 +99,20 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("label");
         QTest::addColumn<StatusTone>("tone");
-        QTest::newRow("fresh") << qint64(5000) << "online" << "Online" << StatusTone::Healthy;
-        QTest::newRow("exactly 180 s") << qint64(180000) << "online" << "Online" << StatusTone::Healthy;
-        QTest::newRow("a hair later") << qint64(180001) << "online" << "Disconnected" << StatusTone::Failed;
-        QTest::newRow("future heartbeat") << qint64(-60000) << "online" << "Online" << StatusTone::Healthy;
-        QTest::newRow("no heartbeat") << qint64(-1) << "online" << "Waiting for agent" << StatusTone::Neutral;
-        QTest::newRow("other status") << qint64(1000) << "maintenance" << "Maintenance" << StatusTone::Failed;
-        QTest::newRow("empty status") << qint64(-1) << "" << "Unknown" << StatusTone::Failed;
+        QTest::newRow("fresh") << qint64(5000) << "online"
+                               << "Online" << StatusTone::Healthy;
+        QTest::newRow("exactly 180 s") << qint64(180000) << "online"
+                                       << "Online" << StatusTone::Healthy;
+        QTest::newRow("a hair later") << qint64(180001) << "online"
+                                      << "Disconnected" << StatusTone::Failed;
+        QTest::newRow("future heartbeat") << qint64(-60000) << "online"
+                                          << "Online" << StatusTone::Healthy;
+        QTest::newRow("no heartbeat") << qint64(-1) << "online"
+                                      << "Waiting for agent" << StatusTone::Neutral;
+        QTest::newRow("other status") << qint64(1000) << "maintenance"
+                                      << "Maintenance" << StatusTone::Failed;
+        QTest::newRow("empty status") << qint64(-1) << ""
+                                      << "Unknown" << StatusTone::Failed;
     }
     void serverStates()
     {
@@ -119,7 +138,7 @@ private slots:
         const QDateTime beat = QDateTime::currentDateTimeUtc().addSecs(-30);
         QCOMPARE(serverStatusFrom(beat, QStringLiteral("online")).label, QStringLiteral("Online"));
         QCOMPARE(serverStatusFrom(beat.toLocalTime(), QStringLiteral("online"), QDateTime::currentDateTimeUtc()).label,
-                 QStringLiteral("Online"));
+            QStringLiteral("Online"));
     }
 
     void usageTones_data()
@@ -166,14 +185,22 @@ private slots:
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<QString>("go");
         QTest::addColumn<QString>("range");
-        QTest::newRow("under a minute") << qint64(59000) << "0m" << "0 min";
-        QTest::newRow("30 min") << qint64(30 * 60000) << "30m" << "30 min";
-        QTest::newRow("45 min") << qint64(45 * 60000) << "45m" << "45 min";
-        QTest::newRow("59 min 59 s") << qint64(3599000) << "59m" << "59 min";
-        QTest::newRow("1 h") << qint64(3600000) << "1h" << "1 h";
-        QTest::newRow("90 min") << qint64(90 * 60000) << "1h" << "1 h";
-        QTest::newRow("6 h") << qint64(6 * 3600000) << "6h" << "6 h";
-        QTest::newRow("7 days") << qint64(7 * 24 * 3600000LL) << "168h" << "168 h";
+        QTest::newRow("under a minute") << qint64(59000) << "0m"
+                                        << "0 min";
+        QTest::newRow("30 min") << qint64(30 * 60000) << "30m"
+                                << "30 min";
+        QTest::newRow("45 min") << qint64(45 * 60000) << "45m"
+                                << "45 min";
+        QTest::newRow("59 min 59 s") << qint64(3599000) << "59m"
+                                     << "59 min";
+        QTest::newRow("1 h") << qint64(3600000) << "1h"
+                             << "1 h";
+        QTest::newRow("90 min") << qint64(90 * 60000) << "1h"
+                                << "1 h";
+        QTest::newRow("6 h") << qint64(6 * 3600000) << "6h"
+                             << "6 h";
+        QTest::newRow("7 days") << qint64(7 * 24 * 3600000LL) << "168h"
+                                << "168 h";
     }
     void durations()
     {
@@ -202,10 +229,8 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString access = QStringLiteral("You don't have access to this. Try signing in again.");
         QTest::newRow("401") << std::make_exception_ptr(ApiException(401, QStringLiteral("bad token"))) << access;
-        QTest::newRow("403 with text") << std::make_exception_ptr(ApiException(403, QStringLiteral("nope")))
-                                       << access;
-        QTest::newRow("text") << std::make_exception_ptr(ApiException(500, QStringLiteral("disk full")))
-                              << "disk full";
+        QTest::newRow("403 with text") << std::make_exception_ptr(ApiException(403, QStringLiteral("nope"))) << access;
+        QTest::newRow("text") << std::make_exception_ptr(ApiException(500, QStringLiteral("disk full"))) << "disk full";
         QTest::newRow("empty text") << std::make_exception_ptr(ApiException(409, QString()))
                                     << "The server returned an error (409).";
         QTest::newRow("maintenance window")
