@@ -1,0 +1,14 @@
+#pragma once
+#include <QObject>
+#include <QVariant>
+
+// Carries the value a pushed page is popped with to the push() waiting for it.
+class PageResultCarrier : public QObject {
+    Q_OBJECT
+
+public:
+    QVariant result;
+
+signals:
+    void done();
+};

@@ -1,0 +1,125 @@
+#include "widgets/sparkline.h"
+
+#include "theme/app_theme.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <algorithm>
+
+Sparkline::Sparkline(QWidget* parent)
+    : QChartView(parent)
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 1, 0, 1));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+
+    // The fill under the curve, and the curve itself drawn on top of it (an area's own pen would
+    // also outline its sides and base).
+    fillEdge_ = new QLineSeries(chart);
+    area_ = new QAreaSeries(fillEdge_);
+    area_->setPen(Qt::NoPen);
+    chart->addSeries(area_);
+    line_ = new QLineSeries(chart);
+    chart->addSeries(line_);
+
+    const QColor grid = AppTheme::current().colors.outlineVariant;
+    QPen gridPen(grid, 1);
+    gridPen.setDashPattern({3, 4});
+    gridPen.setCosmetic(true);
+    xAxis_ = new QValueAxis(chart);
+    xAxis_->setGridLineVisible(false);
+    xAxis_->setLabelsVisible(false);
+    xAxis_->setLineVisible(false);
+    xAxis_->setMinorGridLineVisible(false);
+    yAxis_ = new QValueAxis(chart);
+    yAxis_->setRange(0, 100);
+    yAxis_->setTickCount(3);
+    yAxis_->setGridLinePen(gridPen);
+    yAxis_->setLabelsVisible(false);
+    yAxis_->setLineVisible(false);
+    yAxis_->setMinorGridLineVisible(false);
+    chart->addAxis(xAxis_, Qt::AlignBottom);
+    chart->addAxis(yAxis_, Qt::AlignLeft);
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(area_), static_cast<QAbstractSeries*>(line_)}) {
+        series->attachAxis(xAxis_);
+        series->attachAxis(yAxis_);
+    }
+
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setInteractive(false);
+    setContentsMargins(0, 0, 0, 0);
+}
+
+qreal Sparkline::xMax() const
+{
+    return xAxis_->max();
+}
+
+void Sparkline::setData(const QList<MetricPoint>& samples, const QDateTime& windowStart,
+    std::chrono::milliseconds window, const QColor& lineColor)
+{
+    points_.clear();
+    for (const MetricPoint& s : samples) {
+        const qint64 seconds = windowStart.msecsTo(s.time) / 1000;
+        points_.append(QPointF(double(seconds), std::clamp(s.value, 0.0, 100.0)));
+    }
+    lineColor_ = lineColor;
+    xAxis_->setRange(0, double(std::chrono::duration_cast<std::chrono::seconds>(window).count()));
+    const QList<QPointF> curve = smoothCurve(points_);
+    fillEdge_->replace(curve);
+    line_->replace(curve);
+    QPen pen(lineColor, 1.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    line_->setPen(pen);
+    QColor fill = lineColor;
+    fill.setAlphaF(fill.alphaF() * 0.05f);
+    area_->setBrush(fill);
+}
+
+QList<QPointF> Sparkline::smoothCurve(const QList<QPointF>& points, int stepsPerSegment)
+{
+    if (points.size() < 2)
+        return points;
+    constexpr qreal smoothness = 0.35;
+    QList<QPointF> out{points.first()};
+    QPointF carried; // tangent handed from one segment to the next
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF previous = points[i - 1];
+        const QPointF current = points[i];
+        const QPointF next = points[std::min(i + 1, points.size() - 1)];
+        QPointF c1 = previous + carried;
+        QPointF tangent = (next - previous) / 2 * smoothness;
+        // At a turning point (or a flat stretch) the tangent is horizontal, so the curve never rises
+        // above or dips below the samples around it.
+        const qreal rise = current.y() - previous.y(), fall = next.y() - current.y();
+        if (rise * fall <= 0)
+            tangent.setY(0);
+        QPointF c2 = current - tangent;
+        carried = tangent;
+        // Control points inside the segment's vertical span keep the curve between its two samples.
+        const qreal low = std::min(previous.y(), current.y()), high = std::max(previous.y(), current.y());
+        c1.setY(std::clamp(c1.y(), low, high));
+        c2.setY(std::clamp(c2.y(), low, high));
+        for (int step = 1; step <= stepsPerSegment; ++step) {
+            const qreal t = qreal(step) / stepsPerSegment, u = 1 - t;
+            out.append(u * u * u * previous + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * current);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "widgets/status_tone.h"
+
+#include <QDateTime>
+#include <optional>
+
+// The runtime's container state as a label and tone ("exited" is "Stopped", unknown states neutral).
+StatusResult containerStatus(const QString& state);
+// containerStatus, except that a running container whose status line reports "(unhealthy)" or
+// "health: starting" is "Unhealthy" or "Starting" in the warning tone.
+StatusResult containerStatusDetailed(const QString& state, const std::optional<QString>& statusText = {});
+// A server's state: status other than "online" is failed, no heartbeat "Waiting for agent", a heartbeat
+// at most 180 s old "Online", else "Disconnected". `now` defaults to the current time.
+StatusResult serverStatusFrom(
+    const std::optional<QDateTime>& lastHeartbeat, const QString& status, const std::optional<QDateTime>& now = {});
+// serverStatusFrom of a record with lastHeartbeatAt and status (a Server).
+template <typename ServerRecord>
+StatusResult serverStatus(const ServerRecord& server, const std::optional<QDateTime>& now = {})
+{
+    return serverStatusFrom(server.lastHeartbeatAt, server.status, now);
+}
+// Whether serverStatus of the server is healthy.
+template <typename ServerRecord>
+bool isServerOnline(const ServerRecord& server, const std::optional<QDateTime>& now = {})
+{
+    return serverStatus(server, now).tone == StatusTone::Healthy;
+}
+// A usage percentage (finite) rounded half away from zero: from 90 failed, from 75 warning, else healthy.
+StatusTone usageTone(double percent);
+// An empty text gives "Unknown"; otherwise the first character upper-cased.
+QString capitalize(const QString& text);
