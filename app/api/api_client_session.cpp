@@ -4,8 +4,8 @@
 QCoro::Task<QString> ApiClient::login(QString email, QString password)
 {
     const Json body{{"email", jw::str(email)}, {"password", jw::str(password)}};
-    const HttpReply r = co_await send("POST", "/api/auth/login", {}, QByteArray::fromStdString(body.dump()),
-                                      Headers::ContentTypeOnly);
+    const HttpReply r = co_await send(
+        "POST", "/api/auth/login", {}, QByteArray::fromStdString(body.dump()), Headers::ContentTypeOnly);
     expectStatus(r, {200}, Failure::BodyText);
     co_return jr::reqText(jr::object(r.json()), "token");
 }
@@ -31,8 +31,8 @@ QCoro::Task<void> ApiClient::changePassword(QString currentPassword, QString new
     const HttpReply r = co_await sendJson("POST", "/api/auth/change-password", std::move(body));
     expectStatus(r, {200, 204}, Failure::BodyText);
     // 200 may carry a replacement token: the client holds it before anyone hears of it.
-    const std::optional<QString> renewed =
-        r.status == 200 ? jr::optText(jr::object(r.json()), "token") : std::optional<QString>();
+    const std::optional<QString> renewed
+        = r.status == 200 ? jr::optText(jr::object(r.json()), "token") : std::optional<QString>();
     if (renewed && self) {
         self->token = renewed;
         if (self->onTokenRenewed)
@@ -63,8 +63,8 @@ QCoro::Task<void> ApiClient::deleteUser(QString userId)
 QCoro::Task<void> ApiClient::resetUserPassword(QString userId, QString password)
 {
     Json body{{"password", jw::str(password)}};
-    const HttpReply r =
-        co_await sendJson("POST", "/api/users/" + api::seg(userId) + "/reset-password", std::move(body));
+    const HttpReply r
+        = co_await sendJson("POST", "/api/users/" + api::seg(userId) + "/reset-password", std::move(body));
     expectStatus(r, {204}, Failure::BodyText);
 }
 

@@ -5,7 +5,10 @@
 
 #include <stdexcept>
 
-AuthStorage::AuthStorage(QObject* parent) : QObject(parent) {}
+AuthStorage::AuthStorage(QObject* parent)
+    : QObject(parent)
+{
+}
 
 QCoro::Task<bool> AuthStorage::waitForTurn(quint64 ticket)
 {

@@ -17,8 +17,7 @@ const char* const usage = R"({"containerId":"abc","recordedAt":"2024-05-01T12:00
     "memUsageBytes":100,"memLimitBytes":200.0,"memPercent":50,"netRxBytes":1,"netTxBytes":2,"blockReadBytes":3,
     "blockWriteBytes":4,"pids":5})";
 
-template <typename T>
-Outcome decode(const QByteArray& text)
+template <typename T> Outcome decode(const QByteArray& text)
 {
     try {
         T::fromJson(Json::parse(text.toStdString()));
@@ -82,8 +81,8 @@ private slots:
         QTest::newRow("status a number") << QByteArray(R"({"status":1})") << Outcome::TypeError;
         QTest::newRow("heartbeat a number") << QByteArray(R"({"lastHeartbeatAt":1700000000})") << Outcome::TypeError;
         QTest::newRow("resources a text") << QByteArray(R"({"lastResources":"high"})") << Outcome::TypeError;
-        QTest::newRow("resources without cpu") << QByteArray(R"({"lastResources":{"cpuPercent":null}})")
-                                               << Outcome::TypeError;
+        QTest::newRow("resources without cpu")
+            << QByteArray(R"({"lastResources":{"cpuPercent":null}})") << Outcome::TypeError;
     }
 
     void serverFailures()
@@ -132,8 +131,7 @@ private slots:
         QTest::newRow("createdAt a number") << QByteArray(R"({"createdAt":5})") << Outcome::TypeError;
         QTest::newRow("port element not an object") << QByteArray(R"({"ports":[80]})") << Outcome::TypeError;
         QTest::newRow("mount type a number") << QByteArray(R"({"mounts":[{"type":3}]})") << Outcome::TypeError;
-        QTest::newRow("readWrite a text") << QByteArray(R"({"mounts":[{"readWrite":"true"}]})")
-                                          << Outcome::TypeError;
+        QTest::newRow("readWrite a text") << QByteArray(R"({"mounts":[{"readWrite":"true"}]})") << Outcome::TypeError;
     }
 
     void containerInfoFailures()
@@ -152,19 +150,16 @@ private slots:
         const QByteArray res = R"("resources":{"cpuPercent":1,"memPercent":2,"diskPercent":3})";
         QTest::newRow("without containerStats")
             << QByteArray("{" + res + R"(,"containers":[],"updatedAt":"2024-05-01T12:00:00Z"})") << Outcome::Ok << 0;
-        QTest::newRow("with one sample")
-            << QByteArray("{" + res + R"(,"containers":[],"containerStats":[)" + usage
-                          + R"(],"updatedAt":"2024-05-01T12:00:00Z"})")
-            << Outcome::Ok << 1;
+        QTest::newRow("with one sample") << QByteArray(
+            "{" + res + R"(,"containers":[],"containerStats":[)" + usage + R"(],"updatedAt":"2024-05-01T12:00:00Z"})")
+                                         << Outcome::Ok << 1;
         QTest::newRow("without containers")
             << QByteArray("{" + res + R"(,"updatedAt":"2024-05-01T12:00:00Z"})") << Outcome::TypeError << 0;
         QTest::newRow("without resources")
             << QByteArray(R"({"containers":[],"updatedAt":"2024-05-01T12:00:00Z"})") << Outcome::TypeError << 0;
-        QTest::newRow("sample with bad recordedAt")
-            << QByteArray("{" + res + R"(,"containers":[],"containerStats":[)"
-                          + QByteArray(usage).replace("2024-05-01T12:00:00Z", "later")
-                          + R"(],"updatedAt":"2024-05-01T12:00:00Z"})")
-            << Outcome::FormatError << 0;
+        QTest::newRow("sample with bad recordedAt") << QByteArray("{" + res + R"(,"containers":[],"containerStats":[)"
+            + QByteArray(usage).replace("2024-05-01T12:00:00Z", "later") + R"(],"updatedAt":"2024-05-01T12:00:00Z"})")
+                                                    << Outcome::FormatError << 0;
     }
 
     void serverUpdateAndUsage()
@@ -207,7 +202,7 @@ private slots:
             Json::parse(R"({"recordedAt":"2024-05-01T12:00:00Z","cpuPercent":5,"memPercent":6.5,"diskPercent":7})"));
         QCOMPARE(m.memPercent, 6.5);
         QCOMPARE(decode<MetricSample>(R"({"recordedAt":"2024-05-01T12:00:00Z","cpuPercent":5,"memPercent":6.5})"),
-                 Outcome::TypeError);
+            Outcome::TypeError);
     }
 };
 

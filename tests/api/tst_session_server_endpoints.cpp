@@ -8,13 +8,13 @@ namespace {
 
 using Call = std::function<QCoro::Task<void>(ApiClient&)>;
 
-template <typename T>
-Call call(std::function<QCoro::Task<T>(ApiClient&)> op)
+template <typename T> Call call(std::function<QCoro::Task<T>(ApiClient&)> op)
 {
     return [op](ApiClient& c) -> QCoro::Task<void> { co_await op(c); };
 }
 
-const QByteArray userJson = R"({"id":"u1","email":"ada@example.com","role":"admin","createdAt":"2024-01-01T00:00:00Z"})";
+const QByteArray userJson
+    = R"({"id":"u1","email":"ada@example.com","role":"admin","createdAt":"2024-01-01T00:00:00Z"})";
 const QByteArray serverJson = R"({"id":"s1","name":"alpha","hostname":"","os":"linux","arch":"amd64",
     "agentVersion":"1.0","status":"online","createdAt":"2024-01-01T00:00:00Z"})";
 
@@ -38,58 +38,60 @@ QMap<QString, Wire>& wires()
         return table;
     const QString untrimmed = QStringLiteral(" nope \n");
     const QString trimmed = QStringLiteral("nope");
-    table.insert("login", {call<QString>([](ApiClient& c) { return c.login("a@b.c", " pw "); }), "POST",
-                           "/api/auth/login", "/api/auth/login", R"({"email":"a@b.c","password":" pw "})", 200,
-                           R"({"token":"t"})", 401, untrimmed});
-    table.insert("localSession", {call<QString>([](ApiClient& c) { return c.localSession(); }), "POST",
-                                  "/api/auth/local-session", "/api/auth/local-session", "", 200, R"({"token":"t"})",
-                                  403, trimmed});
-    table.insert("getMe", {call<AppUser>([](ApiClient& c) { return c.getMe(); }), "GET", "/api/auth/me",
-                           "/api/auth/me", "", 200, userJson, 500, untrimmed});
-    table.insert("changePassword", {call<void>([](ApiClient& c) { return c.changePassword("old", "new"); }), "POST",
-                                    "/api/auth/change-password", "/api/auth/change-password",
-                                    R"({"currentPassword":"old","newPassword":"new"})", 204, "", 400, untrimmed});
-    table.insert("listUsers", {call<QList<AppUser>>([](ApiClient& c) { return c.listUsers(); }), "GET", "/api/users",
-                               "/api/users", "", 200, "[" + userJson + "]", 403, untrimmed});
-    table.insert("createUser", {call<void>([](ApiClient& c) { return c.createUser("x@y.z", "secret", "viewer"); }),
-                                "POST", "/api/users", "/api/users",
-                                R"({"email":"x@y.z","password":"secret","role":"viewer"})", 201, "{}", 200,
-                                untrimmed});
-    table.insert("deleteUser", {call<void>([](ApiClient& c) { return c.deleteUser("u 1"); }), "DELETE",
-                                "/api/users/{id}", "/api/users/u%201", "", 204, "", 200, untrimmed});
+    table.insert("login",
+        {call<QString>([](ApiClient& c) { return c.login("a@b.c", " pw "); }), "POST", "/api/auth/login",
+            "/api/auth/login", R"({"email":"a@b.c","password":" pw "})", 200, R"({"token":"t"})", 401, untrimmed});
+    table.insert("localSession",
+        {call<QString>([](ApiClient& c) { return c.localSession(); }), "POST", "/api/auth/local-session",
+            "/api/auth/local-session", "", 200, R"({"token":"t"})", 403, trimmed});
+    table.insert("getMe",
+        {call<AppUser>([](ApiClient& c) { return c.getMe(); }), "GET", "/api/auth/me", "/api/auth/me", "", 200,
+            userJson, 500, untrimmed});
+    table.insert("changePassword",
+        {call<void>([](ApiClient& c) { return c.changePassword("old", "new"); }), "POST", "/api/auth/change-password",
+            "/api/auth/change-password", R"({"currentPassword":"old","newPassword":"new"})", 204, "", 400, untrimmed});
+    table.insert("listUsers",
+        {call<QList<AppUser>>([](ApiClient& c) { return c.listUsers(); }), "GET", "/api/users", "/api/users", "", 200,
+            "[" + userJson + "]", 403, untrimmed});
+    table.insert("createUser",
+        {call<void>([](ApiClient& c) { return c.createUser("x@y.z", "secret", "viewer"); }), "POST", "/api/users",
+            "/api/users", R"({"email":"x@y.z","password":"secret","role":"viewer"})", 201, "{}", 200, untrimmed});
+    table.insert("deleteUser",
+        {call<void>([](ApiClient& c) { return c.deleteUser("u 1"); }), "DELETE", "/api/users/{id}", "/api/users/u%201",
+            "", 204, "", 200, untrimmed});
     table.insert("resetUserPassword",
-                 {call<void>([](ApiClient& c) { return c.resetUserPassword("u1", "fresh"); }), "POST",
-                  "/api/users/{id}/reset-password", "/api/users/u1/reset-password", R"({"password":"fresh"})", 204,
-                  "", 404, untrimmed});
-    table.insert("updateUserRole", {call<void>([](ApiClient& c) { return c.updateUserRole("u1", "admin"); }),
-                                    "PATCH", "/api/users/{id}/role", "/api/users/u1/role", R"({"role":"admin"})",
-                                    204, "", 400, untrimmed});
-    table.insert("getAccessSettings", {call<Json>([](ApiClient& c) { return c.getAccessSettings(); }), "GET",
-                                       "/api/settings/access", "/api/settings/access", "", 200,
-                                       R"({"localListener":true})", 403, trimmed});
+        {call<void>([](ApiClient& c) { return c.resetUserPassword("u1", "fresh"); }), "POST",
+            "/api/users/{id}/reset-password", "/api/users/u1/reset-password", R"({"password":"fresh"})", 204, "", 404,
+            untrimmed});
+    table.insert("updateUserRole",
+        {call<void>([](ApiClient& c) { return c.updateUserRole("u1", "admin"); }), "PATCH", "/api/users/{id}/role",
+            "/api/users/u1/role", R"({"role":"admin"})", 204, "", 400, untrimmed});
+    table.insert("getAccessSettings",
+        {call<Json>([](ApiClient& c) { return c.getAccessSettings(); }), "GET", "/api/settings/access",
+            "/api/settings/access", "", 200, R"({"localListener":true})", 403, trimmed});
     table.insert("updateAccessSettings without password",
-                 {call<Json>([](ApiClient& c) { return c.updateAccessSettings(false, std::nullopt); }), "PUT",
-                  "/api/settings/access", "/api/settings/access", R"({"requireLocalLogin":false})", 200, "{}", 400,
-                  trimmed});
+        {call<Json>([](ApiClient& c) { return c.updateAccessSettings(false, std::nullopt); }), "PUT",
+            "/api/settings/access", "/api/settings/access", R"({"requireLocalLogin":false})", 200, "{}", 400, trimmed});
     table.insert("updateAccessSettings with empty password",
-                 {call<Json>([](ApiClient& c) { return c.updateAccessSettings(true, QString()); }), "PUT",
-                  "/api/settings/access", "/api/settings/access", R"({"requireLocalLogin":true,"password":""})", 200,
-                  "{}", 401, trimmed});
-    table.insert("listServers", {call<QList<Server>>([](ApiClient& c) { return c.listServers(); }), "GET",
-                                 "/api/servers", "/api/servers", "", 200, "[" + serverJson + "]", 500, untrimmed});
+        {call<Json>([](ApiClient& c) { return c.updateAccessSettings(true, QString()); }), "PUT",
+            "/api/settings/access", "/api/settings/access", R"({"requireLocalLogin":true,"password":""})", 200, "{}",
+            401, trimmed});
+    table.insert("listServers",
+        {call<QList<Server>>([](ApiClient& c) { return c.listServers(); }), "GET", "/api/servers", "/api/servers", "",
+            200, "[" + serverJson + "]", 500, untrimmed});
     table.insert("getServerDetail",
-                 {call<ServerDetail>([](ApiClient& c) { return c.getServerDetail("s1"); }), "GET",
-                  "/api/servers/{id}", "/api/servers/s1", "", 200,
-                  QByteArray(serverJson).replace("}", R"(,"containers":[]})"), 404, untrimmed});
+        {call<ServerDetail>([](ApiClient& c) { return c.getServerDetail("s1"); }), "GET", "/api/servers/{id}",
+            "/api/servers/s1", "", 200, QByteArray(serverJson).replace("}", R"(,"containers":[]})"), 404, untrimmed});
     table.insert("getServerMetrics",
-                 {call<QList<MetricSample>>([](ApiClient& c) { return c.getServerMetrics("s1", "15m"); }), "GET",
-                  "/api/servers/{id}/metrics", "/api/servers/s1/metrics?since=15m", "", 200, "[]", 500, untrimmed});
-    table.insert("removeServer", {call<void>([](ApiClient& c) { return c.removeServer("s1"); }), "DELETE",
-                                  "/api/servers/{id}", "/api/servers/s1", "", 204, "", 200, trimmed});
+        {call<QList<MetricSample>>([](ApiClient& c) { return c.getServerMetrics("s1", "15m"); }), "GET",
+            "/api/servers/{id}/metrics", "/api/servers/s1/metrics?since=15m", "", 200, "[]", 500, untrimmed});
+    table.insert("removeServer",
+        {call<void>([](ApiClient& c) { return c.removeServer("s1"); }), "DELETE", "/api/servers/{id}",
+            "/api/servers/s1", "", 204, "", 200, trimmed});
     table.insert("createEnrollmentToken",
-                 {call<EnrollmentToken>([](ApiClient& c) { return c.createEnrollmentToken(); }), "POST",
-                  "/api/servers/enroll-token", "/api/servers/enroll-token", "", 200,
-                  R"({"token":"enr","expiresAt":"2024-01-01T00:15:00Z","installHint":"curl"})", 201, untrimmed});
+        {call<EnrollmentToken>([](ApiClient& c) { return c.createEnrollmentToken(); }), "POST",
+            "/api/servers/enroll-token", "/api/servers/enroll-token", "", 200,
+            R"({"token":"enr","expiresAt":"2024-01-01T00:15:00Z","installHint":"curl"})", 201, untrimmed});
     return table;
 }
 
@@ -206,9 +208,10 @@ private slots:
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
         fake.on("GET", "/api/settings/access",
-                HttpResponse::text(200, R"({"localListener":true,"other":{"x":[1,2.0]}})", "application/json"));
+            HttpResponse::text(200, R"({"localListener":true,"other":{"x":[1,2.0]}})", "application/json"));
         const Json settings = test::await(client.getAccessSettings());
-        QCOMPARE(QByteArray::fromStdString(settings.dump()), QByteArray(R"({"localListener":true,"other":{"x":[1,2.0]}})"));
+        QCOMPARE(
+            QByteArray::fromStdString(settings.dump()), QByteArray(R"({"localListener":true,"other":{"x":[1,2.0]}})"));
         fake.onJson("GET", "/api/settings/access", Json::array());
         QVERIFY(test::failureOf(client.getAccessSettings()));
     }
@@ -280,8 +283,8 @@ private slots:
     void oneBadServerFailsTheWholeList_data()
     {
         QTest::addColumn<QByteArray>("second");
-        QTest::newRow("createdAt missing") << QByteArray(serverJson).replace(R"("createdAt":"2024-01-01T00:00:00Z")",
-                                                                              R"("createdAt":null)");
+        QTest::newRow("createdAt missing")
+            << QByteArray(serverJson).replace(R"("createdAt":"2024-01-01T00:00:00Z")", R"("createdAt":null)");
         QTest::newRow("createdAt not an instant")
             << QByteArray(serverJson).replace("2024-01-01T00:00:00Z", "last tuesday");
         QTest::newRow("element not an object") << QByteArray(R"("s2")");
@@ -292,7 +295,8 @@ private slots:
         QFETCH(QByteArray, second);
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
-        fake.on("GET", "/api/servers", HttpResponse::text(200, "[" + serverJson + "," + second + "]", "application/json"));
+        fake.on(
+            "GET", "/api/servers", HttpResponse::text(200, "[" + serverJson + "," + second + "]", "application/json"));
         const auto failure = test::failureOf(client.listServers());
         QVERIFY(failure);
         QVERIFY(!test::apiFailureOf(client.listServers()));
@@ -303,15 +307,15 @@ private slots:
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
         fake.on("GET", "/api/servers",
-                HttpResponse::text(200, "[" + serverJson + "," + QByteArray(serverJson).replace("s1", "s2") + "]",
-                                   "application/json"));
+            HttpResponse::text(
+                200, "[" + serverJson + "," + QByteArray(serverJson).replace("s1", "s2") + "]", "application/json"));
         const QList<Server> servers = test::await(client.listServers());
         QCOMPARE(servers.size(), 2);
         QCOMPARE(servers[1].id, QStringLiteral("s2"));
         QVERIFY(servers[0].hostname.isEmpty());
 
         fake.onJson("GET", "/api/servers/{id}/metrics",
-                    Json::parse(R"([{"recordedAt":"2024-01-01T00:00:00Z","cpuPercent":1,"memPercent":2,"diskPercent":3},
+            Json::parse(R"([{"recordedAt":"2024-01-01T00:00:00Z","cpuPercent":1,"memPercent":2,"diskPercent":3},
                                     {"recordedAt":"2024-01-01T00:01:00Z","cpuPercent":4,"memPercent":5,"diskPercent":6}])"));
         const QList<MetricSample> samples = test::await(client.getServerMetrics("s1", "1h"));
         QCOMPARE(samples.size(), 2);
@@ -326,7 +330,7 @@ private slots:
         QVERIFY(noHint);
         QVERIFY(!test::apiFailureOf(client.createEnrollmentToken()));
         fake.onJson("POST", "/api/servers/enroll-token",
-                    {{"token", "enr"}, {"expiresAt", "2024-01-01T00:15:00Z"}, {"installHint", "run this"}});
+            {{"token", "enr"}, {"expiresAt", "2024-01-01T00:15:00Z"}, {"installHint", "run this"}});
         const EnrollmentToken token = test::await(client.createEnrollmentToken());
         QCOMPARE(token.token, QStringLiteral("enr"));
         QCOMPARE(token.expiresAt, QDateTime(QDate(2024, 1, 1), QTime(0, 15), Qt::UTC));

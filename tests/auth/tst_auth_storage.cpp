@@ -45,8 +45,9 @@ private slots:
         storage.clearToken();
         storage.writeToken("latest");
         QCOMPARE(test::await(storage.readToken()), std::optional<QString>("latest"));
-        QCOMPARE(store->calls, (QStringList{"write auth_token", "remove auth_token", "read auth_token",
-                                            "remove auth_token", "write auth_token", "read auth_token"}));
+        QCOMPARE(store->calls,
+            (QStringList{"write auth_token", "remove auth_token", "read auth_token", "remove auth_token",
+                "write auth_token", "read auth_token"}));
     }
 
     void storeFailures()

@@ -29,8 +29,14 @@ void refuseLocal(FakeControlPlane& fake)
     fake.onJson("POST", "/api/auth/local-session", {{"error", "login required"}}, 403);
 }
 
-AppShell* shellOf(const SessionGate& gate) { return qobject_cast<AppShell*>(gate.currentPage()); }
-LoginScreen* loginOf(const SessionGate& gate) { return qobject_cast<LoginScreen*>(gate.currentPage()); }
+AppShell* shellOf(const SessionGate& gate)
+{
+    return qobject_cast<AppShell*>(gate.currentPage());
+}
+LoginScreen* loginOf(const SessionGate& gate)
+{
+    return qobject_cast<LoginScreen*>(gate.currentPage());
+}
 
 QCoro::Task<void> refusedRequest(ApiClient* client)
 {
@@ -46,10 +52,7 @@ class TestSessionGate : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        store = MemorySecureStore::install();
-    }
+    void init() { store = MemorySecureStore::install(); }
 
     void grantedLocalSessionOpensTheShellAndStoresNothing()
     {

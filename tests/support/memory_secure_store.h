@@ -16,8 +16,8 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
     QHash<QString, QString> values;
-    QStringList calls;          // "read k", "write k", "remove k", in the order they ran
-    bool failReads = false;     // reads raise, as a locked keychain does
-    bool failWrites = false;    // writes and deletes raise
-    int delayMs = 0;            // each call completes after this long (0: at once)
+    QStringList calls;       // "read k", "write k", "remove k", in the order they ran
+    bool failReads = false;  // reads raise, as a locked keychain does
+    bool failWrites = false; // writes and deletes raise
+    int delayMs = 0;         // each call completes after this long (0: at once)
 };

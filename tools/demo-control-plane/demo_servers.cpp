@@ -40,7 +40,10 @@ QList<std::pair<std::string, qint64>> enrollmentTokens; // token, expiry (ms sin
 
 const qint64 GiB = 1024LL * 1024 * 1024;
 
-bool reporting(const DemoServer& s) { return s.heartbeatAgo >= 0 && s.heartbeatAgo < 60; }
+bool reporting(const DemoServer& s)
+{
+    return s.heartbeatAgo >= 0 && s.heartbeatAgo < 60;
+}
 
 // Smooth synthetic usage for a server at a moment (ms since epoch).
 double usage(const DemoServer& s, qint64 ms, double phase, double base)
@@ -54,13 +57,10 @@ DJson resourcesAt(const DemoServer& s, qint64 ms)
 {
     const double mem = usage(s, ms, 1.0, 55);
     const double disk = 40 * s.load + 0.2 * std::sin(double(ms) / 3.6e6);
-    return {{"cpuPercent", usage(s, ms, 0.0, 35)},
-            {"memPercent", mem},
-            {"diskPercent", disk},
-            {"totalMemoryBytes", s.totalMemory},
-            {"totalDiskBytes", s.totalDisk},
-            {"usedMemoryBytes", qint64(double(s.totalMemory) * mem / 100)},
-            {"usedDiskBytes", qint64(double(s.totalDisk) * disk / 100)}};
+    return {{"cpuPercent", usage(s, ms, 0.0, 35)}, {"memPercent", mem}, {"diskPercent", disk},
+        {"totalMemoryBytes", s.totalMemory}, {"totalDiskBytes", s.totalDisk},
+        {"usedMemoryBytes", qint64(double(s.totalMemory) * mem / 100)},
+        {"usedDiskBytes", qint64(double(s.totalDisk) * disk / 100)}};
 }
 
 qint64 heartbeatMs(const DemoServer& s)
@@ -77,24 +77,16 @@ DJson containerJson(const DemoContainer& c)
 {
     DJson ports = DJson::array();
     if (c.privatePort)
-        ports.push_back({{"ip", c.publicPort ? "0.0.0.0" : ""},
-                         {"privatePort", c.privatePort},
-                         {"publicPort", c.publicPort},
-                         {"type", "tcp"}});
-    return {{"containerId", c.id},
-            {"name", c.name},
-            {"state", c.state},
-            {"image", c.image},
-            {"imageId", "sha256:" + std::string(64, 'a' + char(c.name.size() % 6))},
-            {"createdAt", demoTime(-5 * 86400)},
-            {"status", c.status},
-            {"ports", ports},
-            {"networks", DJson::array({{{"name", "bridge"}, {"ipAddress", "172.17.0." + std::to_string(2 + c.name.size() % 50)}}})},
-            {"mounts", DJson::array({{{"name", ""},
-                                      {"source", "/srv/" + c.name},
-                                      {"destination", "/data"},
-                                      {"readWrite", true},
-                                      {"type", "bind"}}})}};
+        ports.push_back({{"ip", c.publicPort ? "0.0.0.0" : ""}, {"privatePort", c.privatePort},
+            {"publicPort", c.publicPort}, {"type", "tcp"}});
+    return {{"containerId", c.id}, {"name", c.name}, {"state", c.state}, {"image", c.image},
+        {"imageId", "sha256:" + std::string(64, 'a' + char(c.name.size() % 6))}, {"createdAt", demoTime(-5 * 86400)},
+        {"status", c.status}, {"ports", ports},
+        {"networks",
+            DJson::array({{{"name", "bridge"}, {"ipAddress", "172.17.0." + std::to_string(2 + c.name.size() % 50)}}})},
+        {"mounts",
+            DJson::array({{{"name", ""}, {"source", "/srv/" + c.name}, {"destination", "/data"}, {"readWrite", true},
+                {"type", "bind"}}})}};
 }
 
 DJson containersJson(const DemoServer& s)
@@ -107,8 +99,8 @@ DJson containersJson(const DemoServer& s)
 
 DJson serverJson(const DemoServer& s)
 {
-    DJson o{{"id", s.id},       {"name", s.name},   {"hostname", s.hostname}, {"os", s.os},
-            {"arch", s.arch},   {"agentVersion", s.agentVersion}, {"status", "online"}};
+    DJson o{{"id", s.id}, {"name", s.name}, {"hostname", s.hostname}, {"os", s.os}, {"arch", s.arch},
+        {"agentVersion", s.agentVersion}, {"status", "online"}};
     if (s.heartbeatAgo >= 0) {
         o["lastHeartbeatAt"] = iso(heartbeatMs(s));
         o["lastResources"] = resourcesAt(s, heartbeatMs(s));
@@ -135,35 +127,27 @@ DJson updateJson(const DemoServer& s, qint64 ms)
         const double cpu = std::clamp(8 + 6 * std::sin(double(ms) / 20000.0 + i), 0.1, 100.0);
         const qint64 limit = 512LL * 1024 * 1024;
         const qint64 used = qint64(double(limit) * (0.3 + 0.1 * std::sin(double(ms) / 45000.0 + i)));
-        stats.push_back({{"containerId", c.id},
-                         {"recordedAt", iso(ms)},
-                         {"cpuPercent", cpu},
-                         {"memUsageBytes", used},
-                         {"memLimitBytes", limit},
-                         {"memPercent", 100.0 * double(used) / double(limit)},
-                         {"netRxBytes", ms / 1000 * (i + 3)},
-                         {"netTxBytes", ms / 1000 * (i + 1)},
-                         {"blockReadBytes", 4096LL * (i + 1) * 1000},
-                         {"blockWriteBytes", 2048LL * (i + 1) * 1000},
-                         {"pids", 3 + i}});
+        stats.push_back({{"containerId", c.id}, {"recordedAt", iso(ms)}, {"cpuPercent", cpu}, {"memUsageBytes", used},
+            {"memLimitBytes", limit}, {"memPercent", 100.0 * double(used) / double(limit)},
+            {"netRxBytes", ms / 1000 * (i + 3)}, {"netTxBytes", ms / 1000 * (i + 1)},
+            {"blockReadBytes", 4096LL * (i + 1) * 1000}, {"blockWriteBytes", 2048LL * (i + 1) * 1000},
+            {"pids", 3 + i}});
         ++i;
     }
-    return {{"resources", resourcesAt(s, ms)},
-            {"containers", containersJson(s)},
-            {"containerStats", stats},
-            {"updatedAt", iso(ms)}};
+    return {{"resources", resourcesAt(s, ms)}, {"containers", containersJson(s)}, {"containerStats", stats},
+        {"updatedAt", iso(ms)}};
 }
 
 void seed()
 {
     servers = {
         {"srv-edge-01", "edge-01", "edge-01.lan", "linux", "amd64", "1.8.2", 0, 16 * GiB, 512 * GiB, 1.0,
-         {{"c0ffee01a1b2c3d4e5f6", "web", "nginx:1.25", "running", "Up 5 days (healthy)", 8080, 80},
-          {"c0ffee02b2c3d4e5f6a7", "api", "ghcr.io/acme/api:2.3.1", "running", "Up 5 days", 3000, 3000},
-          {"c0ffee03c3d4e5f6a7b8", "postgres", "postgres:16", "running", "Up 5 days (healthy)", 0, 5432},
-          {"c0ffee04d4e5f6a7b8c9", "backup-job", "alpine:3.19", "exited", "Exited (0) 3 hours ago", 0, 0}}},
+            {{"c0ffee01a1b2c3d4e5f6", "web", "nginx:1.25", "running", "Up 5 days (healthy)", 8080, 80},
+                {"c0ffee02b2c3d4e5f6a7", "api", "ghcr.io/acme/api:2.3.1", "running", "Up 5 days", 3000, 3000},
+                {"c0ffee03c3d4e5f6a7b8", "postgres", "postgres:16", "running", "Up 5 days (healthy)", 0, 5432},
+                {"c0ffee04d4e5f6a7b8c9", "backup-job", "alpine:3.19", "exited", "Exited (0) 3 hours ago", 0, 0}}},
         {"srv-build-02", "build-02", "build-02.lan", "linux", "arm64", "1.7.9", 3 * 3600, 32 * GiB, 1024 * GiB, 1.6,
-         {{"beef0001a1b2c3d4e5f6", "runner", "ghcr.io/acme/runner:latest", "running", "Up 2 weeks", 0, 0}}},
+            {{"beef0001a1b2c3d4e5f6", "runner", "ghcr.io/acme/runner:latest", "running", "Up 2 weeks", 0, 0}}},
         {"srv-gpu-03", "gpu-03", "", "", "", "", -1, 0, 0, 1.0, {}},
     };
 }
@@ -183,9 +167,8 @@ void setUp(DemoRouter& r)
         const qint64 expires = QDateTime::currentMSecsSinceEpoch() + 15 * 60 * 1000;
         const std::string token = demoId("enroll") + demoId("").substr(1);
         enrollmentTokens.append({token, expires});
-        return ok({{"token", token},
-                   {"expiresAt", iso(expires)},
-                   {"installHint", "Run the install command on the new server within 15 minutes."}});
+        return ok({{"token", token}, {"expiresAt", iso(expires)},
+            {"installHint", "Run the install command on the new server within 15 minutes."}});
     });
 
     r.route("GET", "/api/servers/{id}", [](const DemoCall& call) {
@@ -212,10 +195,8 @@ void setUp(DemoRouter& r)
         const qint64 step = std::max<qint64>(30000, seconds * 1000 / 120);
         for (qint64 t = first; t <= last; t += step) {
             const DJson res = resourcesAt(*s, t);
-            list.push_back({{"recordedAt", iso(t)},
-                            {"cpuPercent", res["cpuPercent"]},
-                            {"memPercent", res["memPercent"]},
-                            {"diskPercent", res["diskPercent"]}});
+            list.push_back({{"recordedAt", iso(t)}, {"cpuPercent", res["cpuPercent"]},
+                {"memPercent", res["memPercent"]}, {"diskPercent", res["diskPercent"]}});
         }
         return ok(list);
     });

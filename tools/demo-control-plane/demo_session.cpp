@@ -70,13 +70,16 @@ DJson settingsJson()
     return {{"localListener", true}, {"requireLocalLogin", requireLocalLogin}};
 }
 
-HttpResponse unauthorized() { return fail(401, "sign in to continue"); }
+HttpResponse unauthorized()
+{
+    return fail(401, "sign in to continue");
+}
 
 void setUp(DemoRouter& r)
 {
     requireLocalLogin = qgetenv("VORNICK_DEMO_REQUIRE_LOGIN") == "1";
     accounts = {{"user-admin", "admin@vornick.local", randomText(16), "admin", demoTime(-90 * 86400)},
-                {"user-viewer", "viewer@vornick.local", randomText(16), "viewer", demoTime(-30 * 86400)}};
+        {"user-viewer", "viewer@vornick.local", randomText(16), "viewer", demoTime(-30 * 86400)}};
     std::printf("demo accounts (passwords change every run):\n");
     for (const Account& a : accounts)
         std::printf("  %s  %s  (%s)\n", a.email.c_str(), a.password.c_str(), a.role.c_str());
@@ -183,9 +186,8 @@ void setUp(DemoRouter& r)
         return noContent();
     });
 
-    r.route("GET", "/api/settings/access", [](const DemoCall& call) {
-        return caller(call) ? ok(settingsJson()) : unauthorized();
-    });
+    r.route("GET", "/api/settings/access",
+        [](const DemoCall& call) { return caller(call) ? ok(settingsJson()) : unauthorized(); });
 
     r.route("PUT", "/api/settings/access", [](const DemoCall& call) {
         const Account* me = caller(call);

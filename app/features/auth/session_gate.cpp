@@ -31,16 +31,22 @@ QWidget* progressPage()
 
 } // namespace
 
-SessionGate::SessionGate(QWidget* parent) : SessionGate(ApiClient::defaultBaseUrl(), parent) {}
+SessionGate::SessionGate(QWidget* parent)
+    : SessionGate(ApiClient::defaultBaseUrl(), parent)
+{
+}
 
 SessionGate::SessionGate(const QString& baseUrl, QWidget* parent)
-    : QWidget(parent), client_(new ApiClient(baseUrl, this)), storage_(new AuthStorage(this)),
-      layout_(new QVBoxLayout(this)), checkingDeadline_(new QTimer(this))
+    : QWidget(parent)
+    , client_(new ApiClient(baseUrl, this))
+    , storage_(new AuthStorage(this))
+    , layout_(new QVBoxLayout(this))
+    , checkingDeadline_(new QTimer(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
     const QString host = QUrl(baseUrl).host();
-    localAccessPossible_ = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
-                           || host == QLatin1String("::1");
+    localAccessPossible_
+        = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 
     QPointer<SessionGate> self(this);
     client_->onUnauthorized = [self] {
