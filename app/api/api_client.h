@@ -26,6 +26,7 @@
 #include "models/alert.h"
 
 // area: kubernetes and helm
+#include "models/kubernetes.h"
 
 // area: compose, deployments, builds, git, governance, preview
 #include "models/compose.h"
@@ -121,8 +122,43 @@ public:
     // ---- networks and volumes
 
     // ---- alerts and resource insights
+    QCoro::Task<QList<ContainerAlertRule>> listContainerAlertRules();
+    // "status" is "all" with resolved alerts, else "open".
+    QCoro::Task<QList<ContainerAlert>> listContainerAlerts(bool includeResolved);
+    // The new rule's id.
+    QCoro::Task<QString> createContainerAlertRule(ContainerAlertRule rule);
+    QCoro::Task<void> updateContainerAlertRule(ContainerAlertRule rule);
+    QCoro::Task<void> deleteContainerAlertRule(QString ruleId);
+    QCoro::Task<void> acknowledgeContainerAlert(QString alertId);
+    // With limits, all four are sent as query keys (zeros included).
+    QCoro::Task<ContainerInsights> getContainerInsights(QString serverId, QString containerId,
+                                                        std::optional<ResourceLimits> currentLimits = {});
 
     // ---- kubernetes and helm
+    // Answers are raw JSON objects (lists: every element an object). Cluster ids,
+    // namespaces, names, pods and releases travel percent-encoded. A dry run adds
+    // "dryRun=true" to the same request.
+    QCoro::Task<QList<Json>> listKubernetesClusters();
+    QCoro::Task<void> addKubernetesCluster(QString name, QString kubeconfig);
+    QCoro::Task<void> createLocalKubernetesCluster(QString name);
+    QCoro::Task<void> removeKubernetesCluster(QString clusterId);
+    QCoro::Task<void> deleteLocalKubernetesCluster(QString clusterId);
+    // Without a namespace the overview covers all of them.
+    QCoro::Task<Json> kubernetesOverview(QString clusterId, std::optional<QString> ns = {});
+    QCoro::Task<QString> kubernetesPodLogs(QString clusterId, QString ns, QString pod);
+    QCoro::Task<Json> deployKubernetesWorkload(QString clusterId, Json request, bool dryRun = false);
+    QCoro::Task<Json> updateKubernetesWorkload(QString clusterId, QString ns, QString name, Json request,
+                                               bool dryRun = false);
+    QCoro::Task<void> deleteKubernetesWorkload(QString clusterId, QString ns, QString name);
+    QCoro::Task<QList<Json>> kubernetesRevisions(QString clusterId, QString ns, QString name);
+    QCoro::Task<void> rollbackKubernetesWorkload(QString clusterId, QString ns, QString name, qint64 revision,
+                                                 bool dryRun = false);
+    QCoro::Task<Json> deployKubernetesOllama(QString clusterId, Json request, bool dryRun = false);
+    QCoro::Task<QList<Json>> kubernetesHelmReleases(QString clusterId, QString ns);
+    QCoro::Task<QList<Json>> kubernetesHelmHistory(QString clusterId, QString ns, QString release);
+    QCoro::Task<void> rollbackKubernetesHelm(QString clusterId, QString ns, QString release, qint64 revision);
+    QCoro::Task<void> uninstallKubernetesHelm(QString clusterId, QString ns, QString release);
+    QCoro::Task<Json> applyKubernetesHelmChart(QString clusterId, Json request, bool dryRun = false);
 
     // ---- compose files and variable groups
     QCoro::Task<QList<ComposeFile>> listComposeFiles();
