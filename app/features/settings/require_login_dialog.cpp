@@ -1,0 +1,53 @@
+#include "features/settings/require_login_dialog.h"
+
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/text_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RequireLoginDialog::RequireLoginDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Require login on this computer?"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
+    auto* text = AppText::label(QStringLiteral("Enter your admin password to confirm you can sign in. If you do not "
+                                               "know it, reset your password in Users first."),
+                                AppText::bodyMedium(), this);
+    text->setWordWrap(true);
+    text->setMaximumWidth(400);
+    layout->addWidget(text);
+    auto* field = new TextField(QStringLiteral("Admin password"), this);
+    password_ = field->edit();
+    password_->setObjectName(QStringLiteral("adminPassword"));
+    password_->setEchoMode(QLineEdit::Password);
+    layout->addWidget(field);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel, "text");
+    cancel->setAutoDefault(false);
+    auto* confirm = new QPushButton(QStringLiteral("Require login"), this);
+    AppTheme::setRole(confirm, "filled");
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(password_, &QLineEdit::returnPressed, this, &QDialog::accept);
+    password_->setFocus();
+}
+
+QString RequireLoginDialog::password() const
+{
+    return password_->text();
+}

@@ -1,0 +1,50 @@
+#include "features/settings/toggle_switch.h"
+
+#include "theme/app_theme.h"
+
+#include <QPainter>
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!on_); });
+}
+
+void ToggleSwitch::setOn(bool on)
+{
+    if (on_ == on)
+        return;
+    on_ = on;
+    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
+    update();
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*)
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isEnabled() ? 1.0 : 0.38);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = track.height() / 2;
+    if (on_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.primary);
+    } else {
+        p.setPen(QPen(c.outline, 2));
+        p.setBrush(c.surfaceContainerHighest);
+    }
+    p.drawRoundedRect(track, radius, radius);
+    const qreal knob = on_ ? 24 : 16;
+    const qreal cx = on_ ? track.right() - radius : track.left() + radius;
+    p.setPen(Qt::NoPen);
+    p.setBrush(on_ ? c.onPrimary : c.outline);
+    p.drawEllipse(QPointF(cx, track.center().y()), knob / 2, knob / 2);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c.primary, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
+    }
+}

@@ -1,0 +1,72 @@
+#include "features/shell/navigation_rail.h"
+
+#include "features/shell/account_menu.h"
+#include "features/shell/app_brand.h"
+#include "features/shell/nav_destination_button.h"
+#include "theme/app_theme.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+NavigationRail::NavigationRail(const QList<ModuleDestination>& modules, bool withAccountMenu,
+                               std::optional<QString> email, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("navigationRail"));
+    AppTheme::setRole(this, "surfaceLow");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(4);
+    brand_ = new AppBrand(content);
+    column->addWidget(brand_);
+    for (int i = 0; i < modules.size(); ++i) {
+        const ModuleDestination& m = modules[i];
+        auto* button = new NavDestinationButton(m.icon, m.selectedIcon, m.longLabel, content);
+        button->setObjectName(QStringLiteral("railDestination%1").arg(i));
+        connect(button, &NavDestinationButton::clicked, this, [this, i] { emit destinationChosen(i); });
+        destinations_.append(button);
+        labels_.append({m.longLabel, m.shortLabel});
+        column->addWidget(button);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    connect(brand_, &AppBrand::toggleRequested, this, &NavigationRail::toggleRequested);
+
+    if (withAccountMenu) {
+        accountMenu_ = new AccountMenu(std::move(email), this);
+        layout->addWidget(accountMenu_, 0, Qt::AlignLeft);
+        layout->addSpacing(12);
+        connect(accountMenu_, &AccountMenu::changePasswordRequested, this, &NavigationRail::changePasswordRequested);
+        connect(accountMenu_, &AccountMenu::logoutRequested, this, &NavigationRail::logoutRequested);
+    }
+}
+
+void NavigationRail::setSelected(int index)
+{
+    for (int i = 0; i < destinations_.size(); ++i)
+        destinations_[i]->setSelected(i == index);
+}
+
+void NavigationRail::setExtended(bool extended, int width)
+{
+    extended_ = extended;
+    setFixedWidth(width);
+    brand_->setExtended(extended);
+    for (NavDestinationButton* d : destinations_)
+        d->setShape(extended ? NavDestinationButton::Shape::Row : NavDestinationButton::Shape::Stacked);
+    for (int i = 0; i < destinations_.size(); ++i)
+        destinations_[i]->setLabel(extended ? labels_[i].first : labels_[i].second);
+    if (accountMenu_)
+        accountMenu_->setExtended(extended);
+}

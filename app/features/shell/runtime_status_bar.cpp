@@ -1,0 +1,293 @@
+#include "features/shell/runtime_status_bar.h"
+
+#include "api/api_client.h"
+#include "features/shell/resource_figure.h"
+#include "models/formatters.h"
+#include "theme/app_icons.h"
+#include "theme/app_theme.h"
+#include "widgets/status_helpers.h"
+#include "widgets/width_watcher.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString dash = QStringLiteral("—");
+
+QFont smallFont(const QWidget* w)
+{
+    QFont font = w->font();
+    font.setPixelSize(11);
+    return font;
+}
+
+QPixmap dotPixmap(const QColor& color, qreal dpr)
+{
+    QPixmap pixmap(QSize(8, 8) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(0, 0, 8, 8));
+    return pixmap;
+}
+
+} // namespace
+
+RuntimeStatusBar::RuntimeStatusBar(ApiClient* client, bool isAdmin, std::function<void(const Server&)> onOpenTerminal,
+                                   QWidget* parent)
+    : QFrame(parent), client_(client), isAdmin_(isAdmin), onOpenTerminal_(std::move(onOpenTerminal))
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    setObjectName(QStringLiteral("runtime-status-bar"));
+    if (c.dark)
+        setStyleSheet(QStringLiteral("#runtime-status-bar { background: #2C3440; border: none;"
+                                     " border-top: 1px solid #414B59; }"));
+    else
+        setStyleSheet(QStringLiteral("#runtime-status-bar { background: %1; border: none; border-top: 1px solid %2; }")
+                          .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
+    setFixedHeight(33);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 1, 4, 0);
+    layout->setSpacing(0);
+
+    selector_ = new QToolButton(this);
+    selector_->setObjectName(QStringLiteral("metricsServerSelector"));
+    selector_->setToolTip(QStringLiteral("Select metrics server"));
+    selector_->setPopupMode(QToolButton::InstantPopup);
+    selector_->setFixedHeight(32);
+    selector_->setStyleSheet(QStringLiteral("QToolButton { border-radius: 0; padding: 0; }"
+                                            " QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* face = new QHBoxLayout(selector_);
+    face->setContentsMargins(8, 0, 8, 0);
+    face->setSpacing(6);
+    dot_ = new QLabel(selector_);
+    dot_->setFixedSize(8, 8);
+    selectorText_ = new QLabel(selector_);
+    selectorText_->setFont(smallFont(this));
+    selectorText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* chevron = new QLabel(selector_);
+    chevron->setPixmap(AppIcons::pixmap(AppIcons::Ref("expand_more"), c.onSurfaceVariant, 14, devicePixelRatioF()));
+    for (QLabel* l : {dot_, selectorText_, chevron})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    face->addWidget(dot_);
+    face->addWidget(selectorText_, 1);
+    face->addWidget(chevron);
+    selectorMenu_ = new QMenu(selector_);
+    selectorMenu_->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 24px; }"));
+    selector_->setMenu(selectorMenu_);
+    connect(selectorMenu_, &QMenu::aboutToShow, this, [this] {
+        selectorMenu_->clear();
+        auto* group = new QActionGroup(selectorMenu_);
+        for (const Server& s : servers_) {
+            QAction* a = selectorMenu_->addAction(
+                s.name + QStringLiteral(" · ") + serverStatusFrom(s.lastHeartbeatAt, s.status).label);
+            a->setCheckable(true);
+            a->setChecked(selectedId_ == s.id);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this, [this, id = s.id] { select(id); });
+        }
+    });
+    layout->addWidget(selector_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                         " QScrollBar:horizontal { height: 3px; }"));
+    auto* figures = new QWidget(scroll);
+    auto* row = new QHBoxLayout(figures);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(0);
+    cpu_ = new ResourceFigure(QStringLiteral("CPU"), AppIcons::Ref("speed"), QStringLiteral("Total host CPU usage"),
+                              figures);
+    ram_ = new ResourceFigure(QStringLiteral("RAM"), AppIcons::Ref("memory"),
+                              QStringLiteral("Total host RAM used / installed capacity"), figures);
+    disk_ = new ResourceFigure(QStringLiteral("Disk"), AppIcons::Ref("storage"),
+                               QStringLiteral("Host root filesystem: space used / total capacity (disk limit)"),
+                               figures);
+    lastReported_ = new QLabel(QStringLiteral("Last reported"), figures);
+    lastReported_->setFont(smallFont(this));
+    lastReportedGap_ = new QWidget(figures);
+    lastReportedGap_->setFixedWidth(16);
+    row->addWidget(cpu_);
+    row->addSpacing(20);
+    row->addWidget(ram_);
+    row->addSpacing(20);
+    row->addWidget(disk_);
+    row->addWidget(lastReportedGap_);
+    row->addWidget(lastReported_);
+    row->addStretch(1);
+    scroll->setWidget(figures);
+    layout->addWidget(scroll, 1);
+
+    retry_ = new QToolButton(this);
+    retry_->setObjectName(QStringLiteral("retryMetrics"));
+    retry_->setFixedSize(28, 32);
+    retry_->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
+    retry_->setIconSize(QSize(14, 14));
+    retry_->setToolTip(QStringLiteral("Retry metrics"));
+    retry_->setAccessibleName(QStringLiteral("Retry metrics"));
+    connect(retry_, &QToolButton::clicked, this, [this] { refresh(); });
+    layout->addWidget(retry_);
+
+    terminal_ = new QPushButton(QStringLiteral("Terminal"), this);
+    terminal_->setObjectName(QStringLiteral("status-bar-terminal"));
+    AppTheme::setRole(terminal_, "text");
+    terminal_->setIcon(AppIcons::icon(AppIcons::Ref("terminal"), c.primary));
+    terminal_->setIconSize(QSize(14, 14));
+    terminal_->setFont(smallFont(this));
+    terminal_->setMinimumHeight(32);
+    terminal_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 10px; }"));
+    connect(terminal_, &QPushButton::clicked, this, [this] {
+        if (const std::optional<Server> s = selected(); s && onOpenTerminal_)
+            onOpenTerminal_(*s);
+    });
+    layout->addWidget(terminal_);
+
+    new WidthWatcher(this, [this](bool compact) { setCompact(compact); });
+    timer_.setInterval(10000);
+    connect(&timer_, &QTimer::timeout, this, [this] { refresh(); });
+    timer_.start();
+    render();
+    refresh();
+}
+
+std::optional<Server> RuntimeStatusBar::selected() const
+{
+    if (selectedId_)
+        for (const Server& s : servers_)
+            if (s.id == *selectedId_)
+                return s;
+    return std::nullopt;
+}
+
+void RuntimeStatusBar::select(const QString& serverId)
+{
+    selectedId_ = serverId;
+    render();
+}
+
+QCoro::Task<void> RuntimeStatusBar::refresh()
+{
+    if (refreshing_)
+        co_return;
+    refreshing_ = true;
+    QPointer<RuntimeStatusBar> guard(this);
+    try {
+        QList<Server> servers = co_await client_->listServers();
+        if (!guard)
+            co_return;
+        servers_ = std::move(servers);
+        if (!selected()) {
+            selectedId_.reset();
+            for (const Server& s : servers_) {
+                if (isServerOnline(s)) {
+                    selectedId_ = s.id;
+                    break;
+                }
+            }
+            if (!selectedId_ && !servers_.isEmpty())
+                selectedId_ = servers_.constFirst().id;
+        }
+        loading_ = false;
+        error_.reset();
+    } catch (...) {
+        if (!guard)
+            co_return;
+        loading_ = false;
+        error_ = QStringLiteral("Metrics unavailable");
+    }
+    refreshing_ = false;
+    render();
+}
+
+QString RuntimeStatusBar::statusText() const
+{
+    if (error_)
+        return *error_;
+    if (loading_)
+        return QStringLiteral("Loading metrics…");
+    if (const std::optional<Server> s = selected())
+        return serverStatus(*s).label;
+    return QStringLiteral("No servers connected");
+}
+
+QString RuntimeStatusBar::percentText(double value)
+{
+    if (!std::isfinite(value))
+        return dash;
+    return QString::number(std::clamp(value, 0.0, 100.0), 'f', 1);
+}
+
+QString RuntimeStatusBar::usageText(std::optional<qint64> used, std::optional<qint64> total,
+                                    std::optional<double> percent)
+{
+    QString text = used ? formatBytes(*used) : percent ? percentText(*percent) + QLatin1Char('%') : dash;
+    text += QStringLiteral(" / ");
+    text += total && *total > 0 ? formatBytes(*total) : dash;
+    return text;
+}
+
+void RuntimeStatusBar::setCompact(bool compact)
+{
+    compact_ = compact;
+    render();
+}
+
+void RuntimeStatusBar::render()
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    const std::optional<Server> s = selected();
+    const bool online = s && isServerOnline(*s) && !error_;
+    const std::optional<ResourceSnapshot> snapshot = s ? s->lastResources : std::nullopt;
+
+    selector_->setEnabled(!servers_.isEmpty());
+    selector_->setFixedWidth(compact_ ? 44 : 180);
+    static_cast<QHBoxLayout*>(selector_->layout())->setSpacing(compact_ ? 4 : 6);
+    dot_->setPixmap(dotPixmap(QColor::fromRgba(online ? 0xFF4CC26A : 0xFF8D98A5), devicePixelRatioF()));
+    selectorText_->setVisible(!compact_);
+    selectorText_->setText(s ? s->name + QStringLiteral(" · ") + statusText() : statusText());
+    selector_->setAccessibleName(selectorText_->text());
+
+    auto iconColor = [&](std::optional<double> percent) {
+        if (percent && std::isfinite(*percent) && *percent >= 75)
+            return toneColor(usageTone(*percent));
+        return c.onSurfaceVariant;
+    };
+    if (snapshot) {
+        cpu_->setValue(percentText(snapshot->cpuPercent) + QLatin1Char('%'), iconColor(snapshot->cpuPercent));
+        ram_->setValue(usageText(snapshot->usedMemoryBytes, snapshot->totalMemoryBytes, snapshot->memPercent),
+                       iconColor(snapshot->memPercent));
+        disk_->setValue(usageText(snapshot->usedDiskBytes, snapshot->totalDiskBytes, snapshot->diskPercent) +
+                            QStringLiteral(" limit"),
+                        iconColor(snapshot->diskPercent));
+    } else {
+        cpu_->setValue(dash, c.onSurfaceVariant);
+        ram_->setValue(usageText({}, {}, {}), c.onSurfaceVariant);
+        disk_->setValue(usageText({}, {}, {}) + QStringLiteral(" limit"), c.onSurfaceVariant);
+    }
+    const bool stale = s && !online;
+    lastReported_->setVisible(stale);
+    lastReportedGap_->setVisible(stale);
+    retry_->setVisible(error_.has_value());
+
+    terminal_->setEnabled(isAdmin_ && online);
+    terminal_->setToolTip(terminal_->isEnabled() ? QStringLiteral("Open the host terminal")
+                          : isAdmin_             ? QStringLiteral("Connect a server to open its host terminal")
+                                                 : QStringLiteral("Administrator access required for terminals"));
+}

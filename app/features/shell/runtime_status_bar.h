@@ -1,0 +1,68 @@
+#pragma once
+#include "models/server.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class ApiClient;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QPushButton;
+class ResourceFigure;
+
+// The bar along the bottom of the shell: polls the servers every 10 s, lets the user pick the
+// metrics server, shows its state and last reported CPU, RAM and disk use, and offers
+// administrators a terminal on an online server's host.
+class RuntimeStatusBar : public QFrame {
+    Q_OBJECT
+
+public:
+    RuntimeStatusBar(ApiClient* client, bool isAdmin, std::function<void(const Server&)> onOpenTerminal,
+                     QWidget* parent = nullptr);
+
+    // Reads the servers again unless a read is under way.
+    QCoro::Task<void> refresh();
+
+    std::optional<Server> selected() const;
+    void select(const QString& serverId);
+    const QList<Server>& servers() const { return servers_; }
+    bool isRefreshing() const { return refreshing_; }
+    QString statusText() const;
+
+    // "—" when not finite, else limited to 0..100 with one decimal.
+    static QString percentText(double value);
+    // Used part (bytes, else the percentage, else "—") + " / " + total (bytes when above 0, else "—").
+    static QString usageText(std::optional<qint64> used, std::optional<qint64> total, std::optional<double> percent);
+
+private:
+    void render();
+    void setCompact(bool compact);
+
+    ApiClient* client_;
+    bool isAdmin_;
+    std::function<void(const Server&)> onOpenTerminal_;
+    QList<Server> servers_;
+    std::optional<QString> selectedId_;
+    std::optional<QString> error_;
+    bool loading_ = true;
+    bool refreshing_ = false;
+    bool compact_ = false;
+    QTimer timer_;
+
+    QToolButton* selector_;
+    QMenu* selectorMenu_;
+    QLabel* dot_;
+    QLabel* selectorText_;
+    ResourceFigure* cpu_;
+    ResourceFigure* ram_;
+    ResourceFigure* disk_;
+    QLabel* lastReported_;
+    QWidget* lastReportedGap_;
+    QToolButton* retry_;
+    QPushButton* terminal_;
+};

@@ -1,0 +1,34 @@
+#include "features/users/busy_button.h"
+
+#include "features/shell/progress_spinner.h"
+#include "theme/app_theme.h"
+
+BusyButton::BusyButton(const QString& label, QWidget* parent)
+    : QPushButton(label, parent), label_(label), spinner_(new ProgressSpinner(16, this))
+{
+    AppTheme::setRole(this, "filled");
+    setAutoDefault(false);
+    spinner_->setColor(AppTheme::current().colors.onSurfaceVariant);
+    spinner_->hide();
+}
+
+void BusyButton::setBusy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    // Keep the width of the label so the dialog does not jump.
+    if (busy)
+        setMinimumWidth(width());
+    setText(busy ? QString() : label_);
+    setEnabled(!busy);
+    spinner_->setVisible(busy);
+    if (!busy)
+        setMinimumWidth(0);
+}
+
+void BusyButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}

@@ -1,0 +1,38 @@
+#include "features/users/confirm_dialog.h"
+
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel,
+                             bool destructive, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
+    auto* body = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant),
+                                this);
+    body->setWordWrap(true);
+    body->setMaximumWidth(420);
+    layout->addWidget(body);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel, "text");
+    cancel->setAutoDefault(false);
+    auto* confirm = new QPushButton(confirmLabel, this);
+    AppTheme::setRole(confirm, destructive ? "danger" : "filled");
+    confirm->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+}

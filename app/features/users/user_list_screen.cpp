@@ -1,0 +1,184 @@
+#include "features/users/user_list_screen.h"
+
+#include "api/api_client.h"
+#include "features/shell/progress_spinner.h"
+#include "features/users/add_user_dialog.h"
+#include "features/users/confirm_dialog.h"
+#include "features/users/reset_password_dialog.h"
+#include "features/users/user_row.h"
+#include "theme/app_icons.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/page_intro.h"
+#include "widgets/primary_action.h"
+#include "widgets/show_dialog.h"
+#include "widgets/snack_bar.h"
+#include "widgets/state_message.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget* parent)
+    : QWidget(parent), client_(client), currentUserId_(std::move(currentUserId))
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    const PrimaryAction add(QStringLiteral("Add user"), AppIcons::Ref("person_add"), [this] { addUser(); });
+    auto* appBar = new QFrame(this);
+    AppTheme::setRole(appBar, "appBar");
+    appBar->setFixedHeight(56);
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(16, 0, 4, 0);
+    bar->addWidget(AppText::label(QStringLiteral("Users"), AppText::titleLarge(), appBar), 1);
+    auto* refreshButton = new QToolButton(appBar);
+    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    connect(refreshButton, &QToolButton::clicked, this, &UserListScreen::refresh);
+    bar->addWidget(refreshButton);
+    bar->addWidget(add.appBarAction(appBar));
+    layout->addWidget(appBar);
+    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, &UserListScreen::refresh);
+
+    layout->addWidget(
+        new PageIntro(QStringLiteral("People who can sign in, and their roles. Admins can manage users."), {}, nullptr,
+                      this));
+
+    body_ = new QStackedWidget(this);
+    loading_ = new QWidget(body_);
+    auto* loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
+    auto* scroll = new QScrollArea(body_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    list_ = new QWidget(scroll);
+    list_->setObjectName(QStringLiteral("userList"));
+    rowsLayout_ = new QVBoxLayout(list_);
+    rowsLayout_->setContentsMargins(0, 8, 0, 88);
+    rowsLayout_->setSpacing(0);
+    rowsLayout_->addStretch(1);
+    scroll->setWidget(list_);
+    body_->addWidget(loading_);
+    body_->addWidget(scroll);
+    layout->addWidget(body_, 1);
+
+    add.fab(this);
+    refresh();
+}
+
+QList<UserRow*> UserListScreen::rows() const
+{
+    return list_->findChildren<UserRow*>(Qt::FindDirectChildrenOnly);
+}
+
+void UserListScreen::refresh()
+{
+    [](QPointer<UserListScreen> self) -> QCoro::Task<void> {
+        try {
+            co_await self->reload();
+        } catch (...) {
+            // The list shows the failure with its own retry.
+        }
+    }(this);
+}
+
+QCoro::Task<void> UserListScreen::reload()
+{
+    QPointer<UserListScreen> guard(this);
+    const LoadSlot::Ticket ticket = slot_.start();
+    body_->setCurrentWidget(loading_);
+    try {
+        const QList<AppUser> users = co_await client_->listUsers();
+        if (!guard)
+            co_return;
+        if (slot_.finish(ticket))
+            showUsers(users);
+    } catch (const std::exception& e) {
+        if (guard && slot_.finish(ticket)) {
+            if (error_)
+                error_->deleteLater();
+            error_ = StateMessage::error(e, [this] { refresh(); }, QStringLiteral("users"), body_);
+            body_->addWidget(error_);
+            body_->setCurrentWidget(error_);
+        }
+        throw;
+    }
+}
+
+void UserListScreen::showUsers(const QList<AppUser>& users)
+{
+    for (UserRow* row : rows())
+        delete row;
+    int at = 0;
+    for (const AppUser& user : users) {
+        UserRow::Actions actions{
+            [this, user](const QString& role) { changeRole(user, role); },
+            [this, user] { resetPassword(user); },
+            [this, user] { remove(user); },
+        };
+        rowsLayout_->insertWidget(at++, new UserRow(user, user.id == currentUserId_, std::move(actions), list_));
+    }
+    body_->setCurrentIndex(1);
+}
+
+QCoro::Task<void> UserListScreen::changeRole(AppUser user, QString role)
+{
+    QPointer<UserListScreen> guard(this);
+    try {
+        co_await client_->updateUserRole(user.id, role);
+        if (!guard)
+            co_return;
+        co_await reload();
+    } catch (const std::exception& e) {
+        if (guard)
+            SnackBar::show(this, QStringLiteral("Failed to change role: ") + errorText(e));
+    }
+}
+
+QCoro::Task<void> UserListScreen::remove(AppUser user)
+{
+    QPointer<UserListScreen> guard(this);
+    auto* confirm = new ConfirmDialog(QStringLiteral("Delete user"),
+                                      QStringLiteral("Delete ") + user.email + QStringLiteral("? This cannot be undone."),
+                                      QStringLiteral("Delete"), true, this);
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    const int answer = co_await showDialog(confirm);
+    if (!guard || answer != QDialog::Accepted)
+        co_return;
+    try {
+        co_await client_->deleteUser(user.id);
+        if (!guard)
+            co_return;
+        co_await reload();
+    } catch (const std::exception& e) {
+        if (guard)
+            SnackBar::show(this, QStringLiteral("Failed to delete user: ") + errorText(e));
+    }
+}
+
+QCoro::Task<void> UserListScreen::resetPassword(AppUser user)
+{
+    auto* dialog = new ResetPasswordDialog(client_, user, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await showDialog(dialog);
+}
+
+QCoro::Task<void> UserListScreen::addUser()
+{
+    QPointer<UserListScreen> guard(this);
+    auto* dialog = new AddUserDialog(client_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = co_await showDialog(dialog);
+    if (guard && result == QDialog::Accepted)
+        refresh();
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "models/session.h"
+#include "widgets/load_slot.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class ApiClient;
+class QStackedWidget;
+class QVBoxLayout;
+class UserRow;
+
+// The Users module: every account with its role, and for each one a role change, a password
+// reset and deletion; "Add user" creates accounts.
+class UserListScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    UserListScreen(ApiClient* client, QString currentUserId, QWidget* parent = nullptr);
+
+    QList<UserRow*> rows() const;
+
+private:
+    // Reloads the list and shows the outcome; a failed load also fails the caller.
+    QCoro::Task<void> reload();
+    void refresh();
+    QCoro::Task<void> changeRole(AppUser user, QString role);
+    QCoro::Task<void> remove(AppUser user);
+    QCoro::Task<void> resetPassword(AppUser user);
+    QCoro::Task<void> addUser();
+    void showUsers(const QList<AppUser>& users);
+
+    ApiClient* client_;
+    QString currentUserId_;
+    LoadSlot slot_;
+    QStackedWidget* body_;
+    QWidget* loading_;
+    QWidget* error_ = nullptr;
+    QWidget* list_;
+    QVBoxLayout* rowsLayout_;
+};
