@@ -2,7 +2,7 @@
 #include "fake_control_plane.h"
 #include "features/users/add_user_dialog.h"
 #include "features/users/change_password_dialog.h"
-#include "features/users/confirm_dialog.h"
+#include "widgets/confirm_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/users/user_list_screen.h"
 #include "features/users/user_row.h"

@@ -14,7 +14,7 @@
 #include "features/shell/host_terminal_page.h"
 #include "features/shell/more_sheet.h"
 #include "features/shell/navigation_rail.h"
-#include "features/shell/progress_spinner.h"
+#include "widgets/progress_spinner.h"
 #include "features/shell/runtime_status_bar.h"
 #include "features/shell/sidebar_resize_handle.h"
 #include "features/users/change_password_dialog.h"

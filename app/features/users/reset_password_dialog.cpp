@@ -1,7 +1,7 @@
 #include "features/users/reset_password_dialog.h"
 
 #include "api/api_client.h"
-#include "features/users/busy_button.h"
+#include "widgets/busy_button.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/text_field.h"

@@ -1,9 +1,9 @@
 #include "features/users/user_list_screen.h"
 
 #include "api/api_client.h"
-#include "features/shell/progress_spinner.h"
+#include "widgets/progress_spinner.h"
 #include "features/users/add_user_dialog.h"
-#include "features/users/confirm_dialog.h"
+#include "widgets/confirm_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/users/user_row.h"
 #include "theme/app_icons.h"

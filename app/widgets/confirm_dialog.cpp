@@ -1,4 +1,4 @@
-#include "features/users/confirm_dialog.h"
+#include "widgets/confirm_dialog.h"
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"

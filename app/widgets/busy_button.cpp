@@ -1,6 +1,6 @@
-#include "features/users/busy_button.h"
+#include "widgets/busy_button.h"
 
-#include "features/shell/progress_spinner.h"
+#include "widgets/progress_spinner.h"
 #include "theme/app_theme.h"
 
 BusyButton::BusyButton(const QString& label, QWidget* parent)

@@ -1,4 +1,4 @@
-#include "features/shell/progress_spinner.h"
+#include "widgets/progress_spinner.h"
 
 #include "theme/app_theme.h"
 
