@@ -1,0 +1,1003 @@
+// Demo area: the container fleet across the demo servers, lifecycle actions,
+// create/recreate/clone, limits and restart policies, image rollback, events,
+// metrics, logs (download, analysis, live stream), the host-port check and schedules.
+#include "demo_fleet.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <cmath>
+
+namespace demo_containers {
+namespace {
+
+const qint64 MiB = 1024LL * 1024;
+
+struct ContainerEventState {
+    qint64 unix;
+    std::string action;
+};
+
+QHash<QString, QList<ContainerEventState>>& events()
+{
+    static QHash<QString, QList<ContainerEventState>> byContainer;
+    return byContainer;
+}
+
+DJson& schedules()
+{
+    static DJson list = DJson::array();
+    return list;
+}
+
+qint64 nowUnix()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+std::string isoAt(qint64 unix)
+{
+    return QDateTime::fromSecsSinceEpoch(unix, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string hexId()
+{
+    std::string id;
+    for (int i = 0; i < 8; ++i)
+        id += QString::number(QRandomGenerator::global()->generate(), 16)
+                  .rightJustified(8, QLatin1Char('0'))
+                  .toStdString();
+    return id;
+}
+
+void record(const FleetContainerState& c, const std::string& action, qint64 at = 0)
+{
+    events()[QString::fromStdString(c.id)].append({at ? at : nowUnix(), action});
+}
+
+std::string ago(qint64 seconds)
+{
+    if (seconds < 60)
+        return "Less than a minute";
+    if (seconds < 3600)
+        return std::to_string(seconds / 60) + " minutes";
+    if (seconds < 2 * 86400)
+        return std::to_string(seconds / 3600) + " hours";
+    return std::to_string(seconds / 86400) + " days";
+}
+
+std::string statusText(const FleetContainerState& c)
+{
+    const qint64 since = nowUnix() - c.stateSinceUnix;
+    const std::string health = c.healthCheck ? " (healthy)" : "";
+    if (c.state == "running")
+        return "Up " + ago(since) + health;
+    if (c.state == "paused")
+        return "Up " + ago(since) + " (Paused)";
+    if (c.state == "restarting")
+        return "Restarting (" + std::to_string(c.exitCode) + ") " + ago(since % 60) + " ago";
+    if (c.state == "exited")
+        return "Exited (" + std::to_string(c.exitCode) + ") " + ago(since) + " ago";
+    return "Created";
+}
+
+DJson texts(const QList<std::string>& list)
+{
+    DJson a = DJson::array();
+    for (const std::string& s : list)
+        a.push_back(s);
+    return a;
+}
+
+DJson fleetJson(const FleetContainerState& c)
+{
+    DJson ports = DJson::array();
+    for (const FleetPortState& p : c.ports)
+        ports.push_back({{"ip", p.publicPort ? "0.0.0.0" : ""}, {"privatePort", p.privatePort},
+            {"publicPort", p.publicPort}, {"type", p.type}});
+    DJson networks = DJson::array();
+    for (const FleetNetworkLink& n : c.networks)
+        networks.push_back({{"name", n.name}, {"ipAddress", n.ipAddress}});
+    DJson mounts = DJson::array();
+    for (const FleetMountState& m : c.mounts)
+        mounts.push_back({{"name", m.name}, {"source", m.source}, {"destination", m.destination},
+            {"readWrite", m.readWrite}, {"type", m.type}});
+    DJson o{{"serverId", c.serverId}, {"serverName", demoFleetServerName(c.serverId)}, {"containerId", c.id},
+        {"name", c.name}, {"state", c.state}, {"image", c.image}, {"imageId", demoFleetImageId(c.serverId, c.image)},
+        {"createdAt", isoAt(c.createdUnix)}, {"status", statusText(c)}, {"ports", ports}, {"networks", networks},
+        {"mounts", mounts}};
+    o["stackId"] = c.stackId.empty() ? DJson(nullptr) : DJson(c.stackId);
+    o["stackName"] = c.stackName.empty() ? DJson(nullptr) : DJson(c.stackName);
+    o["ownerId"] = c.ownerId.empty() ? DJson(nullptr) : DJson(c.ownerId);
+    o["ownerEmail"] = c.ownerEmail.empty() ? DJson(nullptr) : DJson(c.ownerEmail);
+    o["environment"] = c.environment.empty() ? DJson(nullptr) : DJson(c.environment);
+    o["tags"] = texts(c.tags);
+    return o;
+}
+
+std::string healthStatus(const FleetContainerState& c)
+{
+    if (!c.healthCheck)
+        return "";
+    return c.state == "running" ? "healthy" : "unhealthy";
+}
+
+DJson detailJson(const FleetContainerState& c)
+{
+    DJson healthLog = DJson::array();
+    if (c.healthCheck && c.state == "running")
+        for (int i = 4; i >= 0; --i) {
+            const qint64 start = nowUnix() - i * 30 - 5;
+            healthLog.push_back({{"startUnix", start}, {"endUnix", start + 1}, {"exitCode", 0}, {"output", "ok\n"}});
+        }
+    DJson labels = DJson::object();
+    if (!c.stackName.empty())
+        labels["com.docker.compose.project"] = c.stackName;
+    labels["org.opencontainers.image.source"] = "https://example.org/" + c.name;
+    return {{"containerId", c.id}, {"env", texts(c.env)}, {"restartPolicyName", c.restartPolicyName},
+        {"restartPolicyMaxRetryCount", c.restartPolicyMaxRetryCount}, {"healthStatus", healthStatus(c)},
+        {"healthFailingStreak", c.healthCheck && c.state != "running" ? 3 : 0}, {"restartCount", c.restartCount},
+        {"healthLog", healthLog}, {"command", texts(c.command)}, {"entrypoint", DJson::array()}, {"workingDir", "/"},
+        {"labels", labels}, {"image", c.image}, {"nanoCpus", c.nanoCpus}, {"memoryLimitBytes", c.memoryLimitBytes},
+        {"memoryReservationBytes", c.memoryReservationBytes}, {"pidsLimit", c.pidsLimit}};
+}
+
+HttpResponse opOk(const std::string& containerId)
+{
+    return ok({{"success", true}, {"containerId", containerId}});
+}
+
+HttpResponse opFail(int status, const std::string& error)
+{
+    return HttpResponse::json(status, {{"success", false}, {"error", error}});
+}
+
+void setState(FleetContainerState& c, const std::string& state, int exitCode = 0)
+{
+    c.state = state;
+    c.exitCode = exitCode;
+    c.stateSinceUnix = nowUnix();
+}
+
+// Applies a lifecycle action; returns an error text, empty on success.
+std::string applyAction(
+    const std::string& serverId, const std::string& containerId, const std::string& action, bool force)
+{
+    QList<FleetContainerState>& fleet = demoFleet();
+    auto it = std::find_if(fleet.begin(), fleet.end(),
+        [&](const FleetContainerState& c) { return c.serverId == serverId && c.id == containerId; });
+    if (it == fleet.end())
+        return "no such container: " + containerId;
+    FleetContainerState& c = *it;
+    const bool up = c.state == "running" || c.state == "paused" || c.state == "restarting";
+    if (action == "start") {
+        if (c.state == "running")
+            return "container " + c.name + " is already running";
+        if (c.state == "paused")
+            return "container " + c.name + " is paused; resume it instead";
+        setState(c, "running");
+        record(c, "start");
+    } else if (action == "stop") {
+        if (!up)
+            return "container " + c.name + " is not running";
+        setState(c, "exited", 0);
+        record(c, "kill");
+        record(c, "die");
+        record(c, "stop");
+    } else if (action == "restart") {
+        setState(c, "running");
+        record(c, "restart");
+    } else if (action == "pause") {
+        if (c.state != "running")
+            return "container " + c.name + " is not running";
+        setState(c, "paused");
+        record(c, "pause");
+    } else if (action == "resume") {
+        if (c.state != "paused")
+            return "container " + c.name + " is not paused";
+        setState(c, "running");
+        record(c, "unpause");
+    } else if (action == "kill") {
+        if (!up)
+            return "container " + c.name + " is not running";
+        setState(c, "exited", 137);
+        record(c, "kill");
+        record(c, "die");
+    } else if (action == "remove") {
+        if (up && !force)
+            return "container " + c.name + " is running: stop it before removing it, or force the removal";
+        events().remove(QString::fromStdString(c.id));
+        fleet.erase(it);
+    } else {
+        return "unknown action \"" + action + "\"";
+    }
+    return {};
+}
+
+QStringList queryValues(const HttpRequest& request, const QString& key)
+{
+    QStringList values;
+    for (const QByteArray& pair : request.query().split('&')) {
+        const auto eq = pair.indexOf('=');
+        QByteArray k = eq < 0 ? pair : pair.left(eq);
+        QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        k.replace('+', ' ');
+        v.replace('+', ' ');
+        if (QString::fromUtf8(QByteArray::fromPercentEncoding(k)) == key)
+            values.append(QString::fromUtf8(QByteArray::fromPercentEncoding(v)));
+    }
+    return values;
+}
+
+bool nameTaken(const std::string& serverId, const std::string& name, const std::string& except = {})
+{
+    for (const FleetContainerState& c : demoFleet())
+        if (c.serverId == serverId && c.name == name && c.id != except)
+            return true;
+    return false;
+}
+
+const FleetContainerState* portHolder(
+    const std::string& serverId, int hostPort, const std::string& protocol, const std::string& except = {})
+{
+    for (const FleetContainerState& c : demoFleet()) {
+        if (c.serverId != serverId || c.id == except || c.state == "exited")
+            continue;
+        for (const FleetPortState& p : c.ports)
+            if (p.publicPort == hostPort && p.type == protocol)
+                return &c;
+    }
+    return nullptr;
+}
+
+QList<std::string> textList(const DJson& value)
+{
+    QList<std::string> out;
+    if (value.is_array())
+        for (const DJson& e : value)
+            if (e.is_string())
+                out.append(e.get<std::string>());
+    return out;
+}
+
+qint64 intOf(const DJson& o, const char* key)
+{
+    const auto it = o.find(key);
+    return it != o.end() && it->is_number() ? it->get<qint64>() : 0;
+}
+
+std::string textOf(const DJson& o, const char* key, const std::string& def = {})
+{
+    const auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
+std::string bridgeAddress(const std::string& serverId)
+{
+    int used = 2;
+    for (const FleetContainerState& c : demoFleet())
+        if (c.serverId == serverId)
+            ++used;
+    return "172.17.0." + std::to_string(used);
+}
+
+// Fills a container from a create/recreate body; returns an error text.
+std::string applyConfig(FleetContainerState& c, const DJson& body)
+{
+    c.image = textOf(body, "image");
+    if (c.image.empty())
+        return "an image is required";
+    const std::string name = textOf(body, "name");
+    c.name = name.empty() ? "ctr-" + hexId().substr(0, 6) : name;
+    if (nameTaken(c.serverId, c.name, c.id))
+        return "the name \"" + c.name + "\" is already in use by another container";
+    c.command = textList(body.value("command", DJson()));
+    c.env = textList(body.value("env", DJson()));
+    c.ports.clear();
+    if (const auto ports = body.find("ports"); ports != body.end() && ports->is_array())
+        for (const DJson& p : *ports) {
+            FleetPortState port{
+                int(intOf(p, "containerPort")), int(intOf(p, "hostPort")), textOf(p, "protocol", "tcp")};
+            if (port.publicPort)
+                if (const FleetContainerState* holder = portHolder(c.serverId, port.publicPort, port.type, c.id))
+                    return "port " + std::to_string(port.publicPort) + "/" + port.type + " is already allocated by "
+                        + holder->name;
+            c.ports.append(port);
+        }
+    QList<FleetMountState> mounts;
+    for (const FleetMountState& m : c.mounts)
+        if (m.type == "bind")
+            mounts.append(m);
+    if (const auto volumes = body.find("volumes"); volumes != body.end() && volumes->is_array())
+        for (const DJson& v : *volumes) {
+            const std::string volume = textOf(v, "volumeName");
+            mounts.append({"volume", volume, "/var/lib/docker/volumes/" + volume + "/_data", textOf(v, "target"),
+                !v.value("readOnly", false)});
+        }
+    c.mounts = mounts;
+    c.restartPolicyName = textOf(body, "restartPolicyName", "no");
+    c.restartPolicyMaxRetryCount = intOf(body, "restartPolicyMaxRetryCount");
+    c.nanoCpus = intOf(body, "nanoCpus");
+    c.memoryLimitBytes = intOf(body, "memoryLimitBytes");
+    c.memoryReservationBytes = intOf(body, "memoryReservationBytes");
+    c.pidsLimit = intOf(body, "pidsLimit");
+    return {};
+}
+
+// Lines a container has written: a steady pattern, so downloads and the stream agree.
+std::string logMessage(const FleetContainerState& c, qint64 unix)
+{
+    static const char* const lines[] = {"GET /healthz 200 0.4ms", "GET /api/orders 200 12.8ms",
+        "POST /api/orders 201 31.2ms", "cache hit ratio 0.93", "worker heartbeat ok",
+        "slow query took 812ms: SELECT * FROM orders WHERE status = 'open'", "GET /api/users/42 404 1.1ms",
+        "connection from 10.0.3.17 accepted"};
+    const auto n = std::size(lines);
+    return c.name + ": " + lines[std::size_t(unix / 7 + qint64(c.name.size())) % n];
+}
+
+DJson logLine(const FleetContainerState& c, qint64 unix)
+{
+    return {{"timestampUnixNano", unix * 1000000000LL}, {"containerId", c.id}, {"stream", "stdout"},
+        {"message", logMessage(c, unix)}};
+}
+
+} // namespace
+
+// The seeded fleet; it must not touch demoFleet(), which it initialises.
+QList<FleetContainerState> seedFleet()
+{
+    const qint64 now = nowUnix();
+    const qint64 day = 86400;
+    QList<FleetContainerState> fleet;
+    auto add = [&](FleetContainerState c, qint64 createdAgo, qint64 stateAgo) {
+        c.createdUnix = now - createdAgo;
+        c.stateSinceUnix = now - stateAgo;
+        record(c, "create", c.createdUnix);
+        record(c, "start", c.createdUnix + 2);
+        if (c.state == "exited")
+            record(c, "die", c.stateSinceUnix);
+        if (c.state == "paused")
+            record(c, "pause", c.stateSinceUnix);
+        if (c.state == "restarting") {
+            record(c, "die", c.stateSinceUnix - 40);
+            record(c, "restart", c.stateSinceUnix);
+        }
+        fleet.append(std::move(c));
+    };
+    const std::string admin = "user-admin";
+    const std::string adminEmail = "admin@vornick.local";
+    const std::string viewer = "user-viewer";
+    const std::string viewerEmail = "viewer@vornick.local";
+
+    FleetContainerState web;
+    web.serverId = "srv-edge-01";
+    web.id = "c0ffee01a1b2c3d4e5f6";
+    web.name = "web";
+    web.image = "nginx:1.25";
+    web.state = "running";
+    web.ports = {{80, 8080, "tcp"}, {443, 8443, "tcp"}};
+    web.networks = {{"shop-frontend", "172.20.0.2"}};
+    web.mounts = {{"volume", "web-static", "/var/lib/docker/volumes/web-static/_data", "/usr/share/nginx/html", false}};
+    web.stackId = "stack-shop";
+    web.stackName = "shop";
+    web.ownerId = admin;
+    web.ownerEmail = adminEmail;
+    web.environment = "production";
+    web.tags = {"frontend", "public"};
+    web.env = {"NGINX_WORKER_PROCESSES=auto"};
+    web.healthCheck = true;
+    web.nanoCpus = 500000000;
+    web.memoryLimitBytes = 256 * MiB;
+    web.earlierImages = {"nginx:1.24"};
+    add(web, 40 * day, 5 * day);
+
+    FleetContainerState api;
+    api.serverId = "srv-edge-01";
+    api.id = "c0ffee02b2c3d4e5f6a7";
+    api.name = "api";
+    api.image = "ghcr.io/acme/api:2.3.1";
+    api.state = "running";
+    api.ports = {{3000, 3000, "tcp"}};
+    api.networks = {{"shop-frontend", "172.20.0.3"}, {"shop-backend", "172.21.0.2"}};
+    api.mounts = {{"bind", "", "/srv/api/config", "/etc/api", false}};
+    api.stackId = "stack-shop";
+    api.stackName = "shop";
+    api.ownerId = admin;
+    api.ownerEmail = adminEmail;
+    api.environment = "production";
+    api.tags = {"backend", "public"};
+    api.command = {"node", "server.js"};
+    api.env = {"NODE_ENV=production", "DATABASE_URL=postgres://shop@postgres:5432/shop", "LOG_LEVEL=info"};
+    api.memoryLimitBytes = 512 * MiB;
+    api.memoryReservationBytes = 256 * MiB;
+    api.pidsLimit = 200;
+    api.earlierImages = {"ghcr.io/acme/api:2.2.0", "ghcr.io/acme/api:2.3.0"};
+    add(api, 12 * day, 5 * day);
+
+    FleetContainerState postgres;
+    postgres.serverId = "srv-edge-01";
+    postgres.id = "c0ffee03c3d4e5f6a7b8";
+    postgres.name = "postgres";
+    postgres.image = "postgres:16";
+    postgres.state = "running";
+    postgres.ports = {{5432, 0, "tcp"}};
+    postgres.networks = {{"shop-backend", "172.21.0.3"}};
+    postgres.mounts
+        = {{"volume", "pg-data", "/var/lib/docker/volumes/pg-data/_data", "/var/lib/postgresql/data", true}};
+    postgres.stackId = "stack-shop";
+    postgres.stackName = "shop";
+    postgres.ownerId = admin;
+    postgres.ownerEmail = adminEmail;
+    postgres.environment = "production";
+    postgres.tags = {"database"};
+    postgres.env = {"POSTGRES_USER=shop", "POSTGRES_DB=shop", "PGDATA=/var/lib/postgresql/data"};
+    postgres.restartPolicyName = "always";
+    postgres.healthCheck = true;
+    postgres.memoryLimitBytes = 1024 * MiB;
+    add(postgres, 40 * day, 5 * day);
+
+    FleetContainerState backup;
+    backup.serverId = "srv-edge-01";
+    backup.id = "c0ffee04d4e5f6a7b8c9";
+    backup.name = "backup-job";
+    backup.image = "alpine:3.19";
+    backup.state = "exited";
+    backup.mounts = {{"volume", "pg-data", "/var/lib/docker/volumes/pg-data/_data", "/data", false},
+        {"bind", "", "/srv/backups", "/backups", true}};
+    backup.networks = {{"bridge", ""}};
+    backup.ownerId = admin;
+    backup.ownerEmail = adminEmail;
+    backup.environment = "production";
+    backup.tags = {"batch"};
+    backup.command = {"sh", "-c", "tar czf /backups/pg-$(date +%F).tgz /data"};
+    backup.restartPolicyName = "no";
+    add(backup, 20 * day, 3 * 3600);
+
+    FleetContainerState cache;
+    cache.serverId = "srv-edge-01";
+    cache.id = "c0ffee05e5f6a7b8c9d0";
+    cache.name = "cache";
+    cache.image = "redis:7";
+    cache.state = "paused";
+    cache.ports = {{6379, 0, "tcp"}};
+    cache.networks = {{"shop-backend", "172.21.0.4"}};
+    cache.stackId = "stack-shop";
+    cache.stackName = "shop";
+    cache.ownerId = viewer;
+    cache.ownerEmail = viewerEmail;
+    cache.environment = "production";
+    cache.tags = {"backend"};
+    cache.memoryLimitBytes = 128 * MiB;
+    add(cache, 30 * day, 25 * 60);
+
+    FleetContainerState runner;
+    runner.serverId = "srv-build-02";
+    runner.id = "beef0001a1b2c3d4e5f6";
+    runner.name = "runner";
+    runner.image = "ghcr.io/acme/runner:latest";
+    runner.state = "running";
+    runner.networks = {{"ci", "172.22.0.2"}};
+    runner.mounts = {{"volume", "runner-cache", "/var/lib/docker/volumes/runner-cache/_data", "/cache", true},
+        {"bind", "", "/var/run/docker.sock", "/var/run/docker.sock", true}};
+    runner.ownerId = admin;
+    runner.ownerEmail = adminEmail;
+    runner.environment = "staging";
+    runner.tags = {"ci"};
+    runner.env = {"RUNNER_LABELS=arm64,docker", "RUNNER_CONCURRENCY=4"};
+    runner.nanoCpus = 4000000000;
+    runner.memoryLimitBytes = 8192 * MiB;
+    add(runner, 60 * day, 14 * day);
+
+    FleetContainerState registry;
+    registry.serverId = "srv-build-02";
+    registry.id = "beef0002b2c3d4e5f6a7";
+    registry.name = "registry";
+    registry.image = "registry:2";
+    registry.state = "running";
+    registry.ports = {{5000, 5000, "tcp"}};
+    registry.networks = {{"ci", "172.22.0.3"}};
+    registry.mounts
+        = {{"volume", "registry-data", "/var/lib/docker/volumes/registry-data/_data", "/var/lib/registry", true}};
+    registry.ownerId = admin;
+    registry.ownerEmail = adminEmail;
+    registry.environment = "staging";
+    registry.tags = {"ci", "storage"};
+    registry.restartPolicyName = "always";
+    add(registry, 60 * day, 14 * day);
+
+    FleetContainerState worker;
+    worker.serverId = "srv-build-02";
+    worker.id = "beef0003c3d4e5f6a7b8";
+    worker.name = "flaky-worker";
+    worker.image = "ghcr.io/acme/worker:1.4.0";
+    worker.state = "restarting";
+    worker.exitCode = 1;
+    worker.networks = {{"ci", "172.22.0.4"}};
+    worker.ownerId = viewer;
+    worker.ownerEmail = viewerEmail;
+    worker.environment = "staging";
+    worker.tags = {"batch"};
+    worker.command = {"python", "-m", "worker"};
+    worker.env = {"QUEUE_URL=amqp://queue:5672", "PREFETCH=8"};
+    worker.restartPolicyName = "on-failure";
+    worker.restartPolicyMaxRetryCount = 10;
+    worker.restartCount = 7;
+    worker.earlierImages = {"ghcr.io/acme/worker:1.3.2"};
+    add(worker, 3 * day, 20);
+
+    FleetContainerState trainer;
+    trainer.serverId = "srv-gpu-03";
+    trainer.id = "feed0001a1b2c3d4e5f6";
+    trainer.name = "trainer";
+    trainer.image = "pytorch/pytorch:2.2.0-cuda12.1-cudnn8-runtime";
+    trainer.state = "exited";
+    trainer.exitCode = 1;
+    trainer.networks = {{"bridge", ""}};
+    trainer.mounts = {{"volume", "datasets", "/var/lib/docker/volumes/datasets/_data", "/datasets", false}};
+    trainer.ownerId = viewer;
+    trainer.ownerEmail = viewerEmail;
+    trainer.environment = "dev";
+    trainer.tags = {"gpu", "batch"};
+    trainer.command = {"python", "train.py", "--epochs", "40"};
+    trainer.restartPolicyName = "no";
+    add(trainer, 9 * day, 2 * day);
+
+    FleetContainerState notebook;
+    notebook.serverId = "srv-gpu-03";
+    notebook.id = "feed0002b2c3d4e5f6a7";
+    notebook.name = "notebook";
+    notebook.image = "jupyter/base-notebook:latest";
+    notebook.state = "running";
+    notebook.ports = {{8888, 8888, "tcp"}};
+    notebook.networks = {{"bridge", "172.17.0.2"}};
+    notebook.mounts = {{"volume", "datasets", "/var/lib/docker/volumes/datasets/_data", "/home/jovyan/data", true}};
+    notebook.ownerId = viewer;
+    notebook.ownerEmail = viewerEmail;
+    notebook.environment = "dev";
+    notebook.tags = {"gpu"};
+    add(notebook, 9 * day, 9 * day);
+
+    schedules() = DJson::array({{{"id", "sched-1"}, {"serverId", "srv-edge-01"}, {"containerId", backup.id},
+                                    {"containerName", backup.name}, {"action", "start"}, {"scheduleType", "recurring"},
+                                    {"cronExpr", "0 2 * * *"}, {"runOnceAt", nullptr},
+                                    {"nextRunAt", demoTime(6 * 3600)}, {"lastRunAt", demoTime(-18 * 3600)},
+                                    {"lastRunStatus", "success"}, {"enabled", true}},
+        {{"id", "sched-2"}, {"serverId", "srv-gpu-03"}, {"containerId", notebook.id}, {"containerName", notebook.name},
+            {"action", "stop"}, {"scheduleType", "once"}, {"cronExpr", nullptr}, {"runOnceAt", demoTime(4 * 3600)},
+            {"nextRunAt", demoTime(4 * 3600)}, {"lastRunAt", nullptr}, {"lastRunStatus", nullptr}, {"enabled", true}}});
+    return fleet;
+}
+
+namespace {
+
+HttpResponse containerOp(const DemoCall& call, const std::function<HttpResponse(FleetContainerState&)>& op)
+{
+    FleetContainerState* c = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+    if (!c)
+        return opFail(404, "no such container: " + call.param("cid").toStdString());
+    return op(*c);
+}
+
+void setUp(DemoRouter& r)
+{
+    demoFleet();
+
+    r.route("GET", "/api/containers", [](const DemoCall& call) {
+        const HttpRequest& q = call.request;
+        const QString name = q.queryValue(QStringLiteral("name"));
+        const QString image = q.queryValue(QStringLiteral("image"));
+        const std::string server = q.queryValue(QStringLiteral("serverId")).toStdString();
+        const std::string status = q.queryValue(QStringLiteral("status")).toStdString();
+        const std::string owner = q.queryValue(QStringLiteral("ownerId")).toStdString();
+        const std::string environment = q.queryValue(QStringLiteral("environment")).toStdString();
+        const QStringList tags = queryValues(q, QStringLiteral("tag"));
+        DJson list = DJson::array();
+        for (const FleetContainerState& c : demoFleet()) {
+            if (!name.isEmpty() && !QString::fromStdString(c.name).contains(name, Qt::CaseInsensitive))
+                continue;
+            if (!image.isEmpty() && !QString::fromStdString(c.image).contains(image, Qt::CaseInsensitive))
+                continue;
+            if ((!server.empty() && c.serverId != server) || (!status.empty() && c.state != status)
+                || (!owner.empty() && c.ownerId != owner) || (!environment.empty() && c.environment != environment))
+                continue;
+            const bool tagged = std::all_of(
+                tags.begin(), tags.end(), [&c](const QString& t) { return c.tags.contains(t.toStdString()); });
+            if (tagged)
+                list.push_back(fleetJson(c));
+        }
+        return ok(list);
+    });
+
+    r.route("POST", "/api/containers/bulk-action", [](const DemoCall& call) {
+        const DJson body = call.body();
+        const std::string action = textOf(body, "action");
+        const bool force = body.value("force", false);
+        if (!body.contains("targets") || !body["targets"].is_array())
+            return fail(400, "targets are required");
+        DJson results = DJson::array();
+        for (const DJson& t : body["targets"]) {
+            const std::string serverId = textOf(t, "serverId");
+            const std::string containerId = textOf(t, "containerId");
+            const std::string error = applyAction(serverId, containerId, action, force);
+            DJson result{{"serverId", serverId}, {"containerId", containerId}, {"success", error.empty()}};
+            if (!error.empty())
+                result["error"] = error;
+            results.push_back(result);
+        }
+        return ok({{"results", results}});
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers/{cid}/inspect", [](const DemoCall& call) {
+        const FleetContainerState* c
+            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        return c ? ok(detailJson(*c)) : fail(404, "no such container: " + call.param("cid").toStdString());
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers/{cid}/action", [](const DemoCall& call) {
+        const DJson body = call.body();
+        const std::string cid = call.param("cid").toStdString();
+        const std::string error
+            = applyAction(call.param("sid").toStdString(), cid, textOf(body, "action"), body.value("force", false));
+        if (error.empty())
+            return opOk(cid);
+        return opFail(error.rfind("no such", 0) == 0 ? 404 : 409, error);
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers", [](const DemoCall& call) {
+        const std::string serverId = call.param("sid").toStdString();
+        if (demoFleetServerName(serverId).empty())
+            return opFail(404, "no such server: " + serverId);
+        FleetContainerState c;
+        c.serverId = serverId;
+        c.id = hexId();
+        const std::string error = applyConfig(c, call.body());
+        if (!error.empty())
+            return opFail(409, error);
+        c.networks = {{"bridge", bridgeAddress(serverId)}};
+        c.ownerId = "user-admin";
+        c.ownerEmail = "admin@vornick.local";
+        c.createdUnix = nowUnix();
+        c.state = "running";
+        c.stateSinceUnix = nowUnix();
+        demoFleetEnsureImage(serverId, c.image);
+        for (const FleetMountState& m : c.mounts)
+            if (m.type == "volume")
+                demoFleetEnsureVolume(serverId, m.name);
+        record(c, "create");
+        record(c, "start");
+        demoFleet().append(c);
+        return opOk(c.id);
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers/{cid}/recreate", [](const DemoCall& call) {
+        return containerOp(call, [&call](FleetContainerState& old) {
+            FleetContainerState c = old;
+            c.id = hexId();
+            const std::string error = applyConfig(c, call.body());
+            if (!error.empty())
+                return opFail(409, error);
+            if (c.image != old.image)
+                c.earlierImages.append(old.image);
+            c.createdUnix = nowUnix();
+            setState(c, "running");
+            demoFleetEnsureImage(c.serverId, c.image);
+            for (const FleetMountState& m : c.mounts)
+                if (m.type == "volume")
+                    demoFleetEnsureVolume(c.serverId, m.name);
+            events().insert(QString::fromStdString(c.id), events().take(QString::fromStdString(old.id)));
+            record(c, "destroy");
+            record(c, "create");
+            record(c, "start");
+            old = c;
+            return opOk(c.id);
+        });
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers/{cid}/clone", [](const DemoCall& call) {
+        return containerOp(call, [&call](FleetContainerState& source) {
+            const std::string newName = textOf(call.body(), "newName");
+            if (newName.empty())
+                return opFail(400, "a new name is required");
+            if (nameTaken(source.serverId, newName))
+                return opFail(409, "the name \"" + newName + "\" is already in use by another container");
+            FleetContainerState c = source;
+            c.id = hexId();
+            c.name = newName;
+            for (FleetPortState& p : c.ports)
+                p.publicPort = 0; // the source keeps its host ports
+            for (FleetNetworkLink& n : c.networks)
+                n.ipAddress = n.ipAddress.empty() ? "" : bridgeAddress(c.serverId);
+            c.createdUnix = nowUnix();
+            setState(c, "created");
+            c.restartCount = 0;
+            record(c, "create");
+            demoFleet().append(c);
+            return opOk(c.id);
+        });
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers/{cid}/rename", [](const DemoCall& call) {
+        return containerOp(call, [&call](FleetContainerState& c) {
+            const std::string newName = textOf(call.body(), "newName");
+            if (newName.empty())
+                return opFail(400, "a new name is required");
+            if (nameTaken(c.serverId, newName, c.id))
+                return opFail(409, "the name \"" + newName + "\" is already in use by another container");
+            c.name = newName;
+            record(c, "rename");
+            return opOk(c.id);
+        });
+    });
+
+    r.route("PATCH", "/api/servers/{sid}/containers/{cid}/resources", [](const DemoCall& call) {
+        return containerOp(call, [&call](FleetContainerState& c) {
+            const DJson body = call.body();
+            const qint64 memory = intOf(body, "memoryLimitBytes");
+            const qint64 reservation = intOf(body, "memoryReservationBytes");
+            if (memory > 0 && memory < 6 * MiB)
+                return opFail(400, "the memory limit must be at least 6 MiB");
+            if (memory > 0 && reservation > memory)
+                return opFail(400, "the memory reservation must not exceed the memory limit");
+            c.nanoCpus = intOf(body, "nanoCpus");
+            c.memoryLimitBytes = memory;
+            c.memoryReservationBytes = reservation;
+            c.pidsLimit = intOf(body, "pidsLimit");
+            record(c, "update");
+            return opOk(c.id);
+        });
+    });
+
+    r.route("PATCH", "/api/servers/{sid}/containers/{cid}/restart-policy", [](const DemoCall& call) {
+        return containerOp(call, [&call](FleetContainerState& c) {
+            const DJson body = call.body();
+            const std::string policy = textOf(body, "restartPolicyName");
+            if (policy != "no" && policy != "on-failure" && policy != "always" && policy != "unless-stopped")
+                return opFail(400, "unknown restart policy \"" + policy + "\"");
+            c.restartPolicyName = policy;
+            c.restartPolicyMaxRetryCount = policy == "on-failure" ? intOf(body, "restartPolicyMaxRetryCount") : 0;
+            record(c, "update");
+            return opOk(c.id);
+        });
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers/{cid}/rollback", [](const DemoCall& call) {
+        return containerOp(call, [](FleetContainerState& c) {
+            if (c.earlierImages.isEmpty())
+                return opFail(409, "no earlier image to roll back to");
+            c.image = c.earlierImages.takeLast();
+            setState(c, "running");
+            demoFleetEnsureImage(c.serverId, c.image);
+            record(c, "destroy");
+            record(c, "create");
+            record(c, "start");
+            return opOk(c.id);
+        });
+    });
+
+    r.route("GET", "/api/servers/{sid}/containers/{cid}/rollback-history", [](const DemoCall& call) {
+        const FleetContainerState* c
+            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        if (!c)
+            return HttpResponse::text(404, "no such container");
+        DJson list = DJson::array();
+        for (qsizetype i = c->earlierImages.size() - 1; i >= 0; --i)
+            list.push_back(
+                {{"id", "rb-" + c->id.substr(0, 6) + "-" + std::to_string(i)}, {"previousImage", c->earlierImages[i]},
+                    {"capturedAt", demoTime(-(c->earlierImages.size() - i) * 3 * 86400)}});
+        return ok(list);
+    });
+
+    r.route("GET", "/api/servers/{sid}/containers/{cid}/events", [](const DemoCall& call) {
+        const FleetContainerState* c
+            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        if (!c)
+            return fail(404, "no such container");
+        DJson list = DJson::array();
+        const auto& all = events().value(QString::fromStdString(c->id));
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            list.push_back({{"timestampUnix", it->unix}, {"type", "container"}, {"action", it->action},
+                {"containerId", c->id}, {"containerName", c->name}});
+        return ok(list);
+    });
+
+    r.route("GET", "/api/servers/{sid}/containers/{cid}/metrics", [](const DemoCall& call) {
+        const FleetContainerState* c
+            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        if (!c)
+            return HttpResponse::text(404, "no such container");
+        DJson list = DJson::array();
+        if (c->state != "running")
+            return ok(list);
+        const qint64 limit = c->memoryLimitBytes ? c->memoryLimitBytes : 2048 * MiB;
+        const double phase = double(c->name.size());
+        for (qint64 t = nowUnix() - 3600; t <= nowUnix(); t += 60) {
+            const double cpu = std::clamp(10 + 8 * std::sin(double(t) / 600.0 + phase), 0.1, 100.0);
+            const qint64 used = qint64(double(limit) * (0.35 + 0.1 * std::sin(double(t) / 900.0 + phase)));
+            const qint64 n = t - c->createdUnix;
+            list.push_back({{"containerId", c->id}, {"recordedAt", isoAt(t)}, {"cpuPercent", cpu},
+                {"memUsageBytes", used}, {"memLimitBytes", limit}, {"memPercent", 100.0 * double(used) / double(limit)},
+                {"netRxBytes", n * 2048}, {"netTxBytes", n * 1024}, {"blockReadBytes", n * 512},
+                {"blockWriteBytes", n * 256}, {"pids", 4 + qint64(phase) % 9}});
+        }
+        return ok(list);
+    });
+
+    r.route("GET", "/api/servers/{sid}/containers/{cid}/logs/download", [](const DemoCall& call) {
+        const FleetContainerState* c
+            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        if (!c)
+            return HttpResponse::text(404, "no such container");
+        auto instant = [&call](const char* key, qint64 def) {
+            const QDateTime t
+                = QDateTime::fromString(call.request.queryValue(QString::fromLatin1(key)), Qt::ISODateWithMs);
+            return t.isValid() ? t.toSecsSinceEpoch() : def;
+        };
+        const qint64 until = std::min(instant("until", nowUnix()), nowUnix());
+        const qint64 since = std::max({instant("since", until - 3600), c->createdUnix, until - 7 * 86400});
+        QByteArray text;
+        const qint64 step = std::max<qint64>(7, (until - since) / 2000);
+        for (qint64 t = since; t <= until; t += step)
+            text += QByteArray::fromStdString(isoAt(t) + " " + logMessage(*c, t) + "\n");
+        return HttpResponse::text(200, text);
+    });
+
+    r.route("POST", "/api/servers/{sid}/containers/{cid}/logs/analyze", [](const DemoCall& call) {
+        const FleetContainerState* c
+            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        if (!c)
+            return fail(404, "no such container");
+        if (c->state == "restarting" || c->exitCode != 0)
+            return ok({{"summary", c->name + " exits shortly after starting and the runtime restarts it."},
+                {"rootCause",
+                    "The process cannot reach a service it needs at start-up and exits with code "
+                        + std::to_string(c->exitCode) + "."},
+                {"recommendation",
+                    "Check the connection settings in the environment and that the service it "
+                    "depends on is running on the same network."}});
+        return ok({{"summary", c->name + " serves requests normally; a few slow queries stand out."},
+            {"rootCause", "A query on orders scans the whole table (812 ms)."},
+            {"recommendation", "Add an index on orders.status, or cache the list of open orders."}});
+    });
+
+    r.route("GET", "/api/ai/status", [](const DemoCall&) { return ok({{"configured", true}}); });
+
+    r.route("GET", "/api/servers/{sid}/ports/check", [](const DemoCall& call) {
+        const int port = call.request.queryValue(QStringLiteral("hostPort")).toInt();
+        QString protocol = call.request.queryValue(QStringLiteral("protocol"));
+        if (protocol.isEmpty())
+            protocol = QStringLiteral("tcp");
+        const FleetContainerState* holder = portHolder(call.param("sid").toStdString(), port, protocol.toStdString());
+        DJson o{{"conflict", holder != nullptr}};
+        if (holder)
+            o["containerId"] = holder->id;
+        return ok(o);
+    });
+
+    r.route("GET", "/api/schedules", [](const DemoCall& call) {
+        const std::string containerId = call.request.queryValue(QStringLiteral("containerId")).toStdString();
+        DJson list = DJson::array();
+        for (const DJson& s : schedules())
+            if (containerId.empty() || s["containerId"] == containerId)
+                list.push_back(s);
+        return ok(list);
+    });
+
+    r.route("POST", "/api/schedules", [](const DemoCall& call) {
+        const DJson body = call.body();
+        const std::string type = textOf(body, "scheduleType");
+        const std::string action = textOf(body, "action");
+        if (action != "start" && action != "stop")
+            return fail(400, "the action must be start or stop");
+        DJson s{{"id", demoId("sched")}, {"serverId", textOf(body, "serverId")},
+            {"containerId", textOf(body, "containerId")}, {"containerName", textOf(body, "containerName")},
+            {"action", action}, {"scheduleType", type}, {"cronExpr", nullptr}, {"runOnceAt", nullptr},
+            {"nextRunAt", nullptr}, {"lastRunAt", nullptr}, {"lastRunStatus", nullptr}, {"enabled", true}};
+        if (type == "recurring") {
+            const std::string cron = textOf(body, "cronExpr");
+            if (QString::fromStdString(cron).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() != 5)
+                return fail(400, "a cron expression has five fields");
+            s["cronExpr"] = cron;
+            s["nextRunAt"] = demoTime(3600);
+        } else if (type == "once") {
+            const QDateTime at
+                = QDateTime::fromString(QString::fromStdString(textOf(body, "runOnceAt")), Qt::ISODateWithMs);
+            if (!at.isValid() || at < QDateTime::currentDateTimeUtc())
+                return fail(400, "the run time must lie in the future");
+            s["runOnceAt"] = textOf(body, "runOnceAt");
+            s["nextRunAt"] = textOf(body, "runOnceAt");
+        } else {
+            return fail(400, "the schedule type must be recurring or once");
+        }
+        schedules().push_back(s);
+        return created({{"id", s["id"]}});
+    });
+
+    r.route("PATCH", "/api/schedules/{id}", [](const DemoCall& call) {
+        for (DJson& s : schedules())
+            if (s["id"] == call.param("id").toStdString()) {
+                s["enabled"] = call.body().value("enabled", true);
+                return noContent();
+            }
+        return HttpResponse::text(404, "schedule not found");
+    });
+
+    r.route("DELETE", "/api/schedules/{id}", [](const DemoCall& call) {
+        DJson& list = schedules();
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if ((*it)["id"] == call.param("id").toStdString()) {
+                list.erase(it);
+                return noContent();
+            }
+        return HttpResponse::text(404, "schedule not found");
+    });
+
+    // A frame with the recent lines, then one new line every 2 s while the container runs.
+    r.socket("/api/servers/{sid}/containers/{cid}/logs/stream", [](QWebSocket* socket, const DemoCall& call) {
+        const std::string sid = call.param("sid").toStdString();
+        const std::string cid = call.param("cid").toStdString();
+        const FleetContainerState* c = demoFleetContainer(sid, cid);
+        if (!c) {
+            socket->sendTextMessage(QString::fromStdString(
+                DJson{{"containerId", cid}, {"lines", DJson::array()}, {"error", "no such container"}}.dump()));
+            socket->close();
+            return;
+        }
+        DJson lines = DJson::array();
+        for (qint64 t = nowUnix() - 20 * 7; t <= nowUnix(); t += 7)
+            lines.push_back(logLine(*c, t));
+        socket->sendTextMessage(QString::fromStdString(DJson{{"containerId", cid}, {"lines", lines}}.dump()));
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, sid, cid] {
+            const FleetContainerState* now = demoFleetContainer(sid, cid);
+            if (!now) {
+                socket->sendTextMessage(QString::fromStdString(
+                    DJson{{"containerId", cid}, {"lines", DJson::array()}, {"done", true}}.dump()));
+                socket->close();
+                return;
+            }
+            if (now->state == "running")
+                socket->sendTextMessage(QString::fromStdString(
+                    DJson{{"containerId", cid}, {"lines", DJson::array({logLine(*now, nowUnix())})}}.dump()));
+        });
+        timer->start(2000);
+    });
+}
+
+DemoArea area("containers", setUp);
+
+} // namespace
+} // namespace demo_containers
+
+QList<FleetContainerState>& demoFleet()
+{
+    static QList<FleetContainerState> fleet = demo_containers::seedFleet();
+    return fleet;
+}
+
+FleetContainerState* demoFleetContainer(const std::string& serverId, const std::string& containerId)
+{
+    for (FleetContainerState& c : demoFleet())
+        if (c.serverId == serverId && c.id == containerId)
+            return &c;
+    return nullptr;
+}
+
+const QList<std::string>& demoFleetServerIds()
+{
+    static const QList<std::string> ids{"srv-edge-01", "srv-build-02", "srv-gpu-03"};
+    return ids;
+}
+
+std::string demoFleetServerName(const std::string& serverId)
+{
+    if (serverId == "srv-edge-01")
+        return "edge-01";
+    if (serverId == "srv-build-02")
+        return "build-02";
+    if (serverId == "srv-gpu-03")
+        return "gpu-03";
+    return {};
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The container fleet that the container, image, network and volume areas share:
+// networks list the containers attached to them, volumes the containers that mount
+// them, images the containers that run them.
+#include "demo_registry.h"
+
+#include <QList>
+#include <string>
+
+struct FleetPortState {
+    int privatePort = 0;
+    int publicPort = 0; // 0: not published
+    std::string type = "tcp";
+};
+
+struct FleetMountState {
+    std::string type; // "volume" or "bind"
+    std::string name; // the volume's name; empty for a bind mount
+    std::string source;
+    std::string destination;
+    bool readWrite = true;
+};
+
+struct FleetNetworkLink {
+    std::string name;
+    std::string ipAddress;
+};
+
+struct FleetContainerState {
+    std::string serverId;
+    std::string id;
+    std::string name;
+    std::string image;
+    std::string state; // running, exited, paused, restarting, created
+    std::string status;
+    qint64 createdUnix = 0;
+    qint64 stateSinceUnix = 0; // when the state last changed
+    int exitCode = 0;
+    QList<FleetPortState> ports;
+    QList<FleetNetworkLink> networks;
+    QList<FleetMountState> mounts;
+    std::string stackId;
+    std::string stackName;
+    std::string ownerId;
+    std::string ownerEmail;
+    std::string environment;
+    QList<std::string> tags;
+    QList<std::string> command;
+    QList<std::string> env;
+    std::string restartPolicyName = "unless-stopped";
+    qint64 restartPolicyMaxRetryCount = 0;
+    qint64 nanoCpus = 0;
+    qint64 memoryLimitBytes = 0;
+    qint64 memoryReservationBytes = 0;
+    qint64 pidsLimit = 0;
+    qint64 restartCount = 0;
+    bool healthCheck = false;
+    QList<std::string> earlierImages; // newest last
+};
+
+// The containers of every demo server, seeded on first use.
+QList<FleetContainerState>& demoFleet();
+FleetContainerState* demoFleetContainer(const std::string& serverId, const std::string& containerId);
+// The display name of a demo server; empty when there is no such server.
+std::string demoFleetServerName(const std::string& serverId);
+const QList<std::string>& demoFleetServerIds();
+// The image id of an image reference on a server ("sha256:..."), made up when not pulled.
+std::string demoFleetImageId(const std::string& serverId, const std::string& ref);
+// Creates a named volume on a server unless it exists (a container mounting it needs it).
+void demoFleetEnsureVolume(const std::string& serverId, const std::string& name);
+// Puts an image on a server unless it is there (creating a container pulls its image).
+void demoFleetEnsureImage(const std::string& serverId, const std::string& ref);
