@@ -94,7 +94,7 @@ struct Order {
 };
 
 const std::map<std::string, std::string> serverNames
-    = {{"srv-1", "edge-01"}, {"srv-2", "edge-02"}, {"srv-3", "build-01"}};
+    = {{"srv-edge-01", "edge-01"}, {"srv-build-02", "build-02"}, {"srv-gpu-03", "gpu-03"}};
 
 QList<Instance> instances;
 QList<Secret> secrets;
@@ -247,7 +247,7 @@ void seed()
     pg.engine = "postgresql";
     pg.version = "16";
     pg.deploymentId = "dep-db-orders";
-    pg.serverId = "srv-1";
+    pg.serverId = "srv-edge-01";
     pg.databaseName = "orders";
     pg.adminUsername = "app";
     pg.port = 5432;
@@ -269,7 +269,7 @@ void seed()
     cache.engine = "redis";
     cache.version = "7.4";
     cache.deploymentId = "dep-db-sessions";
-    cache.serverId = "srv-2";
+    cache.serverId = "srv-build-02";
     cache.adminUsername = "default";
     cache.port = 6379;
     cache.memoryMb = 256;
@@ -283,7 +283,7 @@ void seed()
     docs.engine = "mongodb";
     docs.version = "7.0";
     docs.deploymentId = "dep-db-catalog";
-    docs.serverId = "srv-3";
+    docs.serverId = "srv-gpu-03";
     docs.adminUsername = "admin";
     docs.port = 27017;
     docs.access = "remote";

@@ -41,7 +41,8 @@ struct Request {
 QList<Deployment> deployments;
 QList<Request> requests;
 
-const QHash<QString, const char*> serverNames = {{"srv-1", "alpha"}, {"srv-2", "beta"}, {"srv-3", "gamma"}};
+const QHash<QString, const char*> serverNames
+    = {{"srv-edge-01", "edge-01"}, {"srv-build-02", "build-02"}, {"srv-gpu-03", "gpu-03"}};
 
 std::string serverName(const DJson& d)
 {
@@ -188,7 +189,7 @@ Deployment& seed(const char* id, const char* source, const char* server, const c
 
 void seedAll()
 {
-    Deployment& shop = seed("dep-1", "shop-web", "srv-1", "production", {"web", "worker", "db"}, "main", 3, 30);
+    Deployment& shop = seed("dep-1", "shop-web", "srv-edge-01", "production", {"web", "worker", "db"}, "main", 3, 30);
     shop.json["composeFileId"] = "cf-1";
     shop.json["changeRequest"] = "CHG-1042";
     shop.json["rollbackPlan"] = "Roll back to the previous revision; the schema is backwards compatible.";
@@ -196,13 +197,14 @@ void seedAll()
     shop.json["updateStrategy"] = "rolling";
     shop.json["scales"]["web"] = 3;
 
-    Deployment& staging = seed("dep-2", "shop-web", "srv-2", "staging", {"web", "worker", "db"}, "main", 5, 20);
+    Deployment& staging = seed("dep-2", "shop-web", "srv-build-02", "staging", {"web", "worker", "db"}, "main", 5, 20);
     staging.json["composeFileId"] = "cf-1";
 
-    Deployment& blog = seed("dep-3", "WordPress", "srv-3", "development", {"wordpress", "mariadb"}, "", 1, 12);
+    Deployment& blog = seed("dep-3", "WordPress", "srv-gpu-03", "development", {"wordpress", "mariadb"}, "", 1, 12);
     blog.json["stackId"] = "wordpress";
 
-    Deployment& analytics = seed("dep-4", "analytics", "srv-2", "test", {"api", "clickhouse"}, "release/2.x", 2, 8);
+    Deployment& analytics
+        = seed("dep-4", "analytics", "srv-build-02", "test", {"api", "clickhouse"}, "release/2.x", 2, 8);
     analytics.json["composeFileId"] = "cf-2";
     analytics.json["phase"] = "failed";
     analytics.json["healthStatus"] = "unhealthy";
@@ -216,22 +218,22 @@ void seedAll()
             {"status", "pending_approval"}, {"reason", "production requires approval by another admin"},
             {"requestedBy", "u-2"}, {"requestedByEmail", "dana@vornick.local"}, {"requestedAt", demoTime(-3600)},
             {"decidedByEmail", nullptr}, {"decidedAt", nullptr}, {"decisionComment", ""}, {"scheduledFor", nullptr},
-            {"executedAt", nullptr}, {"resultMessage", ""}, {"sourceName", "shop-web"}, {"serverName", "alpha"},
+            {"executedAt", nullptr}, {"resultMessage", ""}, {"sourceName", "shop-web"}, {"serverName", "edge-01"},
             {"environment", "production"}, {"changeRequest", "CHG-1042"}},
         DJson::object()});
     requests.append(Request{{{"id", "req-2"}, {"deploymentId", "dep-1"}, {"action", "scale"},
                                 {"params", {{"service", "worker"}, {"replicas", 2}}}, {"status", "scheduled"},
                                 {"reason", "outside the maintenance window"}, {"requestedByEmail", "sam@vornick.local"},
                                 {"requestedAt", demoTime(-7200)}, {"scheduledFor", demoTime(86400)},
-                                {"sourceName", "shop-web"}, {"serverName", "alpha"}, {"environment", "production"}},
+                                {"sourceName", "shop-web"}, {"serverName", "edge-01"}, {"environment", "production"}},
         {{"service", "worker"}, {"replicas", 2}}});
     requests.append(
         Request{{{"id", "req-3"}, {"deploymentId", "dep-4"}, {"action", "rollback"}, {"params", {{"revision", 1}}},
                     {"status", "executed"}, {"reason", ""}, {"requestedByEmail", "sam@vornick.local"},
                     {"requestedAt", demoTime(-90000)}, {"decidedByEmail", "dana@vornick.local"},
                     {"decidedAt", demoTime(-89000)}, {"decisionComment", "ok"}, {"executedAt", demoTime(-88900)},
-                    {"resultMessage", "Rolled back to revision 1"}, {"sourceName", "analytics"}, {"serverName", "beta"},
-                    {"environment", "test"}},
+                    {"resultMessage", "Rolled back to revision 1"}, {"sourceName", "analytics"},
+                    {"serverName", "build-02"}, {"environment", "test"}},
             DJson::object()});
 }
 

@@ -129,7 +129,7 @@ void seedAudit()
         {"", "backup.completed", "backup", "bk-1", "Scheduled backup of shop-web finished"},
         {"sam@vornick.local", "policy.update", "environment_policy", "production", "Changed the production policy"},
         {"dana@vornick.local", "request.approve", "deployment_request", "req-3", "Approved a rollout of analytics"},
-        {"admin@vornick.local", "container.restart", "container", "c-web-1", "Restarted web-1 on srv-1"},
+        {"admin@vornick.local", "container.restart", "container", "c-web-1", "Restarted web-1 on edge-01"},
         {"", "deployment.health", "deployment", "dep-4", "Health check failed for analytics"},
         {"sam@vornick.local", "user.create", "user", "u-7", "Created the account lee@vornick.local"},
     };

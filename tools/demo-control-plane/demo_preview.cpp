@@ -26,9 +26,9 @@ struct ServerCapacity {
 };
 
 const ServerCapacity servers[] = {
-    {"srv-1", 8, 32 * GiB, 20 * GiB, 5.5, 41.0, "amd64", 0, ""},
-    {"srv-2", 4, 8 * GiB, 3 * GiB, 1.2, 77.5, "amd64", 80, "c-edge-proxy"},
-    {"srv-3", 2, 4 * GiB, 512 * MiB, 0.4, 93.0, "arm64", 3000, "c-grafana-old"},
+    {"srv-edge-01", 8, 32 * GiB, 20 * GiB, 5.5, 41.0, "amd64", 0, ""},
+    {"srv-build-02", 4, 8 * GiB, 3 * GiB, 1.2, 77.5, "amd64", 80, "c-edge-proxy"},
+    {"srv-gpu-03", 2, 4 * GiB, 512 * MiB, 0.4, 93.0, "arm64", 3000, "c-grafana-old"},
 };
 
 const ServerCapacity* capacityOf(const std::string& id)
@@ -105,7 +105,7 @@ HttpResponse preview(const DemoCall& c)
         if (value.is_string() && value.get<std::string>().empty())
             missing.push_back(key);
     DJson networks = DJson::array();
-    if (std::string(server->id) == "srv-3")
+    if (std::string(server->id) == "srv-gpu-03")
         networks.push_back("Network \"frontend\" does not exist on this server and will be created");
 
     return ok({{"name", file["name"]}, {"services", services},
