@@ -67,8 +67,11 @@ private slots:
         QVERIFY(!store->calls.contains("read auth_token")); // a local session needs no stored one
         QVERIFY(gate.renewalTimer() && gate.renewalTimer()->isActive());
         QCOMPARE(gate.renewalTimer()->interval(), 43200 * 1000);
-        QVERIFY(!fake.last().hasHeader("Authorization"));
-        QVERIFY(fake.last().body.isEmpty());
+        // The shell's own first read may already have arrived: check the session request itself.
+        const auto localRequests = fake.requestsTo("POST", "/api/auth/local-session");
+        QCOMPARE(localRequests.size(), 1);
+        QVERIFY(!localRequests.first().hasHeader("Authorization"));
+        QVERIFY(localRequests.first().body.isEmpty());
     }
 
     void refusedLocalSessionFallsBackToTheStoredToken_data()
