@@ -1,6 +1,6 @@
 // A seeded fleet: one server online (live stream every 2 s), one whose agent
-// stopped reporting, one waiting for its agent; metric history, enrolment
-// tokens and removal.
+// stopped reporting, one marked offline, one waiting for its agent; metric
+// history, enrolment tokens and removal of disconnected servers.
 #include "demo_registry.h"
 
 #include <QDateTime>
@@ -33,6 +33,7 @@ struct DemoServer {
     qint64 totalDisk;
     double load; // scales the synthetic usage
     QList<DemoContainer> containers;
+    std::string status = "online";
 };
 
 QList<DemoServer> servers;
@@ -42,7 +43,13 @@ const qint64 GiB = 1024LL * 1024 * 1024;
 
 bool reporting(const DemoServer& s)
 {
-    return s.heartbeatAgo >= 0 && s.heartbeatAgo < 60;
+    return s.status == "online" && s.heartbeatAgo >= 0 && s.heartbeatAgo < 60;
+}
+
+// What the panel may remove: not online, or silent for more than three minutes.
+bool disconnected(const DemoServer& s)
+{
+    return s.status != "online" || s.heartbeatAgo > 180;
 }
 
 // Smooth synthetic usage for a server at a moment (ms since epoch).
@@ -100,7 +107,7 @@ DJson containersJson(const DemoServer& s)
 DJson serverJson(const DemoServer& s)
 {
     DJson o{{"id", s.id}, {"name", s.name}, {"hostname", s.hostname}, {"os", s.os}, {"arch", s.arch},
-        {"agentVersion", s.agentVersion}, {"status", "online"}};
+        {"agentVersion", s.agentVersion}, {"status", s.status}};
     if (s.heartbeatAgo >= 0) {
         o["lastHeartbeatAt"] = iso(heartbeatMs(s));
         o["lastResources"] = resourcesAt(s, heartbeatMs(s));
@@ -145,10 +152,16 @@ void seed()
             {{"c0ffee01a1b2c3d4e5f6", "web", "nginx:1.25", "running", "Up 5 days (healthy)", 8080, 80},
                 {"c0ffee02b2c3d4e5f6a7", "api", "ghcr.io/acme/api:2.3.1", "running", "Up 5 days", 3000, 3000},
                 {"c0ffee03c3d4e5f6a7b8", "postgres", "postgres:16", "running", "Up 5 days (healthy)", 0, 5432},
-                {"c0ffee04d4e5f6a7b8c9", "backup-job", "alpine:3.19", "exited", "Exited (0) 3 hours ago", 0, 0}}},
+                {"c0ffee04d4e5f6a7b8c9", "backup-job", "alpine:3.19", "exited", "Exited (0) 3 hours ago", 0, 0}},
+            "online"},
         {"srv-build-02", "build-02", "build-02.lan", "linux", "arm64", "1.7.9", 3 * 3600, 32 * GiB, 1024 * GiB, 1.6,
-            {{"beef0001a1b2c3d4e5f6", "runner", "ghcr.io/acme/runner:latest", "running", "Up 2 weeks", 0, 0}}},
-        {"srv-gpu-03", "gpu-03", "", "", "", "", -1, 0, 0, 1.0, {}},
+            {{"beef0001a1b2c3d4e5f6", "runner", "ghcr.io/acme/runner:latest", "running", "Up 2 weeks", 0, 0}},
+            "online"},
+        {"srv-gpu-03", "gpu-03", "", "", "", "", -1, 0, 0, 1.0, {}, "online"},
+        {"srv-db-04", "db-04", "db-04.lan", "linux", "amd64", "1.8.0", 2 * 86400, 64 * GiB, 2048 * GiB, 2.1,
+            {{"d00d0001a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6e7f8a9b0c1d2e3f4a5b6c7d8", "pg-main", "postgres:15", "running",
+                "Up 3 weeks", 0, 5432}},
+            "offline"},
     };
 }
 
@@ -204,6 +217,8 @@ void setUp(DemoRouter& r)
     r.route("DELETE", "/api/servers/{id}", [](const DemoCall& call) {
         for (qsizetype i = 0; i < servers.size(); ++i)
             if (servers[i].id == call.param("id").toStdString()) {
+                if (!disconnected(servers[i]))
+                    return fail(409, "only disconnected servers can be removed");
                 servers.removeAt(i);
                 return noContent();
             }

@@ -1,0 +1,35 @@
+#pragma once
+#include "models/server.h"
+
+#include <QDateTime>
+#include <QWidget>
+#include <chrono>
+
+class MetricCard;
+class QBoxLayout;
+
+// A server's CPU, memory and disk cards: one row from 720 pixels of width, stacked below that.
+class MetricGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MetricGrid(QWidget* parent = nullptr);
+
+    // Gives every card one point per sample, in the samples' order.
+    void setData(
+        const QList<MetricSample>& samples, std::chrono::milliseconds window, const QDateTime& now, bool stale);
+
+    MetricCard* cpu() const { return cpu_; }
+    MetricCard* memory() const { return memory_; }
+    MetricCard* disk() const { return disk_; }
+    bool inOneRow() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QBoxLayout* layout_;
+    MetricCard* cpu_;
+    MetricCard* memory_;
+    MetricCard* disk_;
+};

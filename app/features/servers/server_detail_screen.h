@@ -1,0 +1,113 @@
+#pragma once
+#include "models/server.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <exception>
+#include <optional>
+
+class ApiClient;
+class MetricGrid;
+class NoticeBanner;
+class QButtonGroup;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+class QWebSocket;
+class ServerContainerRow;
+class ServerMenuButton;
+class StatusPill;
+
+// One server: its identity and connection state, CPU, memory and disk over a chosen window with
+// live updates from the server's stream, and its containers. Pops with true when it removed the
+// server.
+class ServerDetailScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    ServerDetailScreen(
+        ApiClient* client, QString serverId, QString serverName, bool isAdmin, QWidget* parent = nullptr);
+    ~ServerDetailScreen() override;
+
+    // What the page shows, for tests and looks.
+    const QList<MetricSample>& samples() const { return samples_; }
+    const QList<ContainerInfo>& containers() const { return containers_; }
+    std::optional<QDateTime> lastUpdate() const { return lastUpdate_; }
+    bool streamPaused() const { return paused_; }
+    bool historyLoading() const { return historyLoading_; }
+    std::chrono::minutes range() const { return range_; }
+    MetricGrid* metrics() const { return metrics_; }
+    NoticeBanner* banner() const { return banner_; }
+    QString bannerTitle() const { return bannerTitle_; }
+    QString bannerText() const { return bannerText_; }
+    StatusPill* statusPill() const { return pill_; }
+    ServerMenuButton* menuButton() const { return menu_; }
+    QList<ServerContainerRow*> containerRows() const;
+    QWebSocket* socket() const;
+
+    // Sets the history range and loads its history.
+    void setRange(std::chrono::minutes range);
+    // Drops the stream and opens a new one, then reloads the history.
+    void reconnect();
+    // Re-evaluates ages and the connection state against the current time.
+    void rebuild();
+
+private:
+    QCoro::Task<void> loadDetail();
+    QCoro::Task<void> loadHistory();
+    void startDetailLoad();
+    void startHistoryLoad();
+    void connectStream();
+    void applyFrame(const QString& message);
+    void streamEnded();
+    void showBody();
+    bool canRemove(const QDateTime& now) const;
+    QCoro::Task<void> remove();
+    QCoro::Task<void> deploy();
+    QCoro::Task<void> openContainer(ContainerInfo container);
+
+    ApiClient* client_;
+    QString serverId_;
+    QString serverName_;
+    bool isAdmin_;
+
+    bool detailLoading_ = true;
+    std::exception_ptr detailError_;
+    std::chrono::minutes range_{60};
+    bool historyLoading_ = false;
+    QList<MetricSample> samples_;
+    QList<ContainerInfo> containers_;
+    std::optional<QDateTime> lastUpdate_;
+    bool paused_ = false;
+    std::optional<Server> server_;
+    bool removing_ = false;
+    QPointer<QWebSocket> socket_;
+    QTimer* ageTimer_;
+
+    ServerMenuButton* menu_ = nullptr;
+    QStackedWidget* body_;
+    QWidget* loading_;
+    QWidget* error_ = nullptr;
+    QScrollArea* content_;
+    QLabel* hostTitle_;
+    StatusPill* pill_;
+    QLabel* heartbeat_;
+    QLabel* platform_;
+    QLabel* agent_;
+    QVBoxLayout* bannerSlot_;
+    NoticeBanner* banner_ = nullptr;
+    QString bannerTitle_;
+    QString bannerText_;
+    QButtonGroup* rangeGroup_;
+    QWidget* progress_;
+    MetricGrid* metrics_;
+    QLabel* containerCount_;
+    QWidget* containerCard_;
+    QVBoxLayout* containerLayout_;
+};

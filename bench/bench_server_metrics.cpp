@@ -1,0 +1,97 @@
+// The server detail page with 24 hours of samples at one per 10 s (8,640 points per card): the cost of
+// one rebuild of the three metric cards, with and without painting them, and of one history merge.
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNICK_BENCH=ON -DVORNICK_TESTS=OFF
+//   cmake --build build/bench --target bench_server_metrics && build/bench/bench/bench_server_metrics
+#include "features/servers/metric_grid.h"
+#include "features/servers/metric_history.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr int dayOfSamples = 8640;
+
+// `count` samples one per 10 s, the last at `end`.
+QList<MetricSample> samplesUntil(const QDateTime& end, int count, double phase = 0)
+{
+    QList<MetricSample> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const double x = i / 90.0 + phase;
+        out.append({end.addSecs(-10LL * (count - 1 - i)), 40 + 25 * std::sin(x), 55 + 10 * std::sin(x / 3),
+            30 + 0.01 * i / 100.0});
+    }
+    return out;
+}
+
+void rebuild(benchmark::State& state, bool paint)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<MetricSample> samples = samplesUntil(now, dayOfSamples);
+    MetricGrid grid;
+    grid.resize(1100, 260);
+    grid.show();
+    QCoreApplication::processEvents();
+    int tick = 0;
+    for (auto _ : state) {
+        // Each rebuild sees one more live sample, as after a stream frame.
+        samples.append({now.addSecs(10 * ++tick), 50, 50, 30});
+        grid.setData(samples, std::chrono::hours(24), now.addSecs(10 * tick), false);
+        if (paint) {
+            QPixmap shot = grid.grab();
+            benchmark::DoNotOptimize(shot);
+        }
+        state.PauseTiming();
+        samples.removeLast();
+        state.ResumeTiming();
+    }
+    state.counters["points_per_card"] = double(samples.size() + 1);
+}
+
+void BM_Rebuild(benchmark::State& state)
+{
+    rebuild(state, false);
+}
+
+void BM_RebuildAndPaint(benchmark::State& state)
+{
+    rebuild(state, true);
+}
+
+void BM_Merge(benchmark::State& state)
+{
+    // Held: a day of samples plus a minute of live ones; the new day of history ends 30 s before the last.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<MetricSample> held = samplesUntil(now, dayOfSamples + 6);
+    const QList<MetricSample> history = samplesUntil(now.addSecs(-30), dayOfSamples, 1.0);
+    for (auto _ : state) {
+        QList<MetricSample> merged = mergeMetricHistory(history, held);
+        benchmark::DoNotOptimize(merged.data());
+    }
+    state.counters["points_per_card"] = double(mergeMetricHistory(history, held).size());
+}
+
+} // namespace
+
+BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RebuildAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Merge)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::apply();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

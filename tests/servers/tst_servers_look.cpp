@@ -1,0 +1,125 @@
+// Renders the server list (wide and compact) and a server's detail page to PNG so that their look can
+// be checked by eye. Against the demo control plane:
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tst_servers_look
+// Without VORNICK_LOOK_CONTROL_PLANE a small scripted fleet stands in; without VORNICK_LOOK_DIR nothing is
+// written and the test only checks that the pages fill in.
+#include "api/api_client.h"
+#include "fake_control_plane.h"
+#include "features/servers/server_card.h"
+#include "features/servers/server_detail_screen.h"
+#include "features/servers/server_list_screen.h"
+#include "server_fixtures.h"
+#include "theme/app_theme.h"
+#include "widgets/page_navigator.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace fixtures;
+
+class TestServersLook : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeControlPlane> fake;
+    std::unique_ptr<ApiClient> client;
+    QString firstOnline = "s1";
+
+    void save(QWidget* scene, const QString& name)
+    {
+        // Let the charts' transitions end.
+        QTest::qWait(400);
+        const QPixmap shot = scene->grab();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+        }
+    }
+
+    void scriptFleet()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        FakeJson history = FakeJson::array();
+        for (int i = 120; i >= 1; --i) {
+            const double x = i / 9.0;
+            history.push_back({{"recordedAt", iso(now.addSecs(-30 * i))}, {"cpuPercent", 35 + 20 * std::sin(x)},
+                {"memPercent", 62 + 6 * std::sin(x / 2)}, {"diskPercent", 81 + 0.02 * i}});
+        }
+        const FakeJson containers
+            = FakeJson::array({container("c0ffee01a1b2", "web", "running", "nginx:1.25", "Up 5 days (healthy)"),
+                container("c0ffee02b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6e7f8a9b0c1d2e3f4a5b6c7d8e9f0a1", "api", "running",
+                    "ghcr.io/acme/api:2.3.1", "Up 5 days"),
+                container("c0ffee04d4e5", "backup-job", "exited", "alpine:3.19", "Exited (0) 3 hours ago")});
+        fake->onJson("GET", "/api/servers",
+            FakeJson::array({server("s1", "edge-01", "online", 3, "edge-01.lan", resources(38.2, 64.9, 81.3)),
+                server("s2", "build-02", "online", 3 * 3600, "build-02.lan", resources(74.6, 91.2, 55)),
+                server("s3", "gpu-03", "online", std::nullopt),
+                server("s4", "db-04", "offline", 2 * 86400, "db-04.lan", resources(12, 48, 90))}));
+        fake->onJson("GET", "/api/servers/{id}",
+            detail(server("s1", "edge-01", "online", 3, "edge-01.lan", resources(38.2, 64.9, 81.3)), containers));
+        fake->onJson("GET", "/api/servers/{id}/metrics", history);
+        fake->onSocket("/api/servers/{id}/stream", [containers](QWebSocket* s, const HttpRequest&) {
+            s->sendTextMessage(QString::fromStdString(frame(QDateTime::currentDateTimeUtc(), 41.5, containers).dump()));
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppTheme::apply();
+        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
+        if (base.isEmpty()) {
+            fake = std::make_unique<FakeControlPlane>();
+            scriptFleet();
+            client = std::make_unique<ApiClient>(fake->baseUrl());
+        } else {
+            client = std::make_unique<ApiClient>(base);
+            firstOnline = QString();
+        }
+    }
+
+    void serverList_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("server-list-wide") << QSize(1280, 760);
+        QTest::newRow("server-list-compact") << QSize(420, 900);
+    }
+    void serverList()
+    {
+        QFETCH(QSize, size);
+        auto* screen = new ServerListScreen(client.get(), true);
+        PageNavigator navigator(screen);
+        navigator.resize(size);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_VERIFY(!screen->cards().isEmpty());
+        save(&navigator, QTest::currentDataTag());
+    }
+
+    void serverDetail()
+    {
+        auto* root = new ServerListScreen(client.get(), true);
+        PageNavigator navigator(root);
+        navigator.resize(1200, 1150);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_VERIFY(!root->cards().isEmpty());
+        QString id = firstOnline, name = "edge-01";
+        for (ServerCard* card : root->cards()) {
+            if (id.isEmpty() && card->server().lastResources) {
+                id = card->server().id;
+                name = card->server().name;
+            }
+        }
+        auto* page = new ServerDetailScreen(client.get(), id, name, true);
+        auto pushed = navigator.push(page);
+        QTRY_VERIFY(!page->containerRows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(page->samples().size() > 2 && page->lastUpdate() && !page->historyLoading(), 8000);
+        save(&navigator, "server-detail");
+        navigator.pop();
+    }
+};
+
+QTEST_MAIN(TestServersLook)
+#include "tst_servers_look.moc"
