@@ -84,7 +84,7 @@ ServerCard::ServerCard(Server server, Actions actions, QDateTime now, QWidget* p
         AppIcons::icon(AppIcons::Ref("rocket_launch"), c.onSecondaryContainer), QStringLiteral("Deploy"), this);
     deploy->setIconSize(QSize(16, 16));
     AppTheme::setRole(deploy, "tonal");
-    deploy->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 12px; min-height: 0px; }"));
+    deploy->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 12px; min-height: 0px; border-radius: 14px; }"));
     deploy->setCursor(Qt::PointingHandCursor);
     connect(deploy, &QPushButton::clicked, this, [this] {
         if (const auto run = actions_.deploy)
