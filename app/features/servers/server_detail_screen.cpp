@@ -177,10 +177,10 @@ ServerDetailScreen::ServerDetailScreen(
     rangeGroup_ = new QButtonGroup(this);
     rangeGroup_->setExclusive(true);
     for (int i = 0; i < 4; ++i) {
-        auto* segment = new QPushButton(formatRange(ranges[i]), selector);
+        auto* segment = new QPushButton(formatRange(server_detail_screen::ranges[i]), selector);
         AppTheme::setRole(segment, "segment");
         segment->setCheckable(true);
-        segment->setChecked(ranges[i] == range_);
+        segment->setChecked(server_detail_screen::ranges[i] == range_);
         segment->setCursor(Qt::PointingHandCursor);
         rangeGroup_->addButton(segment, i);
         segments->addWidget(segment);
