@@ -1,16 +1,53 @@
 #pragma once
+#include "api/json.h"
+#include "widgets/load_slot.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class ApiClient;
+class QToolButton;
+class QVBoxLayout;
+class ProgressSpinner;
 
-// The Kubernetes module page. For now it shows the module's title; the cluster list comes later.
+// The Kubernetes module page: the clusters the control plane knows. Every user opens a cluster's page;
+// administrators connect an existing cluster, create a local one and disconnect or delete clusters.
+// It loads when first shown, on its refresh button and after its own successful changes.
 class KubernetesScreen : public QWidget {
     Q_OBJECT
 
 public:
     KubernetesScreen(ApiClient* client, bool isAdmin, QWidget* parent = nullptr);
 
+    void refresh();
+    bool isCreating() const { return creating_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> add();
+    QCoro::Task<void> createLocal();
+    QCoro::Task<void> remove(Json cluster);
+    void openCluster(const Json& cluster);
+    void setBody(QWidget* body);
+    void showClusters(const QList<Json>& clusters);
+    QWidget* clusterRow(int index, QWidget* parent);
+    void setCreating(bool creating);
+
     ApiClient* client_;
     bool isAdmin_;
+    bool started_ = false;
+    bool creating_ = false;
+    LoadSlot slot_;
+    QList<Json> clusters_;
+    QVBoxLayout* bodyLayout_;
+    QWidget* body_ = nullptr;
+    QToolButton* addButton_ = nullptr;
+    ProgressSpinner* spinner_;
+    QList<QPointer<QWidget>> addControls_;
 };

@@ -1,0 +1,134 @@
+#include "features/kubernetes/kubernetes_widgets.h"
+
+#include "theme/app_icons.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/page_navigator.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace k8sui {
+
+QFrame* appBar(QWidget* page, const QString& title, bool back, QToolButton** refresh)
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    auto* bar = new QFrame(page);
+    AppTheme::setRole(bar, "appBar");
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(back ? 4 : 16, 0, 4, 0);
+    row->setSpacing(4);
+    if (back) {
+        auto* backButton = new QToolButton(bar);
+        backButton->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), c.onSurface));
+        backButton->setIconSize(QSize(24, 24));
+        backButton->setToolTip(QStringLiteral("Back"));
+        QObject::connect(backButton, &QToolButton::clicked, page, [page] {
+            if (PageNavigator* navigator = PageNavigator::of(page))
+                navigator->pop();
+        });
+        row->addWidget(backButton);
+    }
+    auto* titleLabel = AppText::label(title, AppText::titleLarge(), bar);
+    titleLabel->setObjectName(QStringLiteral("pageTitle"));
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(titleLabel, 1);
+    auto* refreshButton = new QToolButton(bar);
+    refreshButton->setObjectName(QStringLiteral("refresh"));
+    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
+    refreshButton->setIconSize(QSize(24, 24));
+    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    row->addWidget(refreshButton);
+    *refresh = refreshButton;
+    return bar;
+}
+
+QLabel* centredText(const QString& text, QWidget* parent)
+{
+    auto* label = AppText::label(text, AppText::bodyMedium(), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setContentsMargins(24, 24, 24, 24);
+    return label;
+}
+
+QDialog* titledDialog(QWidget* parent, const QString& title, int width, QVBoxLayout** content)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+    auto* heading = AppText::label(title, AppText::headlineSmall(), dialog);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    auto* body = new QVBoxLayout;
+    body->setSpacing(12);
+    layout->addLayout(body, 1);
+    if (width > 0)
+        dialog->setFixedWidth(width + 48);
+    *content = body;
+    return dialog;
+}
+
+QPushButton* addDialogButtons(QDialog* dialog, const QString& noLabel, const QString& yesLabel)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    if (!noLabel.isEmpty()) {
+        auto* no = new QPushButton(noLabel, dialog);
+        AppTheme::setRole(no, "text");
+        no->setAutoDefault(false);
+        QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+        row->addWidget(no);
+    }
+    auto* yes = new QPushButton(yesLabel, dialog);
+    AppTheme::setRole(yes, "filled");
+    yes->setAutoDefault(false);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    row->addWidget(yes);
+    static_cast<QVBoxLayout*>(dialog->layout())->addLayout(row);
+    return yes;
+}
+
+QDialog* question(QWidget* parent, const QString& title, const QString& text, const QString& noLabel,
+                  const QString& yesLabel)
+{
+    QVBoxLayout* content = nullptr;
+    QDialog* dialog = titledDialog(parent, title, 0, &content);
+    auto* body = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant),
+                                dialog);
+    body->setWordWrap(true);
+    body->setMaximumWidth(440);
+    body->setObjectName(QStringLiteral("dialogText"));
+    content->addWidget(body);
+    addDialogButtons(dialog, noLabel, yesLabel);
+    return dialog;
+}
+
+qint64 wholeNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int at = 0;
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+        at = 1;
+    if (at >= t.size())
+        return 0;
+    for (int i = at; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+            return 0;
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace k8sui

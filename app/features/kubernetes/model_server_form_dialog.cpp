@@ -1,0 +1,187 @@
+#include "features/kubernetes/model_server_form_dialog.h"
+
+#include "api/api_client.h"
+#include "features/kubernetes/kubernetes_widgets.h"
+#include "models/json_read.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/show_dialog.h"
+#include "widgets/snack_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+ModelServerFormDialog::ModelServerFormDialog(ApiClient* client, QString clusterId, const QStringList& namespaces,
+                                             const QStringList& gpuResources, const QString& preferredNamespace,
+                                             std::function<void()> onDeployed, QWidget* parent)
+    : QDialog(parent), client_(client), clusterId_(std::move(clusterId)), onDeployed_(std::move(onDeployed))
+{
+    const QString title = QStringLiteral("Deploy Ollama model");
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fields = new QWidget(scroll);
+    fields->setFixedWidth(480);
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto label = [&](const QString& text) {
+        if (column->count() > 0)
+            column->addSpacing(6);
+        column->addWidget(AppText::label(text, AppText::labelLarge(), fields));
+    };
+    auto line = [&](const QString& text, const QString& value) {
+        label(text);
+        auto* edit = new QLineEdit(value, fields);
+        edit->setObjectName(text);
+        column->addWidget(edit);
+        return edit;
+    };
+
+    label(QStringLiteral("Namespace"));
+    namespaceChoice_ = new QComboBox(fields);
+    namespaceChoice_->setObjectName(QStringLiteral("Namespace"));
+    // The page's chosen namespace may be missing from the cluster's: it is still the one sent, so it is shown.
+    QStringList nsChoices = namespaces;
+    if (!nsChoices.contains(preferredNamespace))
+        nsChoices << preferredNamespace;
+    namespaceChoice_->addItems(nsChoices);
+    namespaceChoice_->setCurrentIndex(int(nsChoices.indexOf(preferredNamespace)));
+    column->addWidget(namespaceChoice_);
+    name_ = line(QStringLiteral("Service name"), QStringLiteral("ollama"));
+    model_ = line(QStringLiteral("Ollama model (e.g. llama3.2:1b)"), QString());
+    cpu_ = line(QStringLiteral("CPU request"), QStringLiteral("2"));
+    memory_ = line(QStringLiteral("RAM request"), QStringLiteral("4Gi"));
+    storage_ = line(QStringLiteral("Model storage (GiB)"), QStringLiteral("20"));
+    storage_->setInputMethodHints(Qt::ImhDigitsOnly);
+    if (!gpuResources.isEmpty()) {
+        label(QStringLiteral("GPU resource (optional)"));
+        gpuChoice_ = new QComboBox(fields);
+        gpuChoice_->setObjectName(QStringLiteral("GPU resource (optional)"));
+        gpuChoice_->addItem(QStringLiteral("CPU only"));
+        for (const QString& gpu : gpuResources)
+            gpuChoice_->addItem(gpu, gpu);
+        column->addWidget(gpuChoice_);
+        gpuCount_ = line(QStringLiteral("GPU count"), QStringLiteral("0"));
+        gpuCount_->setInputMethodHints(Qt::ImhDigitsOnly);
+    } else {
+        gpuCount_ = new QLineEdit(QStringLiteral("0"), this);
+        gpuCount_->setObjectName(QStringLiteral("GPU count"));
+        gpuCount_->hide();
+    }
+    scroll->setWidget(fields);
+    scroll->setMinimumWidth(480 + scroll->verticalScrollBar()->sizeHint().width() + 8);
+    scroll->setMinimumHeight(std::min(fields->sizeHint().height(), 600));
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel_, "text");
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    action_ = new QPushButton(QStringLiteral("Review"), this);
+    action_->setObjectName(QStringLiteral("submit"));
+    AppTheme::setRole(action_, "filled");
+    action_->setAutoDefault(false);
+    connect(action_, &QPushButton::clicked, this, &ModelServerFormDialog::submit);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(action_);
+    layout->addLayout(buttons);
+}
+
+Json ModelServerFormDialog::request() const
+{
+    const QString gpu = gpuChoice_ && gpuChoice_->currentIndex() > 0 ? gpuChoice_->currentData().toString() : QString();
+    return k8s::modelServiceRequest(namespaceChoice_->currentText(), name_->text().trimmed(), model_->text().trimmed(),
+                                    cpu_->text().trimmed(), memory_->text().trimmed(),
+                                    k8sui::wholeNumber(storage_->text()), gpu, k8sui::wholeNumber(gpuCount_->text()));
+}
+
+QString ModelServerFormDialog::reviewText(const Json& request, const Json& answer)
+{
+    QString placement = QStringLiteral("{}");
+    const auto schedule = answer.find("schedule");
+    if (schedule != answer.end() && !schedule->is_null()) {
+        const Json& object = jr::object(*schedule);
+        const auto placements = object.find("placements");
+        if (placements != object.end() && !placements->is_null())
+            placement = plainText(*placements);
+    }
+    return plainText(request, "namespace") + QLatin1Char('/') + plainText(request, "name") + QStringLiteral(" · ")
+        + plainText(request, "model") + QStringLiteral("\nCPU ") + plainText(request, "cpu") + QStringLiteral(" · RAM ")
+        + plainText(request, "memory") + QStringLiteral(" · Storage ") + plainText(request, "storageGi")
+        + QStringLiteral(" GiB\nGPU ") + plainText(request, "gpuCount") + QLatin1Char(' ')
+        + plainText(request, "gpuResource") + QStringLiteral("\nEstimated placement: ") + placement
+        + QStringLiteral("\n\nThe model will download before the service becomes ready.");
+}
+
+void ModelServerFormDialog::setChecking(bool checking)
+{
+    checking_ = checking;
+    cancel_->setEnabled(!checking);
+    action_->setEnabled(!checking);
+    action_->setText(checking ? QStringLiteral("Checking…") : QStringLiteral("Review"));
+}
+
+ModelServerFormDialog::~ModelServerFormDialog()
+{
+    *alive_ = false;
+}
+
+void ModelServerFormDialog::submit()
+{
+    if (checking_)
+        return;
+    run(this);
+}
+
+QCoro::Task<void> ModelServerFormDialog::run(QPointer<ModelServerFormDialog> self)
+{
+    // Copies: the form may be closed (and deleted) during any wait.
+    ApiClient* client = self->client_;
+    const QString clusterId = self->clusterId_;
+    const std::function<void()> onDeployed = self->onDeployed_;
+    const Json request = self->request();
+    self->setChecking(true);
+    const std::shared_ptr<bool> alive = self->alive_;
+    auto exists = [&] { return *alive && self; };
+    auto shown = [&] { return exists() && self->isVisible(); };
+    try {
+        const Json answer = co_await client->deployKubernetesOllama(clusterId, request, true);
+        if (!shown())
+            co_return;
+        QDialog* review = k8sui::question(self, QStringLiteral("Review model service"), reviewText(request, answer),
+                                          QStringLiteral("Back"), QStringLiteral("Deploy"));
+        review->setObjectName(QStringLiteral("review"));
+        review->setAttribute(Qt::WA_DeleteOnClose);
+        const int yes = co_await showDialog(review);
+        if (yes != QDialog::Accepted || !shown()) {
+            if (exists())
+                self->setChecking(false);
+            co_return;
+        }
+        co_await client->deployKubernetesOllama(clusterId, request);
+        if (shown())
+            self->accept();
+        if (onDeployed)
+            onDeployed();
+    } catch (const std::exception& e) {
+        if (shown())
+            SnackBar::show(self, errorText(e));
+    }
+    if (exists())
+        self->setChecking(false);
+}

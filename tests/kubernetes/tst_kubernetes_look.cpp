@@ -1,0 +1,116 @@
+// Renders the Kubernetes pages against fake control-plane data so that their look can be checked by eye:
+//   VORNICK_LOOK_DIR=/tmp/look QT_QPA_PLATFORM=offscreen build/dev/tests/tst_kubernetes_look
+// Without VORNICK_LOOK_DIR it only checks that each scene renders.
+#include "api/api_client.h"
+#include "fake_control_plane.h"
+#include "features/kubernetes/kubernetes_cluster_screen.h"
+#include "features/kubernetes/kubernetes_screen.h"
+#include "features/kubernetes/show_dialog_disposing.h"
+#include "features/kubernetes/workload_form_dialog.h"
+#include "kubernetes_test_helpers.h"
+#include "theme/app_theme.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QToolButton>
+
+class TestKubernetesLook : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeControlPlane> fake;
+    std::unique_ptr<ApiClient> client;
+
+    void save(QWidget* widget, const QString& name)
+    {
+        const QPixmap shot = widget->grab();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppTheme::apply();
+        fake = std::make_unique<FakeControlPlane>();
+        client = std::make_unique<ApiClient>(fake->baseUrl());
+        fake->onJson("GET", "/api/kubernetes/clusters",
+                     FakeJson::array({{{"id", "k8s-prod"},
+                                       {"name", "prod-east"},
+                                       {"apiServer", "https://10.20.0.10:6443"},
+                                       {"localKindName", ""}},
+                                      {{"id", "k8s-kind-dev"},
+                                       {"name", "dev"},
+                                       {"apiServer", "https://127.0.0.1:40213"},
+                                       {"localKindName", "vornick-dev"}}}));
+        fake->onJson(
+            "GET", "/api/kubernetes/clusters/{id}/overview",
+            {{"namespaces", {"default", "kube-system", "shop", "ml"}},
+             {"nodes",
+              FakeJson::array({{{"name", "node-a"}, {"ready", true}, {"cpu", "8"}, {"memory", "32Gi"}, {"gpu", nullptr},
+                                {"usage", {{"cpu", "2.4"}, {"memory", "11.2Gi"}}}},
+                               {{"name", "gpu-1"}, {"ready", true}, {"cpu", "16"}, {"memory", "64Gi"},
+                                {"gpu", {{"nvidia.com/gpu", 2}}}},
+                               {{"name", "node-c"}, {"ready", false}, {"cpu", "4"}, {"memory", "16Gi"}}})},
+             {"deployments",
+              FakeJson::array({{{"namespace", "shop"}, {"name", "storefront"}, {"image", "ghcr.io/acme/storefront:2.4.1"},
+                                {"ready", "3/3"}, {"replicas", 3}, {"status", "Available"}, {"managed", true}},
+                               {{"namespace", "kube-system"}, {"name", "coredns"}, {"image", "coredns:v1.11.1"},
+                                {"ready", "2/2"}, {"replicas", 2}, {"status", "Available"}, {"managed", false}}})},
+             {"pods", FakeJson::array({{{"namespace", "shop"}, {"name", "storefront-7d9f6-0"}, {"phase", "Running"},
+                                        {"reason", ""}, {"node", "node-a"}},
+                                       {{"namespace", "shop"}, {"name", "checkout-5c4b8-1"}, {"phase", "Running"},
+                                        {"reason", "CrashLoopBackOff"}, {"node", "node-a"}}})},
+             {"events", FakeJson::array({{{"reason", "BackOff"}, {"object", "pod/checkout-5c4b8-1"},
+                                          {"namespace", "shop"}, {"message", "Back-off restarting failed container"}}})},
+             {"truncated", true}});
+    }
+    void cleanupTestCase()
+    {
+        client.reset();
+        fake.reset();
+    }
+
+    void clusterList()
+    {
+        KubernetesScreen screen(client.get(), true);
+        screen.resize(900, 520);
+        screen.show();
+        QTRY_VERIFY(test::showsText(&screen, QStringLiteral("prod-east")));
+        save(&screen, QStringLiteral("kubernetes-clusters"));
+    }
+
+    void emptyClusterList()
+    {
+        fake->onJson("GET", "/api/kubernetes/clusters", FakeJson::array());
+        KubernetesScreen screen(client.get(), true);
+        screen.resize(900, 420);
+        screen.show();
+        QTRY_VERIFY(test::showsText(&screen, QStringLiteral("No Kubernetes clusters connected.")));
+        save(&screen, QStringLiteral("kubernetes-clusters-empty"));
+    }
+
+    void clusterPage()
+    {
+        KubernetesClusterScreen screen(client.get(), {{"id", "k8s-prod"}, {"name", "prod-east"}}, true);
+        screen.resize(1000, 900);
+        screen.show();
+        QTRY_VERIFY(screen.namespaceChoice());
+        QTest::qWait(50);
+        save(&screen, QStringLiteral("kubernetes-cluster"));
+
+        auto* form = new WorkloadFormDialog(client.get(), QStringLiteral("k8s-prod"), screen.namespaces(),
+                                            screen.gpuResources(), screen.preferredNamespace(), std::nullopt, {},
+                                            &screen);
+        auto task = showDialogDisposing(&screen, form);
+        QTest::qWait(50);
+        save(form, QStringLiteral("kubernetes-workload-form"));
+        form->reject();
+    }
+};
+
+QTEST_MAIN(TestKubernetesLook)
+#include "tst_kubernetes_look.moc"
