@@ -78,7 +78,8 @@ private:
         shell->show();
         if (!QTest::qWaitFor([shell] { return shell->isReady(); }))
             qWarning("the shell did not open");
-        QTest::qWaitFor([shell] { return test::showsText(shell, QStringLiteral("CPU 23.4%")); });
+        if (!QTest::qWaitFor([shell] { return test::showsText(shell, QStringLiteral("CPU 23.4%")); }))
+            qWarning("the status bar shows no figures");
         return shell;
     }
 
