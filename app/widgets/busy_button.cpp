@@ -4,7 +4,12 @@
 #include "theme/app_theme.h"
 
 BusyButton::BusyButton(const QString& label, QWidget* parent)
-    : QPushButton(label, parent), label_(label), spinner_(new ProgressSpinner(16, this))
+    : BusyButton(label, 16, parent)
+{
+}
+
+BusyButton::BusyButton(const QString& label, int spinnerSize, QWidget* parent)
+    : QPushButton(label, parent), label_(label), spinner_(new ProgressSpinner(spinnerSize, this))
 {
     AppTheme::setRole(this, "filled");
     setAutoDefault(false);

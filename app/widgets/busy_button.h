@@ -3,12 +3,14 @@
 
 class ProgressSpinner;
 
-// A filled dialog button that shows a 16-pixel progress indicator instead of its label while busy.
+// A filled button that shows a small progress indicator (16 pixels unless told otherwise) instead of
+// its label while busy.
 class BusyButton : public QPushButton {
     Q_OBJECT
 
 public:
     explicit BusyButton(const QString& label, QWidget* parent = nullptr);
+    BusyButton(const QString& label, int spinnerSize, QWidget* parent = nullptr);
 
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }

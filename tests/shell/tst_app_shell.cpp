@@ -13,10 +13,12 @@
 #include "test_support.h"
 #include "widgets/page_navigator.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -232,6 +234,54 @@ private slots:
         QVERIFY(shell->rail()->destinations().at(5)->isSelected());
         QCOMPARE(shell->rail()->destinations().at(5)->shownIcon().style, AppIcons::Filled);
         QVERIFY(!shell->rail()->destinations().at(0)->isSelected());
+    }
+
+    void focusStaysInTheModuleNavigator()
+    {
+        std::unique_ptr<AppShell> shell(makeShell(1000));
+        QApplication::setActiveWindow(shell.get());
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        PageNavigator* navigator = shell->moduleNavigator();
+        // A field in the shown module and one in a hidden module.
+        auto* shownField = new QLineEdit(shell->moduleScreen(0));
+        shownField->show();
+        auto* hiddenField = new QLineEdit(shell->moduleScreen(1));
+        hiddenField->show();
+
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        auto* first = new QLineEdit(page);
+        auto* second = new QPushButton(QStringLiteral("Save"), page);
+        second->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        shell->rail()->destinations().at(2)->setFocus();
+        auto pushed = navigator->push(page);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+
+        // Tab and Shift+Tab go round the top page and never reach the rail, the status bar or
+        // the modules below the page.
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), second);
+        QTest::keyClick(second, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), second);
+
+        // Popped: the focus goes into the module that is shown again.
+        navigator->pop();
+        QTRY_VERIFY(shell->moduleScreen(0)->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 30; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(shell->moduleScreen(0)->isAncestorOf(focus), qPrintable(focus->metaObject()->className()));
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QVERIFY(!hiddenField->hasFocus());
+
+        // Switching modules while working in one takes the focus along.
+        shell->selectModule(1);
+        QTRY_VERIFY(shell->moduleScreen(1)->isAncestorOf(QApplication::focusWidget()));
+        test::await(std::move(pushed));
     }
 
     void hiddenModulesKeepRunning()

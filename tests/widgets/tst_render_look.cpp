@@ -1,8 +1,16 @@
-// Renders the shared page elements to PNG so that their look can be checked by eye:
+// Renders the sign-in page, the shared page elements and the shell to PNG so that their look can be
+// checked by eye:
 //   VORNICK_LOOK_DIR=/tmp/look QT_QPA_PLATFORM=offscreen build/dev/tests/tst_render_look
 // Without VORNICK_LOOK_DIR it only checks that each scene renders at a sensible size.
+#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "fake_control_plane.h"
+#include "features/auth/login_screen.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/more_sheet.h"
+#include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/text_field.h"
 #include "widgets/metric_card.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_intro.h"
@@ -13,6 +21,8 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 
@@ -30,13 +40,47 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(scene));
         // Let the charts' 150 ms transitions end.
         QTest::qWait(300);
-        const QPixmap shot = scene->grab();
+        save(scene->grab(), size, name);
+    }
+
+    static void save(const QPixmap& shot, QSize size, const QString& name)
+    {
         QCOMPARE(shot.size() / shot.devicePixelRatio(), size);
         const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
         }
+    }
+
+    // A control plane with an administrator and one online server with figures.
+    static void serveShell(FakeControlPlane& fake)
+    {
+        fake.onJson("GET", "/api/*", FakeJson::array());
+        fake.onJson("GET", "/api/auth/me",
+            {{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"}, {"createdAt", "2024-01-01T00:00:00Z"}});
+        fake.onJson("GET", "/api/servers",
+            FakeJson::array({{{"id", "s1"}, {"name", "alpha"}, {"hostname", "alpha"}, {"os", "linux"},
+                {"arch", "amd64"}, {"agentVersion", "1"}, {"status", "online"},
+                {"createdAt", "2024-01-01T00:00:00Z"},
+                {"lastHeartbeatAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+                {"lastResources",
+                    {{"cpuPercent", 23.4}, {"memPercent", 81.0}, {"diskPercent", 42.0},
+                        {"usedMemoryBytes", 6.5e9}, {"totalMemoryBytes", 8.0e9}, {"usedDiskBytes", 42.0e9},
+                        {"totalDiskBytes", 100.0e9}}}}}));
+    }
+
+    // Shows a shell `size` big and waits until its user is read and its status bar has figures.
+    static AppShell* openShell(ApiClient* client, QSize size)
+    {
+        auto* shell = new AppShell(client, [] {}, false, [](bool) {});
+        shell->resize(size);
+        shell->show();
+        if (!QTest::qWaitFor([shell] { return shell->isReady(); }))
+            qWarning("the shell did not open");
+        if (!QTest::qWaitFor([shell] { return test::showsText(shell, QStringLiteral("CPU 23.4%")); }))
+            qWarning("the status bar shows no figures");
+        return shell;
     }
 
     static QWidget* page()
@@ -48,6 +92,77 @@ private:
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
+
+    void signInPage()
+    {
+        FakeControlPlane fake;
+        fake.on("POST", "/api/auth/login", HttpResponse::text(401, "invalid email or password"));
+        ApiClient client(fake.baseUrl());
+        auto local = [](const QString&) {};
+        std::unique_ptr<LoginScreen> plain(new LoginScreen(&client, [](const QString&) {}, local, std::nullopt));
+        plain->setAutoFillBackground(true);
+        render(plain.get(), {900, 720}, QStringLiteral("sign-in"));
+
+        // With the gate's notice, a refused attempt and a field left empty.
+        std::unique_ptr<LoginScreen> refused(new LoginScreen(&client, [](const QString&) {}, local,
+            QStringLiteral("Your session ended. Sign in to continue.")));
+        refused->setAutoFillBackground(true);
+        refused->resize(900, 720);
+        refused->show();
+        QVERIFY(QTest::qWaitForWindowExposed(refused.get()));
+        QList<TextField*> fields = refused->findChildren<TextField*>();
+        QCOMPARE(fields.size(), 2);
+        QTest::keyClicks(fields[0]->edit(), QStringLiteral("ops@example.com"));
+        QTest::keyClicks(fields[1]->edit(), QStringLiteral("hunter22"));
+        test::button(refused.get(), QStringLiteral("Log in"))->click();
+        QTRY_VERIFY(test::showsText(refused.get(), QStringLiteral("Login failed: "), true));
+        fields[1]->edit()->clear();
+        test::button(refused.get(), QStringLiteral("Log in"))->click();
+        render(refused.get(), {900, 720}, QStringLiteral("sign-in-refused"));
+    }
+
+    void shellLayouts_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("extended") << QSize(1100, 700) << "shell-extended";
+        QTest::newRow("collapsed") << QSize(700, 600) << "shell-collapsed";
+        QTest::newRow("compact") << QSize(500, 760) << "shell-compact";
+    }
+    void shellLayouts()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, name);
+        FakeControlPlane fake;
+        serveShell(fake);
+        ApiClient client(fake.baseUrl());
+        std::unique_ptr<AppShell> shell(openShell(&client, size));
+        render(shell.get(), size, name);
+    }
+
+    void moreSheetOpen()
+    {
+        FakeControlPlane fake;
+        serveShell(fake);
+        ApiClient client(fake.baseUrl());
+        const QSize size(500, 760);
+        std::unique_ptr<AppShell> shell(openShell(&client, size));
+        shell->selectModule(5); // Volumes: the fifth destination takes its place
+        QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+        shell->openMoreSheet();
+        MoreSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = shell->findChild<MoreSheet*>()) && sheet->isVisible());
+        QTest::qWait(100);
+        // The sheet is a window of its own: draw it over the dimmed shell where it stands.
+        QPixmap shot = shell->grab();
+        {
+            QPainter p(&shot);
+            p.fillRect(QRect(QPoint(0, 0), size), QColor(0, 0, 0, 138));
+            p.drawPixmap(shell->mapFromGlobal(sheet->geometry().topLeft()), sheet->grab());
+        }
+        sheet->reject();
+        save(shot, size, QStringLiteral("shell-more-sheet"));
+    }
 
     void stateMessageError()
     {

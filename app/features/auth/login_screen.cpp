@@ -1,12 +1,19 @@
 #include "features/auth/login_screen.h"
 
 #include "api/api_client.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/app_logo.h"
+#include "widgets/busy_button.h"
+#include "widgets/status_tone.h"
+#include "widgets/text_field.h"
 
-#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 LoginScreen::LoginScreen(ApiClient* client, std::function<void(const QString&)> onLoggedIn,
@@ -14,102 +21,158 @@ LoginScreen::LoginScreen(ApiClient* client, std::function<void(const QString&)> 
                          QWidget* parent)
     : QWidget(parent), client_(client), onLoggedIn_(std::move(onLoggedIn)), onLocalAccess_(std::move(onLocalAccess))
 {
-    auto* column = new QWidget(this);
+    const ColorScheme& c = AppTheme::current().colors;
+
+    // Centred, at most 360 wide, and scrollable when the window is too short for it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+
+    auto* column = new QWidget(content);
+    column->setObjectName(QStringLiteral("loginColumn"));
     column->setMaximumWidth(360);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
-    auto* title = new QLabel(QStringLiteral("Vornick"), column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(new AppLogo(112, column), 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    auto* title = AppText::label(QStringLiteral("Vornick"), AppText::headlineSmall(), column);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     if (notice) {
-        auto* label = new QLabel(*notice, column);
+        layout->addSpacing(12);
+        auto* label = AppText::label(*notice, AppText::bodyMedium().withColor(c.onSurfaceVariant), column);
+        label->setObjectName(QStringLiteral("loginNotice"));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         layout->addWidget(label);
     }
-    auto* form = new QFormLayout;
-    email_ = new QLineEdit(column);
-    password_ = new QLineEdit(column);
-    password_->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("Email"), email_);
-    form->addRow(QStringLiteral("Password"), password_);
-    layout->addLayout(form);
-    error_ = new QLabel(column);
+    layout->addSpacing(24);
+
+    email_ = new TextField(QStringLiteral("Email"), column);
+    email_->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    layout->addWidget(email_);
+    layout->addSpacing(12);
+    password_ = new TextField(QStringLiteral("Password"), column);
+    password_->edit()->setEchoMode(QLineEdit::Password);
+    layout->addWidget(password_);
+
+    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), column);
+    error_->setObjectName(QStringLiteral("loginError"));
     error_->setWordWrap(true);
-    error_->setStyleSheet(QStringLiteral("color: #F0625A"));
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     error_->hide();
+    layout->addSpacing(12);
     layout->addWidget(error_);
-    login_ = new QPushButton(QStringLiteral("Log in"), column);
+    layout->addSpacing(12);
+
+    login_ = new BusyButton(QStringLiteral("Log in"), 20, column);
     layout->addWidget(login_);
     if (onLocalAccess_) {
+        layout->addSpacing(8);
         local_ = new QPushButton(QStringLiteral("Use this computer without signing in"), column);
-        local_->setFlat(true);
+        AppTheme::setRole(local_, "text");
+        local_->setAutoDefault(false);
         layout->addWidget(local_);
-        connect(local_, &QPushButton::clicked, this, &LoginScreen::useLocalAccess);
+        connect(local_, &QPushButton::clicked, this, [this] { useLocalAccess(); });
     }
-    connect(login_, &QPushButton::clicked, this, &LoginScreen::submit);
-    connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    connect(login_, &QPushButton::clicked, this, [this] { submit(); });
+    connect(password_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
 
-    auto* outer = new QVBoxLayout(this);
-    outer->addStretch();
-    outer->addWidget(column, 0, Qt::AlignHCenter);
-    outer->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    scroll->setWidget(content);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
 }
 
 void LoginScreen::setBusy(bool busy)
 {
-    login_->setEnabled(!busy);
+    busy_ = busy;
+    login_->setBusy(busy);
     if (local_)
         local_->setEnabled(!busy);
 }
 
-void LoginScreen::submit()
+void LoginScreen::setError(const std::optional<QString>& error)
 {
-    if (email_->text().isEmpty() || password_->text().isEmpty()) {
-        error_->setText(QStringLiteral("Required"));
-        error_->show();
-        return;
-    }
-    setBusy(true);
-    error_->hide();
-    [](QPointer<LoginScreen> self, ApiClient* client, QString email, QString password) -> QCoro::Task<void> {
-        try {
-            const QString token = co_await client->login(email, password);
-            if (self && self->onLoggedIn_)
-                self->onLoggedIn_(token);
-        } catch (...) {
-            const QString text = errorText(std::current_exception());
-            if (self) {
-                self->error_->setText(QStringLiteral("Login failed: ") + text);
-                self->error_->show();
-            }
-        }
-        if (self)
-            self->setBusy(false);
-    }(QPointer<LoginScreen>(this), client_, email_->text().trimmed(), password_->text());
+    error_->setText(error.value_or(QString()));
+    error_->setVisible(error.has_value());
 }
 
-void LoginScreen::useLocalAccess()
+bool LoginScreen::validate()
 {
+    // White space alone counts as filled: only an empty field is refused.
+    const auto required = [](const TextField* field) {
+        return field->text().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt;
+    };
+    email_->setError(required(email_));
+    password_->setError(required(password_));
+    return !email_->error() && !password_->error();
+}
+
+QCoro::Task<void> LoginScreen::submit()
+{
+    // Enter in the password field must not start a second request while one runs.
+    if (busy_ || !validate())
+        co_return;
     setBusy(true);
-    error_->hide();
-    [](QPointer<LoginScreen> self, ApiClient* client) -> QCoro::Task<void> {
-        try {
-            const QString token = co_await client->localSession();
-            if (self && self->onLocalAccess_)
-                self->onLocalAccess_(token);
-        } catch (const ApiException& e) {
-            if (self) {
-                self->error_->setText(e.error);
-                self->error_->show();
-            }
-        } catch (...) {
-            const QString text = errorText(std::current_exception());
-            if (self) {
-                self->error_->setText(QStringLiteral("Could not reach the control plane: ") + text);
-                self->error_->show();
-            }
-        }
-        if (self)
-            self->setBusy(false);
-    }(QPointer<LoginScreen>(this), client_);
+    setError(std::nullopt);
+    const QString email = email_->text().trimmed();
+    const QString password = password_->text();
+    QPointer<LoginScreen> guard(this);
+    try {
+        const QString token = co_await client_->login(email, password);
+        if (!guard)
+            co_return;
+        // The gate replaces this page; it is deleted once control returns to the event loop.
+        if (onLoggedIn_)
+            onLoggedIn_(token);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        setError(QStringLiteral("Login failed: ") + errorText(std::current_exception()));
+    }
+    if (guard)
+        setBusy(false);
+}
+
+QCoro::Task<void> LoginScreen::useLocalAccess()
+{
+    if (busy_)
+        co_return;
+    setBusy(true);
+    setError(std::nullopt);
+    QPointer<LoginScreen> guard(this);
+    try {
+        const QString token = co_await client_->localSession();
+        if (!guard)
+            co_return;
+        if (onLocalAccess_)
+            onLocalAccess_(token);
+    } catch (const ApiException& e) {
+        if (!guard)
+            co_return;
+        // The control plane's own explanation, e.g. that login is required.
+        setError(e.error);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        setError(QStringLiteral("Could not reach the control plane: ") + errorText(std::current_exception()));
+    }
+    if (guard)
+        setBusy(false);
 }

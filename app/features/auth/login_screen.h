@@ -1,15 +1,17 @@
 #pragma once
+#include <QCoroTask>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class ApiClient;
+class BusyButton;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+class TextField;
 
 // The sign-in page: e-mail and password, and local access when the control
-// plane's address allows it.
+// plane's address allows it. Failures stay on the page until the next attempt.
 class LoginScreen : public QWidget {
     Q_OBJECT
 
@@ -19,16 +21,19 @@ public:
                 std::optional<QString> notice, QWidget* parent = nullptr);
 
 private:
-    void submit();
-    void useLocalAccess();
+    QCoro::Task<void> submit();
+    QCoro::Task<void> useLocalAccess();
+    bool validate();
     void setBusy(bool busy);
+    void setError(const std::optional<QString>& error);
 
     ApiClient* client_;
     std::function<void(const QString&)> onLoggedIn_;
     std::function<void(const QString&)> onLocalAccess_;
-    QLineEdit* email_;
-    QLineEdit* password_;
+    TextField* email_;
+    TextField* password_;
     QLabel* error_;
-    QPushButton* login_;
+    BusyButton* login_;
     QPushButton* local_ = nullptr;
+    bool busy_ = false;
 };

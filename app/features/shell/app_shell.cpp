@@ -12,6 +12,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/shell/bottom_navigation_bar.h"
 #include "features/shell/host_terminal_page.h"
+#include "features/shell/module_navigator.h"
 #include "features/shell/more_sheet.h"
 #include "features/shell/navigation_rail.h"
 #include "widgets/progress_spinner.h"
@@ -115,7 +116,7 @@ void AppShell::build()
     moduleStack_->setObjectName(QStringLiteral("moduleStack"));
     for (const ModuleDestination& m : modules_)
         moduleStack_->addWidget(m.build());
-    navigator_ = new PageNavigator(moduleStack_, frame_);
+    navigator_ = new ModuleNavigator(moduleStack_, frame_);
     navigator_->setObjectName(QStringLiteral("moduleNavigator"));
     // Pages shrink with the window; they never widen it.
     navigator_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

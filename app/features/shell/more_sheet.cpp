@@ -17,13 +17,12 @@ QPushButton* sheetRow(const AppIcons::Ref& icon, const QString& title, bool sele
     auto* row = new QPushButton(title, parent);
     row->setIcon(AppIcons::icon(icon, selected ? c.onPrimaryContainer : c.onSurfaceVariant));
     row->setIconSize(QSize(24, 24));
-    row->setMinimumHeight(56);
     row->setCursor(Qt::PointingHandCursor);
     row->setAutoDefault(false);
     QColor hover = c.onSurface;
     hover.setAlphaF(0.08);
     row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; border-radius: 0;"
-                                      " background: %1; color: %2; font-size: 15px; }"
+                                      " min-height: 56px; background: %1; color: %2; font-size: 15px; }"
                                       "QPushButton:hover { background: %3; }")
                            .arg(selected ? c.primaryContainer.name() : QStringLiteral("transparent"),
                                 (selected ? c.onPrimaryContainer : c.onSurface).name(), hover.name(QColor::HexArgb)));

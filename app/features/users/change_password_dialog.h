@@ -1,30 +1,23 @@
 #pragma once
-#include <QCoroTask>
-#include <QDialog>
+#include "widgets/form_dialog.h"
 
 class ApiClient;
-class BusyButton;
-class QLabel;
-class QPushButton;
 class TextField;
 
 // Changes the signed-in user's own password. Accepted after the change succeeded, rejected when
 // cancelled; a failure stays in the dialog as red text.
-class ChangePasswordDialog : public QDialog {
+class ChangePasswordDialog : public FormDialog {
     Q_OBJECT
 
 public:
     explicit ChangePasswordDialog(ApiClient* client, QWidget* parent = nullptr);
 
-private:
-    QCoro::Task<void> submit();
-    void setBusy(bool busy);
+protected:
+    bool validate() override;
+    QCoro::Task<void> request() override;
 
+private:
     ApiClient* client_;
     TextField* current_;
     TextField* next_;
-    QLabel* error_;
-    QPushButton* cancel_;
-    BusyButton* change_;
-    bool busy_ = false;
 };

@@ -1,0 +1,98 @@
+#include "widgets/form_dialog.h"
+
+#include "api/api_exception.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_button.h"
+#include "widgets/status_tone.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FormDialog::FormDialog(const QString& title, const QString& actionLabel, QString failurePrefix, int fieldWidth,
+                       QWidget* parent)
+    : QDialog(parent), failurePrefix_(std::move(failurePrefix))
+{
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    auto* heading = AppText::label(title, AppText::headlineSmall(), this);
+    heading->setWordWrap(true);
+    heading->setMaximumWidth(fieldWidth);
+    layout->addWidget(heading);
+
+    column_ = new QWidget(this);
+    column_->setFixedWidth(fieldWidth);
+    auto* column = new QVBoxLayout(column_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    fields_ = new QVBoxLayout;
+    fields_->setContentsMargins(0, 0, 0, 0);
+    fields_->setSpacing(12);
+    column->addLayout(fields_);
+    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), column_);
+    error_->setObjectName(QStringLiteral("dialogError"));
+    error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->hide();
+    column->addWidget(error_);
+    layout->addWidget(column_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel_, "text");
+    cancel_->setAutoDefault(false);
+    action_ = new BusyButton(actionLabel, this);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(action_);
+    layout->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(action_, &QPushButton::clicked, this, [this] { submit(); });
+}
+
+void FormDialog::addField(QWidget* field)
+{
+    field->setParent(column_);
+    fields_->addWidget(field);
+}
+
+void FormDialog::submitOnEnter(QLineEdit* edit)
+{
+    connect(edit, &QLineEdit::returnPressed, this, [this] { submit(); });
+}
+
+void FormDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    cancel_->setEnabled(!busy);
+    action_->setBusy(busy);
+}
+
+QCoro::Task<void> FormDialog::submit()
+{
+    if (busy_ || !validate())
+        co_return;
+    setBusy(true);
+    error_->hide();
+    QPointer<FormDialog> guard(this);
+    try {
+        co_await request();
+        if (!guard)
+            co_return;
+        accept();
+    } catch (...) {
+        if (!guard)
+            co_return;
+        error_->setText(failurePrefix_ + errorText(std::current_exception()));
+        error_->show();
+    }
+    if (guard)
+        setBusy(false);
+}
