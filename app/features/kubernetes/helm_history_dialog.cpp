@@ -42,7 +42,7 @@ HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Jso
         row->setAutoDefault(false);
         row->setEnabled(!current);
         auto* rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(16, 8, 16, 8);
+        rowLayout->setContentsMargins(16, 10, 16, 10);
         rowLayout->setSpacing(2);
         const QColor titleColor = current ? c.onSurfaceVariant : c.onSurface;
         auto* rowTitle = AppText::label(QStringLiteral("Revision ") + plainText(entry, "revision") + QStringLiteral(" · ")
@@ -55,8 +55,7 @@ HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Jso
             label->setTextFormat(Qt::PlainText);
             rowLayout->addWidget(label);
         }
-        row->setMinimumHeight(rowLayout->sizeHint().height());
-        row->setMinimumWidth(0);
+        row->setFixedHeight(64);
         connect(row, &QPushButton::clicked, this, [this, entry] {
             chosen_ = entry;
             accept();
