@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Json>& entries,
@@ -26,17 +25,14 @@ HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Jso
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget(scroll);
-    auto* rowsLayout = new QVBoxLayout(list);
+    // Helm keeps a short history (ten revisions by default), so the rows need no scrolling.
+    auto* rowsLayout = new QVBoxLayout;
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
     for (const Json& entry : entries) {
         const Json revision = entry.is_object() && entry.contains("revision") ? entry.at("revision") : Json();
         const bool current = revision == currentRevision;
-        auto* row = new QPushButton(list);
+        auto* row = new QPushButton(this);
         row->setObjectName(QStringLiteral("historyRow"));
         AppTheme::setRole(row, "text");
         row->setAutoDefault(false);
@@ -63,10 +59,7 @@ HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Jso
         rowsLayout->addWidget(row);
         rows_.append(row);
     }
-    rowsLayout->addStretch(1);
-    scroll->setWidget(list);
-    scroll->setMaximumHeight(420);
-    layout->addWidget(scroll, 1);
+    layout->addLayout(rowsLayout);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
