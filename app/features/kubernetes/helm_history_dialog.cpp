@@ -1,0 +1,72 @@
+#include "features/kubernetes/helm_history_dialog.h"
+
+#include "models/kubernetes.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Json>& entries,
+                                     const Json& currentRevision, QWidget* parent)
+    : QDialog(parent)
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    const QString title = releaseName + QStringLiteral(" history");
+    setWindowTitle(title);
+    setFixedWidth(440);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    auto* heading = AppText::label(title, AppText::headlineSmall(), this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+
+    // Helm keeps a short history (ten revisions by default), so the rows need no scrolling.
+    auto* rowsLayout = new QVBoxLayout;
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    for (const Json& entry : entries) {
+        const Json revision = entry.is_object() && entry.contains("revision") ? entry.at("revision") : Json();
+        const bool current = revision == currentRevision;
+        auto* row = new QPushButton(this);
+        row->setObjectName(QStringLiteral("historyRow"));
+        AppTheme::setRole(row, "text");
+        row->setAutoDefault(false);
+        row->setEnabled(!current);
+        auto* rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(16, 10, 16, 10);
+        rowLayout->setSpacing(2);
+        const QColor titleColor = current ? c.onSurfaceVariant : c.onSurface;
+        auto* rowTitle = AppText::label(QStringLiteral("Revision ") + plainText(entry, "revision") + QStringLiteral(" · ")
+                                            + plainText(entry, "chartVersion"),
+                                        AppText::bodyLarge().withColor(titleColor), row);
+        auto* rowStatus = AppText::label(plainText(entry, "status"),
+                                         AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
+        for (QLabel* label : {rowTitle, rowStatus}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setTextFormat(Qt::PlainText);
+            rowLayout->addWidget(label);
+        }
+        row->setFixedHeight(64);
+        connect(row, &QPushButton::clicked, this, [this, entry] {
+            chosen_ = entry;
+            accept();
+        });
+        rowsLayout->addWidget(row);
+        rows_.append(row);
+    }
+    layout->addLayout(rowsLayout);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    AppTheme::setRole(close, "text");
+    close->setAutoDefault(false);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}

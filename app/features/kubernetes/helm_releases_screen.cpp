@@ -1,0 +1,397 @@
+#include "features/kubernetes/helm_releases_screen.h"
+
+#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "features/kubernetes/helm_history_dialog.h"
+#include "features/kubernetes/helm_install_dialog.h"
+#include "features/kubernetes/helm_review_dialog.h"
+#include "features/kubernetes/show_dialog_disposing.h"
+#include "models/json_read.h"
+#include "models/kubernetes.h"
+#include "platform/plugin_registry.h"
+#include "theme/app_icons.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/page_navigator.h"
+#include "widgets/show_dialog.h"
+#include "widgets/snack_bar.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace helm_releases_screen {
+namespace {
+
+QToolButton* barButton(const char* icon, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(AppIcons::icon(AppIcons::Ref(icon), AppTheme::current().colors.onSurfaceVariant));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+// The host's open panel; fails when the host registered none.
+std::shared_ptr<FilePanels> openPanel()
+{
+    std::shared_ptr<FilePanels> panels = PluginRegistry::instance().filePanels();
+    if (!panels)
+        throw std::runtime_error("No open panel is available.");
+    return panels;
+}
+
+QStringList chartExtensions()
+{
+    return {QStringLiteral("tgz")};
+}
+
+} // namespace
+} // namespace helm_releases_screen
+
+HelmReleasesScreen::HelmReleasesScreen(ApiClient* client, QString clusterId, QString clusterName,
+                                       QStringList namespaces, QString startingNamespace, bool isAdmin,
+                                       QWidget* parent)
+    : QWidget(parent), client_(client), clusterId_(std::move(clusterId)), clusterName_(std::move(clusterName)),
+      namespace_(std::move(startingNamespace)), isAdmin_(isAdmin)
+{
+    using helm_releases_screen::barButton;
+    const ColorScheme& c = AppTheme::current().colors;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* appBar = new QFrame(this);
+    AppTheme::setRole(appBar, "appBar");
+    appBar->setFixedHeight(56);
+    auto* bar = new QHBoxLayout(appBar);
+    bar->setContentsMargins(4, 0, 8, 0);
+    auto* back = new QToolButton(appBar);
+    back->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), c.onSurface));
+    back->setIconSize(QSize(24, 24));
+    back->setToolTip(QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (PageNavigator* navigator = PageNavigator::of(this))
+            navigator->pop();
+    });
+    bar->addWidget(back);
+    auto* title = AppText::label(clusterName_ + QStringLiteral(" · Helm"), AppText::titleLarge(), appBar);
+    title->setTextFormat(Qt::PlainText);
+    bar->addWidget(title, 1);
+    auto* refreshButton = barButton("refresh", QStringLiteral("Refresh"), appBar);
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    connect(refreshButton, &QToolButton::clicked, this, &HelmReleasesScreen::refresh);
+    bar->addWidget(refreshButton);
+    if (isAdmin_) {
+        auto* installButton = barButton("add", QStringLiteral("Install or upgrade"), appBar);
+        installButton->setObjectName(QStringLiteral("installButton"));
+        connect(installButton, &QToolButton::clicked, this, [this] { install(); });
+        bar->addWidget(installButton);
+    }
+    layout->addWidget(appBar);
+    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, &HelmReleasesScreen::refresh);
+
+    // A starting namespace the cluster did not list is still offered, so the choice always shows it.
+    if (!namespace_.isEmpty() && !namespaces.contains(namespace_))
+        namespaces.append(namespace_);
+    auto* choiceRow = new QHBoxLayout;
+    choiceRow->setContentsMargins(16, 12, 16, 4);
+    namespaceChoice_ = new QComboBox(this);
+    namespaceChoice_->setObjectName(QStringLiteral("namespaceChoice"));
+    namespaceChoice_->setToolTip(QStringLiteral("Namespace"));
+    namespaceChoice_->setMinimumWidth(220);
+    namespaceChoice_->addItems(namespaces);
+    namespaceChoice_->setCurrentIndex(int(namespaces.indexOf(namespace_)));
+    connect(namespaceChoice_, &QComboBox::activated, this, &HelmReleasesScreen::chooseNamespace);
+    choiceRow->addWidget(namespaceChoice_);
+    choiceRow->addStretch(1);
+    layout->addLayout(choiceRow);
+
+    body_ = new QStackedWidget(this);
+    message_ = AppText::label(QString(), AppText::bodyMedium().withColor(c.onSurfaceVariant), body_);
+    message_->setObjectName(QStringLiteral("releasesMessage"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->setContentsMargins(24, 24, 24, 24);
+    auto* scroll = new QScrollArea(body_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    list_ = new QWidget(scroll);
+    list_->setObjectName(QStringLiteral("releaseList"));
+    rowsLayout_ = new QVBoxLayout(list_);
+    rowsLayout_->setContentsMargins(0, 8, 0, 24);
+    rowsLayout_->setSpacing(0);
+    rowsLayout_->addStretch(1);
+    scroll->setWidget(list_);
+    body_->addWidget(message_);
+    body_->addWidget(scroll);
+    layout->addWidget(body_, 1);
+
+    showMessage(QStringLiteral("Loading releases…"));
+    refresh();
+}
+
+QList<QWidget*> HelmReleasesScreen::rows() const
+{
+    QList<QWidget*> out;
+    for (QWidget* w : list_->findChildren<QWidget*>(QStringLiteral("releaseRow"), Qt::FindDirectChildrenOnly))
+        out.append(w);
+    return out;
+}
+
+QString HelmReleasesScreen::message() const
+{
+    return body_->currentWidget() == message_ ? message_->text() : QString();
+}
+
+void HelmReleasesScreen::refresh()
+{
+    load();
+}
+
+QCoro::Task<void> HelmReleasesScreen::load()
+{
+    QPointer<HelmReleasesScreen> guard(this);
+    const LoadSlot::Ticket ticket = slot_.start();
+    try {
+        const QList<Json> releases = co_await client_->kubernetesHelmReleases(clusterId_, namespace_);
+        if (guard && slot_.finish(ticket))
+            showReleases(releases);
+    } catch (...) {
+        if (guard && slot_.finish(ticket))
+            showMessage(errorText(std::current_exception()));
+    }
+}
+
+void HelmReleasesScreen::chooseNamespace(int index)
+{
+    const QString chosen = namespaceChoice_->itemText(index);
+    if (index < 0 || chosen == namespace_)
+        return;
+    namespace_ = chosen;
+    // The rows of the namespace left behind would act on the new one: don't keep them on screen.
+    showMessage(QStringLiteral("Loading releases…"));
+    refresh();
+}
+
+void HelmReleasesScreen::showMessage(const QString& text)
+{
+    for (QWidget* row : rows())
+        delete row;
+    message_->setText(text);
+    body_->setCurrentWidget(message_);
+}
+
+void HelmReleasesScreen::showReleases(const QList<Json>& releases)
+{
+    if (releases.isEmpty()) {
+        showMessage(QStringLiteral("No Helm releases in this namespace."));
+        return;
+    }
+    for (QWidget* row : rows())
+        delete row;
+    const ColorScheme& c = AppTheme::current().colors;
+    int at = 0;
+    for (const Json& release : releases) {
+        auto* row = new QFrame(list_);
+        row->setObjectName(QStringLiteral("releaseRow"));
+        row->setMinimumHeight(64);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(16, 8, 8, 8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = AppText::label(plainText(release, "name"), AppText::bodyLarge(), row);
+        title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* subtitle = AppText::label(plainText(release, "chart") + QLatin1Char(' ')
+                                            + plainText(release, "chartVersion") + QStringLiteral(" · ")
+                                            + plainText(release, "status") + QStringLiteral(" · revision ")
+                                            + plainText(release, "revision"),
+                                        AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
+        for (QLabel* label : {title, subtitle}) {
+            label->setTextFormat(Qt::PlainText);
+            texts->addWidget(label);
+        }
+        rowLayout->addLayout(texts, 1);
+        if (isAdmin_) {
+            auto* menuButton = new QToolButton(row);
+            menuButton->setObjectName(QStringLiteral("releaseMenu"));
+            menuButton->setIcon(AppIcons::icon(AppIcons::Ref("more_vert"), c.onSurfaceVariant));
+            menuButton->setToolTip(QStringLiteral("Release actions"));
+            menuButton->setPopupMode(QToolButton::InstantPopup);
+            menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+            auto* menu = new QMenu(menuButton);
+            connect(menu->addAction(QStringLiteral("History and rollback")), &QAction::triggered, this,
+                    [this, release] { history(release); });
+            connect(menu->addAction(QStringLiteral("Uninstall")), &QAction::triggered, this,
+                    [this, release] { uninstall(release); });
+            menuButton->setMenu(menu);
+            rowLayout->addWidget(menuButton, 0, Qt::AlignVCenter);
+        }
+        rowsLayout_->insertWidget(at++, row);
+    }
+    body_->setCurrentIndex(1);
+}
+
+QCoro::Task<void> HelmReleasesScreen::uninstall(Json release)
+{
+    QPointer<HelmReleasesScreen> guard(this);
+    const QString name = plainText(release, "name");
+    const QString ns = namespace_;
+    try {
+        auto* confirm = new ConfirmDialog(QStringLiteral("Uninstall Helm release?"),
+                                          QStringLiteral("Uninstall ") + name + QStringLiteral(" from ") + ns
+                                              + QStringLiteral("? Chart resources may be removed."),
+                                          QStringLiteral("Uninstall"), false, this);
+        confirm->setAttribute(Qt::WA_DeleteOnClose);
+        const int answer = co_await showDialog(confirm);
+        if (!guard || answer != QDialog::Accepted)
+            co_return;
+        co_await client_->uninstallKubernetesHelm(clusterId_, ns, name);
+        if (guard)
+            refresh();
+    } catch (...) {
+        if (guard)
+            SnackBar::show(this, errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> HelmReleasesScreen::history(Json release)
+{
+    QPointer<HelmReleasesScreen> guard(this);
+    const QString name = plainText(release, "name");
+    const QString ns = namespace_;
+    const Json currentRevision = jr::raw(release, "revision");
+    try {
+        const QList<Json> entries = co_await client_->kubernetesHelmHistory(clusterId_, ns, name);
+        if (!guard)
+            co_return;
+        QPointer<HelmHistoryDialog> dialog = new HelmHistoryDialog(name, entries, currentRevision, this);
+        const int answer = co_await showDialog(dialog);
+        if (!guard || !dialog)
+            co_return;
+        const std::optional<Json> chosen = dialog->chosen();
+        dialog->deleteLater();
+        if (answer != QDialog::Accepted || !chosen)
+            co_return;
+        // The revision goes back as an integer; an entry holding anything else can't be rolled back to.
+        const qint64 revision = jr::reqStrictInt(*chosen, "revision");
+        auto* confirm = new ConfirmDialog(QStringLiteral("Roll back Helm release?"),
+                                          QStringLiteral("Restore ") + name + QStringLiteral(" to revision ")
+                                              + QString::number(revision) + QStringLiteral(" in ") + ns
+                                              + QStringLiteral("?"),
+                                          QStringLiteral("Roll back"), false, this);
+        confirm->setAttribute(Qt::WA_DeleteOnClose);
+        const int confirmed = co_await showDialog(confirm);
+        if (!guard || confirmed != QDialog::Accepted)
+            co_return;
+        co_await client_->rollbackKubernetesHelm(clusterId_, ns, name, revision);
+        if (guard)
+            refresh();
+    } catch (...) {
+        if (guard)
+            SnackBar::show(this, errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> HelmReleasesScreen::install()
+{
+    auto* dialog = new HelmInstallDialog(this);
+    const QPointer<HelmInstallDialog> handle(dialog);
+    connect(dialog->chartButton(), &QPushButton::clicked, this, [this, handle] { chooseChart(handle); });
+    connect(dialog->reviewButton(), &QPushButton::clicked, this, [this, handle] { review(handle); });
+    // The review closes the dialog after a successful install and reloads the list itself.
+    co_await showDialogDisposing(this, dialog);
+}
+
+QCoro::Task<void> HelmReleasesScreen::chooseChart(QPointer<HelmInstallDialog> dialog)
+{
+    QPointer<HelmReleasesScreen> guard(this);
+    try {
+        const std::shared_ptr<FilePanels> panels = helm_releases_screen::openPanel();
+        std::optional<PickedFile> picked = co_await panels->openFile(helm_releases_screen::chartExtensions());
+        if (guard && dialog && picked)
+            dialog->setChart(std::move(*picked));
+    } catch (...) {
+        if (guard)
+            SnackBar::show(this, errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> HelmReleasesScreen::review(QPointer<HelmInstallDialog> dialog)
+{
+    if (!dialog || dialog->isBusy())
+        co_return;
+    const std::optional<PickedFile>& chart = dialog->chart();
+    if (!chart) {
+        SnackBar::show(this, QStringLiteral("Select a .tgz Helm chart first."));
+        co_return;
+    }
+    Json values;
+    try {
+        values = Json::parse(dialog->valuesText().toStdString());
+    } catch (const Json::parse_error&) {
+        SnackBar::show(this, QStringLiteral("Values must be valid JSON."));
+        co_return;
+    }
+    if (!values.is_object()) {
+        SnackBar::show(this, QStringLiteral("Values must be a JSON object."));
+        co_return;
+    }
+    const QString tooLarge = QStringLiteral("Chart must be 8 MB or smaller.");
+    if (!chart->size || *chart->size > maxChartBytes) {
+        SnackBar::show(this, tooLarge);
+        co_return;
+    }
+    // The file may have grown after it was chosen: the bytes read decide.
+    if (chart->bytes.size() > maxChartBytes) {
+        SnackBar::show(this, tooLarge);
+        co_return;
+    }
+
+    QPointer<HelmReleasesScreen> guard(this);
+    const QString ns = namespace_;
+    const QString chartName = chart->name;
+    const Json request = k8s::chartRequest(ns, dialog->releaseName().trimmed(), chart->bytes, values);
+    dialog->setBusy(true);
+    try {
+        const Json answer = co_await client_->applyKubernetesHelmChart(clusterId_, request, true);
+        if (!guard || !dialog || !dialog->isVisible())
+            co_return;
+        const QString text = plainText(answer, "name") + QStringLiteral(" · ") + plainText(answer, "chart")
+                             + QLatin1Char(' ') + plainText(answer, "chartVersion") + QStringLiteral("\nNamespace: ")
+                             + ns + QStringLiteral("\nChart: ") + chartName
+                             + QStringLiteral("\n\nHelm server dry-run passed.");
+        auto* confirm = new HelmReviewDialog(text, dialog);
+        confirm->setAttribute(Qt::WA_DeleteOnClose);
+        const int applied = co_await showDialog(confirm);
+        if (!guard || !dialog)
+            co_return;
+        if (applied == QDialog::Accepted) {
+            co_await client_->applyKubernetesHelmChart(clusterId_, request, false);
+            if (!guard)
+                co_return;
+            if (dialog)
+                dialog->accept();
+            refresh();
+        }
+    } catch (...) {
+        if (guard)
+            SnackBar::show(this, errorText(std::current_exception()));
+    }
+    if (guard && dialog)
+        dialog->setBusy(false);
+}
