@@ -8,11 +8,10 @@
 
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
-    QPointer<QDialog> guard(dialog);
     dialog->open();
-    // done() sets the result before it emits finished.
+    // done() sets the result before it emits finished; a dialog destroyed first counts as dismissed.
     const bool finished = co_await EndWaiter(dialog, &QDialog::finished);
-    co_return finished&& guard ? guard->result() : int(QDialog::Rejected);
+    co_return finished ? dialog->result() : int(QDialog::Rejected);
 }
 
 QCoro::Task<int> showBottomSheet(QDialog* dialog)

@@ -400,7 +400,8 @@ private slots:
         const int loads = fake->countOf("GET", releasesPath);
 
         dialog->reviewButton()->click();
-        QTRY_COMPARE(dryRun->count(), 1);
+        // An 8 MiB chart makes an 11 MB request: slow to send and parse under the sanitizers.
+        QTRY_COMPARE_WITH_TIMEOUT(dryRun->count(), 1, 90000);
         QCOMPARE(dialog->reviewButton()->text(), QStringLiteral("Checking…"));
         QVERIFY(!dialog->reviewButton()->isEnabled() && !dialog->cancelButton()->isEnabled()
                 && !dialog->chartButton()->isEnabled());
@@ -412,7 +413,7 @@ private slots:
                  QStringLiteral("web · nginx 1.2.0\nNamespace: apps\nChart: web-1.2.0.tgz\n\nHelm server dry-run passed."));
         test::button(reviewDialog, QStringLiteral("Apply"))->click();
 
-        QTRY_COMPARE(fake->countOf("GET", releasesPath), loads + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fake->countOf("GET", releasesPath), loads + 1, 90000);
         QTRY_VERIFY(!shownDialog<HelmInstallDialog>());
         const QList<HttpRequest> posts = fake->requestsTo("POST", releasesPath);
         QCOMPARE(posts.size(), 2);

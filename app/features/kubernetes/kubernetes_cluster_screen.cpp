@@ -1,6 +1,7 @@
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 
 #include "api/api_client.h"
+#include "features/kubernetes/helm_releases_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "features/kubernetes/model_server_form_dialog.h"
 #include "features/kubernetes/show_dialog_disposing.h"
@@ -581,4 +582,11 @@ QCoro::Task<void> KubernetesClusterScreen::deleteWorkload(Json deployment)
 
 void KubernetesClusterScreen::openHelm()
 {
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator || !id_)
+        return;
+    // What the Helm page returns is not used.
+    [](QPointer<PageNavigator> nav, QWidget* page) -> QCoro::Task<void> {
+        co_await nav->push(page);
+    }(navigator, new HelmReleasesScreen(client_, *id_, name_, namespaces_, preferredNamespace(), isAdmin_));
 }
