@@ -1,0 +1,315 @@
+#include "features/alerts/alert_rule_dialog.h"
+
+#include "api/api_client.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_button.h"
+#include "widgets/show_dialog.h"
+#include "widgets/text_field.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace alert_rule_dialog {
+namespace {
+
+const QString nameRequired = QStringLiteral("Give the rule a name.");
+const QString thresholdInvalid = QStringLiteral("Threshold must be a non-negative number.");
+const QString memoryOutOfRange = QStringLiteral("Memory is a percentage of the limit (0–100).");
+const QString durationInvalid = QStringLiteral("Duration must be 0–180 minutes.");
+
+QString suffixFor(const QString& metric)
+{
+    if (metric == QLatin1String("cpu"))
+        return QStringLiteral("cores");
+    if (metric == QLatin1String("pids"))
+        return QStringLiteral("processes");
+    return QStringLiteral("%");
+}
+
+// A muted unit shown inside the right end of a line edit.
+QLabel* addSuffix(QLineEdit* edit, const QString& text)
+{
+    auto* suffix = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), edit);
+    suffix->setObjectName(QStringLiteral("suffix"));
+    suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* inside = new QHBoxLayout(edit);
+    inside->setContentsMargins(0, 0, 10, 0);
+    inside->addStretch(1);
+    inside->addWidget(suffix);
+    edit->setTextMargins(0, 0, 72, 0);
+    return suffix;
+}
+
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = AppText::label(label, AppText::bodySmall(), box);
+    caption->setBuddy(field);
+    field->setAccessibleName(label);
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    return box;
+}
+
+} // namespace
+} // namespace alert_rule_dialog
+
+AlertRuleDialog::AlertRuleDialog(
+    ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames, QWidget* parent)
+    : QDialog(parent), client_(client), rule_(std::move(rule))
+{
+    using namespace alert_rule_dialog;
+    const bool editing = rule_.has_value();
+    metric_ = editing ? rule_->metric : QStringLiteral("cpu");
+    initialThresholdText_ = editing ? thresholdText(rule_->metric, rule_->threshold) : defaultThresholdText(metric_);
+    initialDurationText_ = QString::number((editing ? rule_->durationSeconds : 300) / 60);
+
+    setWindowTitle(editing ? QStringLiteral("Edit alert rule") : QStringLiteral("New alert rule"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    auto* form = new QWidget(scroll);
+    form->setFixedWidth(400);
+    auto* fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(12);
+
+    name_ = new TextField(QStringLiteral("Name"), form);
+    name_->edit()->setPlaceholderText(QStringLiteral("e.g. High CPU"));
+    name_->edit()->setText(editing ? rule_->name : QString());
+    fields->addWidget(name_);
+
+    metricBox_ = new QComboBox(form);
+    metricBox_->setObjectName(QStringLiteral("metric"));
+    metricBox_->addItem(QStringLiteral("CPU (cores)"), QStringLiteral("cpu"));
+    metricBox_->addItem(QStringLiteral("Memory (% of limit)"), QStringLiteral("memory"));
+    metricBox_->addItem(QStringLiteral("Process count"), QStringLiteral("pids"));
+    // A stored metric outside the three stays selected as its own text.
+    if (metricBox_->findData(metric_) < 0)
+        metricBox_->addItem(metric_, metric_);
+    metricBox_->setCurrentIndex(metricBox_->findData(metric_));
+    fields->addWidget(labelled(QStringLiteral("Metric"), metricBox_, form));
+
+    auto* limits = new QHBoxLayout;
+    limits->setSpacing(12);
+    threshold_ = new TextField(QStringLiteral("Above"), form);
+    threshold_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    threshold_->edit()->setText(initialThresholdText_);
+    thresholdSuffix_ = addSuffix(threshold_->edit(), suffixFor(metric_));
+    duration_ = new TextField(QStringLiteral("For at least"), form);
+    duration_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    duration_->edit()->setText(initialDurationText_);
+    addSuffix(duration_->edit(), QStringLiteral("min"));
+    limits->addWidget(threshold_, 1);
+    limits->addWidget(duration_, 1);
+    fields->addLayout(limits);
+
+    server_ = new QComboBox(form);
+    server_->setObjectName(QStringLiteral("server"));
+    server_->addItem(QStringLiteral("All servers"), QVariant());
+    for (const auto& [id, name] : serverNames)
+        server_->addItem(name, id);
+    const int serverIndex = editing && rule_->serverId ? server_->findData(*rule_->serverId) : -1;
+    server_->setCurrentIndex(serverIndex > 0 ? serverIndex : 0);
+    fields->addWidget(labelled(QStringLiteral("Server"), server_, form));
+
+    container_ = new TextField(QStringLiteral("Container name (blank = all containers)"), form);
+    container_->edit()->setPlaceholderText(QStringLiteral("Matched exactly; survives recreates"));
+    container_->edit()->setText(editing ? rule_->containerName.value_or(QString()) : QString());
+    fields->addWidget(container_);
+
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    severity_ = editing ? rule_->severity : QStringLiteral("warning");
+    auto* severityGroup = new QButtonGroup(this);
+    for (const auto& [label, value] : {std::pair{QStringLiteral("Warning"), QStringLiteral("warning")},
+             std::pair{QStringLiteral("Critical"), QStringLiteral("critical")}}) {
+        auto* segment = new QPushButton(label, form);
+        AppTheme::setRole(segment, "segment");
+        segment->setCheckable(true);
+        segment->setAutoDefault(false);
+        segment->setChecked(value == severity_);
+        severityGroup->addButton(segment);
+        connect(segment, &QPushButton::clicked, this, [this, value = value] { severity_ = value; });
+        segments->addWidget(segment, 1);
+    }
+    fields->addLayout(segments);
+
+    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(QColor::fromRgba(0xFFF0625A)), form);
+    error_->setObjectName(QStringLiteral("dialogError"));
+    error_->setWordWrap(true);
+    error_->hide();
+    fields->addWidget(error_);
+    scroll->setWidget(form);
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel_, "text");
+    cancel_->setAutoDefault(false);
+    save_ = new BusyButton(QStringLiteral("Save"), this);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(save_);
+    layout->addLayout(buttons);
+
+    connect(metricBox_, &QComboBox::activated, this,
+        [this](int index) { setMetric(metricBox_->itemData(index).toString()); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(Cancelled); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    name_->setFocus();
+}
+
+QString AlertRuleDialog::defaultThresholdText(const QString& metric)
+{
+    if (metric == QLatin1String("memory"))
+        return QStringLiteral("90");
+    if (metric == QLatin1String("pids"))
+        return QStringLiteral("500");
+    if (metric == QLatin1String("cpu"))
+        return QStringLiteral("0.9");
+    return QString();
+}
+
+QString AlertRuleDialog::thresholdText(const QString& metric, double threshold)
+{
+    const double value = metric == QLatin1String("cpu") ? threshold / 100 : threshold;
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
+        return QString::number(qint64(value));
+    QString text = QString::number(value, 'f', 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+void AlertRuleDialog::setMetric(const QString& metric)
+{
+    if (metric.isEmpty() || metric == metric_)
+        return;
+    if (threshold_->text().trimmed() == defaultThresholdText(metric_))
+        threshold_->edit()->setText(defaultThresholdText(metric));
+    metric_ = metric;
+    thresholdSuffix_->setText(alert_rule_dialog::suffixFor(metric_));
+}
+
+std::optional<QString> AlertRuleDialog::validate(ContainerAlertRule& out) const
+{
+    using namespace alert_rule_dialog;
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty())
+        return nameRequired;
+    const QString thresholdEntered = threshold_->text().trimmed();
+    bool ok = false;
+    const double number = thresholdEntered.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < 0)
+        return thresholdInvalid;
+    if (metric_ == QLatin1String("memory") && number > 100)
+        return memoryOutOfRange;
+    const QString durationEntered = duration_->text().trimmed();
+    const int minutes = durationEntered.toInt(&ok);
+    if (!ok || minutes < 0 || minutes > 180)
+        return durationInvalid;
+
+    out.id = rule_ ? rule_->id : QString();
+    out.name = name;
+    const QVariant server = server_->currentData();
+    out.serverId = server.isValid() ? std::optional(server.toString()) : std::nullopt;
+    const QString container = container_->text().trimmed();
+    out.containerName = container.isEmpty() ? std::nullopt : std::optional(container);
+    out.metric = metric_;
+    // An untouched field keeps the stored value: its text is rounded (0.12345 cores shows as "0.12",
+    // 90 s as "1" minute) and would otherwise overwrite the rule with the rounding.
+    const bool sameMetric = rule_ && rule_->metric == metric_;
+    if (sameMetric && thresholdEntered == initialThresholdText_)
+        out.threshold = rule_->threshold;
+    else
+        out.threshold = metric_ == QLatin1String("cpu") ? number * 100 : number;
+    if (rule_ && durationEntered == initialDurationText_)
+        out.durationSeconds = rule_->durationSeconds;
+    else
+        out.durationSeconds = qint64(minutes) * 60;
+    out.severity = severity_;
+    out.enabled = rule_ ? rule_->enabled : true;
+    return std::nullopt;
+}
+
+void AlertRuleDialog::showError(const std::optional<QString>& text)
+{
+    error_->setText(text.value_or(QString()));
+    error_->setVisible(text.has_value());
+}
+
+void AlertRuleDialog::setSaving(bool saving)
+{
+    saving_ = saving;
+    cancel_->setEnabled(!saving);
+    save_->setBusy(saving);
+}
+
+QCoro::Task<void> AlertRuleDialog::save()
+{
+    if (saving_)
+        co_return;
+    ContainerAlertRule rule;
+    if (const std::optional<QString> problem = validate(rule)) {
+        showError(problem);
+        co_return;
+    }
+    setSaving(true);
+    showError(std::nullopt);
+    QPointer<AlertRuleDialog> guard(this);
+    std::optional<QString> failure;
+    try {
+        if (rule_)
+            co_await client_->updateContainerAlertRule(rule);
+        else
+            co_await client_->createContainerAlertRule(rule);
+        if (guard)
+            accept();
+        co_return;
+    } catch (const ApiException& e) {
+        failure = e.error;
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("Couldn't save rule: ") + errorText(e);
+    }
+    if (!guard)
+        co_return;
+    showError(failure);
+    setSaving(false);
+}
+
+QCoro::Task<std::optional<bool>> showAlertRuleDialog(
+    QWidget* parent, ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames)
+{
+    auto* dialog = new AlertRuleDialog(client, std::move(rule), std::move(serverNames), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = co_await showDialog(dialog);
+    if (result == QDialog::Accepted)
+        co_return true;
+    if (result == AlertRuleDialog::Cancelled)
+        co_return false;
+    co_return std::nullopt;
+}

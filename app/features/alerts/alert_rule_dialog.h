@@ -1,0 +1,70 @@
+#pragma once
+#include "models/alert.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QList>
+#include <optional>
+#include <utility>
+
+class ApiClient;
+class BusyButton;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TextField;
+
+// Server ids and names, in the order of the server list.
+using ServerNameList = QList<std::pair<QString, QString>>;
+
+// Creates or edits a container alert rule in an operator's units (CPU in cores, durations in minutes).
+// Finishes Accepted after the control plane took the rule, with `Cancelled` after "Cancel", and Rejected
+// when dismissed; a refused save stays in the dialog as red text.
+class AlertRuleDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    enum Outcome { Cancelled = 2 };
+
+    AlertRuleDialog(ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames,
+        QWidget* parent = nullptr);
+
+    // The field text of a stored threshold: cores for "cpu", whole numbers without decimals, else at most
+    // two decimals ("cpu" 90 gives "0.9", "memory" 85.5 gives "85.5").
+    static QString thresholdText(const QString& metric, double threshold);
+    // "0.9" for "cpu", "90" for "memory", "500" for "pids".
+    static QString defaultThresholdText(const QString& metric);
+
+private:
+    void setMetric(const QString& metric);
+    // The first failed check's message, or the rule to send.
+    std::optional<QString> validate(ContainerAlertRule& out) const;
+    QCoro::Task<void> save();
+    void setSaving(bool saving);
+    void showError(const std::optional<QString>& text);
+
+    ApiClient* client_;
+    std::optional<ContainerAlertRule> rule_;
+    QString metric_;
+    QString severity_;
+    // What the threshold and duration fields first showed: unchanged, the stored values are kept as
+    // they are instead of being re-read from their rounded texts.
+    QString initialThresholdText_;
+    QString initialDurationText_;
+    bool saving_ = false;
+
+    TextField* name_;
+    QComboBox* metricBox_;
+    TextField* threshold_;
+    QLabel* thresholdSuffix_;
+    TextField* duration_;
+    QComboBox* server_;
+    TextField* container_;
+    QLabel* error_;
+    QPushButton* cancel_;
+    BusyButton* save_;
+};
+
+// Opens the rule dialog over `parent`: true after a save, false after "Cancel", nothing when dismissed.
+QCoro::Task<std::optional<bool>> showAlertRuleDialog(
+    QWidget* parent, ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames);
