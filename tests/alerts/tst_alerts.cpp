@@ -220,6 +220,7 @@ class TestAlerts : public QObject {
     }
 
 private slots:
+    void initTestCase() { AppTheme::apply(); }
     void init()
     {
         fake = new FakeControlPlane;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace alert_rule_dialog {
@@ -161,6 +162,8 @@ AlertRuleDialog::AlertRuleDialog(
     fields->addWidget(error_);
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
+    scroll_ = scroll;
+    fitContents();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -260,6 +263,18 @@ void AlertRuleDialog::showError(const std::optional<QString>& text)
 {
     error_->setText(text.value_or(QString()));
     error_->setVisible(text.has_value());
+    fitContents();
+}
+
+void AlertRuleDialog::fitContents()
+{
+    // The fields show in full while the window has room; beyond that they scroll.
+    QWidget* form = scroll_->widget();
+    form->adjustSize();
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int room = window ? window->height() - 180 : 600;
+    scroll_->setMinimumSize(form->width(), std::max(120, std::min(form->sizeHint().height(), room)));
+    adjustSize();
 }
 
 void AlertRuleDialog::setSaving(bool saving)

@@ -12,6 +12,7 @@ class BusyButton;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class TextField;
 
 // Server ids and names, in the order of the server list.
@@ -42,6 +43,7 @@ private:
     QCoro::Task<void> save();
     void setSaving(bool saving);
     void showError(const std::optional<QString>& text);
+    void fitContents();
 
     ApiClient* client_;
     std::optional<ContainerAlertRule> rule_;
@@ -53,6 +55,7 @@ private:
     QString initialDurationText_;
     bool saving_ = false;
 
+    QScrollArea* scroll_;
     TextField* name_;
     QComboBox* metricBox_;
     TextField* threshold_;

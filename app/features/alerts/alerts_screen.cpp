@@ -123,7 +123,7 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     alertList_ = new QWidget(alertsContent);
     alertList_->setObjectName(QStringLiteral("alertList"));
     alertListLayout_ = new QVBoxLayout(alertList_);
-    alertListLayout_->setContentsMargins(16, 0, 16, 0);
+    alertListLayout_->setContentsMargins(16, 8, 16, 0);
     alertListLayout_->setSpacing(10);
     alertsLayout->addWidget(alertList_);
     alertsLayout->addStretch(1);
