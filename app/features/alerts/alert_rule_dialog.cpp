@@ -71,7 +71,6 @@ AlertRuleDialog::AlertRuleDialog(
     ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames, QWidget* parent)
     : QDialog(parent), client_(client), rule_(std::move(rule))
 {
-    using namespace alert_rule_dialog;
     const bool editing = rule_.has_value();
     metric_ = editing ? rule_->metric : QStringLiteral("cpu");
     initialThresholdText_ = editing ? thresholdText(rule_->metric, rule_->threshold) : defaultThresholdText(metric_);
@@ -108,18 +107,18 @@ AlertRuleDialog::AlertRuleDialog(
     if (metricBox_->findData(metric_) < 0)
         metricBox_->addItem(metric_, metric_);
     metricBox_->setCurrentIndex(metricBox_->findData(metric_));
-    fields->addWidget(labelled(QStringLiteral("Metric"), metricBox_, form));
+    fields->addWidget(alert_rule_dialog::labelled(QStringLiteral("Metric"), metricBox_, form));
 
     auto* limits = new QHBoxLayout;
     limits->setSpacing(12);
     threshold_ = new TextField(QStringLiteral("Above"), form);
     threshold_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     threshold_->edit()->setText(initialThresholdText_);
-    thresholdSuffix_ = addSuffix(threshold_->edit(), suffixFor(metric_));
+    thresholdSuffix_ = alert_rule_dialog::addSuffix(threshold_->edit(), alert_rule_dialog::suffixFor(metric_));
     duration_ = new TextField(QStringLiteral("For at least"), form);
     duration_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     duration_->edit()->setText(initialDurationText_);
-    addSuffix(duration_->edit(), QStringLiteral("min"));
+    alert_rule_dialog::addSuffix(duration_->edit(), QStringLiteral("min"));
     limits->addWidget(threshold_, 1);
     limits->addWidget(duration_, 1);
     fields->addLayout(limits);
@@ -131,7 +130,7 @@ AlertRuleDialog::AlertRuleDialog(
         server_->addItem(name, id);
     const int serverIndex = editing && rule_->serverId ? server_->findData(*rule_->serverId) : -1;
     server_->setCurrentIndex(serverIndex > 0 ? serverIndex : 0);
-    fields->addWidget(labelled(QStringLiteral("Server"), server_, form));
+    fields->addWidget(alert_rule_dialog::labelled(QStringLiteral("Server"), server_, form));
 
     container_ = new TextField(QStringLiteral("Container name (blank = all containers)"), form);
     container_->edit()->setPlaceholderText(QStringLiteral("Matched exactly; survives recreates"));
@@ -220,21 +219,21 @@ void AlertRuleDialog::setMetric(const QString& metric)
 
 std::optional<QString> AlertRuleDialog::validate(ContainerAlertRule& out) const
 {
-    using namespace alert_rule_dialog;
+    namespace ard = alert_rule_dialog;
     const QString name = name_->text().trimmed();
     if (name.isEmpty())
-        return nameRequired;
+        return ard::nameRequired;
     const QString thresholdEntered = threshold_->text().trimmed();
     bool ok = false;
     const double number = thresholdEntered.toDouble(&ok);
     if (!ok || !std::isfinite(number) || number < 0)
-        return thresholdInvalid;
+        return ard::thresholdInvalid;
     if (metric_ == QLatin1String("memory") && number > 100)
-        return memoryOutOfRange;
+        return ard::memoryOutOfRange;
     const QString durationEntered = duration_->text().trimmed();
     const int minutes = durationEntered.toInt(&ok);
     if (!ok || minutes < 0 || minutes > 180)
-        return durationInvalid;
+        return ard::durationInvalid;
 
     out.id = rule_ ? rule_->id : QString();
     out.name = name;

@@ -63,7 +63,6 @@ QFrame* divider(QWidget* parent)
 AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent), client_(client), isAdmin_(isAdmin)
 {
-    using namespace alerts_screen;
     const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +117,7 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
         showResolved_ = on;
         refresh();
     });
-    intro_ = new PageIntro(introText, {}, showResolvedChip_, alertsContent);
+    intro_ = new PageIntro(alerts_screen::introText, {}, showResolvedChip_, alertsContent);
     alertsLayout->addWidget(intro_);
     alertList_ = new QWidget(alertsContent);
     alertList_->setObjectName(QStringLiteral("alertList"));
@@ -127,7 +126,7 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     alertListLayout_->setSpacing(10);
     alertsLayout->addWidget(alertList_);
     alertsLayout->addStretch(1);
-    tabs_->addTab(scrollingPage(alertsContent, tabs_), QStringLiteral("Alerts"));
+    tabs_->addTab(alerts_screen::scrollingPage(alertsContent, tabs_), QStringLiteral("Alerts"));
 
     auto* rulesTab = new QWidget(tabs_);
     rulesTab->setObjectName(QStringLiteral("rulesTab"));
@@ -313,7 +312,6 @@ void AlertsScreen::showAlerts()
 
 void AlertsScreen::showRules()
 {
-    using namespace alerts_screen;
     if (rulesContent_) {
         rulesTabLayout_->removeWidget(rulesContent_);
         rulesContent_->hide();
@@ -328,7 +326,7 @@ void AlertsScreen::showRules()
             action = QStringLiteral("New rule");
             onAction = [this] { editRule(std::nullopt); };
         }
-        rulesContent_ = new StateMessage(AppIcons::Ref("notifications"), QStringLiteral("No alert rules yet"), noRulesText,
+        rulesContent_ = new StateMessage(AppIcons::Ref("notifications"), QStringLiteral("No alert rules yet"), alerts_screen::noRulesText,
             action, AppIcons::Ref("add"), std::move(onAction), false, rulesTab);
         rulesTabLayout_->addWidget(rulesContent_);
         return;
@@ -341,7 +339,7 @@ void AlertsScreen::showRules()
     bool first = true;
     for (const ContainerAlertRule& rule : *rules_) {
         if (!first)
-            listLayout->addWidget(divider(list));
+            listLayout->addWidget(alerts_screen::divider(list));
         first = false;
         QString scope = QStringLiteral("All servers");
         if (rule.serverId) {
@@ -359,7 +357,7 @@ void AlertsScreen::showRules()
         listLayout->addWidget(new AlertRuleRow(rule, scope, std::move(actions), list));
     }
     listLayout->addStretch(1);
-    rulesContent_ = scrollingPage(list, rulesTab);
+    rulesContent_ = alerts_screen::scrollingPage(list, rulesTab);
     rulesTabLayout_->addWidget(rulesContent_);
 }
 
