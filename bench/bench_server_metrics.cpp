@@ -5,6 +5,7 @@
 #include "features/servers/metric_grid.h"
 #include "features/servers/metric_history.h"
 #include "theme/app_theme.h"
+#include "widgets/sparkline.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -76,8 +77,22 @@ void BM_Merge(benchmark::State& state)
     state.counters["points_per_card"] = double(mergeMetricHistory(history, held).size());
 }
 
+// The part of a rebuild spent on the curve alone: one card's day of samples smoothed.
+void BM_SmoothCurve(benchmark::State& state)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < dayOfSamples; ++i)
+        points.append(QPointF(10.0 * i, 40 + 25 * std::sin(i / 90.0)));
+    for (auto _ : state) {
+        QList<QPointF> curve = Sparkline::smoothCurve(points);
+        benchmark::DoNotOptimize(curve.data());
+    }
+    state.counters["curve_points"] = double(Sparkline::smoothCurve(points).size());
+}
+
 } // namespace
 
+BENCHMARK(BM_SmoothCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RebuildAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMicrosecond);
