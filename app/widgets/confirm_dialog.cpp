@@ -16,9 +16,13 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
+    // Titles and texts carry names from the control plane: never read them as markup.
+    auto* heading = AppText::label(title, AppText::headlineSmall(), this);
+    heading->setTextFormat(Qt::PlainText);
+    layout->addWidget(heading);
     auto* body = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant),
                                 this);
+    body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
     body->setMaximumWidth(420);
     layout->addWidget(body);

@@ -1,6 +1,7 @@
 #include "test_support.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
@@ -15,6 +16,22 @@ class TestPageElements : public QObject {
     Q_OBJECT
 
 private slots:
+    void confirmDialogShowsNamesAsPlainText()
+    {
+        // A server or release name is outside input: markup in it must show as typed.
+        const QString name = QStringLiteral("<a href='x'>web</a><img src=x>");
+        ConfirmDialog dialog(QStringLiteral("Remove ") + name + QStringLiteral("?"), name, QStringLiteral("Remove"),
+                             true);
+        int plain = 0;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text().contains(name)) {
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                ++plain;
+            }
+        }
+        QCOMPARE(plain, 2);
+    }
+
     void initTestCase() { AppTheme::apply(); }
 
     void appBarBackgroundFollowsBrightness()
