@@ -5,11 +5,15 @@
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,6 +133,75 @@ qint64 wholeNumber(const QString& text)
     bool ok = false;
     const qint64 value = t.toLongLong(&ok);
     return ok ? value : 0;
+}
+
+FormFrame::FormFrame(QDialog* dialog, const QString& title) : dialog_(dialog)
+{
+    dialog->setWindowTitle(title);
+    layout_ = new QVBoxLayout(dialog);
+    layout_->setContentsMargins(24, 24, 24, 20);
+    layout_->setSpacing(16);
+    layout_->addWidget(AppText::label(title, AppText::headlineSmall(), dialog));
+    scroll_ = new QScrollArea(dialog);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fields = new QWidget(scroll_);
+    fields->setFixedWidth(480);
+    column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+}
+
+void FormFrame::label(const QString& text)
+{
+    if (column->count() > 0)
+        column->addSpacing(6);
+    column->addWidget(AppText::label(text, AppText::labelLarge(), fields));
+}
+
+QLineEdit* FormFrame::line(const QString& text, const QString& value)
+{
+    label(text);
+    auto* edit = new QLineEdit(value, fields);
+    edit->setObjectName(text);
+    column->addWidget(edit);
+    return edit;
+}
+
+QComboBox* FormFrame::namespaceChoice(QStringList namespaces, const QString& chosen)
+{
+    label(QStringLiteral("Namespace"));
+    auto* choice = new QComboBox(fields);
+    choice->setObjectName(QStringLiteral("Namespace"));
+    if (!namespaces.contains(chosen))
+        namespaces << chosen;
+    choice->addItems(namespaces);
+    choice->setCurrentIndex(int(namespaces.indexOf(chosen)));
+    column->addWidget(choice);
+    return choice;
+}
+
+void FormFrame::finish(QPushButton** cancel, QPushButton** action, const QString& actionLabel)
+{
+    scroll_->setWidget(fields);
+    scroll_->setMinimumWidth(480 + scroll_->verticalScrollBar()->sizeHint().width() + 8);
+    scroll_->setMinimumHeight(std::min(fields->sizeHint().height(), 600));
+    layout_->addWidget(scroll_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    *cancel = new QPushButton(QStringLiteral("Cancel"), dialog_);
+    AppTheme::setRole(*cancel, "text");
+    (*cancel)->setAutoDefault(false);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog_, &QDialog::reject);
+    *action = new QPushButton(actionLabel, dialog_);
+    (*action)->setObjectName(QStringLiteral("submit"));
+    AppTheme::setRole(*action, "filled");
+    (*action)->setAutoDefault(false);
+    buttons->addWidget(*cancel);
+    buttons->addWidget(*action);
+    layout_->addLayout(buttons);
 }
 
 } // namespace k8sui

@@ -1,9 +1,13 @@
 #pragma once
 // Small pieces shared by the Kubernetes pages and their dialogs.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+class QComboBox;
 class QDialog;
+class QLineEdit;
+class QScrollArea;
 class QFrame;
 class QPushButton;
 class QLabel;
@@ -29,5 +33,27 @@ QDialog* question(QWidget* parent, const QString& title, const QString& text, co
 // A text read as a whole number (optional sign, decimal digits, surrounding spaces allowed); 0 when it
 // does not read as one.
 qint64 wholeNumber(const QString& text);
+
+// The frame of the workload and model-server forms: the title, a scrolled 480-wide column of labelled
+// fields, and under it "Cancel" (rejects) and a filled action button.
+class FormFrame {
+public:
+    FormFrame(QDialog* dialog, const QString& title);
+    void label(const QString& text);
+    // A labelled one-line field, named after its label.
+    QLineEdit* line(const QString& text, const QString& value);
+    // The "Namespace" choice: the namespaces, and the chosen one appended when it is not among them.
+    QComboBox* namespaceChoice(QStringList namespaces, const QString& chosen);
+    // Closes the column and adds the buttons; the caller connects the action.
+    void finish(QPushButton** cancel, QPushButton** action, const QString& actionLabel);
+
+    QWidget* fields;
+    QVBoxLayout* column;
+
+private:
+    QDialog* dialog_;
+    QVBoxLayout* layout_;
+    QScrollArea* scroll_;
+};
 
 } // namespace k8sui

@@ -23,83 +23,32 @@ ModelServerFormDialog::ModelServerFormDialog(ApiClient* client, QString clusterI
     : QDialog(parent), client_(client), clusterId_(std::move(clusterId)), onDeployed_(std::move(onDeployed))
 {
     const QString title = QStringLiteral("Deploy Ollama model");
-    setWindowTitle(title);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(16);
-    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fields = new QWidget(scroll);
-    fields->setFixedWidth(480);
-    auto* column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto label = [&](const QString& text) {
-        if (column->count() > 0)
-            column->addSpacing(6);
-        column->addWidget(AppText::label(text, AppText::labelLarge(), fields));
-    };
-    auto line = [&](const QString& text, const QString& value) {
-        label(text);
-        auto* edit = new QLineEdit(value, fields);
-        edit->setObjectName(text);
-        column->addWidget(edit);
-        return edit;
-    };
-
-    label(QStringLiteral("Namespace"));
-    namespaceChoice_ = new QComboBox(fields);
-    namespaceChoice_->setObjectName(QStringLiteral("Namespace"));
+    k8sui::FormFrame form(this, title);
     // The page's chosen namespace may be missing from the cluster's: it is still the one sent, so it is shown.
-    QStringList nsChoices = namespaces;
-    if (!nsChoices.contains(preferredNamespace))
-        nsChoices << preferredNamespace;
-    namespaceChoice_->addItems(nsChoices);
-    namespaceChoice_->setCurrentIndex(int(nsChoices.indexOf(preferredNamespace)));
-    column->addWidget(namespaceChoice_);
-    name_ = line(QStringLiteral("Service name"), QStringLiteral("ollama"));
-    model_ = line(QStringLiteral("Ollama model (e.g. llama3.2:1b)"), QString());
-    cpu_ = line(QStringLiteral("CPU request"), QStringLiteral("2"));
-    memory_ = line(QStringLiteral("RAM request"), QStringLiteral("4Gi"));
-    storage_ = line(QStringLiteral("Model storage (GiB)"), QStringLiteral("20"));
+    namespaceChoice_ = form.namespaceChoice(namespaces, preferredNamespace);
+    name_ = form.line(QStringLiteral("Service name"), QStringLiteral("ollama"));
+    model_ = form.line(QStringLiteral("Ollama model (e.g. llama3.2:1b)"), QString());
+    cpu_ = form.line(QStringLiteral("CPU request"), QStringLiteral("2"));
+    memory_ = form.line(QStringLiteral("RAM request"), QStringLiteral("4Gi"));
+    storage_ = form.line(QStringLiteral("Model storage (GiB)"), QStringLiteral("20"));
     storage_->setInputMethodHints(Qt::ImhDigitsOnly);
     if (!gpuResources.isEmpty()) {
-        label(QStringLiteral("GPU resource (optional)"));
-        gpuChoice_ = new QComboBox(fields);
+        form.label(QStringLiteral("GPU resource (optional)"));
+        gpuChoice_ = new QComboBox(form.fields);
         gpuChoice_->setObjectName(QStringLiteral("GPU resource (optional)"));
         gpuChoice_->addItem(QStringLiteral("CPU only"));
         for (const QString& gpu : gpuResources)
             gpuChoice_->addItem(gpu, gpu);
-        column->addWidget(gpuChoice_);
-        gpuCount_ = line(QStringLiteral("GPU count"), QStringLiteral("0"));
+        form.column->addWidget(gpuChoice_);
+        gpuCount_ = form.line(QStringLiteral("GPU count"), QStringLiteral("0"));
         gpuCount_->setInputMethodHints(Qt::ImhDigitsOnly);
     } else {
         gpuCount_ = new QLineEdit(QStringLiteral("0"), this);
         gpuCount_->setObjectName(QStringLiteral("GPU count"));
         gpuCount_->hide();
     }
-    scroll->setWidget(fields);
-    scroll->setMinimumWidth(480 + scroll->verticalScrollBar()->sizeHint().width() + 8);
-    scroll->setMinimumHeight(std::min(fields->sizeHint().height(), 600));
-    layout->addWidget(scroll, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel_, "text");
-    cancel_->setAutoDefault(false);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    action_ = new QPushButton(QStringLiteral("Review"), this);
-    action_->setObjectName(QStringLiteral("submit"));
-    AppTheme::setRole(action_, "filled");
-    action_->setAutoDefault(false);
+    form.finish(&cancel_, &action_, QStringLiteral("Review"));
     connect(action_, &QPushButton::clicked, this, &ModelServerFormDialog::submit);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(action_);
-    layout->addLayout(buttons);
 }
 
 Json ModelServerFormDialog::request() const

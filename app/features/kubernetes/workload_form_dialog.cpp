@@ -55,63 +55,29 @@ WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, con
     const QString formGpu = gpuResource.value_or(QString());
 
     const QString title = update ? QStringLiteral("Update deployment") : QStringLiteral("Deploy to Kubernetes");
-    setWindowTitle(title);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(16);
-    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* fields = new QWidget(scroll);
-    fields->setFixedWidth(480);
-    auto* column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto label = [&](const QString& text) {
-        if (column->count() > 0)
-            column->addSpacing(6);
-        column->addWidget(AppText::label(text, AppText::labelLarge(), fields));
-    };
-    auto line = [&](const QString& text, const QString& value) {
-        label(text);
-        auto* edit = new QLineEdit(value, fields);
-        edit->setObjectName(text);
-        column->addWidget(edit);
-        return edit;
-    };
-
-    label(QStringLiteral("Namespace"));
-    namespaceChoice_ = new QComboBox(fields);
-    namespaceChoice_->setObjectName(QStringLiteral("Namespace"));
-    QStringList nsChoices = namespaces;
-    if (!nsChoices.contains(formNamespace))
-        nsChoices << formNamespace;
-    namespaceChoice_->addItems(nsChoices);
-    namespaceChoice_->setCurrentIndex(int(nsChoices.indexOf(formNamespace)));
+    k8sui::FormFrame form(this, title);
+    namespaceChoice_ = form.namespaceChoice(namespaces, formNamespace);
     namespaceChoice_->setEnabled(!update);
-    column->addWidget(namespaceChoice_);
-    name_ = line(QStringLiteral("Deployment name"), name.value_or(QString()));
+    name_ = form.line(QStringLiteral("Deployment name"), name.value_or(QString()));
     name_->setReadOnly(update);
-    image_ = line(QStringLiteral("Container image"), image.value_or(QString()));
-    replicas_ = line(QStringLiteral("Replicas"), workload_form_dialog::countText(existing_, "replicas", "1"));
+    image_ = form.line(QStringLiteral("Container image"), image.value_or(QString()));
+    replicas_ = form.line(QStringLiteral("Replicas"), workload_form_dialog::countText(existing_, "replicas", "1"));
     replicas_->setInputMethodHints(Qt::ImhDigitsOnly);
-    cpu_ = line(QStringLiteral("CPU request and limit (e.g. 500m)"), cpu.value_or(QStringLiteral("250m")));
-    memory_ = line(QStringLiteral("Memory request and limit (e.g. 1Gi)"), memory.value_or(QStringLiteral("512Mi")));
+    cpu_ = form.line(QStringLiteral("CPU request and limit (e.g. 500m)"), cpu.value_or(QStringLiteral("250m")));
+    memory_ = form.line(QStringLiteral("Memory request and limit (e.g. 1Gi)"), memory.value_or(QStringLiteral("512Mi")));
     QStringList gpuChoices = gpuResources;
     if (!formGpu.isEmpty() && !gpuChoices.contains(formGpu))
         gpuChoices << formGpu;
     if (!gpuChoices.isEmpty()) {
-        label(QStringLiteral("GPU resource (optional)"));
-        gpuChoice_ = new QComboBox(fields);
+        form.label(QStringLiteral("GPU resource (optional)"));
+        gpuChoice_ = new QComboBox(form.fields);
         gpuChoice_->setObjectName(QStringLiteral("GPU resource (optional)"));
         gpuChoice_->addItem(QStringLiteral("No GPU"));
         for (const QString& gpu : std::as_const(gpuChoices))
             gpuChoice_->addItem(gpu, gpu);
         gpuChoice_->setCurrentIndex(formGpu.isEmpty() ? 0 : int(gpuChoices.indexOf(formGpu)) + 1);
-        column->addWidget(gpuChoice_);
-        gpuCount_ = line(QStringLiteral("GPU count"), workload_form_dialog::countText(existing_, "gpuCount", "0"));
+        form.column->addWidget(gpuChoice_);
+        gpuCount_ = form.line(QStringLiteral("GPU count"), workload_form_dialog::countText(existing_, "gpuCount", "0"));
         gpuCount_->setInputMethodHints(Qt::ImhDigitsOnly);
     } else {
         // Not shown, but its start value still goes into the request.
@@ -119,30 +85,13 @@ WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, con
         gpuCount_->setObjectName(QStringLiteral("GPU count"));
         gpuCount_->hide();
     }
-    column->addSpacing(8);
+    form.column->addSpacing(8);
     auto* note = AppText::label(QStringLiteral("The Kubernetes API validates this change in dry-run mode first."),
-                                AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), fields);
+                                AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), form.fields);
     note->setWordWrap(true);
-    column->addWidget(note);
-    scroll->setWidget(fields);
-    scroll->setMinimumWidth(480 + scroll->verticalScrollBar()->sizeHint().width() + 8);
-    scroll->setMinimumHeight(std::min(fields->sizeHint().height(), 600));
-    layout->addWidget(scroll, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel_, "text");
-    cancel_->setAutoDefault(false);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    action_ = new QPushButton(update ? QStringLiteral("Update") : QStringLiteral("Deploy"), this);
-    action_->setObjectName(QStringLiteral("submit"));
-    AppTheme::setRole(action_, "filled");
-    action_->setAutoDefault(false);
+    form.column->addWidget(note);
+    form.finish(&cancel_, &action_, update ? QStringLiteral("Update") : QStringLiteral("Deploy"));
     connect(action_, &QPushButton::clicked, this, &WorkloadFormDialog::submit);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(action_);
-    layout->addLayout(buttons);
 }
 
 Json WorkloadFormDialog::request() const
