@@ -1,19 +1,11 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include <QtTest>
 
 namespace {
-
-template <typename T> QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-QCoro::Task<void> discard(QCoro::Task<void> task)
-{
-    return task;
-}
 
 ContainerAlertRule sampleRule()
 {
@@ -32,7 +24,7 @@ const QByteArray sampleRuleJson = R"({"name":"High CPU","serverId":null,"contain
 
 struct WireCase {
     const char* name;
-    std::function<QCoro::Task<void>(ApiClient*)> call;
+    wire::Call call;
     QByteArray method;
     QByteArray target;
     QByteArray body;
@@ -44,25 +36,25 @@ struct WireCase {
 const QList<WireCase>& wireCases()
 {
     static const QList<WireCase> cases{
-        {"list rules", [](ApiClient* c) { return discard(c->listContainerAlertRules()); }, "GET",
+        {"list rules", [](ApiClient& c) { return wire::drop(c.listContainerAlertRules()); }, "GET",
             "/api/container-alert-rules", "", 200, "[]", 201},
-        {"list open alerts", [](ApiClient* c) { return discard(c->listContainerAlerts(false)); }, "GET",
+        {"list open alerts", [](ApiClient& c) { return wire::drop(c.listContainerAlerts(false)); }, "GET",
             "/api/container-alerts?status=open", "", 200, "[]", 201},
-        {"list all alerts", [](ApiClient* c) { return discard(c->listContainerAlerts(true)); }, "GET",
+        {"list all alerts", [](ApiClient& c) { return wire::drop(c.listContainerAlerts(true)); }, "GET",
             "/api/container-alerts?status=all", "", 200, "[]", 201},
-        {"create rule", [](ApiClient* c) { return discard(c->createContainerAlertRule(sampleRule())); }, "POST",
+        {"create rule", [](ApiClient& c) { return wire::drop(c.createContainerAlertRule(sampleRule())); }, "POST",
             "/api/container-alert-rules", sampleRuleJson, 201, R"({"id":"r9"})", 200},
-        {"update rule", [](ApiClient* c) { return discard(c->updateContainerAlertRule(sampleRule())); }, "PUT",
+        {"update rule", [](ApiClient& c) { return wire::drop(c.updateContainerAlertRule(sampleRule())); }, "PUT",
             "/api/container-alert-rules/r1", sampleRuleJson, 204, "", 200},
-        {"delete rule", [](ApiClient* c) { return discard(c->deleteContainerAlertRule("r1")); }, "DELETE",
+        {"delete rule", [](ApiClient& c) { return wire::drop(c.deleteContainerAlertRule("r1")); }, "DELETE",
             "/api/container-alert-rules/r1", "", 204, "", 200},
-        {"acknowledge", [](ApiClient* c) { return discard(c->acknowledgeContainerAlert("a1")); }, "POST",
+        {"acknowledge", [](ApiClient& c) { return wire::drop(c.acknowledgeContainerAlert("a1")); }, "POST",
             "/api/container-alerts/a1/acknowledge", "", 204, "", 200},
-        {"insights without limits", [](ApiClient* c) { return discard(c->getContainerInsights("srv-1", "c1")); }, "GET",
-            "/api/servers/srv-1/containers/c1/insights", "", 200, "{}", 201},
+        {"insights without limits", [](ApiClient& c) { return wire::drop(c.getContainerInsights("srv-1", "c1")); },
+            "GET", "/api/servers/srv-1/containers/c1/insights", "", 200, "{}", 201},
         {"insights with limits",
-            [](ApiClient* c) {
-                return discard(c->getContainerInsights("srv-1", "c1", ResourceLimits{0, 268435456, 0, 0}));
+            [](ApiClient& c) {
+                return wire::drop(c.getContainerInsights("srv-1", "c1", ResourceLimits{0, 268435456, 0, 0}));
             },
             "GET",
             "/api/servers/srv-1/containers/c1/insights"
@@ -70,13 +62,6 @@ const QList<WireCase>& wireCases()
             "", 200, "{}", 201},
     };
     return cases;
-}
-
-HttpResponse answer(int status, const QByteArray& body)
-{
-    if (body.isEmpty())
-        return HttpResponse::empty(status);
-    return HttpResponse::text(status, body, "application/json");
 }
 
 const QByteArray alertJson = R"({"id":"a1","kind":"rule","ruleId":"r1","ruleName":"High CPU","serverId":"srv-1",)"
@@ -113,29 +98,16 @@ private slots:
         QFETCH(int, index);
         const WireCase& c = wireCases()[index];
         FakeControlPlane fake;
-        int status = c.accepted;
-        QByteArray body = c.answer;
-        fake.on("*", "/*", [&](const HttpRequest&, const QHash<QString, QString>&) { return answer(status, body); });
         ApiClient client(fake.baseUrl());
         client.token = QStringLiteral("tok");
-
-        test::await(c.call(&client));
-        QCOMPARE(fake.last().method, c.method);
-        QCOMPARE(fake.last().target, c.target);
-        QCOMPARE(fake.last().body, c.body);
-        QCOMPARE(fake.last().header("Authorization"), QByteArray("Bearer tok"));
+        wire::expectSent(fake, client, c.call, wire::answer(c.accepted, c.answer), c.method, c.target, c.body);
 
         // Any other status, another 2xx included, is refused through the structured failure.
-        status = c.refused;
-        body = R"({"error":"refused here"})";
-        const auto failure = test::apiFailureOf(c.call(&client));
-        QVERIFY(failure);
-        QCOMPARE(failure->statusCode, c.refused);
-        QCOMPARE(failure->error, QStringLiteral("refused here"));
+        wire::expectRefused(fake, client, c.call, wire::answer(c.refused, QByteArray(R"({"error":"refused here"})")),
+            c.refused, QStringLiteral("refused here"));
 
-        status = 409;
-        body = R"({"error":"closed","outsideMaintenanceWindow":true})";
-        QVERIFY_THROWS_EXCEPTION(MaintenanceWindowException, test::await(c.call(&client)));
+        fake.on("*", "/*", wire::answer(409, QByteArray(R"({"error":"closed","outsideMaintenanceWindow":true})")));
+        QVERIFY_THROWS_EXCEPTION(MaintenanceWindowException, test::await(c.call(client)));
     }
 
     void createReturnsTheNewId()

@@ -1,42 +1,30 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include <QtTest>
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(ApiClient*)>;
-
-template <typename T> QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 // The operation's arguments are built outside any coroutine frame.
-#define CALL(expr) [](ApiClient* c) { return discard(c->expr); }
+#define CALL(expr) [](ApiClient& c) { return wire::drop(c.expr); }
 
 // One operation on the wire: what it sends, what it accepts, how it fails.
 struct WireCase {
     QByteArray method;
-    QString route;
     QByteArray target;
     QByteArray body;
     int status = 200;
     FakeJson reply;
     Failure failure = Failure::BodyText;
-    Call call;
+    wire::Call call;
 };
 
 const FakeJson composeFile{
     {"id", "cf1"}, {"name", "shop"}, {"createdAt", "2024-05-01T12:00:00Z"}, {"updatedAt", "2024-05-02T12:00:00Z"}};
 const FakeJson group{{"id", "g1"}, {"createdAt", "2024-05-01T12:00:00Z"}, {"updatedAt", "2024-05-01T12:00:00Z"}};
 const FakeJson version{{"id", "v1"}, {"content", "services: {}"}, {"createdAt", "2024-05-01T12:00:00Z"}};
-
-HttpResponse answer(int status, const FakeJson& body)
-{
-    return status == 204 ? HttpResponse::empty(204) : HttpResponse::json(status, body);
-}
 
 ComposeServiceDraft draft(const char* name, const char* image)
 {
@@ -83,86 +71,66 @@ private slots:
     {
         QTest::addColumn<WireCase>("c");
         const auto list = [](const FakeJson& one) { return FakeJson::array({one}); };
-        QTest::newRow("listComposeFiles") << WireCase{"GET", "/api/compose-files", "/api/compose-files", "", 200,
-            list(composeFile), Failure::BodyText, CALL(listComposeFiles())};
-        QTest::newRow("createComposeFile") << WireCase{"POST", "/api/compose-files", "/api/compose-files",
-            R"({"name":"shop","content":"services:\n  web: {}\n"})", 201, composeFile, Failure::BodyText,
-            CALL(createComposeFile("shop", "services:\n  web: {}\n"))};
-        QTest::newRow("updateComposeFile") << WireCase{"PATCH", "/api/compose-files/{id}", "/api/compose-files/cf1",
-            R"({"name":"shop","content":"x"})", 200, composeFile, Failure::BodyText,
-            CALL(updateComposeFile("cf1", "shop", "x"))};
-        QTest::newRow("deleteComposeFile") << WireCase{"DELETE", "/api/compose-files/{id}", "/api/compose-files/cf1",
-            "", 204, {}, Failure::Structured, CALL(deleteComposeFile("cf1"))};
-        QTest::newRow("parseComposeYaml") << WireCase{"POST", "/api/compose-files/parse", "/api/compose-files/parse",
-            R"({"content":"a: 1"})", 200, FakeJson::object(), Failure::BodyText, CALL(parseComposeYaml("a: 1"))};
-        QTest::newRow("renderComposeYaml") << WireCase{"POST", "/api/compose-files/render", "/api/compose-files/render",
+        QTest::newRow("listComposeFiles") << WireCase{
+            "GET", "/api/compose-files", "", 200, list(composeFile), Failure::BodyText, CALL(listComposeFiles())};
+        QTest::newRow("createComposeFile")
+            << WireCase{"POST", "/api/compose-files", R"({"name":"shop","content":"services:\n  web: {}\n"})", 201,
+                   composeFile, Failure::BodyText, CALL(createComposeFile("shop", "services:\n  web: {}\n"))};
+        QTest::newRow("updateComposeFile")
+            << WireCase{"PATCH", "/api/compose-files/cf1", R"({"name":"shop","content":"x"})", 200, composeFile,
+                   Failure::BodyText, CALL(updateComposeFile("cf1", "shop", "x"))};
+        QTest::newRow("deleteComposeFile") << WireCase{
+            "DELETE", "/api/compose-files/cf1", "", 204, {}, Failure::Structured, CALL(deleteComposeFile("cf1"))};
+        QTest::newRow("parseComposeYaml") << WireCase{"POST", "/api/compose-files/parse", R"({"content":"a: 1"})", 200,
+            FakeJson::object(), Failure::BodyText, CALL(parseComposeYaml("a: 1"))};
+        QTest::newRow("renderComposeYaml") << WireCase{"POST", "/api/compose-files/render",
             R"({"services":[{"name":"a","image":"x"},{"name":"b","image":"y"}]})", 200,
             FakeJson{{"content", "services: {}"}}, Failure::BodyText,
             CALL(renderComposeYaml({draft("a", "x"), draft("b", "y")}))};
-        QTest::newRow("renderComposeYaml of nothing")
-            << WireCase{"POST", "/api/compose-files/render", "/api/compose-files/render", R"({"services":[]})", 200,
-                   FakeJson{{"content", ""}}, Failure::BodyText, CALL(renderComposeYaml({}))};
-        QTest::newRow("listComposeFileVersions")
-            << WireCase{"GET", "/api/compose-files/{id}/versions", "/api/compose-files/cf1/versions", "", 200,
-                   FakeJson::array(), Failure::BodyText, CALL(listComposeFileVersions("cf1"))};
-        QTest::newRow("getComposeFileVersion")
-            << WireCase{"GET", "/api/compose-files/{id}/versions/{v}", "/api/compose-files/cf1/versions/v1", "", 200,
-                   version, Failure::BodyText, CALL(getComposeFileVersion("cf1", "v1"))};
-        QTest::newRow("restoreComposeFileVersion") << WireCase{"POST", "/api/compose-files/{id}/versions/{v}/restore",
-            "/api/compose-files/cf1/versions/v1/restore", "", 200, composeFile, Failure::BodyText,
-            CALL(restoreComposeFileVersion("cf1", "v1"))};
-        QTest::newRow("syncComposeFile") << WireCase{"POST", "/api/compose-files/{id}/git/sync",
-            "/api/compose-files/cf1/git/sync", "", 200,
+        QTest::newRow("renderComposeYaml of nothing") << WireCase{"POST", "/api/compose-files/render",
+            R"({"services":[]})", 200, FakeJson{{"content", ""}}, Failure::BodyText, CALL(renderComposeYaml({}))};
+        QTest::newRow("listComposeFileVersions") << WireCase{"GET", "/api/compose-files/cf1/versions", "", 200,
+            FakeJson::array(), Failure::BodyText, CALL(listComposeFileVersions("cf1"))};
+        QTest::newRow("getComposeFileVersion") << WireCase{"GET", "/api/compose-files/cf1/versions/v1", "", 200,
+            version, Failure::BodyText, CALL(getComposeFileVersion("cf1", "v1"))};
+        QTest::newRow("restoreComposeFileVersion") << WireCase{"POST", "/api/compose-files/cf1/versions/v1/restore", "",
+            200, composeFile, Failure::BodyText, CALL(restoreComposeFileVersion("cf1", "v1"))};
+        QTest::newRow("syncComposeFile") << WireCase{"POST", "/api/compose-files/cf1/git/sync", "", 200,
             FakeJson{{"changed", true}, {"commit", "abc"}, {"file", composeFile}}, Failure::Structured,
             CALL(syncComposeFile("cf1"))};
-        QTest::newRow("listEnvVarGroups") << WireCase{"GET", "/api/env-var-groups", "/api/env-var-groups?", "", 200,
-            list(group), Failure::BodyText, CALL(listEnvVarGroups())};
-        QTest::newRow("createEnvVarGroup") << WireCase{"POST", "/api/env-var-groups", "/api/env-var-groups",
+        QTest::newRow("listEnvVarGroups") << WireCase{
+            "GET", "/api/env-var-groups?", "", 200, list(group), Failure::BodyText, CALL(listEnvVarGroups())};
+        QTest::newRow("createEnvVarGroup") << WireCase{"POST", "/api/env-var-groups",
             R"({"name":"db","environment":"production","variables":[)"
             R"({"key":"DB_URL","label":"Database","default":"","secret":true},)"
             R"({"key":"MODE","label":"","default":"prod","secret":false}]})",
             201, group, Failure::BodyText,
             CALL(createEnvVarGroup(
                 "db", "production", {variable("DB_URL", "Database", "", true), variable("MODE", "", "prod", false)}))};
-        QTest::newRow("updateEnvVarGroup") << WireCase{"PATCH", "/api/env-var-groups/{id}", "/api/env-var-groups/g1",
-            R"({"name":"db","environment":"test","variables":[]})", 200, group, Failure::BodyText,
-            CALL(updateEnvVarGroup("g1", "db", "test", {}))};
-        QTest::newRow("deleteEnvVarGroup") << WireCase{"DELETE", "/api/env-var-groups/{id}", "/api/env-var-groups/g1",
-            "", 204, {}, Failure::BodyText, CALL(deleteEnvVarGroup("g1"))};
+        QTest::newRow("updateEnvVarGroup")
+            << WireCase{"PATCH", "/api/env-var-groups/g1", R"({"name":"db","environment":"test","variables":[]})", 200,
+                   group, Failure::BodyText, CALL(updateEnvVarGroup("g1", "db", "test", {}))};
+        QTest::newRow("deleteEnvVarGroup") << WireCase{
+            "DELETE", "/api/env-var-groups/g1", "", 204, {}, Failure::BodyText, CALL(deleteEnvVarGroup("g1"))};
     }
     void wire()
     {
         QFETCH(WireCase, c);
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
-
-        fake.on(c.method, c.route, answer(c.status, c.reply));
-        test::await(c.call(&client));
-        QCOMPARE(fake.last().method, c.method);
-        QCOMPARE(fake.last().target, c.target);
-        QCOMPARE(fake.last().body, c.body);
+        wire::expectSent(fake, client, c.call, wire::answer(c.status, c.reply), c.method, c.target, c.body);
 
         // Another success status is refused like any other.
         const int other = c.status == 200 ? 201 : 200;
-        fake.on(c.method, c.route, HttpResponse::json(other, c.reply.is_null() ? FakeJson::object() : c.reply));
-        auto e = test::apiFailureOf(c.call(&client));
-        QVERIFY(e);
-        QCOMPARE(e->statusCode, other);
+        wire::expectRefused(
+            fake, client, c.call, HttpResponse::json(other, c.reply.is_null() ? FakeJson::object() : c.reply), other);
 
         // The failure style decides what the refusal's text is.
         const FakeJson refusal{{"error", "in use"}};
-        fake.on(c.method, c.route, HttpResponse::json(409, refusal));
-        e = test::apiFailureOf(c.call(&client));
-        QVERIFY(e);
-        QCOMPARE(e->statusCode, 409);
-        QCOMPARE(e->error,
+        wire::expectRefused(fake, client, c.call, HttpResponse::json(409, refusal), 409,
             c.failure == Failure::BodyText ? QString::fromStdString(refusal.dump()) : QStringLiteral("in use"));
-
-        fake.on(c.method, c.route, HttpResponse::text(500, " broken \n"));
-        e = test::apiFailureOf(c.call(&client));
-        QVERIFY(e);
-        QCOMPARE(e->statusCode, 500);
-        QCOMPARE(e->error, c.failure == Failure::BodyText ? QStringLiteral(" broken \n") : QStringLiteral("broken"));
+        wire::expectRefused(fake, client, c.call, HttpResponse::text(500, " broken \n"), 500,
+            c.failure == Failure::BodyText ? QStringLiteral(" broken \n") : QStringLiteral("broken"));
     }
 
     void draftToJson_data()

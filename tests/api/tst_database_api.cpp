@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include <QtTest>
 #include <chrono>
@@ -30,11 +31,6 @@ FakeJson without(FakeJson object, const char* key)
     return object;
 }
 
-template <typename T> QCoro::Task<void> done(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 DatabaseRequest sampleRequest()
 {
     DatabaseRequest r;
@@ -54,7 +50,7 @@ DatabaseRequest sampleRequest()
 
 struct WireCase {
     const char* name;
-    std::function<QCoro::Task<void>(ApiClient&)> call;
+    wire::Call call;
     int status;     // the accepted status
     FakeJson reply; // the success body (null: none)
     QByteArray method;
@@ -66,81 +62,77 @@ QList<WireCase> wireCases()
 {
     const FakeJson none;
     return {
-        {"listDatabaseEngines", [](ApiClient& c) { return done(c.listDatabaseEngines()); }, 200, FakeJson::array(),
-            "GET", "/api/database-engines", ""},
-        {"listDatabases", [](ApiClient& c) { return done(c.listDatabases()); }, 200, FakeJson::array(), "GET",
+        {"listDatabaseEngines", [](ApiClient& c) { return wire::drop(c.listDatabaseEngines()); }, 200,
+            FakeJson::array(), "GET", "/api/database-engines", ""},
+        {"listDatabases", [](ApiClient& c) { return wire::drop(c.listDatabases()); }, 200, FakeJson::array(), "GET",
             "/api/databases", ""},
-        {"getDatabase", [](ApiClient& c) { return done(c.getDatabase("db-1")); }, 200, instanceJson, "GET",
+        {"getDatabase", [](ApiClient& c) { return wire::drop(c.getDatabase("db-1")); }, 200, instanceJson, "GET",
             "/api/databases/db-1", ""},
         {"reconfigureDatabase",
             [](ApiClient& c) {
-                return done(c.reconfigureDatabase("db-1", GateOptions{true, false}, "17", 2048, 2.0, 40));
+                return wire::drop(c.reconfigureDatabase("db-1", GateOptions{true, false}, "17", 2048, 2.0, 40));
             },
             202, {{"deployment", {{"deploymentId", "d-1"}, {"status", "running"}}}}, "PATCH",
             "/api/databases/db-1/configuration",
             R"({"version":"17","memoryMb":2048,"cpus":2.0,"storageGb":40,"overrideMaintenanceWindow":true})"},
         {"migratePostgresFromBackup",
             [](ApiClient& c) {
-                return done(c.migratePostgresFromBackup("db-1", "bk-3", GateOptions{false, true}));
+                return wire::drop(c.migratePostgresFromBackup("db-1", "bk-3", GateOptions{false, true}));
             },
             202, {{"deploymentId", "d-1"}, {"status", "scheduled"}}, "POST", "/api/databases/db-1/migrate-from-backup",
             R"({"backupId":"bk-3","scheduleForMaintenanceWindow":true})"},
         {"migratePostgresFromBackup without gate",
-            [](ApiClient& c) { return done(c.migratePostgresFromBackup("db-1", "bk-3")); }, 202, FakeJson::object(),
-            "POST", "/api/databases/db-1/migrate-from-backup", R"({"backupId":"bk-3"})"},
-        {"rotateSecret", [](ApiClient& c) { return done(c.rotateSecret("s-1")); }, 200,
+            [](ApiClient& c) { return wire::drop(c.migratePostgresFromBackup("db-1", "bk-3")); }, 202,
+            FakeJson::object(), "POST", "/api/databases/db-1/migrate-from-backup", R"({"backupId":"bk-3"})"},
+        {"rotateSecret", [](ApiClient& c) { return wire::drop(c.rotateSecret("s-1")); }, 200,
             {{"credential", credentialJson}}, "POST", "/api/secrets/s-1/rotate", "{}"},
-        {"previewDatabase", [](ApiClient& c) { return done(c.previewDatabase(sampleRequest())); }, 200,
+        {"previewDatabase", [](ApiClient& c) { return wire::drop(c.previewDatabase(sampleRequest())); }, 200,
             {{"composeYaml", "services: {}"}}, "POST", "/api/databases/preview",
             QByteArray::fromStdString(sampleRequest().toJson().dump())},
-        {"createDatabase", [](ApiClient& c) { return done(c.createDatabase(sampleRequest())); }, 202,
+        {"createDatabase", [](ApiClient& c) { return wire::drop(c.createDatabase(sampleRequest())); }, 202,
             {{"database", instanceJson}}, "POST", "/api/databases",
             QByteArray::fromStdString(sampleRequest().toJson().dump())},
-        {"removeDatabase", [](ApiClient& c) { return done(c.removeDatabase("db-1")); }, 204, none, "DELETE",
+        {"removeDatabase", [](ApiClient& c) { return wire::drop(c.removeDatabase("db-1")); }, 204, none, "DELETE",
             "/api/databases/db-1", ""},
         {"updateDatabaseBackupPolicy",
-            [](ApiClient& c) { return done(c.updateDatabaseBackupPolicy("db-1", "0 3 * * *", false, 7, 3)); }, 200,
-            instanceJson, "PUT", "/api/databases/db-1/backup-policy",
+            [](ApiClient& c) { return wire::drop(c.updateDatabaseBackupPolicy("db-1", "0 3 * * *", false, 7, 3)); },
+            200, instanceJson, "PUT", "/api/databases/db-1/backup-policy",
             R"({"cron":"0 3 * * *","consistent":false,"retentionDays":7,"retentionCount":3})"},
-        {"backupDatabase consistent", [](ApiClient& c) { return done(c.backupDatabase("db-1", true)); }, 202,
+        {"backupDatabase consistent", [](ApiClient& c) { return wire::drop(c.backupDatabase("db-1", true)); }, 202,
             {{"backupId", "bk-1"}}, "POST", "/api/databases/db-1/backups", R"({"consistent":true})"},
-        {"backupDatabase without choice", [](ApiClient& c) { return done(c.backupDatabase("db-1")); }, 202,
+        {"backupDatabase without choice", [](ApiClient& c) { return wire::drop(c.backupDatabase("db-1")); }, 202,
             {{"backupId", "bk-1"}}, "POST", "/api/databases/db-1/backups", ""},
-        {"createPostgresLogicalBackup", [](ApiClient& c) { return done(c.createPostgresLogicalBackup("db-1")); }, 202,
-            {{"backupId", "bk-2"}}, "POST", "/api/databases/db-1/logical-backups", ""},
-        {"refreshDatabaseFromBackup", [](ApiClient& c) { return done(c.refreshDatabaseFromBackup("db-1", "bk-1")); },
-            202, none, "POST", "/api/databases/db-1/refresh-from-backup", R"({"backupId":"bk-1"})"},
-        {"listDatabaseCredentials", [](ApiClient& c) { return done(c.listDatabaseCredentials("db-1")); }, 200,
+        {"createPostgresLogicalBackup", [](ApiClient& c) { return wire::drop(c.createPostgresLogicalBackup("db-1")); },
+            202, {{"backupId", "bk-2"}}, "POST", "/api/databases/db-1/logical-backups", ""},
+        {"refreshDatabaseFromBackup",
+            [](ApiClient& c) { return wire::drop(c.refreshDatabaseFromBackup("db-1", "bk-1")); }, 202, none, "POST",
+            "/api/databases/db-1/refresh-from-backup", R"({"backupId":"bk-1"})"},
+        {"listDatabaseCredentials", [](ApiClient& c) { return wire::drop(c.listDatabaseCredentials("db-1")); }, 200,
             FakeJson::array(), "GET", "/api/databases/db-1/credentials", ""},
-        {"createTemporaryCredential", [](ApiClient& c) { return done(c.createTemporaryCredential("db-1", 8h)); }, 201,
-            credentialJson, "POST", "/api/databases/db-1/temporary-credentials", R"({"ttlMinutes":480})"},
-        {"revealSecret", [](ApiClient& c) { return done(c.revealSecret("s-1")); }, 200, {{"value", "x"}}, "POST",
+        {"createTemporaryCredential", [](ApiClient& c) { return wire::drop(c.createTemporaryCredential("db-1", 8h)); },
+            201, credentialJson, "POST", "/api/databases/db-1/temporary-credentials", R"({"ttlMinutes":480})"},
+        {"revealSecret", [](ApiClient& c) { return wire::drop(c.revealSecret("s-1")); }, 200, {{"value", "x"}}, "POST",
             "/api/secrets/s-1/reveal", ""},
-        {"downloadSecret", [](ApiClient& c) { return done(c.downloadSecret("s-1")); }, 200, "file", "POST",
+        {"downloadSecret", [](ApiClient& c) { return wire::drop(c.downloadSecret("s-1")); }, 200, "file", "POST",
             "/api/secrets/s-1/download", ""},
-        {"revokeSecret", [](ApiClient& c) { return done(c.revokeSecret("s-1")); }, 204, none, "POST",
+        {"revokeSecret", [](ApiClient& c) { return wire::drop(c.revokeSecret("s-1")); }, 204, none, "POST",
             "/api/secrets/s-1/revoke", ""},
-        {"listSecretGrants", [](ApiClient& c) { return done(c.listSecretGrants("s-1")); }, 200, FakeJson::array(),
+        {"listSecretGrants", [](ApiClient& c) { return wire::drop(c.listSecretGrants("s-1")); }, 200, FakeJson::array(),
             "GET", "/api/secrets/s-1/grants", ""},
-        {"shareSecret without expiry", [](ApiClient& c) { return done(c.shareSecret("s-1", "u-1")); }, 200,
+        {"shareSecret without expiry", [](ApiClient& c) { return wire::drop(c.shareSecret("s-1", "u-1")); }, 200,
             FakeJson::array(), "PUT", "/api/secrets/s-1/grants/u-1", "{}"},
         {"shareSecret with expiry",
             [](ApiClient& c) {
                 const QDateTime expiry(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(2 * 3600));
-                return done(c.shareSecret("s-1", "u-1", expiry));
+                return wire::drop(c.shareSecret("s-1", "u-1", expiry));
             },
             200, FakeJson::array(), "PUT", "/api/secrets/s-1/grants/u-1",
             R"({"expiresAt":"2024-05-01T12:00:00.000Z"})"},
-        {"unshareSecret", [](ApiClient& c) { return done(c.unshareSecret("s-1", "u-1")); }, 204, none, "DELETE",
+        {"unshareSecret", [](ApiClient& c) { return wire::drop(c.unshareSecret("s-1", "u-1")); }, 204, none, "DELETE",
             "/api/secrets/s-1/grants/u-1", ""},
-        {"listUserDirectory", [](ApiClient& c) { return done(c.listUserDirectory()); }, 200, FakeJson::array(), "GET",
-            "/api/users/directory", ""},
+        {"listUserDirectory", [](ApiClient& c) { return wire::drop(c.listUserDirectory()); }, 200, FakeJson::array(),
+            "GET", "/api/users/directory", ""},
     };
-}
-
-HttpResponse answer(int status, const FakeJson& body)
-{
-    return body.is_null() ? HttpResponse::empty(status) : HttpResponse::json(status, body);
 }
 
 } // namespace
@@ -167,25 +159,13 @@ private slots:
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
         client.token = QStringLiteral("tok");
-
-        fake.on("*", "/*", answer(c.status, c.reply));
-        test::await(c.call(client));
-        QCOMPARE(fake.requests.size(), 1);
-        QCOMPARE(fake.last().method, c.method);
-        QCOMPARE(fake.last().target, c.target);
-        QCOMPARE(fake.last().body, c.body);
-        QCOMPARE(fake.last().header("Authorization"), QByteArray("Bearer tok"));
+        wire::expectSent(fake, client, c.call, wire::answer(c.status, c.reply), c.method, c.target, c.body);
 
         const int otherSuccess = c.status == 200 ? 201 : 200;
-        fake.on("*", "/*", answer(otherSuccess, c.reply));
-        auto refused = test::apiFailureOf(c.call(client));
-        QVERIFY(refused);
-        QCOMPARE(refused->statusCode, otherSuccess);
+        wire::expectRefused(fake, client, c.call, wire::answer(otherSuccess, c.reply), otherSuccess);
 
-        fake.on("*", "/*", HttpResponse::json(409, {{"errors", {"busy", "locked"}}}));
-        refused = test::apiFailureOf(c.call(client));
-        QVERIFY(refused);
-        QCOMPARE(refused->toString(), QStringLiteral("ApiException(409): busy; locked"));
+        wire::expectRefused(fake, client, c.call, HttpResponse::json(409, {{"errors", {"busy", "locked"}}}), 409,
+            QStringLiteral("busy; locked"));
     }
 
     void requestJson()

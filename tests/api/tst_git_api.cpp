@@ -1,42 +1,30 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include <QtTest>
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(ApiClient*)>;
-
-template <typename T> QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 // The operation's arguments are built outside any coroutine frame.
-#define CALL(expr) [](ApiClient* c) { return discard(c->expr); }
+#define CALL(expr) [](ApiClient& c) { return wire::drop(c.expr); }
 
 // One operation on the wire: what it sends, what it accepts, how it fails.
 struct WireCase {
     QByteArray method;
-    QString route;
     QByteArray target;
     QByteArray body;
     int status = 200;
     FakeJson reply;
     Failure failure = Failure::Structured;
-    Call call;
+    wire::Call call;
 };
 
 const FakeJson repository{
     {"id", "r1"}, {"name", "shop"}, {"url", "https://git.example/shop.git"}, {"createdAt", "2024-05-01T12:00:00Z"}};
 const FakeJson webhook{{"url", "http://cp/hooks/r1"}, {"secret", "s3"}};
 const FakeJson composeFile{{"id", "cf1"}, {"createdAt", "2024-05-01T12:00:00Z"}, {"updatedAt", "2024-05-01T12:00:00Z"}};
-
-HttpResponse answer(int status, const FakeJson& body)
-{
-    return status == 204 ? HttpResponse::empty(204) : HttpResponse::json(status, body);
-}
 
 } // namespace
 
@@ -50,92 +38,69 @@ private slots:
     {
         QTest::addColumn<WireCase>("c");
         const FakeJson commits = FakeJson::array({{{"hash", "abc"}, {"date", "2024-05-01T12:00:00Z"}}});
-        QTest::newRow("listGitRepositories") << WireCase{"GET", "/api/git-repositories", "/api/git-repositories", "",
-            200, FakeJson::array({repository}), Failure::Structured, CALL(listGitRepositories())};
-        QTest::newRow("createGitRepository without token")
-            << WireCase{"POST", "/api/git-repositories", "/api/git-repositories",
-                   R"({"name":"shop","provider":"gitlab","url":"u","username":"bob","defaultBranch":"dev"})", 201,
-                   FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
-                   CALL(createGitRepository("dev", "shop", "gitlab", "", "u", "bob"))};
-        QTest::newRow("createGitRepository with token")
-            << WireCase{"POST", "/api/git-repositories", "/api/git-repositories",
-                   R"({"name":"shop","provider":"github","url":"u","username":"","token":"t","defaultBranch":"main"})",
-                   201, FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
-                   CALL(createGitRepository("main", "shop", "github", "t", "u", ""))};
-        QTest::newRow("updateGitRepository keeping the token")
-            << WireCase{"PATCH", "/api/git-repositories/{id}", "/api/git-repositories/r1",
-                   R"({"name":"shop","provider":"generic","url":"u","username":"bob","defaultBranch":"main"})", 200,
-                   repository, Failure::Structured,
-                   CALL(updateGitRepository("r1", "main", "shop", "generic", std::nullopt, "u", "bob"))};
-        QTest::newRow("updateGitRepository with a token") << WireCase{"PATCH", "/api/git-repositories/{id}",
-            "/api/git-repositories/r1",
+        QTest::newRow("listGitRepositories") << WireCase{"GET", "/api/git-repositories", "", 200,
+            FakeJson::array({repository}), Failure::Structured, CALL(listGitRepositories())};
+        QTest::newRow("createGitRepository without token") << WireCase{"POST", "/api/git-repositories",
+            R"({"name":"shop","provider":"gitlab","url":"u","username":"bob","defaultBranch":"dev"})", 201,
+            FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
+            CALL(createGitRepository("dev", "shop", "gitlab", "", "u", "bob"))};
+        QTest::newRow("createGitRepository with token") << WireCase{"POST", "/api/git-repositories",
+            R"({"name":"shop","provider":"github","url":"u","username":"","token":"t","defaultBranch":"main"})", 201,
+            FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
+            CALL(createGitRepository("main", "shop", "github", "t", "u", ""))};
+        QTest::newRow("updateGitRepository keeping the token") << WireCase{"PATCH", "/api/git-repositories/r1",
+            R"({"name":"shop","provider":"generic","url":"u","username":"bob","defaultBranch":"main"})", 200,
+            repository, Failure::Structured,
+            CALL(updateGitRepository("r1", "main", "shop", "generic", std::nullopt, "u", "bob"))};
+        QTest::newRow("updateGitRepository with a token") << WireCase{"PATCH", "/api/git-repositories/r1",
             R"({"name":"shop","provider":"generic","url":"u","username":"bob","token":"new","defaultBranch":"main"})",
             200, repository, Failure::Structured,
             CALL(updateGitRepository("r1", "main", "shop", "generic", QStringLiteral("new"), "u", "bob"))};
-        QTest::newRow("deleteGitRepository") << WireCase{"DELETE", "/api/git-repositories/{id}",
-            "/api/git-repositories/r1", "", 204, {}, Failure::Structured, CALL(deleteGitRepository("r1"))};
-        QTest::newRow("getGitWebhook") << WireCase{"GET", "/api/git-repositories/{id}/webhook",
-            "/api/git-repositories/r1/webhook", "", 200, webhook, Failure::Structured, CALL(getGitWebhook("r1"))};
-        QTest::newRow("rotateGitWebhookSecret")
-            << WireCase{"POST", "/api/git-repositories/{id}/webhook/rotate", "/api/git-repositories/r1/webhook/rotate",
-                   "", 200, webhook, Failure::Structured, CALL(rotateGitWebhookSecret("r1"))};
-        QTest::newRow("listGitRefs") << WireCase{"GET", "/api/git-repositories/{id}/refs",
-            "/api/git-repositories/r1/refs", "", 200, FakeJson::object(), Failure::Structured, CALL(listGitRefs("r1"))};
-        QTest::newRow("previewGitFile") << WireCase{"GET", "/api/git-repositories/{id}/file",
+        QTest::newRow("deleteGitRepository") << WireCase{
+            "DELETE", "/api/git-repositories/r1", "", 204, {}, Failure::Structured, CALL(deleteGitRepository("r1"))};
+        QTest::newRow("getGitWebhook") << WireCase{"GET", "/api/git-repositories/r1/webhook", "", 200, webhook,
+            Failure::Structured, CALL(getGitWebhook("r1"))};
+        QTest::newRow("rotateGitWebhookSecret") << WireCase{"POST", "/api/git-repositories/r1/webhook/rotate", "", 200,
+            webhook, Failure::Structured, CALL(rotateGitWebhookSecret("r1"))};
+        QTest::newRow("listGitRefs") << WireCase{"GET", "/api/git-repositories/r1/refs", "", 200, FakeJson::object(),
+            Failure::Structured, CALL(listGitRefs("r1"))};
+        QTest::newRow("previewGitFile") << WireCase{"GET",
             "/api/git-repositories/r1/file?ref=release%2F1.0&path=deploy%2Fdocker-compose+prod.yml", "", 200,
             FakeJson{{"commit", "abc"}, {"content", "x"}, {"parse", FakeJson::object()}}, Failure::Structured,
             CALL(previewGitFile("r1", "deploy/docker-compose prod.yml", "release/1.0"))};
-        QTest::newRow("importGitComposeFile") << WireCase{"POST", "/api/git-repositories/{id}/import",
-            "/api/git-repositories/r1/import", R"({"name":"shop","ref":"main","path":"compose.yml"})", 201, composeFile,
-            Failure::Structured, CALL(importGitComposeFile("r1", "shop", "compose.yml", "main"))};
-        QTest::newRow("generateGitComposeFile") << WireCase{"POST", "/api/git-repositories/{id}/generate-compose",
-            "/api/git-repositories/r1/generate-compose",
+        QTest::newRow("importGitComposeFile") << WireCase{"POST", "/api/git-repositories/r1/import",
+            R"({"name":"shop","ref":"main","path":"compose.yml"})", 201, composeFile, Failure::Structured,
+            CALL(importGitComposeFile("r1", "shop", "compose.yml", "main"))};
+        QTest::newRow("generateGitComposeFile") << WireCase{"POST", "/api/git-repositories/r1/generate-compose",
             R"({"name":"api","ref":"main","contextPath":"svc","dockerfile":"Dockerfile","port":8080,"envKeys":["DB_URL","MODE"]})",
             201, composeFile, Failure::Structured,
             CALL(generateGitComposeFile(
                 "r1", "svc", "Dockerfile", QStringList({"DB_URL", "MODE"}), "api", 8080, "main"))};
-        QTest::newRow("listComposeFileCommits with ref") << WireCase{"GET", "/api/compose-files/{id}/git/commits",
-            "/api/compose-files/cf1/git/commits?ref=feature%2Fx&limit=30", "", 200, commits, Failure::Structured,
-            CALL(listComposeFileCommits("cf1", "feature/x"))};
+        QTest::newRow("listComposeFileCommits with ref")
+            << WireCase{"GET", "/api/compose-files/cf1/git/commits?ref=feature%2Fx&limit=30", "", 200, commits,
+                   Failure::Structured, CALL(listComposeFileCommits("cf1", "feature/x"))};
         QTest::newRow("listComposeFileCommits without ref")
-            << WireCase{"GET", "/api/compose-files/{id}/git/commits", "/api/compose-files/cf1/git/commits?limit=30", "",
-                   200, commits, Failure::Structured, CALL(listComposeFileCommits("cf1", ""))};
+            << WireCase{"GET", "/api/compose-files/cf1/git/commits?limit=30", "", 200, commits, Failure::Structured,
+                   CALL(listComposeFileCommits("cf1", ""))};
     }
     void wire()
     {
         QFETCH(WireCase, c);
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
-
-        fake.on(c.method, c.route, answer(c.status, c.reply));
-        test::await(c.call(&client));
-        QCOMPARE(fake.last().method, c.method);
-        QCOMPARE(fake.last().target, c.target);
-        QCOMPARE(fake.last().body, c.body);
+        wire::expectSent(fake, client, c.call, wire::answer(c.status, c.reply), c.method, c.target, c.body);
 
         // Another success status is refused like any other.
         const int other = c.status == 200 ? 201 : 200;
-        fake.on(c.method, c.route, HttpResponse::json(other, c.reply.is_null() ? FakeJson::object() : c.reply));
-        auto e = test::apiFailureOf(c.call(&client));
-        QVERIFY(e);
-        QCOMPARE(e->statusCode, other);
+        wire::expectRefused(
+            fake, client, c.call, HttpResponse::json(other, c.reply.is_null() ? FakeJson::object() : c.reply), other);
 
-        fake.on(c.method, c.route, HttpResponse::json(409, {{"error", "nope"}}));
-        e = test::apiFailureOf(c.call(&client));
-        QVERIFY(e);
-        QCOMPARE(e->statusCode, 409);
-        QCOMPARE(e->error, QStringLiteral("nope"));
-
-        fake.on(c.method, c.route, HttpResponse::json(422, {{"errors", {"a", "b"}}}));
-        e = test::apiFailureOf(c.call(&client));
-        QVERIFY(e);
-        QCOMPARE(e->error, QStringLiteral("a; b"));
-
-        fake.on(c.method, c.route, HttpResponse::text(502, " bad gateway \n"));
-        e = test::apiFailureOf(c.call(&client));
-        QVERIFY(e);
-        QCOMPARE(e->statusCode, 502);
-        QCOMPARE(e->error, QStringLiteral("bad gateway"));
+        wire::expectRefused(
+            fake, client, c.call, HttpResponse::json(409, {{"error", "nope"}}), 409, QStringLiteral("nope"));
+        wire::expectRefused(
+            fake, client, c.call, HttpResponse::json(422, {{"errors", {"a", "b"}}}), 422, QStringLiteral("a; b"));
+        wire::expectRefused(
+            fake, client, c.call, HttpResponse::text(502, " bad gateway \n"), 502, QStringLiteral("bad gateway"));
     }
 
     void createGitRepositoryReturnsRepositoryAndWebhook()

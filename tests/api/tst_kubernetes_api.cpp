@@ -1,15 +1,11 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include <QtTest>
 
 namespace {
-
-template <typename T> QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 Json workload()
 {
@@ -33,7 +29,7 @@ const QByteArray chartBody = R"({"namespace":"apps","name":"redis","chartBase64"
 
 struct WireCase {
     const char* name;
-    std::function<QCoro::Task<void>(ApiClient*)> call;
+    wire::Call call;
     QByteArray method;
     QByteArray target;
     QByteArray body;
@@ -47,72 +43,66 @@ const QByteArray clusters = "/api/kubernetes/clusters/";
 const QList<WireCase>& wireCases()
 {
     static const QList<WireCase> cases{
-        {"list clusters", [](ApiClient* c) { return discard(c->listKubernetesClusters()); }, "GET",
+        {"list clusters", [](ApiClient& c) { return wire::drop(c.listKubernetesClusters()); }, "GET",
             "/api/kubernetes/clusters", "", 200, "[]", 201},
-        {"connect cluster", [](ApiClient* c) { return c->addKubernetesCluster("prod", "apiVersion: v1\n"); }, "POST",
+        {"connect cluster", [](ApiClient& c) { return c.addKubernetesCluster("prod", "apiVersion: v1\n"); }, "POST",
             "/api/kubernetes/clusters", R"({"name":"prod","kubeconfig":"apiVersion: v1\n"})", 201, "{}", 200},
-        {"create local cluster", [](ApiClient* c) { return c->createLocalKubernetesCluster("dev"); }, "POST",
+        {"create local cluster", [](ApiClient& c) { return c.createLocalKubernetesCluster("dev"); }, "POST",
             "/api/kubernetes/local-clusters", R"({"name":"dev"})", 201, "{}", 200},
-        {"disconnect cluster", [](ApiClient* c) { return c->removeKubernetesCluster("team/a b"); }, "DELETE",
+        {"disconnect cluster", [](ApiClient& c) { return c.removeKubernetesCluster("team/a b"); }, "DELETE",
             clusters + "team%2Fa%20b", "", 204, "", 200},
-        {"delete local cluster", [](ApiClient* c) { return c->deleteLocalKubernetesCluster("kind dev"); }, "DELETE",
+        {"delete local cluster", [](ApiClient& c) { return c.deleteLocalKubernetesCluster("kind dev"); }, "DELETE",
             "/api/kubernetes/local-clusters/kind%20dev", "", 204, "", 200},
-        {"overview of all namespaces", [](ApiClient* c) { return discard(c->kubernetesOverview("c1")); }, "GET",
+        {"overview of all namespaces", [](ApiClient& c) { return wire::drop(c.kubernetesOverview("c1")); }, "GET",
             clusters + "c1/overview", "", 200, "{}", 201},
         {"overview of one namespace",
-            [](ApiClient* c) { return discard(c->kubernetesOverview("c1", QStringLiteral("team a/b"))); }, "GET",
+            [](ApiClient& c) { return wire::drop(c.kubernetesOverview("c1", QStringLiteral("team a/b"))); }, "GET",
             clusters + "c1/overview?namespace=team+a%2Fb", "", 200, "{}", 201},
-        {"pod logs", [](ApiClient* c) { return discard(c->kubernetesPodLogs("c1", "kube system", "web-1")); }, "GET",
+        {"pod logs", [](ApiClient& c) { return wire::drop(c.kubernetesPodLogs("c1", "kube system", "web-1")); }, "GET",
             clusters + "c1/pods/kube%20system/web-1/logs", "", 200, "line", 201},
-        {"deploy workload", [](ApiClient* c) { return discard(c->deployKubernetesWorkload("c1", workload())); }, "POST",
-            clusters + "c1/workloads", workloadBody, 201, "{}", 200},
+        {"deploy workload", [](ApiClient& c) { return wire::drop(c.deployKubernetesWorkload("c1", workload())); },
+            "POST", clusters + "c1/workloads", workloadBody, 201, "{}", 200},
         {"deploy workload dry run",
-            [](ApiClient* c) { return discard(c->deployKubernetesWorkload("c1", workload(), true)); }, "POST",
+            [](ApiClient& c) { return wire::drop(c.deployKubernetesWorkload("c1", workload(), true)); }, "POST",
             clusters + "c1/workloads?dryRun=true", workloadBody, 200, R"({"schedule":{}})", 201},
         {"update workload",
-            [](ApiClient* c) { return discard(c->updateKubernetesWorkload("c 1", "apps", "my/web", workload())); },
+            [](ApiClient& c) { return wire::drop(c.updateKubernetesWorkload("c 1", "apps", "my/web", workload())); },
             "PUT", clusters + "c%201/workloads/apps/my%2Fweb", workloadBody, 200, "{}", 201},
         {"update workload dry run",
-            [](ApiClient* c) { return discard(c->updateKubernetesWorkload("c1", "apps", "web", workload(), true)); },
+            [](ApiClient& c) { return wire::drop(c.updateKubernetesWorkload("c1", "apps", "web", workload(), true)); },
             "PUT", clusters + "c1/workloads/apps/web?dryRun=true", workloadBody, 200, "{}", 201},
-        {"delete workload", [](ApiClient* c) { return c->deleteKubernetesWorkload("c1", "apps", "web"); }, "DELETE",
+        {"delete workload", [](ApiClient& c) { return c.deleteKubernetesWorkload("c1", "apps", "web"); }, "DELETE",
             clusters + "c1/workloads/apps/web", "", 204, "", 200},
-        {"revisions", [](ApiClient* c) { return discard(c->kubernetesRevisions("c1", "apps", "web")); }, "GET",
+        {"revisions", [](ApiClient& c) { return wire::drop(c.kubernetesRevisions("c1", "apps", "web")); }, "GET",
             clusters + "c1/workloads/apps/web/revisions", "", 200, "[]", 201},
-        {"roll back workload", [](ApiClient* c) { return c->rollbackKubernetesWorkload("c1", "apps", "web", 3); },
+        {"roll back workload", [](ApiClient& c) { return c.rollbackKubernetesWorkload("c1", "apps", "web", 3); },
             "POST", clusters + "c1/workloads/apps/web/rollback", R"({"revision":3})", 200, "", 204},
         {"roll back workload dry run",
-            [](ApiClient* c) { return c->rollbackKubernetesWorkload("c1", "apps", "web", 3, true); }, "POST",
+            [](ApiClient& c) { return c.rollbackKubernetesWorkload("c1", "apps", "web", 3, true); }, "POST",
             clusters + "c1/workloads/apps/web/rollback?dryRun=true", R"({"revision":3})", 200, "", 204},
-        {"deploy model service", [](ApiClient* c) { return discard(c->deployKubernetesOllama("c1", model())); }, "POST",
-            clusters + "c1/ai/ollama", modelBody, 201, "{}", 200},
+        {"deploy model service", [](ApiClient& c) { return wire::drop(c.deployKubernetesOllama("c1", model())); },
+            "POST", clusters + "c1/ai/ollama", modelBody, 201, "{}", 200},
         {"deploy model service dry run",
-            [](ApiClient* c) { return discard(c->deployKubernetesOllama("c1", model(), true)); }, "POST",
+            [](ApiClient& c) { return wire::drop(c.deployKubernetesOllama("c1", model(), true)); }, "POST",
             clusters + "c1/ai/ollama?dryRun=true", modelBody, 200, "{}", 201},
-        {"helm releases", [](ApiClient* c) { return discard(c->kubernetesHelmReleases("c1", "apps")); }, "GET",
+        {"helm releases", [](ApiClient& c) { return wire::drop(c.kubernetesHelmReleases("c1", "apps")); }, "GET",
             clusters + "c1/helm?namespace=apps", "", 200, "[]", 201},
         {"helm releases of the empty namespace",
-            [](ApiClient* c) { return discard(c->kubernetesHelmReleases("c1", "")); }, "GET",
+            [](ApiClient& c) { return wire::drop(c.kubernetesHelmReleases("c1", "")); }, "GET",
             clusters + "c1/helm?namespace", "", 200, "[]", 201},
-        {"helm history", [](ApiClient* c) { return discard(c->kubernetesHelmHistory("c1", "apps", "my rel")); }, "GET",
-            clusters + "c1/helm/apps/my%20rel/history", "", 200, "[]", 201},
-        {"helm rollback", [](ApiClient* c) { return c->rollbackKubernetesHelm("c1", "apps", "redis", 2); }, "POST",
+        {"helm history", [](ApiClient& c) { return wire::drop(c.kubernetesHelmHistory("c1", "apps", "my rel")); },
+            "GET", clusters + "c1/helm/apps/my%20rel/history", "", 200, "[]", 201},
+        {"helm rollback", [](ApiClient& c) { return c.rollbackKubernetesHelm("c1", "apps", "redis", 2); }, "POST",
             clusters + "c1/helm/apps/redis/rollback", R"({"revision":2})", 204, "", 200},
-        {"helm uninstall", [](ApiClient* c) { return c->uninstallKubernetesHelm("c1", "apps", "redis"); }, "DELETE",
+        {"helm uninstall", [](ApiClient& c) { return c.uninstallKubernetesHelm("c1", "apps", "redis"); }, "DELETE",
             clusters + "c1/helm/apps/redis", "", 204, "", 200},
-        {"helm install", [](ApiClient* c) { return discard(c->applyKubernetesHelmChart("c1", chart())); }, "POST",
+        {"helm install", [](ApiClient& c) { return wire::drop(c.applyKubernetesHelmChart("c1", chart())); }, "POST",
             clusters + "c1/helm", chartBody, 200, "{}", 201},
-        {"helm install dry run", [](ApiClient* c) { return discard(c->applyKubernetesHelmChart("c1", chart(), true)); },
-            "POST", clusters + "c1/helm?dryRun=true", chartBody, 200, "{}", 201},
+        {"helm install dry run",
+            [](ApiClient& c) { return wire::drop(c.applyKubernetesHelmChart("c1", chart(), true)); }, "POST",
+            clusters + "c1/helm?dryRun=true", chartBody, 200, "{}", 201},
     };
     return cases;
-}
-
-HttpResponse answer(int status, const QByteArray& body)
-{
-    if (body.isEmpty())
-        return HttpResponse::empty(status);
-    return HttpResponse::text(status, body, "application/json");
 }
 
 } // namespace
@@ -132,32 +122,20 @@ private slots:
         QFETCH(int, index);
         const WireCase& c = wireCases()[index];
         FakeControlPlane fake;
-        int status = c.accepted;
-        QByteArray body = c.answer;
-        fake.on("*", "/*", [&](const HttpRequest&, const QHash<QString, QString>&) { return answer(status, body); });
         ApiClient client(fake.baseUrl());
         client.token = QStringLiteral("tok");
-
-        test::await(c.call(&client));
-        QCOMPARE(fake.last().method, c.method);
-        QCOMPARE(fake.last().target, c.target);
-        QCOMPARE(fake.last().body, c.body);
+        wire::expectSent(fake, client, c.call, wire::answer(c.accepted, c.answer), c.method, c.target, c.body);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(fake.last().header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(fake.last().header("Authorization"), QByteArray("Bearer tok"));
 
         // A neighbouring success status is a refusal like any other (a 204 carries no body).
-        status = c.refused;
-        body = R"({"errors":["name taken","bad image"]})";
-        const auto failure = test::apiFailureOf(c.call(&client));
-        QVERIFY(failure);
-        QCOMPARE(failure->statusCode, c.refused);
-        QCOMPARE(failure->error, c.refused == 204 ? QString() : QStringLiteral("name taken; bad image"));
+        const QByteArray errors = R"({"errors":["name taken","bad image"]})";
+        wire::expectRefused(fake, client, c.call, wire::answer(c.refused, errors), c.refused,
+            c.refused == 204 ? QString() : QStringLiteral("name taken; bad image"));
 
-        status = 503;
-        body = "  cluster unreachable\n";
-        const auto unavailable = test::apiFailureOf(c.call(&client));
-        QVERIFY(unavailable);
-        QCOMPARE(unavailable->toString(), QStringLiteral("ApiException(503): cluster unreachable"));
+        wire::expectRefused(fake, client, c.call, wire::answer(503, QByteArray("  cluster unreachable\n")), 503,
+            QStringLiteral("cluster unreachable"));
     }
 
     void answersStayRaw()

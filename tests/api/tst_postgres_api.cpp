@@ -1,20 +1,16 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include <QtTest>
 #include <functional>
 
 namespace {
 
-template <typename T> QCoro::Task<void> done(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 struct WireCase {
     const char* name;
-    std::function<QCoro::Task<void>(ApiClient&)> call;
+    wire::Call call;
     int status;     // the accepted status
     FakeJson reply; // the success body (null: none)
     QByteArray method;
@@ -28,19 +24,19 @@ QList<WireCase> wireCases()
     const FakeJson object = FakeJson::object();
     const FakeJson list = FakeJson::array();
     return {
-        {"postgresOverview", [](ApiClient& c) { return done(c.postgresOverview("db-1")); }, 200, object, "GET",
+        {"postgresOverview", [](ApiClient& c) { return wire::drop(c.postgresOverview("db-1")); }, 200, object, "GET",
             "/api/databases/db-1/postgres/overview", ""},
-        {"postgresMetrics", [](ApiClient& c) { return done(c.postgresMetrics("db-1")); }, 200, object, "GET",
+        {"postgresMetrics", [](ApiClient& c) { return wire::drop(c.postgresMetrics("db-1")); }, 200, object, "GET",
             "/api/databases/db-1/postgres/metrics", ""},
-        {"postgresSizes", [](ApiClient& c) { return done(c.postgresSizes("db-1")); }, 200, object, "GET",
+        {"postgresSizes", [](ApiClient& c) { return wire::drop(c.postgresSizes("db-1")); }, 200, object, "GET",
             "/api/databases/db-1/postgres/sizes", ""},
-        {"postgresSessions", [](ApiClient& c) { return done(c.postgresSessions("db-1")); }, 200, list, "GET",
+        {"postgresSessions", [](ApiClient& c) { return wire::drop(c.postgresSessions("db-1")); }, 200, list, "GET",
             "/api/databases/db-1/postgres/sessions", ""},
-        {"postgresSlowQueries", [](ApiClient& c) { return done(c.postgresSlowQueries("db-1")); }, 200, list, "GET",
-            "/api/databases/db-1/postgres/slow-queries", ""},
-        {"postgresAlerts", [](ApiClient& c) { return done(c.postgresAlerts("db-1")); }, 200, list, "GET",
+        {"postgresSlowQueries", [](ApiClient& c) { return wire::drop(c.postgresSlowQueries("db-1")); }, 200, list,
+            "GET", "/api/databases/db-1/postgres/slow-queries", ""},
+        {"postgresAlerts", [](ApiClient& c) { return wire::drop(c.postgresAlerts("db-1")); }, 200, list, "GET",
             "/api/databases/db-1/postgres/alerts", ""},
-        {"testPostgresConnection", [](ApiClient& c) { return done(c.testPostgresConnection("db-1")); }, 200,
+        {"testPostgresConnection", [](ApiClient& c) { return wire::drop(c.testPostgresConnection("db-1")); }, 200,
             {{"database", "app"}, {"latencyMs", 3}}, "POST", "/api/databases/db-1/postgres/connection-test", ""},
         {"postgresSetConnectionLimit", [](ApiClient& c) { return c.postgresSetConnectionLimit("db-1", "app", -1); },
             204, none, "PUT", "/api/databases/db-1/postgres/connection-limit", R"({"database":"app","limit":-1})"},
@@ -49,12 +45,12 @@ QList<WireCase> wireCases()
             "PUT", "/api/databases/db-1/postgres/users/ops%2Freport%20user/permissions",
             R"({"database":"app","permission":"read"})"},
         {"postgresCreateUser",
-            [](ApiClient& c) { return done(c.postgresCreateUser("db-1", "report", "app", "write")); }, 201,
+            [](ApiClient& c) { return wire::drop(c.postgresCreateUser("db-1", "report", "app", "write")); }, 201,
             {{"secretId", "s-9"}}, "POST", "/api/databases/db-1/postgres/users",
             R"({"username":"report","database":"app","permission":"write"})"},
         {"postgresQuery",
             [](ApiClient& c) {
-                return done(c.postgresQuery("db-1", "select * from orders where note = 'a\"b'", "app"));
+                return wire::drop(c.postgresQuery("db-1", "select * from orders where note = 'a\"b'", "app"));
             },
             200, "id\n1\n", "POST", "/api/databases/db-1/postgres/query",
             R"({"sql":"select * from orders where note = 'a\"b'","database":"app"})"},
@@ -70,14 +66,8 @@ QList<WireCase> wireCases()
     };
 }
 
-HttpResponse answer(int status, const FakeJson& body)
-{
-    return body.is_null() ? HttpResponse::empty(status) : HttpResponse::json(status, body);
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(std::function<QCoro::Task<void>(ApiClient&)>)
 
 class TestPostgresApi : public QObject {
     Q_OBJECT
@@ -99,25 +89,13 @@ private slots:
         FakeControlPlane fake;
         ApiClient client(fake.baseUrl());
         client.token = QStringLiteral("tok");
-
-        fake.on("*", "/*", answer(c.status, c.reply));
-        test::await(c.call(client));
-        QCOMPARE(fake.requests.size(), 1);
-        QCOMPARE(fake.last().method, c.method);
-        QCOMPARE(fake.last().target, c.target);
-        QCOMPARE(fake.last().body, c.body);
-        QCOMPARE(fake.last().header("Authorization"), QByteArray("Bearer tok"));
+        wire::expectSent(fake, client, c.call, wire::answer(c.status, c.reply), c.method, c.target, c.body);
 
         const int otherSuccess = c.status == 200 ? 201 : 200;
-        fake.on("*", "/*", answer(otherSuccess, c.reply));
-        auto refused = test::apiFailureOf(c.call(client));
-        QVERIFY(refused);
-        QCOMPARE(refused->statusCode, otherSuccess);
+        wire::expectRefused(fake, client, c.call, wire::answer(otherSuccess, c.reply), otherSuccess);
 
-        fake.on("*", "/*", HttpResponse::text(400, "  syntax error at or near \"selec\"\n"));
-        refused = test::apiFailureOf(c.call(client));
-        QVERIFY(refused);
-        QCOMPARE(refused->toString(), QStringLiteral("ApiException(400): syntax error at or near \"selec\""));
+        wire::expectRefused(fake, client, c.call, HttpResponse::text(400, "  syntax error at or near \"selec\"\n"), 400,
+            QStringLiteral("syntax error at or near \"selec\""));
     }
 
     void answersPassedOnUnchanged()
@@ -141,15 +119,16 @@ private slots:
         using Call = std::function<QCoro::Task<void>(ApiClient&)>;
         QTest::newRow("sessions as an object")
             << QByteArray("/api/databases/db-1/postgres/sessions") << QByteArray(R"({"pid":1})")
-            << Call([](ApiClient& c) { return done(c.postgresSessions("db-1")); });
-        QTest::newRow("overview as a list") << QByteArray("/api/databases/db-1/postgres/overview") << QByteArray("[]")
-                                            << Call([](ApiClient& c) { return done(c.postgresOverview("db-1")); });
+            << Call([](ApiClient& c) { return wire::drop(c.postgresSessions("db-1")); });
+        QTest::newRow("overview as a list")
+            << QByteArray("/api/databases/db-1/postgres/overview") << QByteArray("[]")
+            << Call([](ApiClient& c) { return wire::drop(c.postgresOverview("db-1")); });
         QTest::newRow("connection test as a list")
             << QByteArray("/api/databases/db-1/postgres/connection-test") << QByteArray("[{}]")
-            << Call([](ApiClient& c) { return done(c.testPostgresConnection("db-1")); });
+            << Call([](ApiClient& c) { return wire::drop(c.testPostgresConnection("db-1")); });
         QTest::newRow("created user without secretId")
             << QByteArray("/api/databases/db-1/postgres/users") << QByteArray(R"({"id":"u"})")
-            << Call([](ApiClient& c) { return done(c.postgresCreateUser("db-1", "u", "app", "read")); });
+            << Call([](ApiClient& c) { return wire::drop(c.postgresCreateUser("db-1", "u", "app", "read")); });
     }
     void wrongShapes()
     {

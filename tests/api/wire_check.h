@@ -9,6 +9,7 @@
 
 #include <QtTest>
 #include <functional>
+#include <optional>
 
 namespace wire {
 
@@ -30,6 +31,48 @@ template <typename T> QCoro::Task<void> drop(QCoro::Task<T> task)
 template <typename F> Call call(F start)
 {
     return [start](ApiClient& client) { return drop(start(client)); };
+}
+
+// A JSON answer; none when `body` is null.
+inline HttpResponse answer(int status, const FakeJson& body)
+{
+    return body.is_null() ? HttpResponse::empty(status) : HttpResponse::json(status, body);
+}
+
+// Raw JSON bytes; no body when they are empty.
+inline HttpResponse answer(int status, const QByteArray& body)
+{
+    return body.isEmpty() ? HttpResponse::empty(status) : HttpResponse::text(status, body, "application/json");
+}
+
+// Runs the operation once against `reply` and checks the one request it sent: the
+// method, the raw target (path and query), the body bytes, and the token while one is held.
+inline void expectSent(FakeControlPlane& fake, ApiClient& client, const Call& call, const HttpResponse& reply,
+    const QByteArray& method, const QByteArray& target, const QByteArray& body)
+{
+    fake.on("*", "/*", reply);
+    const qsizetype before = fake.requests.size();
+    test::await(call(client));
+    QCOMPARE(fake.requests.size(), before + 1);
+    const HttpRequest& request = fake.last();
+    QCOMPARE(request.method, method);
+    QCOMPARE(request.target, target);
+    QCOMPARE(request.body, body);
+    if (client.token)
+        QCOMPARE(request.header("Authorization"), "Bearer " + client.token->toUtf8());
+}
+
+// Runs the operation against `reply` and checks that it fails with an ApiException
+// of `status` and, when given, exactly the error text `error`.
+inline void expectRefused(FakeControlPlane& fake, ApiClient& client, const Call& call, const HttpResponse& reply,
+    int status, const std::optional<QString>& error = std::nullopt)
+{
+    fake.on("*", "/*", reply);
+    const auto failure = test::apiFailureOf(call(client));
+    QVERIFY2(failure, "the refusal was accepted");
+    QCOMPARE(failure->statusCode, status);
+    if (error)
+        QCOMPARE(failure->error, *error);
 }
 
 } // namespace wire
@@ -79,25 +122,14 @@ inline void check()
     FakeControlPlane fake;
     ApiClient client(fake.baseUrl());
     client.token = QStringLiteral("tok");
-    fake.on("*", "/*", HttpResponse::text(okStatus, okBody, "application/json"));
-    test::await(call(client));
-    QCOMPARE(fake.requests.size(), 1);
-    const HttpRequest request = fake.last();
-    QCOMPARE(request.method, method);
-    QCOMPARE(request.target, target);
-    QCOMPARE(request.body, body);
-    QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
-    QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
+    expectSent(fake, client, call, HttpResponse::text(okStatus, okBody, "application/json"), method, target, body);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(fake.last().header("Content-Type"), QByteArray("application/json"));
 
     const QByteArray refusal = R"({"error":"boom"})";
-    fake.on("*", "/*", HttpResponse::text(refusedStatus, refusal, "application/json"));
-    try {
-        test::await(call(client));
-        QFAIL("the refusal was accepted");
-    } catch (const ApiException& e) {
-        QCOMPARE(e.statusCode, refusedStatus);
-        QCOMPARE(e.error, style == Style::BodyText ? QString::fromUtf8(refusal) : QStringLiteral("boom"));
-    }
+    expectRefused(fake, client, call, HttpResponse::text(refusedStatus, refusal, "application/json"), refusedStatus,
+        style == Style::BodyText ? QString::fromUtf8(refusal) : QStringLiteral("boom"));
 }
 
 } // namespace wire
