@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include "test_main.h"
+
+namespace tst_alerts {
 
 namespace {
 
@@ -824,5 +827,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlerts)
+} // namespace tst_alerts
+
+VORNICK_TEST_MAIN(tst_alerts, TestAlerts)
 #include "tst_alerts.moc"

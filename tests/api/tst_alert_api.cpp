@@ -4,6 +4,9 @@
 #include "wire_check.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_alert_api {
 
 namespace {
 
@@ -293,5 +296,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAlertApi)
+} // namespace tst_alert_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_alert_api, TestAlertApi)
 #include "tst_alert_api.moc"

@@ -4,6 +4,9 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_api_client_core {
 
 namespace {
 
@@ -333,5 +336,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestApiClientCore)
+} // namespace tst_api_client_core
+
+VORNICK_TEST_GUILESS_MAIN(tst_api_client_core, TestApiClientCore)
 #include "tst_api_client_core.moc"

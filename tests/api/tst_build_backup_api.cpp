@@ -3,6 +3,9 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_build_backup_api {
 
 namespace {
 
@@ -44,9 +47,6 @@ template <typename F> Outcome outcomeOf(F decode)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(Outcome)
 
 class TestBuildBackupApi : public QObject {
     Q_OBJECT
@@ -300,5 +300,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBuildBackupApi)
+} // namespace tst_build_backup_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_build_backup_api, TestBuildBackupApi)
 #include "tst_build_backup_api.moc"

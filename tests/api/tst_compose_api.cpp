@@ -4,6 +4,9 @@
 #include "wire_check.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_compose_api {
 
 namespace {
 
@@ -59,9 +62,6 @@ EnvVariable variable(const char* key, const char* label, const char* def, bool s
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(WireCase)
-Q_DECLARE_METATYPE(ComposeServiceDraft)
 
 class TestComposeApi : public QObject {
     Q_OBJECT
@@ -266,5 +266,9 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestComposeApi)
+#undef CALL
+
+} // namespace tst_compose_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_compose_api, TestComposeApi)
 #include "tst_compose_api.moc"

@@ -4,6 +4,9 @@
 #include "wire_check.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_container_api {
 
 using wire::Style;
 
@@ -396,5 +399,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestContainerApi)
+} // namespace tst_container_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_container_api, TestContainerApi)
 #include "tst_container_api.moc"

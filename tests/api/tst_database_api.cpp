@@ -6,6 +6,9 @@
 #include <QtTest>
 #include <chrono>
 #include <functional>
+#include "test_main.h"
+
+namespace tst_database_api {
 
 using namespace std::chrono_literals;
 
@@ -136,8 +139,6 @@ QList<WireCase> wireCases()
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::function<void()>)
 
 class TestDatabaseApi : public QObject {
     Q_OBJECT
@@ -459,5 +460,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabaseApi)
+} // namespace tst_database_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_database_api, TestDatabaseApi)
 #include "tst_database_api.moc"

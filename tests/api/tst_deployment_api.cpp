@@ -4,6 +4,9 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_deployment_api {
 
 namespace {
 
@@ -53,8 +56,6 @@ DeploymentRequest request(const char* action, const FakeJson& params)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Call)
 
 class TestDeploymentApi : public QObject {
     Q_OBJECT
@@ -562,5 +563,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeploymentApi)
+} // namespace tst_deployment_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_deployment_api, TestDeploymentApi)
 #include "tst_deployment_api.moc"

@@ -4,6 +4,9 @@
 #include "wire_check.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_git_api {
 
 namespace {
 
@@ -27,8 +30,6 @@ const FakeJson webhook{{"url", "http://cp/hooks/r1"}, {"secret", "s3"}};
 const FakeJson composeFile{{"id", "cf1"}, {"createdAt", "2024-05-01T12:00:00Z"}, {"updatedAt", "2024-05-01T12:00:00Z"}};
 
 } // namespace
-
-Q_DECLARE_METATYPE(WireCase)
 
 class TestGitApi : public QObject {
     Q_OBJECT
@@ -197,5 +198,9 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGitApi)
+#undef CALL
+
+} // namespace tst_git_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_git_api, TestGitApi)
 #include "tst_git_api.moc"

@@ -1,6 +1,9 @@
 #include "models/git_report.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_git_report {
 
 namespace {
 
@@ -357,5 +360,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGitReport)
+} // namespace tst_git_report
+
+VORNICK_TEST_GUILESS_MAIN(tst_git_report, TestGitReport)
 #include "tst_git_report.moc"

@@ -3,6 +3,9 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_governance_api {
 
 namespace {
 
@@ -21,9 +24,6 @@ AuditEvent auditEvent(const FakeJson& extra)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestGovernanceApi : public QObject {
     Q_OBJECT
@@ -222,5 +222,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGovernanceApi)
+} // namespace tst_governance_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_governance_api, TestGovernanceApi)
 #include "tst_governance_api.moc"

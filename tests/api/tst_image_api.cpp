@@ -4,6 +4,9 @@
 #include "wire_check.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_image_api {
 
 using wire::Style;
 
@@ -201,5 +204,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImageApi)
+} // namespace tst_image_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_image_api, TestImageApi)
 #include "tst_image_api.moc"

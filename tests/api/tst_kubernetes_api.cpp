@@ -4,6 +4,9 @@
 #include "wire_check.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_kubernetes_api {
 
 namespace {
 
@@ -241,5 +244,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKubernetesApi)
+} // namespace tst_kubernetes_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_kubernetes_api, TestKubernetesApi)
 #include "tst_kubernetes_api.moc"

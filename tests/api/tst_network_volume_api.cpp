@@ -4,10 +4,11 @@
 #include "wire_check.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_network_volume_api {
 
 using wire::Style;
-
-Q_DECLARE_METATYPE(Json)
 
 class TestNetworkVolumeApi : public QObject {
     Q_OBJECT
@@ -220,5 +221,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNetworkVolumeApi)
+} // namespace tst_network_volume_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_network_volume_api, TestNetworkVolumeApi)
 #include "tst_network_volume_api.moc"

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 #include <functional>
+#include "test_main.h"
+
+namespace tst_postgres_api {
 
 namespace {
 
@@ -67,7 +70,6 @@ QList<WireCase> wireCases()
 }
 
 } // namespace
-
 
 class TestPostgresApi : public QObject {
     Q_OBJECT
@@ -155,5 +157,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPostgresApi)
+} // namespace tst_postgres_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_postgres_api, TestPostgresApi)
 #include "tst_postgres_api.moc"

@@ -3,6 +3,9 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_preview_drift_api {
 
 namespace {
 
@@ -197,5 +200,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreviewDriftApi)
+} // namespace tst_preview_drift_api
+
+VORNICK_TEST_GUILESS_MAIN(tst_preview_drift_api, TestPreviewDriftApi)
 #include "tst_preview_drift_api.moc"

@@ -2,6 +2,9 @@
 #include "models/json_read.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_records_and_formatters {
 
 namespace {
 
@@ -37,8 +40,6 @@ struct Sample {
 enum class Outcome { Ok, TypeError, FormatError };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Outcome)
 
 class TestRecordsAndFormatters : public QObject {
     Q_OBJECT
@@ -144,5 +145,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordsAndFormatters)
+} // namespace tst_records_and_formatters
+
+VORNICK_TEST_GUILESS_MAIN(tst_records_and_formatters, TestRecordsAndFormatters)
 #include "tst_records_and_formatters.moc"

@@ -1,6 +1,9 @@
 #include "models/server.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_server_records {
 
 namespace {
 
@@ -37,8 +40,6 @@ Json patched(const char* base, const Json& patch)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Outcome)
 
 class TestServerRecords : public QObject {
     Q_OBJECT
@@ -206,5 +207,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerRecords)
+} // namespace tst_server_records
+
+VORNICK_TEST_GUILESS_MAIN(tst_server_records, TestServerRecords)
 #include "tst_server_records.moc"

@@ -3,6 +3,9 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_session_server_endpoints {
 
 namespace {
 
@@ -337,5 +340,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionServerEndpoints)
+} // namespace tst_session_server_endpoints
+
+VORNICK_TEST_GUILESS_MAIN(tst_session_server_endpoints, TestSessionServerEndpoints)
 #include "tst_session_server_endpoints.moc"

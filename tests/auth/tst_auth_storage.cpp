@@ -4,6 +4,9 @@
 #include "test_support.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_auth_storage {
 
 class TestAuthStorage : public QObject {
     Q_OBJECT
@@ -84,5 +87,7 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthStorage)
+} // namespace tst_auth_storage
+
+VORNICK_TEST_GUILESS_MAIN(tst_auth_storage, TestAuthStorage)
 #include "tst_auth_storage.moc"

@@ -6,6 +6,9 @@
 
 #include <QLineEdit>
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_login_screen {
 
 namespace {
 
@@ -206,5 +209,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginScreen)
+} // namespace tst_login_screen
+
+VORNICK_TEST_MAIN(tst_login_screen, TestLoginScreen)
 #include "tst_login_screen.moc"

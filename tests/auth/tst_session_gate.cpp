@@ -7,9 +7,13 @@
 #include "memory_secure_store.h"
 #include "test_support.h"
 
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_session_gate {
 
 namespace {
 
@@ -224,9 +228,12 @@ private slots:
         QTRY_COMPARE(held->count(), 1);
         gate.onLoggedIn("fresh");
         AppShell* fresh = shellOf(gate);
-        QSignalSpy replies(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
+        // The fresh shell sends requests of its own; wait for the held one by its path.
+        QStringList answered;
+        QObject::connect(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished, &gate,
+                         [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
         held->release(HttpResponse::json(200, {{"token", "local"}}));
-        QTRY_COMPARE(replies.count(), 1);
+        QTRY_VERIFY(answered.contains("/api/auth/local-session"));
         QCOMPARE(shellOf(gate), fresh);
         QCOMPARE(gate.client()->token, std::optional<QString>("fresh"));
         QVERIFY(!gate.isLocal());
@@ -360,5 +367,7 @@ private:
     std::shared_ptr<MemorySecureStore> store;
 };
 
-QTEST_MAIN(TestSessionGate)
+} // namespace tst_session_gate
+
+VORNICK_TEST_MAIN(tst_session_gate, TestSessionGate)
 #include "tst_session_gate.moc"

@@ -22,8 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include "test_main.h"
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
+namespace tst_helm_releases_screen {
 
 namespace {
 
@@ -547,5 +548,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHelmReleasesScreen)
+} // namespace tst_helm_releases_screen
+
+VORNICK_TEST_MAIN(tst_helm_releases_screen, TestHelmReleasesScreen)
 #include "tst_helm_releases_screen.moc"

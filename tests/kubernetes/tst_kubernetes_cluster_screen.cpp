@@ -5,6 +5,9 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include "test_main.h"
+
+namespace tst_kubernetes_cluster_screen {
 
 namespace {
 
@@ -259,5 +262,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKubernetesClusterScreen)
+} // namespace tst_kubernetes_cluster_screen
+
+VORNICK_TEST_MAIN(tst_kubernetes_cluster_screen, TestKubernetesClusterScreen)
 #include "tst_kubernetes_cluster_screen.moc"

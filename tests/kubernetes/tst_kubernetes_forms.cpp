@@ -8,6 +8,9 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include "test_main.h"
+
+namespace tst_kubernetes_forms {
 
 namespace {
 
@@ -300,5 +303,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKubernetesForms)
+} // namespace tst_kubernetes_forms
+
+VORNICK_TEST_MAIN(tst_kubernetes_forms, TestKubernetesForms)
 #include "tst_kubernetes_forms.moc"

@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QToolButton>
+#include "test_main.h"
+
+namespace tst_kubernetes_look {
 
 class TestKubernetesLook : public QObject {
     Q_OBJECT
@@ -112,5 +115,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKubernetesLook)
+} // namespace tst_kubernetes_look
+
+VORNICK_TEST_MAIN(tst_kubernetes_look, TestKubernetesLook)
 #include "tst_kubernetes_look.moc"

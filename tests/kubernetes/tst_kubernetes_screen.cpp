@@ -6,6 +6,9 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include "test_main.h"
+
+namespace tst_kubernetes_screen {
 
 namespace {
 
@@ -236,5 +239,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKubernetesScreen)
+} // namespace tst_kubernetes_screen
+
+VORNICK_TEST_MAIN(tst_kubernetes_screen, TestKubernetesScreen)
 #include "tst_kubernetes_screen.moc"

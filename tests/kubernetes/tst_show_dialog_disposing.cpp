@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "test_main.h"
+
+namespace tst_show_dialog_disposing {
 
 class TestShowDialogDisposing : public QObject {
     Q_OBJECT
@@ -71,5 +74,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShowDialogDisposing)
+} // namespace tst_show_dialog_disposing
+
+VORNICK_TEST_MAIN(tst_show_dialog_disposing, TestShowDialogDisposing)
 #include "tst_show_dialog_disposing.moc"

@@ -8,6 +8,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include "test_main.h"
+
+namespace tst_add_server_dialog {
 
 namespace {
 
@@ -160,5 +163,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddServerDialog)
+} // namespace tst_add_server_dialog
+
+VORNICK_TEST_MAIN(tst_add_server_dialog, TestAddServerDialog)
 #include "tst_add_server_dialog.moc"

@@ -13,6 +13,9 @@
 #include "widgets/notice_banner.h"
 #include "widgets/page_navigator.h"
 #include "widgets/status_pill.h"
+#include "test_main.h"
+
+namespace tst_server_detail {
 
 using namespace fixtures;
 using namespace std::chrono_literals;
@@ -301,5 +304,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerDetail)
+} // namespace tst_server_detail
+
+VORNICK_TEST_MAIN(tst_server_detail, TestServerDetail)
 #include "tst_server_detail.moc"

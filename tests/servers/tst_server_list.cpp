@@ -21,6 +21,9 @@
 #include "widgets/summary_stat.h"
 
 #include <QScrollArea>
+#include "test_main.h"
+
+namespace tst_server_list {
 
 using namespace fixtures;
 
@@ -378,5 +381,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerList)
+} // namespace tst_server_list
+
+VORNICK_TEST_MAIN(tst_server_list, TestServerList)
 #include "tst_server_list.moc"

@@ -14,6 +14,9 @@
 
 #include <QDir>
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_servers_look {
 
 using namespace fixtures;
 
@@ -121,5 +124,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServersLook)
+} // namespace tst_servers_look
+
+VORNICK_TEST_MAIN(tst_servers_look, TestServersLook)
 #include "tst_servers_look.moc"

@@ -7,6 +7,9 @@
 #include "widgets/snack_bar.h"
 
 #include <QLineEdit>
+#include "test_main.h"
+
+namespace tst_settings_screen {
 
 class TestSettingsScreen : public QObject {
     Q_OBJECT
@@ -170,5 +173,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsScreen)
+} // namespace tst_settings_screen
+
+VORNICK_TEST_MAIN(tst_settings_screen, TestSettingsScreen)
 #include "tst_settings_screen.moc"

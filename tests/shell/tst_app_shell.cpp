@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "test_main.h"
+
+namespace tst_app_shell {
 
 namespace {
 
@@ -398,5 +401,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppShell)
+} // namespace tst_app_shell
+
+VORNICK_TEST_MAIN(tst_app_shell, TestAppShell)
 #include "tst_app_shell.moc"

@@ -8,6 +8,9 @@
 
 #include <QPushButton>
 #include <QToolButton>
+#include "test_main.h"
+
+namespace tst_runtime_status_bar {
 
 namespace {
 
@@ -243,5 +246,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRuntimeStatusBar)
+} // namespace tst_runtime_status_bar
+
+VORNICK_TEST_MAIN(tst_runtime_status_bar, TestRuntimeStatusBar)
 #include "tst_runtime_status_bar.moc"

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include "test_main.h"
+
+namespace tst_user_accounts {
 
 namespace {
 
@@ -333,5 +336,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUserAccounts)
+} // namespace tst_user_accounts
+
+VORNICK_TEST_MAIN(tst_user_accounts, TestUserAccounts)
 #include "tst_user_accounts.moc"

@@ -5,6 +5,9 @@
 
 #include <QLabel>
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_metric_card {
 
 using namespace std::chrono;
 
@@ -22,8 +25,6 @@ QList<MetricPoint> samples(std::initializer_list<std::pair<int, double>> agesAnd
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<MetricPoint>)
 
 class TestMetricCard : public QObject {
     Q_OBJECT
@@ -166,5 +167,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMetricCard)
+} // namespace tst_metric_card
+
+VORNICK_TEST_MAIN(tst_metric_card, TestMetricCard)
 #include "tst_metric_card.moc"

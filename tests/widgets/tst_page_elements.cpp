@@ -11,6 +11,9 @@
 
 #include <QPushButton>
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_page_elements {
 
 class TestPageElements : public QObject {
     Q_OBJECT
@@ -240,5 +243,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPageElements)
+} // namespace tst_page_elements
+
+VORNICK_TEST_MAIN(tst_page_elements, TestPageElements)
 #include "tst_page_elements.moc"

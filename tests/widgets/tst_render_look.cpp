@@ -25,6 +25,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_render_look {
 
 using namespace std::chrono;
 
@@ -234,5 +237,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRenderLook)
+} // namespace tst_render_look
+
+VORNICK_TEST_MAIN(tst_render_look, TestRenderLook)
 #include "tst_render_look.moc"

@@ -5,11 +5,11 @@
 #include "widgets/status_helpers.h"
 
 #include <QtTest>
+#include "test_main.h"
+
+namespace tst_status_and_format {
 
 using namespace std::chrono;
-
-Q_DECLARE_METATYPE(StatusTone)
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 namespace {
 
@@ -257,5 +257,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatusAndFormat)
+} // namespace tst_status_and_format
+
+VORNICK_TEST_MAIN(tst_status_and_format, TestStatusAndFormat)
 #include "tst_status_and_format.moc"
