@@ -5,6 +5,8 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
+#include <utility>
 
 QByteArray HttpRequest::path() const
 {
@@ -129,41 +131,55 @@ void MiniHttpServer::onReadyRead(QTcpSocket* socket)
     auto it = connections_.find(socket);
     if (it == connections_.end() || it->busy)
         return;
-    // Peek first: a WebSocket upgrade hands the untouched bytes to the WebSocket server.
-    const QByteArray data = socket->peek(socket->bytesAvailable());
-    const auto headerEnd = data.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = data.left(headerEnd).split('\n');
-    HttpRequest request;
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    request.method = first.value(0);
-    request.target = first.value(1);
-    qint64 length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const auto colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        request.headers.append({name, value});
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0)
-            length = value.toLongLong();
+    Connection& connection = *it;
+    if (!connection.headRead) {
+        // Peek first: a WebSocket upgrade hands the untouched bytes to the WebSocket server.
+        const QByteArray data = socket->peek(socket->bytesAvailable());
+        const auto headerEnd = data.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+        HttpRequest request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        qint64 length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const auto colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+        }
+        if (request.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            disconnect(socket, &QTcpSocket::disconnected, this, nullptr);
+            connections_.remove(socket);
+            pendingUpgrades_.insert(socket->peerPort(), request);
+            ws_->handleConnection(socket);
+            return;
+        }
+        socket->read(headerEnd + 4);
+        connection.request = std::move(request);
+        connection.bodyLength = length;
+        connection.headRead = true;
     }
-    if (request.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
-        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-        disconnect(socket, &QTcpSocket::disconnected, this, nullptr);
-        connections_.remove(socket);
-        pendingUpgrades_.insert(socket->peerPort(), request);
-        ws_->handleConnection(socket);
-        return;
+    // Take the body as it arrives: re-reading all that is buffered on every piece made a
+    // large upload quadratic.
+    const qint64 missing = connection.bodyLength - connection.request.body.size();
+    if (missing > 0) {
+        connection.request.body += socket->read(std::min(missing, socket->bytesAvailable()));
+        if (connection.request.body.size() < connection.bodyLength)
+            return; // wait for the rest of the body
     }
-    if (data.size() < headerEnd + 4 + length)
-        return; // wait for the rest of the body
-    socket->read(headerEnd + 4);
-    request.body = socket->read(length);
-    it->busy = true;
+    const HttpRequest request = std::exchange(connection.request, HttpRequest());
+    connection.headRead = false;
+    connection.bodyLength = 0;
+    connection.busy = true;
 
     QPointer<QTcpSocket> guard(socket);
     auto respond = [this, guard](HttpResponse response) {

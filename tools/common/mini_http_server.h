@@ -67,7 +67,10 @@ private:
     void onWebSocket();
 
     struct Connection {
-        bool busy = false;
+        bool busy = false;       // a request is with the handler; later bytes wait in the socket
+        bool headRead = false;   // the request line and headers are read; the body follows
+        HttpRequest request;     // the request being read
+        qint64 bodyLength = 0;   // its Content-Length
     };
 
     QTcpServer* tcp_;

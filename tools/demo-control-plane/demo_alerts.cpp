@@ -59,14 +59,6 @@ DJson& alerts()
     return list;
 }
 
-DJson* findById(DJson& list, const QString& id)
-{
-    for (auto& item : list)
-        if (item["id"] == id.toStdString())
-            return &item;
-    return nullptr;
-}
-
 // The rule as the control plane stores it; an error text when the body is unusable.
 std::string readRule(const DJson& body, DJson& rule)
 {
@@ -182,9 +174,9 @@ DemoArea area("alerts", [](DemoRouter& r) {
     });
 
     r.route("PUT", "/api/container-alert-rules/{id}", [](const DemoCall& call) {
-        DJson* rule = findById(rules(), call.param("id"));
+        DJson* rule = demoFindById(rules(), call.param("id"));
         if (!rule)
-            return fail(404, "alert rule not found");
+            return notFound("alert rule");
         DJson updated = {{"id", (*rule)["id"]}};
         const std::string error = readRule(call.body(), updated);
         if (!error.empty())
@@ -208,7 +200,7 @@ DemoArea area("alerts", [](DemoRouter& r) {
                 return noContent();
             }
         }
-        return fail(404, "alert rule not found");
+        return notFound("alert rule");
     });
 
     r.route("GET", "/api/container-alerts", [](const DemoCall& call) {
@@ -223,9 +215,9 @@ DemoArea area("alerts", [](DemoRouter& r) {
     });
 
     r.route("POST", "/api/container-alerts/{id}/acknowledge", [](const DemoCall& call) {
-        DJson* a = findById(alerts(), call.param("id"));
+        DJson* a = demoFindById(alerts(), call.param("id"));
         if (!a)
-            return fail(404, "alert not found");
+            return notFound("alert");
         if ((*a)["acknowledgedAt"].is_null())
             (*a)["acknowledgedAt"] = demoTime();
         return noContent();

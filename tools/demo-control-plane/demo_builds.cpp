@@ -46,18 +46,7 @@ const DJson stacks = DJson::array({
 
 Build* findBuild(const std::string& id)
 {
-    for (Build& b : builds)
-        if (b.json["id"] == id)
-            return &b;
-    return nullptr;
-}
-
-DJson* findBackup(const std::string& id)
-{
-    for (DJson& b : backups)
-        if (b["id"] == id)
-            return &b;
-    return nullptr;
+    return demoFind(builds, [&id](Build& b) { return b.json["id"] == id; });
 }
 
 bool finished(const DJson& build)
@@ -154,7 +143,7 @@ void seedBuilds()
 void finishBackup(const std::string& id)
 {
     QTimer::singleShot(4000, [id] {
-        DJson* b = findBackup(id);
+        DJson* b = demoFindById(backups, id);
         if (!b || (*b)["status"] != "running")
             return;
         (*b)["status"] = "completed";
@@ -213,13 +202,13 @@ static DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
 
     r.route("GET", "/api/builds/{id}", [](const DemoCall& call) {
         const Build* b = findBuild(call.param("id").toStdString());
-        return b ? ok(b->json) : fail(404, "build not found");
+        return b ? ok(b->json) : notFound("build");
     });
 
     r.route("GET", "/api/deployments/{id}/builds", [](const DemoCall& call) {
         const std::string id = call.param("id").toStdString();
         if (demoDeploymentJson(id).is_null())
-            return fail(404, "deployment not found");
+            return notFound("deployment");
         DJson list = DJson::array();
         for (auto it = builds.crbegin(); it != builds.crend(); ++it)
             if (it->json["deploymentId"] == id)
@@ -230,7 +219,7 @@ static DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
     r.route("POST", "/api/builds/{id}/cancel", [](const DemoCall& call) {
         Build* b = findBuild(call.param("id").toStdString());
         if (!b)
-            return fail(404, "build not found");
+            return notFound("build");
         if (finished(b->json))
             return fail(409, "the build has already finished");
         appendLog(*b, "Cancelled by admin@vornick.local\n");
@@ -243,7 +232,7 @@ static DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
     r.route("POST", "/api/builds/{id}/push", [](const DemoCall& call) {
         Build* b = findBuild(call.param("id").toStdString());
         if (!b)
-            return fail(404, "build not found");
+            return notFound("build");
         if (b->json["status"] != "succeeded")
             return fail(409, "only a succeeded build can be pushed");
         const DJson body = call.body();
@@ -294,7 +283,7 @@ static DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
         const std::string deploymentId = call.param("id").toStdString();
         const DJson deployment = demoDeploymentJson(deploymentId);
         if (deployment.is_null())
-            return fail(404, "deployment not found");
+            return notFound("deployment");
         for (const DJson& b : backups)
             if (b["deploymentId"] == deploymentId && b["status"] == "running")
                 return fail(409, "a backup of this deployment is already running");
@@ -309,9 +298,9 @@ static DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
     });
 
     r.route("POST", "/api/backups/{id}/restore", [](const DemoCall& call) {
-        const DJson* b = findBackup(call.param("id").toStdString());
+        const DJson* b = demoFindById(backups, call.param("id").toStdString());
         if (!b)
-            return fail(404, "backup not found");
+            return notFound("backup");
         if ((*b)["status"] != "completed")
             return fail(409, "only a completed backup can be restored");
         demoAudit("backup.restore", "backup", (*b)["id"],

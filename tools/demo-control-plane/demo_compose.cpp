@@ -127,10 +127,7 @@ DJson serviceNames(const std::string& content)
 
 ComposeFileState* findFile(const QString& id)
 {
-    for (auto& f : files())
-        if (QString::fromStdString(f.file["id"].get<std::string>()) == id)
-            return &f;
-    return nullptr;
+    return demoFind(files(), [&id](ComposeFileState& f) { return f.file["id"] == id.toStdString(); });
 }
 
 DJson versionSummary(const Version& v)
@@ -226,14 +223,6 @@ void seed()
         {"createdAt", demoTime(-86400 * 40)}, {"updatedAt", demoTime(-86400 * 40)}});
 }
 
-DJson* findGroup(const QString& id)
-{
-    for (auto& g : groups())
-        if (QString::fromStdString(g["id"].get<std::string>()) == id)
-            return &g;
-    return nullptr;
-}
-
 DJson groupFromBody(const DJson& body, DJson group)
 {
     group["name"] = body.value("name", std::string());
@@ -291,7 +280,7 @@ void routes(DemoRouter& r)
                 return noContent();
             }
         }
-        return fail(404, "compose file not found");
+        return notFound("compose file");
     });
     r.route("GET", "/api/compose-files/{id}/versions", [](const DemoCall& c) {
         ComposeFileState* f = findFile(c.param("id"));
@@ -328,7 +317,7 @@ void routes(DemoRouter& r)
     r.route("POST", "/api/compose-files/{id}/git/sync", [](const DemoCall& c) {
         ComposeFileState* f = findFile(c.param("id"));
         if (!f)
-            return fail(404, "compose file not found");
+            return notFound("compose file");
         if (!f->file.contains("gitRepositoryId"))
             return fail(409, "this Compose file is not linked to a Git repository");
         // The demo's repositories never move, so a sync finds nothing new.
@@ -351,7 +340,7 @@ void routes(DemoRouter& r)
         return created(group);
     });
     r.route("PATCH", "/api/env-var-groups/{id}", [](const DemoCall& c) {
-        DJson* g = findGroup(c.param("id"));
+        DJson* g = demoFindById(groups(), c.param("id"));
         if (!g)
             return HttpResponse::text(404, "group not found");
         *g = groupFromBody(c.body(), *g);

@@ -94,21 +94,10 @@ DJson texts(const QList<std::string>& list)
 
 DJson fleetJson(const FleetContainerState& c)
 {
-    DJson ports = DJson::array();
-    for (const FleetPortState& p : c.ports)
-        ports.push_back({{"ip", p.publicPort ? "0.0.0.0" : ""}, {"privatePort", p.privatePort},
-            {"publicPort", p.publicPort}, {"type", p.type}});
-    DJson networks = DJson::array();
-    for (const FleetNetworkLink& n : c.networks)
-        networks.push_back({{"name", n.name}, {"ipAddress", n.ipAddress}});
-    DJson mounts = DJson::array();
-    for (const FleetMountState& m : c.mounts)
-        mounts.push_back({{"name", m.name}, {"source", m.source}, {"destination", m.destination},
-            {"readWrite", m.readWrite}, {"type", m.type}});
-    DJson o{{"serverId", c.serverId}, {"serverName", demoFleetServerName(c.serverId)}, {"containerId", c.id},
-        {"name", c.name}, {"state", c.state}, {"image", c.image}, {"imageId", demoFleetImageId(c.serverId, c.image)},
-        {"createdAt", isoAt(c.createdUnix)}, {"status", statusText(c)}, {"ports", ports}, {"networks", networks},
-        {"mounts", mounts}};
+    DJson o{{"serverId", c.serverId}, {"serverName", demoFleetServerName(c.serverId)}};
+    const DJson info = demoFleetContainerInfo(c);
+    for (const auto& [key, value] : info.items())
+        o[key] = value;
     o["stackId"] = c.stackId.empty() ? DJson(nullptr) : DJson(c.stackId);
     o["stackName"] = c.stackName.empty() ? DJson(nullptr) : DJson(c.stackName);
     o["ownerId"] = c.ownerId.empty() ? DJson(nullptr) : DJson(c.ownerId);
@@ -573,9 +562,15 @@ QList<FleetContainerState> seedFleet()
 
 namespace {
 
+// The container the route's {sid} and {cid} name; nullptr when there is none.
+FleetContainerState* containerOf(const DemoCall& call)
+{
+    return demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+}
+
 HttpResponse containerOp(const DemoCall& call, const std::function<HttpResponse(FleetContainerState&)>& op)
 {
-    FleetContainerState* c = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+    FleetContainerState* c = containerOf(call);
     if (!c)
         return opFail(404, "no such container: " + call.param("cid").toStdString());
     return op(*c);
@@ -631,8 +626,7 @@ void setUp(DemoRouter& r)
     });
 
     r.route("POST", "/api/servers/{sid}/containers/{cid}/inspect", [](const DemoCall& call) {
-        const FleetContainerState* c
-            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        const FleetContainerState* c = containerOf(call);
         return c ? ok(detailJson(*c)) : fail(404, "no such container: " + call.param("cid").toStdString());
     });
 
@@ -778,8 +772,7 @@ void setUp(DemoRouter& r)
     });
 
     r.route("GET", "/api/servers/{sid}/containers/{cid}/rollback-history", [](const DemoCall& call) {
-        const FleetContainerState* c
-            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        const FleetContainerState* c = containerOf(call);
         if (!c)
             return HttpResponse::text(404, "no such container");
         DJson list = DJson::array();
@@ -791,8 +784,7 @@ void setUp(DemoRouter& r)
     });
 
     r.route("GET", "/api/servers/{sid}/containers/{cid}/events", [](const DemoCall& call) {
-        const FleetContainerState* c
-            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        const FleetContainerState* c = containerOf(call);
         if (!c)
             return fail(404, "no such container");
         DJson list = DJson::array();
@@ -804,8 +796,7 @@ void setUp(DemoRouter& r)
     });
 
     r.route("GET", "/api/servers/{sid}/containers/{cid}/metrics", [](const DemoCall& call) {
-        const FleetContainerState* c
-            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        const FleetContainerState* c = containerOf(call);
         if (!c)
             return HttpResponse::text(404, "no such container");
         DJson list = DJson::array();
@@ -826,8 +817,7 @@ void setUp(DemoRouter& r)
     });
 
     r.route("GET", "/api/servers/{sid}/containers/{cid}/logs/download", [](const DemoCall& call) {
-        const FleetContainerState* c
-            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        const FleetContainerState* c = containerOf(call);
         if (!c)
             return HttpResponse::text(404, "no such container");
         auto instant = [&call](const char* key, qint64 def) {
@@ -845,8 +835,7 @@ void setUp(DemoRouter& r)
     });
 
     r.route("POST", "/api/servers/{sid}/containers/{cid}/logs/analyze", [](const DemoCall& call) {
-        const FleetContainerState* c
-            = demoFleetContainer(call.param("sid").toStdString(), call.param("cid").toStdString());
+        const FleetContainerState* c = containerOf(call);
         if (!c)
             return fail(404, "no such container");
         if (c->state == "restarting" || c->exitCode != 0)
@@ -979,10 +968,26 @@ QList<FleetContainerState>& demoFleet()
 
 FleetContainerState* demoFleetContainer(const std::string& serverId, const std::string& containerId)
 {
-    for (FleetContainerState& c : demoFleet())
-        if (c.serverId == serverId && c.id == containerId)
-            return &c;
-    return nullptr;
+    return demoFind(
+        demoFleet(), [&](const FleetContainerState& c) { return c.serverId == serverId && c.id == containerId; });
+}
+
+DJson demoFleetContainerInfo(const FleetContainerState& c)
+{
+    DJson ports = DJson::array();
+    for (const FleetPortState& p : c.ports)
+        ports.push_back({{"ip", p.publicPort ? "0.0.0.0" : ""}, {"privatePort", p.privatePort},
+            {"publicPort", p.publicPort}, {"type", p.type}});
+    DJson networks = DJson::array();
+    for (const FleetNetworkLink& n : c.networks)
+        networks.push_back({{"name", n.name}, {"ipAddress", n.ipAddress}});
+    DJson mounts = DJson::array();
+    for (const FleetMountState& m : c.mounts)
+        mounts.push_back({{"name", m.name}, {"source", m.source}, {"destination", m.destination},
+            {"readWrite", m.readWrite}, {"type", m.type}});
+    return {{"containerId", c.id}, {"name", c.name}, {"state", c.state}, {"image", c.image},
+        {"imageId", demoFleetImageId(c.serverId, c.image)}, {"createdAt", demo_containers::isoAt(c.createdUnix)},
+        {"status", demo_containers::statusText(c)}, {"ports", ports}, {"networks", networks}, {"mounts", mounts}};
 }
 
 const QList<std::string>& demoFleetServerIds()

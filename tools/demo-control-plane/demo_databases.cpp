@@ -155,22 +155,6 @@ DJson engineById(const std::string& id)
     return nullptr;
 }
 
-Instance* findInstance(const QString& id)
-{
-    for (auto& i : instances)
-        if (QString::fromStdString(i.id) == id)
-            return &i;
-    return nullptr;
-}
-
-Secret* findSecret(const QString& id)
-{
-    for (auto& s : secrets)
-        if (QString::fromStdString(s.id) == id)
-            return &s;
-    return nullptr;
-}
-
 std::string connectionString(const Instance& i)
 {
     const std::string host = i.access == "local" ? "127.0.0.1" : serverNames.at(i.serverId) + ".lan";
@@ -431,9 +415,9 @@ DJson outcome(Instance& i, const std::string& message)
 // Resolves the instance of a Postgres route, or answers why not.
 std::optional<HttpResponse> postgresRefusal(const DemoCall& c, Instance** out)
 {
-    Instance* i = findInstance(c.param("id"));
+    Instance* i = demoFindById(instances, c.param("id"));
     if (!i)
-        return fail(404, "database not found");
+        return notFound("database");
     if (i->engine != "postgresql")
         return fail(409, "administration is available for PostgreSQL instances only");
     *out = i;
@@ -546,9 +530,9 @@ void routes(DemoRouter& r)
     });
 
     r.route("GET", "/api/databases/{id}", [](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         DJson o = instanceJson(*i);
         o["engineInfo"] = engineById(i->engine);
         DJson backups = DJson::array();
@@ -563,17 +547,17 @@ void routes(DemoRouter& r)
 
     r.route("DELETE", "/api/databases/{id}", [](const DemoCall& c) {
         const std::string id = c.param("id").toStdString();
-        if (!findInstance(c.param("id")))
-            return fail(404, "database not found");
+        if (!demoFindById(instances, c.param("id")))
+            return notFound("database");
         instances.removeIf([&](const Instance& i) { return i.id == id; });
         secrets.removeIf([&](const Secret& s) { return s.databaseId == id; });
         return noContent();
     });
 
     r.route("PATCH", "/api/databases/{id}/configuration", [](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         const DJson b = c.body();
         if (b.value("storageGb", i->storageGb) < i->storageGb)
             return fail(400, "storage cannot shrink");
@@ -585,9 +569,9 @@ void routes(DemoRouter& r)
     });
 
     r.route("PUT", "/api/databases/{id}/backup-policy", [](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         const DJson b = c.body();
         const std::string cron = b.value("cron", "");
         if (!cron.empty() && QString::fromStdString(cron).split(' ', Qt::SkipEmptyParts).size() != 5)
@@ -600,9 +584,9 @@ void routes(DemoRouter& r)
     });
 
     r.route("POST", "/api/databases/{id}/backups", [](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         const bool consistent = c.body().value("consistent", i->backupConsistent);
         BackupEntry b{demoId("bk"), "completed", "manual", consistent, "volumes",
             qint64(QRandomGenerator::global()->bounded(200, 900)) * 1024 * 1024, demoTime()};
@@ -611,9 +595,9 @@ void routes(DemoRouter& r)
     });
 
     r.route("POST", "/api/databases/{id}/logical-backups", [](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         if (i->engine != "postgresql")
             return fail(409, "logical backups are available for PostgreSQL instances only");
         BackupEntry b{demoId("bk"), "completed", "manual", false, "postgres_custom", 96 * 1024 * 1024, demoTime()};
@@ -629,18 +613,18 @@ void routes(DemoRouter& r)
     };
 
     r.route("POST", "/api/databases/{id}/refresh-from-backup", [hasBackup](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         if (!hasBackup(*i, c.body().value("backupId", "")))
             return fail(400, "no completed backup with that id");
         return accepted(DJson::object());
     });
 
     r.route("POST", "/api/databases/{id}/migrate-from-backup", [](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         const std::string backupId = c.body().value("backupId", "");
         for (const auto& b : i->backups)
             if (b.id == backupId && b.format == "postgres_custom")
@@ -651,8 +635,8 @@ void routes(DemoRouter& r)
     // ---- credentials
 
     r.route("GET", "/api/databases/{id}/credentials", [](const DemoCall& c) {
-        if (!findInstance(c.param("id")))
-            return fail(404, "database not found");
+        if (!demoFindById(instances, c.param("id")))
+            return notFound("database");
         DJson list = DJson::array();
         for (const auto& s : secrets)
             if (QString::fromStdString(s.databaseId) == c.param("id"))
@@ -661,9 +645,9 @@ void routes(DemoRouter& r)
     });
 
     r.route("POST", "/api/databases/{id}/temporary-credentials", [](const DemoCall& c) {
-        Instance* i = findInstance(c.param("id"));
+        Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
-            return fail(404, "database not found");
+            return notFound("database");
         if (!engineById(i->engine).value("temporaryUsers", false))
             return fail(409, "this engine does not issue temporary logins");
         const qint64 minutes = c.body().value("ttlMinutes", qint64(0));
@@ -676,22 +660,22 @@ void routes(DemoRouter& r)
     });
 
     r.route("POST", "/api/secrets/{id}/reveal", [](const DemoCall& c) {
-        Secret* s = findSecret(c.param("id"));
+        Secret* s = demoFindById(secrets, c.param("id"));
         if (!s)
-            return fail(404, "secret not found");
+            return notFound("secret");
         if (!s->active())
             return fail(409, "the credential was revoked");
         return ok({{"username", s->username}, {"value", s->value}, {"version", s->version}});
     });
 
     r.route("POST", "/api/secrets/{id}/download", [](const DemoCall& c) {
-        Secret* s = findSecret(c.param("id"));
+        Secret* s = demoFindById(secrets, c.param("id"));
         if (!s)
-            return fail(404, "secret not found");
+            return notFound("secret");
         if (!s->active())
             return fail(409, "the credential was revoked");
         s->downloadedAt = demoTime();
-        const Instance* i = findInstance(QString::fromStdString(s->databaseId));
+        const Instance* i = demoFindById(instances, QString::fromStdString(s->databaseId));
         std::string file = "# " + s->name + "\nUSERNAME=" + s->username + "\nPASSWORD=" + s->value + "\n";
         if (i)
             file += "CONNECTION=" + connectionString(*i) + "\n";
@@ -699,12 +683,12 @@ void routes(DemoRouter& r)
     });
 
     r.route("POST", "/api/secrets/{id}/rotate", [](const DemoCall& c) {
-        Secret* s = findSecret(c.param("id"));
+        Secret* s = demoFindById(secrets, c.param("id"));
         if (!s)
-            return fail(404, "secret not found");
+            return notFound("secret");
         if (!s->active())
             return fail(409, "the credential was revoked");
-        const Instance* i = findInstance(QString::fromStdString(s->databaseId));
+        const Instance* i = demoFindById(instances, QString::fromStdString(s->databaseId));
         const std::string rotation = i ? engineById(i->engine).value("rotation", "none") : "none";
         if (rotation == "none")
             return fail(409, "this engine's password cannot be rotated");
@@ -722,9 +706,9 @@ void routes(DemoRouter& r)
     });
 
     r.route("POST", "/api/secrets/{id}/revoke", [](const DemoCall& c) {
-        Secret* s = findSecret(c.param("id"));
+        Secret* s = demoFindById(secrets, c.param("id"));
         if (!s)
-            return fail(404, "secret not found");
+            return notFound("secret");
         if (s->kind == "admin")
             return fail(409, "the administrator credential cannot be revoked");
         s->revokedAt = demoTime();
@@ -732,14 +716,14 @@ void routes(DemoRouter& r)
     });
 
     r.route("GET", "/api/secrets/{id}/grants", [](const DemoCall& c) {
-        Secret* s = findSecret(c.param("id"));
-        return s ? ok(grantsJson(*s)) : fail(404, "secret not found");
+        Secret* s = demoFindById(secrets, c.param("id"));
+        return s ? ok(grantsJson(*s)) : notFound("secret");
     });
 
     r.route("PUT", "/api/secrets/{id}/grants/{user}", [](const DemoCall& c) {
-        Secret* s = findSecret(c.param("id"));
+        Secret* s = demoFindById(secrets, c.param("id"));
         if (!s)
-            return fail(404, "secret not found");
+            return notFound("secret");
         const std::string user = c.param("user").toStdString();
         const DJson b = c.body();
         s->grants[user] = b.contains("expiresAt") && b["expiresAt"].is_string()
@@ -750,9 +734,9 @@ void routes(DemoRouter& r)
     });
 
     r.route("DELETE", "/api/secrets/{id}/grants/{user}", [](const DemoCall& c) {
-        Secret* s = findSecret(c.param("id"));
+        Secret* s = demoFindById(secrets, c.param("id"));
         if (!s)
-            return fail(404, "secret not found");
+            return notFound("secret");
         if (!s->grants.erase(c.param("user").toStdString()))
             return fail(404, "not shared with that user");
         return noContent();

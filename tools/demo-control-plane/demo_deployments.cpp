@@ -51,10 +51,7 @@ std::string serverName(const DJson& d)
 
 Deployment* find(const std::string& id)
 {
-    for (Deployment& d : deployments)
-        if (d.json["id"] == id)
-            return &d;
-    return nullptr;
+    return demoFind(deployments, [&id](Deployment& d) { return d.json["id"] == id; });
 }
 
 std::string commitFor(qint64 revision)
@@ -412,11 +409,6 @@ Deployment& createDeployment(const std::string& source, const std::string& serve
         d.composeContent += "  " + s.toStdString() + ":\n    image: " + s.toStdString() + ":latest\n";
     deployments.append(d);
     return deployments.last();
-}
-
-HttpResponse notFound(const std::string& what)
-{
-    return fail(404, what + " not found");
 }
 
 DJson gitReport()

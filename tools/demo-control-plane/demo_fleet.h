@@ -61,6 +61,8 @@ struct FleetContainerState {
 // The containers of every demo server, seeded on first use.
 QList<FleetContainerState>& demoFleet();
 FleetContainerState* demoFleetContainer(const std::string& serverId, const std::string& containerId);
+// A container as a server reports it (the fleet list adds the server, stack, owner and tags).
+DJson demoFleetContainerInfo(const FleetContainerState& c);
 // The display name of a demo server; empty when there is no such server.
 std::string demoFleetServerName(const std::string& serverId);
 const QList<std::string>& demoFleetServerIds();

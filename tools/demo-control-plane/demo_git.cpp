@@ -70,10 +70,7 @@ void seed()
 
 Repository* findRepository(const QString& id)
 {
-    for (auto& r : repositories())
-        if (QString::fromStdString(r.record["id"].get<std::string>()) == id)
-            return &r;
-    return nullptr;
+    return demoFind(repositories(), [&id](Repository& r) { return r.record["id"] == id.toStdString(); });
 }
 
 DJson webhookOf(const Repository& r)
@@ -163,7 +160,7 @@ void routes(DemoRouter& r)
     });
     r.route("PATCH", "/api/git-repositories/{id}", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
-        return repo ? applyBody(*repo, c.body()) : fail(404, "repository not found");
+        return repo ? applyBody(*repo, c.body()) : notFound("repository");
     });
     r.route("DELETE", "/api/git-repositories/{id}", [](const DemoCall& c) {
         for (qsizetype i = 0; i < repositories().size(); ++i) {
@@ -172,27 +169,27 @@ void routes(DemoRouter& r)
                 return noContent();
             }
         }
-        return fail(404, "repository not found");
+        return notFound("repository");
     });
     r.route("GET", "/api/git-repositories/{id}/webhook", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
-        return repo ? ok(webhookOf(*repo)) : fail(404, "repository not found");
+        return repo ? ok(webhookOf(*repo)) : notFound("repository");
     });
     r.route("POST", "/api/git-repositories/{id}/webhook/rotate", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
         if (!repo)
-            return fail(404, "repository not found");
+            return notFound("repository");
         repo->secret = newSecret();
         return ok(webhookOf(*repo));
     });
     r.route("GET", "/api/git-repositories/{id}/refs", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
-        return repo ? ok(refsOf(*repo)) : fail(404, "repository not found");
+        return repo ? ok(refsOf(*repo)) : notFound("repository");
     });
     r.route("GET", "/api/git-repositories/{id}/file", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
         if (!repo)
-            return fail(404, "repository not found");
+            return notFound("repository");
         const std::string path = c.request.queryValue(QStringLiteral("path")).toStdString();
         const std::string content = fileContent(*repo, path);
         if (content.empty())
@@ -202,7 +199,7 @@ void routes(DemoRouter& r)
     r.route("POST", "/api/git-repositories/{id}/import", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
         if (!repo)
-            return fail(404, "repository not found");
+            return notFound("repository");
         const DJson body = c.body();
         const std::string path = body.value("path", std::string());
         const std::string content = fileContent(*repo, path);
@@ -215,7 +212,7 @@ void routes(DemoRouter& r)
     r.route("POST", "/api/git-repositories/{id}/generate-compose", [](const DemoCall& c) {
         Repository* repo = findRepository(c.param("id"));
         if (!repo)
-            return fail(404, "repository not found");
+            return notFound("repository");
         const DJson body = c.body();
         if (body.value("name", std::string()).empty())
             return fail(400, "name is required");
@@ -227,12 +224,12 @@ void routes(DemoRouter& r)
     r.route("GET", "/api/compose-files/{id}/git/commits", [](const DemoCall& c) {
         const DJson file = demoComposeFile(c.param("id"));
         if (file.is_null())
-            return fail(404, "compose file not found");
+            return notFound("compose file");
         if (!file.contains("gitRepositoryId"))
             return fail(409, "this Compose file is not linked to a Git repository");
         Repository* repo = findRepository(QString::fromStdString(file["gitRepositoryId"].get<std::string>()));
         if (!repo)
-            return fail(404, "repository not found");
+            return notFound("repository");
         const int limit = c.request.queryValue(QStringLiteral("limit")).toInt();
         DJson list = DJson::array();
         for (const auto& commit : repo->commits)

@@ -36,10 +36,7 @@ qint64 nextAuditId = 1;
 
 Policy* findPolicy(const std::string& environment)
 {
-    for (Policy& p : policies)
-        if (p.environment == environment)
-            return &p;
-    return nullptr;
+    return demoFind(policies, [&environment](const Policy& p) { return p.environment == environment; });
 }
 
 QTime timeOf(const QString& hhmm)

@@ -118,10 +118,7 @@ DJson detailJson(const ImageState& image)
 
 ImageState* findImage(const std::string& serverId, const std::string& imageId)
 {
-    for (ImageState& image : images())
-        if (image.serverId == serverId && image.id == imageId)
-            return &image;
-    return nullptr;
+    return demoFind(images(), [&](const ImageState& i) { return i.serverId == serverId && i.id == imageId; });
 }
 
 DJson scanOf(const std::string& ref)

@@ -137,14 +137,6 @@ std::vector<Cluster>& clusters()
     return list;
 }
 
-Cluster* findCluster(const QString& id)
-{
-    for (auto& c : clusters())
-        if (c.id == id.toStdString())
-            return &c;
-    return nullptr;
-}
-
 DJson clusterJson(const Cluster& c)
 {
     return {{"id", c.id}, {"name", c.name}, {"apiServer", c.apiServer}, {"localKindName", c.localKindName}};
@@ -157,18 +149,15 @@ bool hasNamespace(const Cluster& c, const std::string& ns)
 
 Workload* findWorkload(Cluster& c, const QString& ns, const QString& name)
 {
-    for (auto& w : c.workloads)
-        if (w.spec["namespace"] == ns.toStdString() && w.spec["name"] == name.toStdString())
-            return &w;
-    return nullptr;
+    return demoFind(c.workloads, [&](Workload& w) {
+        return w.spec["namespace"] == ns.toStdString() && w.spec["name"] == name.toStdString();
+    });
 }
 
 HelmRelease* findRelease(Cluster& c, const QString& ns, const QString& name)
 {
-    for (auto& r : c.releases)
-        if (r.ns == ns.toStdString() && r.name == name.toStdString())
-            return &r;
-    return nullptr;
+    return demoFind(
+        c.releases, [&](const HelmRelease& r) { return r.ns == ns.toStdString() && r.name == name.toStdString(); });
 }
 
 // A short stable hash for generated pod names.
@@ -290,12 +279,12 @@ DJson deploymentJson(const Cluster& c, const Workload& w)
 
 HttpResponse overview(const DemoCall& call)
 {
-    Cluster* c = findCluster(call.param("id"));
+    Cluster* c = demoFindById(clusters(), call.param("id"));
     if (!c)
-        return fail(404, "cluster not found");
+        return notFound("cluster");
     const std::string ns = call.request.queryValue(QStringLiteral("namespace")).toStdString();
     if (!ns.empty() && !hasNamespace(*c, ns))
-        return fail(404, "namespace \"" + ns + "\" not found");
+        return notFound("namespace \"" + ns + "\"");
     const auto inScope = [&](const std::string& itemNs) { return ns.empty() || itemNs == ns; };
 
     DJson deployments = DJson::array();
@@ -317,9 +306,9 @@ HttpResponse overview(const DemoCall& call)
 
 HttpResponse podLogs(const DemoCall& call)
 {
-    Cluster* c = findCluster(call.param("id"));
+    Cluster* c = demoFindById(clusters(), call.param("id"));
     if (!c)
-        return fail(404, "cluster not found");
+        return notFound("cluster");
     for (const auto& p : podsOf(*c)) {
         if (p.ns != call.param("ns").toStdString() || p.name != call.param("pod").toStdString())
             continue;
@@ -337,7 +326,7 @@ HttpResponse podLogs(const DemoCall& call)
         }
         return HttpResponse::text(200, out);
     }
-    return fail(404, "pod not found");
+    return notFound("pod");
 }
 
 HttpResponse applyWorkload(Cluster& c, Workload* existing, const DJson& s, bool dryRun)
@@ -364,9 +353,9 @@ HttpResponse applyWorkload(Cluster& c, Workload* existing, const DJson& s, bool 
 
 HttpResponse helmApply(const DemoCall& call)
 {
-    Cluster* c = findCluster(call.param("id"));
+    Cluster* c = demoFindById(clusters(), call.param("id"));
     if (!c)
-        return fail(404, "cluster not found");
+        return notFound("cluster");
     const DJson body = call.body();
     if (!body.contains("namespace") || !body["namespace"].is_string() || !hasNamespace(*c, body["namespace"]))
         return fail(422, "namespace does not exist");
@@ -459,7 +448,7 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
             list.erase(it);
             return noContent();
         }
-        return fail(404, "cluster not found");
+        return notFound("cluster");
     });
 
     r.route("DELETE", "/api/kubernetes/local-clusters/{id}", [](const DemoCall& call) {
@@ -472,16 +461,16 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
             list.erase(it);
             return noContent();
         }
-        return fail(404, "cluster not found");
+        return notFound("cluster");
     });
 
     r.route("GET", "/api/kubernetes/clusters/{id}/overview", overview);
     r.route("GET", "/api/kubernetes/clusters/{id}/pods/{ns}/{pod}/logs", podLogs);
 
     r.route("POST", "/api/kubernetes/clusters/{id}/workloads", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         if (!c)
-            return fail(404, "cluster not found");
+            return notFound("cluster");
         const DJson s = workloadSpecFrom(call.body());
         if (s["namespace"].is_string() && s["name"].is_string()
             && findWorkload(*c, QString::fromStdString(s["namespace"]), QString::fromStdString(s["name"])))
@@ -490,12 +479,12 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("PUT", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         if (!c)
-            return fail(404, "cluster not found");
+            return notFound("cluster");
         Workload* w = findWorkload(*c, call.param("ns"), call.param("name"));
         if (!w)
-            return fail(404, "Deployment not found");
+            return notFound("Deployment");
         if (!w->managed)
             return fail(403, "this Deployment is not managed here");
         DJson s = workloadSpecFrom(call.body());
@@ -506,12 +495,12 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("DELETE", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         if (!c)
-            return fail(404, "cluster not found");
+            return notFound("cluster");
         Workload* w = findWorkload(*c, call.param("ns"), call.param("name"));
         if (!w)
-            return fail(404, "Deployment not found");
+            return notFound("Deployment");
         if (!w->managed)
             return fail(403, "this Deployment is not managed here");
         c->workloads.erase(c->workloads.begin() + (w - c->workloads.data()));
@@ -519,10 +508,10 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("GET", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}/revisions", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         Workload* w = c ? findWorkload(*c, call.param("ns"), call.param("name")) : nullptr;
         if (!w)
-            return fail(404, "Deployment not found");
+            return notFound("Deployment");
         DJson out = DJson::array();
         for (auto it = w->revisions.rbegin(); it != w->revisions.rend(); ++it)
             out.push_back({{"revision", it->number}, {"image", it->spec["image"]}, {"createdAt", it->createdAt},
@@ -531,10 +520,10 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("POST", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}/rollback", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         Workload* w = c ? findWorkload(*c, call.param("ns"), call.param("name")) : nullptr;
         if (!w)
-            return fail(404, "Deployment not found");
+            return notFound("Deployment");
         const DJson body = call.body();
         if (!body.contains("revision") || !body["revision"].is_number_integer())
             return fail(422, "revision must be a whole number");
@@ -552,9 +541,9 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("POST", "/api/kubernetes/clusters/{id}/ai/ollama", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         if (!c)
-            return fail(404, "cluster not found");
+            return notFound("cluster");
         const DJson body = call.body();
         if (!body.contains("model") || !body["model"].is_string() || body["model"].get<std::string>().empty())
             return fail(422, "model is required");
@@ -572,9 +561,9 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("GET", "/api/kubernetes/clusters/{id}/helm", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         if (!c)
-            return fail(404, "cluster not found");
+            return notFound("cluster");
         const std::string ns = call.request.queryValue(QStringLiteral("namespace")).toStdString();
         DJson out = DJson::array();
         for (const auto& rel : c->releases) {
@@ -590,10 +579,10 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     r.route("POST", "/api/kubernetes/clusters/{id}/helm", helmApply);
 
     r.route("GET", "/api/kubernetes/clusters/{id}/helm/{ns}/{release}/history", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         HelmRelease* rel = c ? findRelease(*c, call.param("ns"), call.param("release")) : nullptr;
         if (!rel)
-            return fail(404, "release not found");
+            return notFound("release");
         DJson out = DJson::array();
         for (auto it = rel->history.rbegin(); it != rel->history.rend(); ++it)
             out.push_back({{"revision", it->revision}, {"chartVersion", it->chartVersion}, {"status", it->status}});
@@ -601,10 +590,10 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("POST", "/api/kubernetes/clusters/{id}/helm/{ns}/{release}/rollback", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         HelmRelease* rel = c ? findRelease(*c, call.param("ns"), call.param("release")) : nullptr;
         if (!rel)
-            return fail(404, "release not found");
+            return notFound("release");
         const DJson body = call.body();
         if (!body.contains("revision") || !body["revision"].is_number_integer())
             return fail(422, "revision must be a whole number");
@@ -622,10 +611,10 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
     });
 
     r.route("DELETE", "/api/kubernetes/clusters/{id}/helm/{ns}/{release}", [](const DemoCall& call) {
-        Cluster* c = findCluster(call.param("id"));
+        Cluster* c = demoFindById(clusters(), call.param("id"));
         HelmRelease* rel = c ? findRelease(*c, call.param("ns"), call.param("release")) : nullptr;
         if (!rel)
-            return fail(404, "release not found");
+            return notFound("release");
         c->releases.erase(c->releases.begin() + (rel - c->releases.data()));
         return noContent();
     });

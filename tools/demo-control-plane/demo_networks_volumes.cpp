@@ -51,18 +51,14 @@ std::string networkId(const std::string& serverId, const std::string& name)
 
 NetworkState* findNetwork(const std::string& serverId, const std::string& idOrName)
 {
-    for (NetworkState& n : networks())
-        if (n.serverId == serverId && (n.id == idOrName || n.name == idOrName))
-            return &n;
-    return nullptr;
+    return demoFind(networks(), [&](const NetworkState& n) {
+        return n.serverId == serverId && (n.id == idOrName || n.name == idOrName);
+    });
 }
 
 VolumeState* findVolume(const std::string& serverId, const std::string& name)
 {
-    for (VolumeState& v : volumes())
-        if (v.serverId == serverId && v.name == name)
-            return &v;
-    return nullptr;
+    return demoFind(volumes(), [&](const VolumeState& v) { return v.serverId == serverId && v.name == name; });
 }
 
 DJson networkJson(const NetworkState& n)

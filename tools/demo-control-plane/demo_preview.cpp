@@ -51,10 +51,10 @@ HttpResponse preview(const DemoCall& c)
     const DJson body = c.body();
     const DJson file = demoComposeFile(QString::fromStdString(body.value("composeFileId", std::string())));
     if (file.is_null())
-        return fail(404, "compose file not found");
+        return notFound("compose file");
     const ServerCapacity* server = capacityOf(body.value("serverId", std::string()));
     if (!server)
-        return fail(404, "server not found");
+        return notFound("server");
     const DJson env = body.contains("env") && body["env"].is_object() ? body["env"] : DJson::object();
 
     const DJson parsed = demoParseCompose(file["content"].get<std::string>());

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QWebSocket>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <type_traits>
 
 using DJson = nlohmann::ordered_json;
 
@@ -47,6 +50,38 @@ inline HttpResponse ok(const DJson& body) { return HttpResponse::json(200, body)
 inline HttpResponse created(const DJson& body) { return HttpResponse::json(201, body); }
 inline HttpResponse fail(int status, const std::string& error) { return HttpResponse::json(status, {{"error", error}}); }
 inline HttpResponse noContent() { return HttpResponse::empty(204); }
+// The usual answer for a missing thing: 404 with the error "<what> not found".
+inline HttpResponse notFound(const std::string& what) { return fail(404, what + " not found"); }
+
+// The first element of `items` that `matches` accepts; nullptr when there is none.
+template <typename List, typename Matches>
+auto demoFind(List& items, Matches matches) -> std::remove_reference_t<decltype(*std::begin(items))>*
+{
+    for (auto& item : items)
+        if (matches(item))
+            return &item;
+    return nullptr;
+}
+
+// The element with the id: a record's `id` member, or a JSON object's "id".
+template <typename List>
+auto demoFindById(List& items, const std::string& id)
+{
+    return demoFind(items, [&id](const auto& item) {
+        if constexpr (requires { item.id; }) {
+            return item.id == id;
+        } else {
+            const auto it = item.find("id");
+            return it != item.end() && *it == id;
+        }
+    });
+}
+
+template <typename List>
+auto demoFindById(List& items, const QString& id)
+{
+    return demoFindById(items, id.toStdString());
+}
 
 // Now as UTC ISO-8601 text, optionally shifted by seconds.
 std::string demoTime(qint64 offsetSeconds = 0);

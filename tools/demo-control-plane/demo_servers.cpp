@@ -1,7 +1,8 @@
-// A seeded fleet: one server online (live stream every 2 s), one whose agent
+// A seeded fleet: two servers online (live stream every 2 s), one whose agent
 // stopped reporting, one marked offline, one waiting for its agent; metric
-// history, enrolment tokens and removal of disconnected servers.
-#include "demo_registry.h"
+// history, enrolment tokens and removal of disconnected servers. A server's
+// containers are those of the shared container fleet, so container actions show here.
+#include "demo_fleet.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -10,16 +11,6 @@
 #include <cmath>
 
 namespace {
-
-struct DemoContainer {
-    std::string id;
-    std::string name;
-    std::string image;
-    std::string state;
-    std::string status;
-    int publicPort;
-    int privatePort;
-};
 
 struct DemoServer {
     std::string id;
@@ -32,7 +23,6 @@ struct DemoServer {
     qint64 totalMemory;
     qint64 totalDisk;
     double load; // scales the synthetic usage
-    QList<DemoContainer> containers;
     std::string status = "online";
 };
 
@@ -80,27 +70,12 @@ std::string iso(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
 }
 
-DJson containerJson(const DemoContainer& c)
-{
-    DJson ports = DJson::array();
-    if (c.privatePort)
-        ports.push_back({{"ip", c.publicPort ? "0.0.0.0" : ""}, {"privatePort", c.privatePort},
-            {"publicPort", c.publicPort}, {"type", "tcp"}});
-    return {{"containerId", c.id}, {"name", c.name}, {"state", c.state}, {"image", c.image},
-        {"imageId", "sha256:" + std::string(64, 'a' + char(c.name.size() % 6))}, {"createdAt", demoTime(-5 * 86400)},
-        {"status", c.status}, {"ports", ports},
-        {"networks",
-            DJson::array({{{"name", "bridge"}, {"ipAddress", "172.17.0." + std::to_string(2 + c.name.size() % 50)}}})},
-        {"mounts",
-            DJson::array({{{"name", ""}, {"source", "/srv/" + c.name}, {"destination", "/data"}, {"readWrite", true},
-                {"type", "bind"}}})}};
-}
-
 DJson containersJson(const DemoServer& s)
 {
     DJson list = DJson::array();
-    for (const DemoContainer& c : s.containers)
-        list.push_back(containerJson(c));
+    for (const FleetContainerState& c : demoFleet())
+        if (c.serverId == s.id)
+            list.push_back(demoFleetContainerInfo(c));
     return list;
 }
 
@@ -116,20 +91,12 @@ DJson serverJson(const DemoServer& s)
     return o;
 }
 
-DemoServer* find(const QString& id)
-{
-    for (DemoServer& s : servers)
-        if (s.id == id.toStdString())
-            return &s;
-    return nullptr;
-}
-
 DJson updateJson(const DemoServer& s, qint64 ms)
 {
     DJson stats = DJson::array();
     int i = 0;
-    for (const DemoContainer& c : s.containers) {
-        if (c.state != "running")
+    for (const FleetContainerState& c : demoFleet()) {
+        if (c.serverId != s.id || c.state != "running")
             continue;
         const double cpu = std::clamp(8 + 6 * std::sin(double(ms) / 20000.0 + i), 0.1, 100.0);
         const qint64 limit = 512LL * 1024 * 1024;
@@ -148,20 +115,13 @@ DJson updateJson(const DemoServer& s, qint64 ms)
 void seed()
 {
     servers = {
-        {"srv-edge-01", "edge-01", "edge-01.lan", "linux", "amd64", "1.8.2", 0, 16 * GiB, 512 * GiB, 1.0,
-            {{"c0ffee01a1b2c3d4e5f6", "web", "nginx:1.25", "running", "Up 5 days (healthy)", 8080, 80},
-                {"c0ffee02b2c3d4e5f6a7", "api", "ghcr.io/acme/api:2.3.1", "running", "Up 5 days", 3000, 3000},
-                {"c0ffee03c3d4e5f6a7b8", "postgres", "postgres:16", "running", "Up 5 days (healthy)", 0, 5432},
-                {"c0ffee04d4e5f6a7b8c9", "backup-job", "alpine:3.19", "exited", "Exited (0) 3 hours ago", 0, 0}},
-            "online"},
+        {"srv-edge-01", "edge-01", "edge-01.lan", "linux", "amd64", "1.8.2", 0, 16 * GiB, 512 * GiB, 1.0, "online"},
         {"srv-build-02", "build-02", "build-02.lan", "linux", "arm64", "1.7.9", 3 * 3600, 32 * GiB, 1024 * GiB, 1.6,
-            {{"beef0001a1b2c3d4e5f6", "runner", "ghcr.io/acme/runner:latest", "running", "Up 2 weeks", 0, 0}},
             "online"},
-        {"srv-gpu-03", "gpu-03", "", "", "", "", -1, 0, 0, 1.0, {}, "online"},
+        {"srv-gpu-03", "gpu-03", "gpu-03.lan", "linux", "amd64", "1.8.2", 0, 128 * GiB, 4096 * GiB, 0.8, "online"},
         {"srv-db-04", "db-04", "db-04.lan", "linux", "amd64", "1.8.0", 2 * 86400, 64 * GiB, 2048 * GiB, 2.1,
-            {{"d00d0001a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6e7f8a9b0c1d2e3f4a5b6c7d8", "pg-main", "postgres:15", "running",
-                "Up 3 weeks", 0, 5432}},
             "offline"},
+        {"srv-lab-05", "lab-05", "", "", "", "", -1, 0, 0, 1.0, "online"},
     };
 }
 
@@ -185,18 +145,18 @@ void setUp(DemoRouter& r)
     });
 
     r.route("GET", "/api/servers/{id}", [](const DemoCall& call) {
-        const DemoServer* s = find(call.param("id"));
+        const DemoServer* s = demoFindById(servers, call.param("id"));
         if (!s)
-            return fail(404, "server not found");
+            return notFound("server");
         DJson o = serverJson(*s);
         o["containers"] = containersJson(*s);
         return ok(o);
     });
 
     r.route("GET", "/api/servers/{id}/metrics", [](const DemoCall& call) {
-        const DemoServer* s = find(call.param("id"));
+        const DemoServer* s = demoFindById(servers, call.param("id"));
         if (!s)
-            return fail(404, "server not found");
+            return notFound("server");
         const QString since = call.request.queryValue(QStringLiteral("since"));
         const qint64 amount = since.chopped(1).toLongLong();
         const qint64 seconds = since.endsWith('h') ? amount * 3600 : since.endsWith('m') ? amount * 60 : 3600;
@@ -219,20 +179,21 @@ void setUp(DemoRouter& r)
             if (servers[i].id == call.param("id").toStdString()) {
                 if (!disconnected(servers[i]))
                     return fail(409, "only disconnected servers can be removed");
-                servers.removeAt(i);
+                const std::string id = servers.takeAt(i).id;
+                demoFleet().removeIf([&id](const FleetContainerState& c) { return c.serverId == id; });
                 return noContent();
             }
-        return fail(404, "server not found");
+        return notFound("server");
     });
 
     r.socket("/api/servers/{id}/stream", [](QWebSocket* socket, const DemoCall& call) {
         const QString id = call.param("id");
-        const DemoServer* s = find(id);
+        const DemoServer* s = demoFindById(servers, id);
         if (!s || !reporting(*s))
             return; // a silent stream: the agent does not report
         auto* timer = new QTimer(socket);
         auto send = [socket, id] {
-            const DemoServer* server = find(id);
+            const DemoServer* server = demoFindById(servers, id);
             if (!server) {
                 socket->close();
                 return;

@@ -160,7 +160,7 @@ void setUp(DemoRouter& r)
                 accounts.removeAt(i);
                 return noContent();
             }
-        return fail(404, "user not found");
+        return notFound("user");
     });
 
     r.route("POST", "/api/users/{id}/reset-password", [](const DemoCall& call) {
@@ -168,7 +168,7 @@ void setUp(DemoRouter& r)
             return unauthorized();
         Account* a = accountById(call.param("id").toStdString());
         if (!a)
-            return fail(404, "user not found");
+            return notFound("user");
         a->password = text(call.body(), "password");
         return noContent();
     });
@@ -178,7 +178,7 @@ void setUp(DemoRouter& r)
             return unauthorized();
         Account* a = accountById(call.param("id").toStdString());
         if (!a)
-            return fail(404, "user not found");
+            return notFound("user");
         const std::string role = text(call.body(), "role");
         if (role != "admin" && role != "viewer")
             return fail(400, "role must be admin or viewer");
