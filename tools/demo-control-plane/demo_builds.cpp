@@ -11,6 +11,7 @@ DJson demoDeploymentJson(const std::string& id);
 void demoAudit(const std::string& action, const std::string& entityType, const std::string& entityId,
     const std::string& summary, const DJson& details);
 
+namespace demo_builds {
 namespace {
 
 struct Build {
@@ -172,11 +173,13 @@ void seedBackups()
 }
 
 } // namespace
+} // namespace demo_builds
 
 // ---- used by the deployment area of the demo
 
 DJson demoStackJson(const std::string& stackId)
 {
+    using namespace demo_builds;
     for (const DJson& s : stacks)
         if (s["id"] == stackId)
             return s;
@@ -186,6 +189,7 @@ DJson demoStackJson(const std::string& stackId)
 void demoStartBuilds(
     const std::string& deploymentId, const QStringList& services, qint64 revision, const std::string& commit)
 {
+    using namespace demo_builds;
     for (const QString& s : services) {
         const std::string service = s.toStdString();
         for (Build& old : builds)
@@ -196,7 +200,8 @@ void demoStartBuilds(
     }
 }
 
-static DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
+namespace demo_builds {
+DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
     seedBuilds();
     seedBackups();
 
@@ -308,3 +313,4 @@ static DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
         return HttpResponse::json(202, {{"restoring", true}});
     });
 });
+} // namespace demo_builds

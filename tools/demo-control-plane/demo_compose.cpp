@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace demo_compose {
 namespace {
 
 struct Version {
@@ -358,16 +359,19 @@ void routes(DemoRouter& r)
 }
 
 } // namespace
+} // namespace demo_compose
 
 // Shared with the Git and preview areas of the demo: the stored files.
 DJson demoComposeFile(const QString& id)
 {
+    using namespace demo_compose;
     const ComposeFileState* f = findFile(id);
     return f ? f->file : DJson();
 }
 
 DJson demoAddComposeFile(const std::string& name, const std::string& content, const DJson& git)
 {
+    using namespace demo_compose;
     ComposeFileState f;
     f.file = {{"id", demoId("cf")}, {"name", name}, {"content", content}, {"version", 1},
         {"serviceNames", serviceNames(content)}, {"createdAt", demoTime()}, {"updatedAt", demoTime()}};
@@ -380,7 +384,10 @@ DJson demoAddComposeFile(const std::string& name, const std::string& content, co
 
 DJson demoParseCompose(const std::string& content)
 {
+    using namespace demo_compose;
     return parseYaml(content);
 }
 
-static DemoArea area("compose", routes);
+namespace demo_compose {
+DemoArea area("compose", routes);
+} // namespace demo_compose

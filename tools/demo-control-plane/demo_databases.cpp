@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+namespace demo_databases {
 namespace {
 
 // ---- seeded state
@@ -947,5 +948,8 @@ void routes(DemoRouter& r)
 }
 
 } // namespace
+} // namespace demo_databases
 
-static DemoArea area("databases", routes);
+namespace demo_databases {
+DemoArea area("databases", routes);
+} // namespace demo_databases

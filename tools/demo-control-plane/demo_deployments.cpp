@@ -16,6 +16,7 @@ DJson demoStackJson(const std::string& stackId);
 void demoStartBuilds(
     const std::string& deploymentId, const QStringList& services, qint64 revision, const std::string& commit);
 
+namespace demo_deployments {
 namespace {
 
 const char* const kUser = "admin@vornick.local";
@@ -438,11 +439,13 @@ DJson gitReport()
 }
 
 } // namespace
+} // namespace demo_deployments
 
 // ---- used by the build and backup areas of the demo
 
 DJson demoDeploymentJson(const std::string& id)
 {
+    using namespace demo_deployments;
     const Deployment* d = find(id);
     if (!d)
         return nullptr;
@@ -451,7 +454,8 @@ DJson demoDeploymentJson(const std::string& id)
     return o;
 }
 
-static DemoArea area("deployments", [](DemoRouter& r) {
+namespace demo_deployments {
+DemoArea area("deployments", [](DemoRouter& r) {
     seedAll();
 
     r.route("GET", "/api/deployments", [](const DemoCall& call) {
@@ -716,3 +720,4 @@ static DemoArea area("deployments", [](DemoRouter& r) {
         d->watchers.append(socket);
     });
 });
+} // namespace demo_deployments

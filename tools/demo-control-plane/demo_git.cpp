@@ -10,6 +10,7 @@ DJson demoComposeFile(const QString& id);
 DJson demoAddComposeFile(const std::string& name, const std::string& content, const DJson& git);
 DJson demoParseCompose(const std::string& content);
 
+namespace demo_git {
 namespace {
 
 struct Repository {
@@ -240,11 +241,13 @@ void routes(DemoRouter& r)
 }
 
 } // namespace
+} // namespace demo_git
 
 // Shared with the preview area: the Git side of a deployment's drift, for a
 // deployment that runs commit `deployedIndex` of the repository (0 is the newest).
 DJson demoGitDrift(const std::string& repositoryId, int deployedIndex)
 {
+    using namespace demo_git;
     const Repository* repo = findRepository(QString::fromStdString(repositoryId));
     if (!repo || deployedIndex >= repo->commits.size())
         return DJson();
@@ -258,4 +261,6 @@ DJson demoGitDrift(const std::string& repositoryId, int deployedIndex)
         {"commitsBehind", behind}, {"moreCommitsBehind", false}, {"detailError", ""}, {"error", ""}};
 }
 
-static DemoArea area("git", routes);
+namespace demo_git {
+DemoArea area("git", routes);
+} // namespace demo_git

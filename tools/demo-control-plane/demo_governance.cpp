@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+namespace demo_governance {
 namespace {
 
 struct Window {
@@ -177,11 +178,13 @@ std::optional<Window> windowFrom(const DJson& o, std::string* problem)
 }
 
 } // namespace
+} // namespace demo_governance
 
 // ---- used by the deployment, build and backup areas of the demo
 
 DJson demoPolicyJson(const std::string& environment)
 {
+    using namespace demo_governance;
     const Policy* p = findPolicy(environment);
     return p ? policyJson(*p) : DJson(nullptr);
 }
@@ -189,10 +192,12 @@ DJson demoPolicyJson(const std::string& environment)
 void demoAudit(const std::string& action, const std::string& entityType, const std::string& entityId,
     const std::string& summary, const DJson& details)
 {
+    using namespace demo_governance;
     appendAudit("admin@vornick.local", true, action, entityType, entityId, summary, details, demoTime());
 }
 
-static DemoArea area("governance", [](DemoRouter& r) {
+namespace demo_governance {
+DemoArea area("governance", [](DemoRouter& r) {
     seedAudit();
 
     r.route("GET", "/api/environment-policies", [](const DemoCall&) {
@@ -252,3 +257,4 @@ static DemoArea area("governance", [](DemoRouter& r) {
         return HttpResponse::json(200, page);
     });
 });
+} // namespace demo_governance

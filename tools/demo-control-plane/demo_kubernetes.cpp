@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+namespace demo_kubernetes {
 namespace {
 
 struct Revision {
@@ -621,3 +622,4 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
 });
 
 } // namespace
+} // namespace demo_kubernetes

@@ -8,6 +8,7 @@ DJson demoComposeFile(const QString& id);
 DJson demoParseCompose(const std::string& content);
 DJson demoGitDrift(const std::string& repositoryId, int deployedIndex);
 
+namespace demo_preview {
 namespace {
 
 constexpr qint64 GiB = 1024LL * 1024 * 1024;
@@ -145,8 +146,11 @@ HttpResponse drift(const DemoCall& c)
 }
 
 } // namespace
+} // namespace demo_preview
 
-static DemoArea area("preview", [](DemoRouter& r) {
+namespace demo_preview {
+DemoArea area("preview", [](DemoRouter& r) {
     r.route("POST", "/api/deployments/preview", preview);
     r.route("GET", "/api/deployments/{id}/drift", drift);
 });
+} // namespace demo_preview

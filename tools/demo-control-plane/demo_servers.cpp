@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+namespace demo_servers {
 namespace {
 
 struct DemoServer {
@@ -210,3 +211,4 @@ void setUp(DemoRouter& r)
 DemoArea area("servers", setUp);
 
 } // namespace
+} // namespace demo_servers

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 
+namespace demo_session {
 namespace {
 
 struct Account {
@@ -205,3 +206,4 @@ void setUp(DemoRouter& r)
 DemoArea area("session", setUp);
 
 } // namespace
+} // namespace demo_session
