@@ -22,21 +22,27 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     layout->addWidget(heading);
     auto* body = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant),
                                 this);
+    body->setObjectName(QStringLiteral("dialogText"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
     body->setMaximumWidth(420);
     layout->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel, "text");
-    cancel->setAutoDefault(false);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel_, "text");
+    cancel_->setAutoDefault(false);
     auto* confirm = new QPushButton(confirmLabel, this);
     AppTheme::setRole(confirm, destructive ? "danger" : "filled");
     confirm->setAutoDefault(false);
-    buttons->addWidget(cancel);
+    buttons->addWidget(cancel_);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ConfirmDialog::setCancelLabel(const QString& label)
+{
+    cancel_->setText(label);
 }

@@ -223,6 +223,30 @@ private slots:
                  QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web"));
     }
 
+    // Cluster and deployment names are outside input: markup in them shows as typed in the title and
+    // in the confirmation.
+    void namesShowAsPlainText()
+    {
+        FakeJson data = overview({"shop"});
+        data["deployments"][0]["name"] = "<i>web</i>";
+        fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview", data);
+        auto screen = open(true, {{"id", "c1"}, {"name", "<b>prod</b>"}});
+        QTRY_VERIFY(screen->namespaceChoice());
+        auto* title = screen->findChild<QLabel*>(QStringLiteral("pageTitle"));
+        QCOMPARE(title->text(), QStringLiteral("<b>prod</b>"));
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QVERIFY(k8stest::choose(screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")),
+                                QStringLiteral("Delete")));
+        QDialog* question = nullptr;
+        QTRY_VERIFY((question = k8stest::dialog(QStringLiteral("Delete deployment?"))));
+        auto* text = question->findChild<QLabel*>(QStringLiteral("dialogText"));
+        QVERIFY(text->text().startsWith(QStringLiteral("Delete shop/<i>web</i> and its Pods?")));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        question->reject();
+        QTRY_VERIFY(!k8stest::dialog(QStringLiteral("Delete deployment?")));
+        QCOMPARE(fake->countOf("DELETE", "/api/*"), 0);
+    }
+
     // The current revision cannot be chosen; declining the confirmation sends only the dry run.
     void historyAndRollback()
     {

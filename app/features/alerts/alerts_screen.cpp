@@ -7,6 +7,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
@@ -18,7 +19,6 @@
 #include "widgets/summary_stat.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -68,27 +68,22 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* appBar = new QFrame(this);
-    AppTheme::setRole(appBar, "appBar");
-    appBar->setFixedHeight(56);
-    auto* bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(16, 0, 4, 0);
-    bar->addWidget(AppText::label(QStringLiteral("Alerts"), AppText::titleLarge(), appBar), 1);
+    auto* appBar = new AppBar(this, QStringLiteral("Alerts"));
     auto* refreshButton = new QToolButton(appBar);
     refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     refreshButton->setAccessibleName(QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &AlertsScreen::refresh);
-    bar->addWidget(refreshButton);
+    appBar->addTrailing(refreshButton);
     if (isAdmin_) {
         const PrimaryAction newRule(QStringLiteral("New rule"), AppIcons::Ref("add"), [this] { editRule(std::nullopt); });
         newRuleBar_ = newRule.appBarAction(appBar);
         newRuleBar_->setEnabled(false);
-        bar->addWidget(newRuleBar_);
+        appBar->addTrailing(newRuleBar_);
         newRuleFab_ = newRule.fab(this);
         newRuleFab_->setEnabled(false);
     } else {
-        bar->addSpacing(12);
+        appBar->row()->addSpacing(12);
     }
     layout->addWidget(appBar);
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);

@@ -1,8 +1,7 @@
 #include "features/compose/docker_compose_screen.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
+#include "widgets/app_bar.h"
+
 #include <QVBoxLayout>
 
 DockerComposeScreen::DockerComposeScreen(ApiClient* client, bool isAdmin, QWidget* parent)
@@ -11,17 +10,6 @@ DockerComposeScreen::DockerComposeScreen(ApiClient* client, bool isAdmin, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* appBar = new QFrame(this);
-    appBar->setObjectName(QStringLiteral("appBar"));
-    appBar->setFixedHeight(56);
-    auto* bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(16, 0, 16, 0);
-    auto* title = new QLabel(QStringLiteral("Deployment Management"), appBar);
-    QFont font = title->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
-    bar->addWidget(title);
-    layout->addWidget(appBar);
+    layout->addWidget(new AppBar(this, QStringLiteral("Deployment Management")));
     layout->addStretch(1);
 }

@@ -13,7 +13,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/page_navigator.h"
+#include "widgets/app_bar.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -76,15 +76,7 @@ HelmReleasesScreen::HelmReleasesScreen(ApiClient* client, QString clusterId, QSt
     appBar->setFixedHeight(56);
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(4, 0, 8, 0);
-    auto* back = new QToolButton(appBar);
-    back->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), c.onSurface));
-    back->setIconSize(QSize(24, 24));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (PageNavigator* navigator = PageNavigator::of(this))
-            navigator->pop();
-    });
-    bar->addWidget(back);
+    bar->addWidget(AppBar::backButton(this, appBar));
     auto* title = AppText::label(clusterName_ + QStringLiteral(" · Helm"), AppText::titleLarge(), appBar);
     title->setTextFormat(Qt::PlainText);
     bar->addWidget(title, 1);

@@ -10,6 +10,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/page_navigator.h"
 #include "widgets/show_dialog.h"
@@ -514,11 +516,11 @@ QCoro::Task<void> KubernetesClusterScreen::history(Json deployment)
         co_await client->rollbackKubernetesWorkload(clusterId, ns, name, revision, true);
         if (!guard)
             co_return;
-        QDialog* confirm = k8sui::question(this, QStringLiteral("Roll back deployment?"),
-                                           QStringLiteral("Restore ") + ns + QLatin1Char('/') + name
-                                               + QStringLiteral(" to revision ") + QString::number(revision)
-                                               + QStringLiteral("? Kubernetes dry-run validation passed."),
-                                           QStringLiteral("Cancel"), QStringLiteral("Roll back"));
+        auto* confirm = new ConfirmDialog(QStringLiteral("Roll back deployment?"),
+                                          QStringLiteral("Restore ") + ns + QLatin1Char('/') + name
+                                              + QStringLiteral(" to revision ") + QString::number(revision)
+                                              + QStringLiteral("? Kubernetes dry-run validation passed."),
+                                          QStringLiteral("Roll back"), false, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(confirm);
         if (!guard || yes != QDialog::Accepted)
@@ -563,10 +565,10 @@ QCoro::Task<void> KubernetesClusterScreen::deleteWorkload(Json deployment)
     try {
         const QString ns = plainText(deployment, "namespace");
         const QString name = plainText(deployment, "name");
-        QDialog* confirm = k8sui::question(this, QStringLiteral("Delete deployment?"),
-                                           QStringLiteral("Delete ") + ns + QLatin1Char('/') + name
-                                               + QStringLiteral(" and its Pods? Persistent volumes will be retained."),
-                                           QStringLiteral("Cancel"), QStringLiteral("Delete"));
+        auto* confirm = new ConfirmDialog(QStringLiteral("Delete deployment?"),
+                                          QStringLiteral("Delete ") + ns + QLatin1Char('/') + name
+                                              + QStringLiteral(" and its Pods? Persistent volumes will be retained."),
+                                          QStringLiteral("Delete"), false, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(confirm);
         if (!guard || yes != QDialog::Accepted)

@@ -7,6 +7,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
@@ -65,9 +67,9 @@ KubernetesScreen::KubernetesScreen(ApiClient* client, bool isAdmin, QWidget* par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QToolButton* refreshButton = nullptr;
-    QFrame* bar = k8sui::appBar(this, QStringLiteral("Kubernetes"), false, &refreshButton);
+    AppBar* bar = k8sui::appBar(this, QStringLiteral("Kubernetes"), false, &refreshButton);
     connect(refreshButton, &QToolButton::clicked, this, &KubernetesScreen::refresh);
-    auto* barLayout = static_cast<QHBoxLayout*>(bar->layout());
+    QHBoxLayout* barLayout = bar->row();
     spinner_ = new ProgressSpinner(20, bar);
     spinner_->setObjectName(QStringLiteral("creatingProgress"));
     spinner_->setContentsMargins(12, 12, 12, 12);
@@ -363,15 +365,15 @@ QCoro::Task<void> KubernetesScreen::remove(Json cluster)
     try {
         const bool local = kubernetes_screen::isLocal(cluster);
         const QString name = plainText(cluster, "name");
-        QDialog* dialog = local
-            ? k8sui::question(this, QStringLiteral("Delete local cluster?"),
-                              QStringLiteral("Delete ") + name
-                                  + QStringLiteral(" and all workloads inside it? This removes its kind containers and data."),
-                              QStringLiteral("Cancel"), QStringLiteral("Delete cluster"))
-            : k8sui::question(this, QStringLiteral("Disconnect cluster?"),
-                              QStringLiteral("Remove ") + name
-                                  + QStringLiteral(" from Vornick? Kubernetes workloads will keep running."),
-                              QStringLiteral("Cancel"), QStringLiteral("Disconnect"));
+        auto* dialog = local
+            ? new ConfirmDialog(QStringLiteral("Delete local cluster?"),
+                                QStringLiteral("Delete ") + name + QStringLiteral(" and all workloads inside it? ")
+                                    + QStringLiteral("This removes its kind containers and data."),
+                                QStringLiteral("Delete cluster"), false, this)
+            : new ConfirmDialog(QStringLiteral("Disconnect cluster?"),
+                                QStringLiteral("Remove ") + name
+                                    + QStringLiteral(" from Vornick? Kubernetes workloads will keep running."),
+                                QStringLiteral("Disconnect"), false, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const int answer = co_await showDialog(dialog);
         if (!guard || answer != QDialog::Accepted)

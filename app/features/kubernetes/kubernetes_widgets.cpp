@@ -3,7 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
-#include "widgets/page_navigator.h"
+#include "widgets/app_bar.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -19,36 +19,16 @@
 
 namespace k8sui {
 
-QFrame* appBar(QWidget* page, const QString& title, bool back, QToolButton** refresh)
+AppBar* appBar(QWidget* page, const QString& title, bool back, QToolButton** refresh)
 {
-    const ColorScheme& c = AppTheme::current().colors;
-    auto* bar = new QFrame(page);
-    AppTheme::setRole(bar, "appBar");
-    bar->setFixedHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(back ? 4 : 16, 0, 4, 0);
-    row->setSpacing(4);
-    if (back) {
-        auto* backButton = new QToolButton(bar);
-        backButton->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), c.onSurface));
-        backButton->setIconSize(QSize(24, 24));
-        backButton->setToolTip(QStringLiteral("Back"));
-        QObject::connect(backButton, &QToolButton::clicked, page, [page] {
-            if (PageNavigator* navigator = PageNavigator::of(page))
-                navigator->pop();
-        });
-        row->addWidget(backButton);
-    }
-    auto* titleLabel = AppText::label(title, AppText::titleLarge(), bar);
-    titleLabel->setObjectName(QStringLiteral("pageTitle"));
-    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(titleLabel, 1);
+    auto* bar = new AppBar(page, title, back);
+    bar->row()->setSpacing(4);
     auto* refreshButton = new QToolButton(bar);
     refreshButton->setObjectName(QStringLiteral("refresh"));
-    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
+    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), AppTheme::current().colors.onSurfaceVariant));
     refreshButton->setIconSize(QSize(24, 24));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
-    row->addWidget(refreshButton);
+    bar->addTrailing(refreshButton);
     *refresh = refreshButton;
     return bar;
 }
@@ -72,6 +52,8 @@ QDialog* titledDialog(QWidget* parent, const QString& title, int width, QVBoxLay
     layout->setSpacing(16);
     auto* heading = AppText::label(title, AppText::headlineSmall(), dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
+    // Titles often carry a pod's or a deployment's name.
+    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
     auto* body = new QVBoxLayout;
@@ -102,21 +84,6 @@ QPushButton* addDialogButtons(QDialog* dialog, const QString& noLabel, const QSt
     row->addWidget(yes);
     static_cast<QVBoxLayout*>(dialog->layout())->addLayout(row);
     return yes;
-}
-
-QDialog* question(QWidget* parent, const QString& title, const QString& text, const QString& noLabel,
-                  const QString& yesLabel)
-{
-    QVBoxLayout* content = nullptr;
-    QDialog* dialog = titledDialog(parent, title, 0, &content);
-    auto* body = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant),
-                                dialog);
-    body->setWordWrap(true);
-    body->setMaximumWidth(440);
-    body->setObjectName(QStringLiteral("dialogText"));
-    content->addWidget(body);
-    addDialogButtons(dialog, noLabel, yesLabel);
-    return dialog;
 }
 
 qint64 wholeNumber(const QString& text)

@@ -4,11 +4,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class AppBar;
 class QComboBox;
 class QDialog;
 class QLineEdit;
 class QScrollArea;
-class QFrame;
 class QPushButton;
 class QLabel;
 class QToolButton;
@@ -17,9 +17,9 @@ class QWidget;
 
 namespace k8sui {
 
-// The app bar of a Kubernetes page: an optional back button (pops the page), the title, and the
-// refresh button it returns (tooltip "Refresh"); further actions go into the bar's layout.
-QFrame* appBar(QWidget* page, const QString& title, bool back, QToolButton** refresh);
+// The app bar of a Kubernetes page with the refresh button it returns (tooltip "Refresh") at its end;
+// further actions go into the bar's row.
+AppBar* appBar(QWidget* page, const QString& title, bool back, QToolButton** refresh);
 // A centred plain text filling the page's body (loading texts and failures).
 QLabel* centredText(const QString& text, QWidget* parent);
 // A dialog with a title, `width` wide (0: as wide as its content); returns the layout for its content.
@@ -27,9 +27,6 @@ QDialog* titledDialog(QWidget* parent, const QString& title, int width, QVBoxLay
 // Adds the dialog's buttons under its content: a text button that rejects (when `noLabel` is not empty)
 // and a filled one that accepts. Returns the filled button.
 QPushButton* addDialogButtons(QDialog* dialog, const QString& noLabel, const QString& yesLabel);
-// A yes-or-no question with a filled confirming button in the theme's primary colour.
-QDialog* question(QWidget* parent, const QString& title, const QString& text, const QString& noLabel,
-                  const QString& yesLabel);
 // A text read as a whole number (optional sign, decimal digits, surrounding spaces allowed); 0 when it
 // does not read as one.
 qint64 wholeNumber(const QString& text);

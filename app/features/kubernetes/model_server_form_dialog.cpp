@@ -5,6 +5,7 @@
 #include "models/json_read.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -112,8 +113,9 @@ QCoro::Task<void> ModelServerFormDialog::run(QPointer<ModelServerFormDialog> sel
         const Json answer = co_await client->deployKubernetesOllama(clusterId, request, true);
         if (!shown())
             co_return;
-        QDialog* review = k8sui::question(self, QStringLiteral("Review model service"), reviewText(request, answer),
-                                          QStringLiteral("Back"), QStringLiteral("Deploy"));
+        auto* review = new ConfirmDialog(QStringLiteral("Review model service"), reviewText(request, answer),
+                                         QStringLiteral("Deploy"), false, self);
+        review->setCancelLabel(QStringLiteral("Back"));
         review->setObjectName(QStringLiteral("review"));
         review->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(review);

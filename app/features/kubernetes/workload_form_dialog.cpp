@@ -5,6 +5,7 @@
 #include "models/json_read.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -171,9 +172,9 @@ QCoro::Task<void> WorkloadFormDialog::run(QPointer<WorkloadFormDialog> self)
             answer = co_await client->deployKubernetesWorkload(clusterId, request, true);
         if (!shown())
             co_return;
-        QDialog* review = k8sui::question(self, update ? QStringLiteral("Review update") : QStringLiteral("Review deployment"),
-                                          reviewText(request, existing, answer), QStringLiteral("Back"),
-                                          QStringLiteral("Apply"));
+        auto* review = new ConfirmDialog(update ? QStringLiteral("Review update") : QStringLiteral("Review deployment"),
+                                         reviewText(request, existing, answer), QStringLiteral("Apply"), false, self);
+        review->setCancelLabel(QStringLiteral("Back"));
         review->setObjectName(QStringLiteral("review"));
         review->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(review);

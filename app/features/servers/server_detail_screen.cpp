@@ -17,6 +17,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/formatting.h"
 #include "widgets/notice_banner.h"
+#include "widgets/app_bar.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
@@ -87,7 +88,6 @@ ServerDetailScreen::ServerDetailScreen(
     , isAdmin_(isAdmin)
 {
     using namespace server_detail_screen;
-    const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -100,15 +100,7 @@ ServerDetailScreen::ServerDetailScreen(
     appBar->setFixedHeight(56);
     auto* bar = new QHBoxLayout(appBar);
     bar->setContentsMargins(4, 0, 4, 0);
-    auto* back = new QToolButton(appBar);
-    back->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), c.onSurface));
-    back->setIconSize(QSize(24, 24));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (PageNavigator* navigator = PageNavigator::of(this))
-            navigator->pop();
-    });
-    bar->addWidget(back);
+    bar->addWidget(AppBar::backButton(this, appBar));
     auto* title = new EllipsisLabel(serverName_, appBar);
     AppText::apply(title, AppText::titleLarge());
     bar->addWidget(title, 1);

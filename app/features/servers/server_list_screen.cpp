@@ -11,6 +11,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
@@ -22,7 +23,6 @@
 #include "widgets/summary_stat.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
@@ -42,20 +42,15 @@ ServerListScreen::ServerListScreen(ApiClient* client, bool isAdmin, QWidget* par
     layout->setSpacing(0);
 
     const PrimaryAction add(QStringLiteral("Add server"), AppIcons::Ref("add"), [this] { addServer(); });
-    auto* appBar = new QFrame(this);
-    AppTheme::setRole(appBar, "appBar");
-    appBar->setFixedHeight(56);
-    auto* bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(16, 0, 4, 0);
-    bar->addWidget(AppText::label(QStringLiteral("Servers"), AppText::titleLarge(), appBar), 1);
+    auto* appBar = new AppBar(this, QStringLiteral("Servers"));
     // The desktop stand-in for pulling the list down.
     auto* refreshButton = new QToolButton(appBar);
     refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &ServerListScreen::refresh);
-    bar->addWidget(refreshButton);
+    appBar->addTrailing(refreshButton);
     if (isAdmin_)
-        bar->addWidget(add.appBarAction(appBar));
+        appBar->addTrailing(add.appBarAction(appBar));
     layout->addWidget(appBar);
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);

@@ -6,6 +6,7 @@
 #include "models/session.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -44,13 +45,7 @@ SettingsScreen::SettingsScreen(ApiClient* client, std::function<void(bool loginR
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* appBar = new QFrame(this);
-    AppTheme::setRole(appBar, "appBar");
-    appBar->setFixedHeight(56);
-    auto* bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(16, 0, 16, 0);
-    bar->addWidget(AppText::label(QStringLiteral("Settings"), AppText::titleLarge(), appBar));
-    layout->addWidget(appBar);
+    layout->addWidget(new AppBar(this, QStringLiteral("Settings")));
 
     body_ = new QStackedWidget(this);
     loading_ = centred(QStringLiteral("Loading settings…"), body_);

@@ -9,6 +9,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
 #include "widgets/show_dialog.h"
@@ -16,7 +17,6 @@
 #include "widgets/state_message.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
@@ -33,18 +33,13 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
     layout->setSpacing(0);
 
     const PrimaryAction add(QStringLiteral("Add user"), AppIcons::Ref("person_add"), [this] { addUser(); });
-    auto* appBar = new QFrame(this);
-    AppTheme::setRole(appBar, "appBar");
-    appBar->setFixedHeight(56);
-    auto* bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(16, 0, 4, 0);
-    bar->addWidget(AppText::label(QStringLiteral("Users"), AppText::titleLarge(), appBar), 1);
+    auto* appBar = new AppBar(this, QStringLiteral("Users"));
     auto* refreshButton = new QToolButton(appBar);
     refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
     refreshButton->setToolTip(QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &UserListScreen::refresh);
-    bar->addWidget(refreshButton);
-    bar->addWidget(add.appBarAction(appBar));
+    appBar->addTrailing(refreshButton);
+    appBar->addTrailing(add.appBarAction(appBar));
     layout->addWidget(appBar);
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
