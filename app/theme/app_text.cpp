@@ -112,6 +112,8 @@ void AppText::applyLineHeight(QTextDocument* document, const TextStyle& style)
 QLabel* AppText::label(const QString& text, const TextStyle& style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    // Labels carry names from the control plane: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
     apply(label, style);
     return label;
 }

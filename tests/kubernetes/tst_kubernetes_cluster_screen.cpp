@@ -235,6 +235,15 @@ private slots:
         auto* title = screen->findChild<QLabel*>(QStringLiteral("pageTitle"));
         QCOMPARE(title->text(), QStringLiteral("<b>prod</b>"));
         QCOMPARE(title->textFormat(), Qt::PlainText);
+        // The rows show the deployment's name as typed too.
+        int rows = 0;
+        for (QLabel* label : screen->findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("<i>web</i>"))) {
+                ++rows;
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+        }
+        QVERIFY(rows > 0);
         QVERIFY(k8stest::choose(screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")),
                                 QStringLiteral("Delete")));
         QDialog* question = nullptr;

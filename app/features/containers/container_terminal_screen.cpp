@@ -16,6 +16,7 @@ ContainerTerminalScreen::ContainerTerminalScreen(ApiClient* client, QString serv
     auto* label = new QLabel(hostShell_ ? QStringLiteral("Host shell on ") + displayName_
                                         : QStringLiteral("Terminal of ") + displayName_,
                              this);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
 }

@@ -15,6 +15,7 @@ ResourceFigure::ResourceFigure(QString label, AppIcons::Ref icon, const QString&
     iconLabel_ = new QLabel(this);
     iconLabel_->setFixedSize(14, 14);
     text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
     QFont font = text_->font();
     font.setPixelSize(11);
     text_->setFont(font);

@@ -76,6 +76,7 @@ RuntimeStatusBar::RuntimeStatusBar(ApiClient* client, bool isAdmin, std::functio
     dot_ = new QLabel(selector_);
     dot_->setFixedSize(8, 8);
     selectorText_ = new QLabel(selector_);
+    selectorText_->setTextFormat(Qt::PlainText);
     selectorText_->setFont(smallFont(this));
     selectorText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* chevron = new QLabel(selector_);
