@@ -1,5 +1,7 @@
 // The server detail page with 24 hours of samples at one per 10 s (8,640 points per card): the cost of
-// one rebuild of the three metric cards, with and without painting them, and of one history merge.
+// one rebuild of the three metric cards after a live frame, with and without painting them, of painting
+// them alone, and of one history merge. As on the page, the samples carry UTC instants (as decoded from
+// the control plane's replies) and the reference time is the local current time.
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNICK_BENCH=ON -DVORNICK_TESTS=OFF
 //   cmake --build build/bench --target bench_server_metrics && build/bench/bench/bench_server_metrics
 #include "features/servers/metric_grid.h"
@@ -8,6 +10,8 @@
 #include "widgets/sparkline.h"
 
 #include <QApplication>
+#include <QChartView>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -24,7 +28,7 @@ QList<MetricSample> samplesUntil(const QDateTime& end, int count, double phase =
     out.reserve(count);
     for (int i = 0; i < count; ++i) {
         const double x = i / 90.0 + phase;
-        out.append({end.addSecs(-10LL * (count - 1 - i)), 40 + 25 * std::sin(x), 55 + 10 * std::sin(x / 3),
+        out.append({end.addSecs(-10LL * (count - 1 - i)).toUTC(), 40 + 25 * std::sin(x), 55 + 10 * std::sin(x / 3),
             30 + 0.01 * i / 100.0});
     }
     return out;
@@ -37,11 +41,14 @@ void rebuild(benchmark::State& state, bool paint)
     MetricGrid grid;
     grid.resize(1100, 260);
     grid.show();
+    // The grab must paint the new state, not the first frame of a chart transition.
+    for (QChartView* view : grid.findChildren<QChartView*>())
+        view->chart()->setAnimationOptions(QChart::NoAnimation);
     QCoreApplication::processEvents();
     int tick = 0;
     for (auto _ : state) {
         // Each rebuild sees one more live sample, as after a stream frame.
-        samples.append({now.addSecs(10 * ++tick), 50, 50, 30});
+        samples.append({now.addSecs(10 * ++tick).toUTC(), 50, 50, 30});
         grid.setData(samples, std::chrono::hours(24), now.addSecs(10 * tick), false);
         if (paint) {
             QPixmap shot = grid.grab();
@@ -62,6 +69,25 @@ void BM_Rebuild(benchmark::State& state)
 void BM_RebuildAndPaint(benchmark::State& state)
 {
     rebuild(state, true);
+}
+
+// Painting the three cards (1100 pixels wide, as on a wide window) without new data.
+void BM_Paint(benchmark::State& state)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    MetricGrid grid;
+    grid.resize(1100, 260);
+    grid.show();
+    grid.setData(samplesUntil(now, dayOfSamples), std::chrono::hours(24), now, false);
+    // Let any chart transition end.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 400)
+        QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QPixmap shot = grid.grab();
+        benchmark::DoNotOptimize(shot);
+    }
 }
 
 void BM_Merge(benchmark::State& state)
@@ -95,6 +121,7 @@ void BM_SmoothCurve(benchmark::State& state)
 BENCHMARK(BM_SmoothCurve)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RebuildAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Paint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -91,9 +91,12 @@ void MetricCard::setData(QList<MetricPoint> points, std::chrono::milliseconds wi
 {
     const ColorScheme& c = AppTheme::current().colors;
     const QDateTime windowStart = now.addMSecs(-window.count());
+    // Compared as instants: comparing a local time with a UTC one converts the local one every time.
+    const qint64 start = windowStart.toMSecsSinceEpoch();
     QList<MetricPoint> inWindow;
+    inWindow.reserve(points.size());
     for (const MetricPoint& p : points) {
-        if (p.time >= windowStart)
+        if (p.time.toMSecsSinceEpoch() >= start)
             inWindow.append(p);
     }
     const std::optional<MetricPoint> latest = points.isEmpty() ? std::nullopt : std::optional(points.last());

@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 Sparkline::Sparkline(QWidget* parent)
     : QChartView(parent)
@@ -73,23 +74,99 @@ qreal Sparkline::xMax() const
 void Sparkline::setData(const QList<MetricPoint>& samples, const QDateTime& windowStart,
     std::chrono::milliseconds window, const QColor& lineColor)
 {
-    points_.clear();
+    // The window start is converted once: with a local time each conversion looks up the time zone.
+    const qint64 start = windowStart.toMSecsSinceEpoch();
+    QList<QPointF> points;
+    points.reserve(samples.size());
     for (const MetricPoint& s : samples) {
-        const qint64 seconds = windowStart.msecsTo(s.time) / 1000;
-        points_.append(QPointF(double(seconds), std::clamp(s.value, 0.0, 100.0)));
+        const qint64 seconds = (s.time.toMSecsSinceEpoch() - start) / 1000;
+        points.append(QPointF(double(seconds), std::clamp(s.value, 0.0, 100.0)));
     }
-    lineColor_ = lineColor;
-    xAxis_->setRange(0, double(std::chrono::duration_cast<std::chrono::seconds>(window).count()));
-    const QList<QPointF> curve = smoothCurve(points_);
-    fillEdge_->replace(curve);
-    line_->replace(curve);
-    QPen pen(lineColor, 1.5);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    line_->setPen(pen);
-    QColor fill = lineColor;
-    fill.setAlphaF(fill.alphaF() * 0.05f);
-    area_->setBrush(fill);
+    const double xMax = double(std::chrono::duration_cast<std::chrono::seconds>(window).count());
+
+    if (lineColor != lineColor_) {
+        lineColor_ = lineColor;
+        QPen pen(lineColor, 1.5);
+        // The chart strokes a solid line one segment at a time: square caps close the joints as round
+        // ones would at this width, without two arcs per segment.
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        line_->setPen(pen);
+        QColor fill = lineColor;
+        fill.setAlphaF(fill.alphaF() * 0.05f);
+        area_->setBrush(fill);
+    }
+    if (points == points_ && xMax == xAxis_->max() && drawnColumns_ == columns())
+        return;
+    points_ = std::move(points);
+    xAxis_->setRange(0, xMax);
+    redraw(true);
+}
+
+void Sparkline::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    if (!points_.isEmpty() && columns() != drawnColumns_)
+        redraw(false);
+}
+
+int Sparkline::columns() const
+{
+    return std::max(1, int(std::ceil(width() * devicePixelRatioF())));
+}
+
+void Sparkline::redraw(bool animate)
+{
+    drawnColumns_ = columns();
+    const bool large = points_.size() > 2 * drawnColumns_;
+    QList<QPointF> drawn;
+    if (large) {
+        drawn = thinToColumns(points_, xAxis_->max(), drawnColumns_);
+    } else if (points_.size() > 1) {
+        // About one curve step per pixel column: finer steps do not show and only cost drawing time.
+        const qreal span = std::abs(points_.constLast().x() - points_.constFirst().x());
+        const qreal perSegment = xAxis_->max() > 0 ? span / xAxis_->max() * drawnColumns_ / (points_.size() - 1) : 0;
+        drawn = smoothCurve(points_, std::clamp(int(std::ceil(perSegment)), 1, 12));
+    } else {
+        drawn = points_;
+    }
+    const auto animation = animate && !large ? QChart::SeriesAnimations : QChart::NoAnimation;
+    if (chart()->animationOptions() != animation)
+        chart()->setAnimationOptions(animation);
+    if (drawn != drawn_) {
+        drawn_ = std::move(drawn);
+        fillEdge_->replace(drawn_);
+        line_->replace(drawn_);
+    }
+}
+
+QList<QPointF> Sparkline::thinToColumns(const QList<QPointF>& points, qreal xMax, int columns)
+{
+    if (points.size() <= 2 * qsizetype(columns) || xMax <= 0 || columns < 1)
+        return points;
+    const auto column = [&](qreal x) { return std::clamp(int(x / xMax * columns), 0, columns - 1); };
+    QList<QPointF> out;
+    out.reserve(2 * columns + 2);
+    out.append(points.constFirst());
+    const qsizetype last = points.size() - 1;
+    qsizetype i = 1;
+    while (i < last) {
+        // One run of points in the same column: keep its lowest and its highest, in their order.
+        const int c = column(points[i].x());
+        qsizetype low = i, high = i, j = i + 1;
+        for (; j < last && column(points[j].x()) == c; ++j) {
+            if (points[j].y() < points[low].y())
+                low = j;
+            if (points[j].y() > points[high].y())
+                high = j;
+        }
+        out.append(points[std::min(low, high)]);
+        if (low != high)
+            out.append(points[std::max(low, high)]);
+        i = j;
+    }
+    out.append(points.constLast());
+    return out;
 }
 
 QList<QPointF> Sparkline::smoothCurve(const QList<QPointF>& points, int stepsPerSegment)

@@ -122,6 +122,38 @@ private slots:
         save(&navigator, "server-detail");
         navigator.pop();
     }
+
+    // The 24 h range with a day of samples one per 10 s, with a few short CPU spikes that must stay visible.
+    void serverDetailDay()
+    {
+        if (fake) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            FakeJson day = FakeJson::array();
+            for (int i = 8639; i >= 0; --i) {
+                const double x = i / 400.0;
+                day.push_back({{"recordedAt", iso(now.addSecs(-10 * i))},
+                    {"cpuPercent", 30 + 15 * std::sin(x) + 8 * std::sin(i / 7.0) + (i % 1500 == 700 ? 55 : 0)},
+                    {"memPercent", 60 + 8 * std::sin(x / 3)}, {"diskPercent", 70 + 10.0 * (8639 - i) / 8639}});
+            }
+            fake->on("GET", "/api/servers/{id}/metrics", [day](const HttpRequest& request, const auto&) {
+                return HttpResponse::json(200, request.queryValue("since") == "24h" ? day : FakeJson::array());
+            });
+        }
+        auto* root = new ServerListScreen(client.get(), true);
+        PageNavigator navigator(root);
+        navigator.resize(1200, 1150);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_VERIFY(!root->cards().isEmpty());
+        const QString id = firstOnline.isEmpty() ? root->cards().first()->server().id : firstOnline;
+        auto* page = new ServerDetailScreen(client.get(), id, "edge-01", true);
+        auto pushed = navigator.push(page);
+        QTRY_VERIFY(!page->containerRows().isEmpty());
+        page->setRange(std::chrono::hours(24));
+        QTRY_VERIFY_WITH_TIMEOUT(page->samples().size() > 2 && !page->historyLoading(), 8000);
+        save(&navigator, "server-detail-day");
+        navigator.pop();
+    }
 };
 
 } // namespace tst_servers_look

@@ -4,6 +4,9 @@
 #include "widgets/sparkline.h"
 
 #include <QLabel>
+#include <QLineSeries>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QtTest>
 #include "test_main.h"
 
@@ -21,6 +24,27 @@ QList<MetricPoint> samples(std::initializer_list<std::pair<int, double>> agesAnd
     QList<MetricPoint> out;
     for (const auto& [age, value] : agesAndValues)
         out.append({now.addSecs(-age), value});
+    return out;
+}
+
+// `count` samples one per 10 s, the last at now: a slow wave with an isolated peak and dip.
+QList<MetricPoint> everyTenSeconds(int count)
+{
+    QList<MetricPoint> out;
+    for (int i = 0; i < count; ++i) {
+        const double value = i == count / 3 ? 99 : i == 2 * count / 3 ? 1 : 50 + 30 * std::sin(i / 40.0);
+        out.append({now.addSecs(-10LL * (count - 1 - i)).toUTC(), value});
+    }
+    return out;
+}
+
+// Points one every `step` seconds from 0 with pseudo-random values (fixed seed).
+QList<QPointF> randomWalk(int count, qreal step)
+{
+    QRandomGenerator random(7);
+    QList<QPointF> out;
+    for (int i = 0; i < count; ++i)
+        out.append({i * step, random.bounded(100.0)});
     return out;
 }
 
@@ -147,6 +171,110 @@ private slots:
         QVERIFY(texts().contains(QStringLiteral("now")));
         card.setData(samples({{60, 10}}), minutes(90), now, true);
         QVERIFY(texts().contains(QStringLiteral("disconnected")));
+    }
+
+    void thinning_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<qreal>("xMax");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("dense random") << randomWalk(5000, 0.2) << 1000.0 << 50;
+        QTest::newRow("one column") << randomWalk(300, 1) << 300.0 << 1;
+        QList<QPointF> spikes(2000, QPointF());
+        for (int i = 0; i < spikes.size(); ++i)
+            spikes[i] = {qreal(i), i == 777 ? 100.0 : i == 1501 ? 0.0 : 40.0};
+        QTest::newRow("lone peak and dip") << spikes << 2000.0 << 30;
+        QTest::newRow("points past the axis end") << randomWalk(400, 3) << 900.0 << 20;
+        QTest::newRow("small, unchanged") << randomWalk(40, 10) << 400.0 << 20;
+    }
+    void thinning()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(qreal, xMax);
+        QFETCH(int, columns);
+        const QList<QPointF> thin = Sparkline::thinToColumns(points, xMax, columns);
+        if (points.size() <= 2 * columns) {
+            QCOMPARE(thin, points);
+            return;
+        }
+        QVERIFY(thin.size() <= 2 * columns + 2);
+        QCOMPARE(thin.first(), points.first());
+        QCOMPARE(thin.last(), points.last());
+        // Every kept point is a sample, in the samples' order.
+        qsizetype at = 0;
+        for (const QPointF& p : thin) {
+            while (at < points.size() && points[at] != p)
+                ++at;
+            QVERIFY2(at < points.size(), qPrintable(QStringLiteral("%1,%2 out of order").arg(p.x()).arg(p.y())));
+        }
+        // The lowest and highest sample of every column survive.
+        const auto column = [&](qreal x) { return std::clamp(int(x / xMax * columns), 0, columns - 1); };
+        QMap<int, std::pair<qreal, qreal>> inPoints, inThin;
+        const auto note = [&](QMap<int, std::pair<qreal, qreal>>& range, const QPointF& p) {
+            auto it = range.find(column(p.x()));
+            if (it == range.end())
+                range.insert(column(p.x()), {p.y(), p.y()});
+            else
+                *it = {std::min(it->first, p.y()), std::max(it->second, p.y())};
+        };
+        for (const QPointF& p : points)
+            note(inPoints, p);
+        for (const QPointF& p : thin)
+            note(inThin, p);
+        QCOMPARE(inThin, inPoints);
+    }
+
+    void largeSeriesDrawnPerColumn()
+    {
+        Sparkline chart;
+        chart.resize(300, 56);
+        chart.show();
+        const QList<MetricPoint> day = everyTenSeconds(8640);
+        chart.setData(day, now.addSecs(-86400), hours(24), AppColors::metricLine());
+        QCOMPARE(chart.points().size(), day.size());
+        const qsizetype bound = 2 * qsizetype(std::ceil(300 * chart.devicePixelRatioF())) + 2;
+        QVERIFY(chart.drawnPoints().size() <= bound);
+        QCOMPARE(chart.drawnPoints().first(), chart.points().first());
+        QCOMPARE(chart.drawnPoints().last(), chart.points().last());
+        const auto values = [](const QList<QPointF>& points) {
+            QList<qreal> out;
+            for (const QPointF& p : points)
+                out.append(p.y());
+            return out;
+        };
+        QVERIFY(values(chart.drawnPoints()).contains(99.0));
+        QVERIFY(values(chart.drawnPoints()).contains(1.0));
+        QCOMPARE(chart.chart()->animationOptions(), QChart::NoAnimation);
+
+        // The same data again replaces nothing; a new sample does.
+        auto* line = qobject_cast<QLineSeries*>(chart.chart()->series().constLast());
+        QVERIFY(line);
+        QCOMPARE(line->points(), chart.drawnPoints());
+        QSignalSpy replaced(line, &QXYSeries::pointsReplaced);
+        chart.setData(day, now.addSecs(-86400), hours(24), AppColors::metricLine());
+        QCOMPARE(replaced.count(), 0);
+        chart.setData(
+            day + QList<MetricPoint>{{now.addSecs(5), 97}}, now.addSecs(-86400), hours(24), AppColors::metricLine());
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(chart.drawnPoints().last(), QPointF(86405, 97));
+
+        // A narrower chart draws fewer points.
+        chart.resize(120, 56);
+        QVERIFY(chart.drawnPoints().size() <= 2 * qsizetype(std::ceil(120 * chart.devicePixelRatioF())) + 2);
+        QCOMPARE(line->points(), chart.drawnPoints());
+
+        // A small series is drawn smooth through every sample, with its transition.
+        const QList<MetricPoint> quarter = everyTenSeconds(90);
+        chart.setData(quarter, now.addSecs(-900), minutes(15), AppColors::metricLine());
+        QCOMPARE(chart.points().size(), quarter.size());
+        QVERIFY(chart.drawnPoints().size() > quarter.size());
+        qsizetype at = 0;
+        for (const QPointF& p : chart.points()) {
+            while (at < chart.drawnPoints().size() && chart.drawnPoints()[at] != p)
+                ++at;
+            QVERIFY(at < chart.drawnPoints().size());
+        }
+        QCOMPARE(chart.chart()->animationOptions(), QChart::SeriesAnimations);
     }
 
     void curveStaysBetweenSamples()
