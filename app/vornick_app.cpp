@@ -6,7 +6,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-VornickApp::VornickApp(QWidget* parent) : QWidget(parent)
+VornickApp::VornickApp(QWidget* parent)
+    : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Vornick"));
     AppTheme::apply();

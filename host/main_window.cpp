@@ -7,7 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
 {
     // The window keeps its own frame; the root view fills it.
     const QSize size(1280, 800);

@@ -35,10 +35,15 @@ QString ApiClient::defaultBaseUrl()
     return QStringLiteral(VORNICK_BASE_URL);
 }
 
-ApiClient::ApiClient(QObject* parent) : ApiClient(defaultBaseUrl(), parent) {}
+ApiClient::ApiClient(QObject* parent)
+    : ApiClient(defaultBaseUrl(), parent)
+{
+}
 
 ApiClient::ApiClient(const QString& baseUrl_, QObject* parent)
-    : QObject(parent), baseUrl(baseUrl_), http_(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , baseUrl(baseUrl_)
+    , http_(new QNetworkAccessManager(this))
 {
     http_->setCookieJar(new NoCookieJar(http_));
     // Redirects stay on the control plane's origin, so the token never leaves it.
@@ -57,9 +62,8 @@ QList<std::pair<QByteArray, QByteArray>> ApiClient::headers() const
     return out;
 }
 
-QCoro::Task<HttpReply> ApiClient::send(QByteArray method, QByteArray path,
-                                       std::optional<api::Query> query,
-                                       std::optional<QByteArray> body, Headers mode)
+QCoro::Task<HttpReply> ApiClient::send(
+    QByteArray method, QByteArray path, std::optional<api::Query> query, std::optional<QByteArray> body, Headers mode)
 {
     if (api::hasDotSegment(path))
         throw std::invalid_argument("Refused a request whose address has a \".\" or \"..\" segment");
@@ -121,11 +125,10 @@ QCoro::Task<HttpReply> ApiClient::del(QByteArray path, std::optional<api::Query>
     return send("DELETE", std::move(path), std::move(query));
 }
 
-QCoro::Task<HttpReply> ApiClient::sendJson(QByteArray method, QByteArray path, Json body,
-                                           std::optional<api::Query> query)
+QCoro::Task<HttpReply> ApiClient::sendJson(
+    QByteArray method, QByteArray path, Json body, std::optional<api::Query> query)
 {
-    return send(std::move(method), std::move(path), std::move(query),
-                QByteArray::fromStdString(body.dump()));
+    return send(std::move(method), std::move(path), std::move(query), QByteArray::fromStdString(body.dump()));
 }
 
 // ---- live stream addresses
@@ -135,8 +138,8 @@ QUrl ApiClient::streamUri(const QByteArray& path, api::Query query) const
     // Same host and port as the REST address; only the scheme and path change.
     QUrl base(baseUrl);
     base.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-    const QByteArray origin = base.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                                             | QUrl::RemoveUserInfo);
+    const QByteArray origin
+        = base.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     return QUrl::fromEncoded(origin + path + '?' + query.encoded(), QUrl::StrictMode);
 }
 
@@ -154,9 +157,7 @@ QUrl ApiClient::serverStreamUri(const QString& serverId) const
 }
 
 QUrl ApiClient::containerLogsStreamUri(const QString& serverId, const QString& containerId,
-                                       const std::optional<QDateTime>& since,
-                                       const std::optional<QDateTime>& until,
-                                       const QStringList& with) const
+    const std::optional<QDateTime>& since, const std::optional<QDateTime>& until, const QStringList& with) const
 {
     api::Query q = tokenQuery(token);
     if (since)
@@ -165,9 +166,7 @@ QUrl ApiClient::containerLogsStreamUri(const QString& serverId, const QString& c
         q.add(QStringLiteral("until"), until->toUTC().toString(Qt::ISODateWithMs));
     if (!with.isEmpty())
         q.add(QStringLiteral("with"), with.join(QLatin1Char(',')));
-    return streamUri("/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId)
-                         + "/logs/stream",
-                     q);
+    return streamUri("/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId) + "/logs/stream", q);
 }
 
 QUrl ApiClient::containerExecUri(const QString& serverId, const QString& containerId) const

@@ -69,9 +69,8 @@ public:
     // ---- live stream addresses
     QUrl serverStreamUri(const QString& serverId) const;
     QUrl containerLogsStreamUri(const QString& serverId, const QString& containerId,
-                                const std::optional<QDateTime>& since = {},
-                                const std::optional<QDateTime>& until = {},
-                                const QStringList& with = {}) const;
+        const std::optional<QDateTime>& since = {}, const std::optional<QDateTime>& until = {},
+        const QStringList& with = {}) const;
     QUrl containerExecUri(const QString& serverId, const QString& containerId) const;
     QUrl hostExecUri(const QString& serverId) const;
     QUrl buildStreamUri(const QString& buildId) const;
@@ -88,12 +87,12 @@ public:
     // an empty one) and returns the complete reply. No HTTP status at all raises
     // NetworkException.
     QCoro::Task<HttpReply> send(QByteArray method, QByteArray path, std::optional<api::Query> query = {},
-                                std::optional<QByteArray> body = {}, Headers headers = Headers::Standard);
+        std::optional<QByteArray> body = {}, Headers headers = Headers::Standard);
     QCoro::Task<HttpReply> get(QByteArray path, std::optional<api::Query> query = {});
     QCoro::Task<HttpReply> del(QByteArray path, std::optional<api::Query> query = {});
     // A JSON body with the standard headers.
-    QCoro::Task<HttpReply> sendJson(QByteArray method, QByteArray path, Json body,
-                                    std::optional<api::Query> query = {});
+    QCoro::Task<HttpReply> sendJson(
+        QByteArray method, QByteArray path, Json body, std::optional<api::Query> query = {});
 
     // ==== endpoint operations, one section per area ====
 
@@ -126,27 +125,26 @@ public:
 
     // ---- containers
     QCoro::Task<QList<FleetContainer>> listContainers(ContainerListFilter filter = {});
-    QCoro::Task<QList<BulkActionResult>> bulkContainerAction(QList<BulkActionTarget> targets, QString action,
-                                                             bool force = false);
+    QCoro::Task<QList<BulkActionResult>> bulkContainerAction(
+        QList<BulkActionTarget> targets, QString action, bool force = false);
     QCoro::Task<ContainerDetail> inspectContainer(QString serverId, QString containerId);
     // "start", "stop", "restart", "pause", "resume", "kill" or "remove".
-    QCoro::Task<ContainerOpResult> containerAction(QString serverId, QString containerId, QString action,
-                                                   bool force = false);
+    QCoro::Task<ContainerOpResult> containerAction(
+        QString serverId, QString containerId, QString action, bool force = false);
     QCoro::Task<ContainerOpResult> createContainer(QString serverId, ContainerConfig config);
     QCoro::Task<ContainerOpResult> recreateContainer(QString serverId, QString containerId, ContainerConfig config);
     QCoro::Task<ContainerOpResult> cloneContainer(QString serverId, QString containerId, QString newName);
     QCoro::Task<ContainerOpResult> renameContainer(QString serverId, QString containerId, QString newName);
     QCoro::Task<ContainerOpResult> updateResourceLimits(QString serverId, QString containerId, ResourceLimits limits);
-    QCoro::Task<ContainerOpResult> updateRestartPolicy(QString serverId, QString containerId, QString policyName,
-                                                       qint64 maxRetryCount);
+    QCoro::Task<ContainerOpResult> updateRestartPolicy(
+        QString serverId, QString containerId, QString policyName, qint64 maxRetryCount);
     QCoro::Task<ContainerOpResult> rollbackContainer(QString serverId, QString containerId);
     QCoro::Task<QList<ImageRollbackEntry>> listImageRollbackHistory(QString serverId, QString containerId);
     QCoro::Task<QList<ContainerEvent>> listContainerEvents(QString serverId, QString containerId);
     QCoro::Task<QList<ContainerResourceUsage>> getContainerMetrics(QString serverId, QString containerId);
     // The log text as the control plane sends it.
     QCoro::Task<QString> downloadContainerLogs(QString serverId, QString containerId,
-                                               std::optional<QDateTime> since = {},
-                                               std::optional<QDateTime> until = {});
+        std::optional<QDateTime> since = {}, std::optional<QDateTime> until = {});
     QCoro::Task<LogAnalysis> analyzeContainerLogs(QString serverId, QString containerId);
     // Whether log analysis is available; any status but 200 means no.
     QCoro::Task<bool> aiConfigured();
@@ -154,9 +152,8 @@ public:
     QCoro::Task<QList<Schedule>> listSchedules(QString containerId);
     // The new schedule's id.
     QCoro::Task<QString> createSchedule(QString action, QString containerId, QString containerName,
-                                        QString scheduleType, QString serverId,
-                                        std::optional<QString> cronExpr = {},
-                                        std::optional<QDateTime> runOnceAt = {});
+        QString scheduleType, QString serverId, std::optional<QString> cronExpr = {},
+        std::optional<QDateTime> runOnceAt = {});
     QCoro::Task<void> updateScheduleEnabled(QString scheduleId, bool enabled);
     QCoro::Task<void> deleteSchedule(QString scheduleId);
 
@@ -189,8 +186,8 @@ public:
     QCoro::Task<NetworkOpResult> createNetwork(QString serverId, QString driver, bool internal, QString name);
     QCoro::Task<NetworkOpResult> removeNetwork(QString serverId, QString networkId);
     QCoro::Task<NetworkOpResult> connectContainerToNetwork(QString serverId, QString networkId, QString containerId);
-    QCoro::Task<NetworkOpResult> disconnectContainerFromNetwork(QString serverId, QString networkId,
-                                                                QString containerId);
+    QCoro::Task<NetworkOpResult> disconnectContainerFromNetwork(
+        QString serverId, QString networkId, QString containerId);
     QCoro::Task<QList<VolumeSummary>> listVolumes(QString serverId = {});
     QCoro::Task<VolumeSummary> inspectVolume(QString serverId, QString volumeName);
     QCoro::Task<VolumeOpResult> createVolume(QString serverId, QString driver, QString name);
@@ -211,8 +208,8 @@ public:
     QCoro::Task<void> deleteContainerAlertRule(QString ruleId);
     QCoro::Task<void> acknowledgeContainerAlert(QString alertId);
     // With limits, all four are sent as query keys (zeros included).
-    QCoro::Task<ContainerInsights> getContainerInsights(QString serverId, QString containerId,
-                                                        std::optional<ResourceLimits> currentLimits = {});
+    QCoro::Task<ContainerInsights> getContainerInsights(
+        QString serverId, QString containerId, std::optional<ResourceLimits> currentLimits = {});
 
     // ---- kubernetes and helm
     // Answers are raw JSON objects (lists: every element an object). Cluster ids,
@@ -227,12 +224,12 @@ public:
     QCoro::Task<Json> kubernetesOverview(QString clusterId, std::optional<QString> ns = {});
     QCoro::Task<QString> kubernetesPodLogs(QString clusterId, QString ns, QString pod);
     QCoro::Task<Json> deployKubernetesWorkload(QString clusterId, Json request, bool dryRun = false);
-    QCoro::Task<Json> updateKubernetesWorkload(QString clusterId, QString ns, QString name, Json request,
-                                               bool dryRun = false);
+    QCoro::Task<Json> updateKubernetesWorkload(
+        QString clusterId, QString ns, QString name, Json request, bool dryRun = false);
     QCoro::Task<void> deleteKubernetesWorkload(QString clusterId, QString ns, QString name);
     QCoro::Task<QList<Json>> kubernetesRevisions(QString clusterId, QString ns, QString name);
-    QCoro::Task<void> rollbackKubernetesWorkload(QString clusterId, QString ns, QString name, qint64 revision,
-                                                 bool dryRun = false);
+    QCoro::Task<void> rollbackKubernetesWorkload(
+        QString clusterId, QString ns, QString name, qint64 revision, bool dryRun = false);
     QCoro::Task<Json> deployKubernetesOllama(QString clusterId, Json request, bool dryRun = false);
     QCoro::Task<QList<Json>> kubernetesHelmReleases(QString clusterId, QString ns);
     QCoro::Task<QList<Json>> kubernetesHelmHistory(QString clusterId, QString ns, QString release);
@@ -254,36 +251,31 @@ public:
     QCoro::Task<ComposeGitSyncResult> syncComposeFile(QString composeFileId);
     QCoro::Task<QList<EnvVarGroup>> listEnvVarGroups();
     QCoro::Task<EnvVarGroup> createEnvVarGroup(QString name, QString environment, QList<EnvVariable> variables);
-    QCoro::Task<EnvVarGroup> updateEnvVarGroup(QString groupId, QString name, QString environment,
-                                               QList<EnvVariable> variables);
+    QCoro::Task<EnvVarGroup> updateEnvVarGroup(
+        QString groupId, QString name, QString environment, QList<EnvVariable> variables);
     QCoro::Task<void> deleteEnvVarGroup(QString groupId);
 
     // ---- deployments
     // Every filter left empty sends an empty query (the address ends with "?").
     QCoro::Task<QList<DeploymentSummary>> listDeployments(std::optional<QString> environment = {},
-                                                          std::optional<QString> phase = {}, QString q = {},
-                                                          bool includeRemoved = false);
+        std::optional<QString> phase = {}, QString q = {}, bool includeRemoved = false);
     QCoro::Task<DeploymentDetail> getDeploymentDetail(QString deploymentId);
     QCoro::Task<GitReport> getDeploymentGitReport();
     // action: "start", "stop", "restart" or "remove"; the reply object is the caller's to read.
     QCoro::Task<Json> deploymentAction(QString deploymentId, QString action);
     // The gated actions: 200 or 202 give an outcome; a closed window raises MaintenanceWindowException.
     QCoro::Task<DeploymentActionOutcome> createComposeDeployment(QString composeFileId, QMap<QString, QString> env,
-                                                                 DeploymentMetadata metadata, QString serverId,
-                                                                 GateOptions gate = {});
+        DeploymentMetadata metadata, QString serverId, GateOptions gate = {});
     QCoro::Task<DeploymentActionOutcome> redeployDeployment(QString deploymentId, GateOptions gate = {});
-    QCoro::Task<DeploymentActionOutcome> redeployService(QString deploymentId, QString service,
-                                                         GateOptions gate = {});
-    QCoro::Task<DeploymentActionOutcome> scaleService(QString deploymentId, QString service, qint64 replicas,
-                                                      GateOptions gate = {});
+    QCoro::Task<DeploymentActionOutcome> redeployService(QString deploymentId, QString service, GateOptions gate = {});
+    QCoro::Task<DeploymentActionOutcome> scaleService(
+        QString deploymentId, QString service, qint64 replicas, GateOptions gate = {});
     // The caller gives exactly one of revision, versionId and gitCommit.
     QCoro::Task<DeploymentActionOutcome> rollbackDeployment(QString deploymentId, GateOptions gate,
-                                                            std::optional<qint64> revision = {},
-                                                            std::optional<QString> versionId = {},
-                                                            std::optional<QString> gitCommit = {});
-    QCoro::Task<DeploymentActionOutcome> promoteDeployment(QString deploymentId, QString environment,
-                                                           GateOptions gate, DeploymentMetadata metadata,
-                                                           QString serverId);
+        std::optional<qint64> revision = {}, std::optional<QString> versionId = {},
+        std::optional<QString> gitCommit = {});
+    QCoro::Task<DeploymentActionOutcome> promoteDeployment(
+        QString deploymentId, QString environment, GateOptions gate, DeploymentMetadata metadata, QString serverId);
     QCoro::Task<void> updateDeploymentMetadata(QString deploymentId, DeploymentMetadata metadata);
     QCoro::Task<QList<DeploymentRevision>> listDeploymentRevisions(QString deploymentId);
     QCoro::Task<DeploymentRevision> getDeploymentRevision(QString deploymentId, qint64 revision);
@@ -297,7 +289,6 @@ private:
     QCoro::Task<DeploymentActionOutcome> postAction(QByteArray path, Json body);
 
 public:
-
     // ---- builds, stacks and backups
     QCoro::Task<ImageBuild> getBuild(QString buildId);
     QCoro::Task<QList<ImageBuild>> listDeploymentBuilds(QString deploymentId);
@@ -315,13 +306,11 @@ public:
     // ---- git repositories and reports
     QCoro::Task<QList<GitRepository>> listGitRepositories();
     // An empty token sends no "token" key.
-    QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> createGitRepository(QString defaultBranch, QString name,
-                                                                              QString provider, QString token,
-                                                                              QString url, QString username);
+    QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> createGitRepository(
+        QString defaultBranch, QString name, QString provider, QString token, QString url, QString username);
     // Without a token the stored one is kept.
     QCoro::Task<GitRepository> updateGitRepository(QString repositoryId, QString defaultBranch, QString name,
-                                                   QString provider, std::optional<QString> token, QString url,
-                                                   QString username);
+        QString provider, std::optional<QString> token, QString url, QString username);
     QCoro::Task<void> deleteGitRepository(QString repositoryId);
     QCoro::Task<GitWebhookInfo> getGitWebhook(QString repositoryId);
     QCoro::Task<GitWebhookInfo> rotateGitWebhookSecret(QString repositoryId);
@@ -329,7 +318,7 @@ public:
     QCoro::Task<GitFilePreview> previewGitFile(QString repositoryId, QString path, QString ref);
     QCoro::Task<ComposeFile> importGitComposeFile(QString repositoryId, QString name, QString path, QString ref);
     QCoro::Task<ComposeFile> generateGitComposeFile(QString repositoryId, QString contextPath, QString dockerfile,
-                                                    QStringList envKeys, QString name, qint64 port, QString ref);
+        QStringList envKeys, QString name, qint64 port, QString ref);
     // An empty ref sends "limit" alone.
     QCoro::Task<QList<GitCommit>> listComposeFileCommits(QString composeFileId, QString ref);
 
@@ -337,12 +326,12 @@ public:
     QCoro::Task<QList<EnvironmentPolicy>> listEnvironmentPolicies();
     QCoro::Task<void> updateEnvironmentPolicy(EnvironmentPolicy policy);
     // One page of at most 100 events; `before` is the id of the last event already held.
-    QCoro::Task<QList<AuditEvent>> listAuditEvents(std::optional<qint64> before = {},
-                                                   std::optional<QString> entityType = {}, QString q = {});
+    QCoro::Task<QList<AuditEvent>> listAuditEvents(
+        std::optional<qint64> before = {}, std::optional<QString> entityType = {}, QString q = {});
 
     // ---- deployment preview and drift
-    QCoro::Task<DeploymentPreview> previewDeployment(QString composeFileId, QMap<QString, QString> env,
-                                                     QString serverId);
+    QCoro::Task<DeploymentPreview> previewDeployment(
+        QString composeFileId, QMap<QString, QString> env, QString serverId);
     QCoro::Task<DriftReport> getDeploymentDrift(QString deploymentId);
 
     // ---- databases
@@ -353,17 +342,17 @@ public:
     QCoro::Task<DatabaseCreateResult> createDatabase(DatabaseRequest request);
     QCoro::Task<void> removeDatabase(QString databaseId);
     // A gated change: a closed maintenance window raises MaintenanceWindowException.
-    QCoro::Task<DeploymentActionOutcome> reconfigureDatabase(QString databaseId, GateOptions gate, QString version,
-                                                             qint64 memoryMb, double cpus, qint64 storageGb);
+    QCoro::Task<DeploymentActionOutcome> reconfigureDatabase(
+        QString databaseId, GateOptions gate, QString version, qint64 memoryMb, double cpus, qint64 storageGb);
     // The body's order: "cron" (empty for no schedule), "consistent", "retentionDays", "retentionCount".
-    QCoro::Task<DatabaseInstance> updateDatabaseBackupPolicy(QString databaseId, QString cron, bool consistent,
-                                                             qint64 retentionDays, qint64 retentionCount);
+    QCoro::Task<DatabaseInstance> updateDatabaseBackupPolicy(
+        QString databaseId, QString cron, bool consistent, qint64 retentionDays, qint64 retentionCount);
     // Without a consistency choice the POST carries no body at all. Yields the backup id.
     QCoro::Task<QString> backupDatabase(QString databaseId, std::optional<bool> consistent = {});
     QCoro::Task<QString> createPostgresLogicalBackup(QString databaseId);
     QCoro::Task<void> refreshDatabaseFromBackup(QString databaseId, QString backupId);
-    QCoro::Task<DeploymentActionOutcome> migratePostgresFromBackup(QString databaseId, QString backupId,
-                                                                   GateOptions gate = {});
+    QCoro::Task<DeploymentActionOutcome> migratePostgresFromBackup(
+        QString databaseId, QString backupId, GateOptions gate = {});
     QCoro::Task<QList<DatabaseCredential>> listDatabaseCredentials(QString databaseId);
     // The lifetime is sent in whole minutes, the remainder dropped.
     QCoro::Task<DatabaseCredential> createTemporaryCredential(QString databaseId, std::chrono::milliseconds lifetime);
@@ -376,8 +365,7 @@ public:
     QCoro::Task<void> revokeSecret(QString secretId);
     QCoro::Task<QList<SecretGrant>> listSecretGrants(QString secretId);
     // Yields the secret's grants after the change; no expiry shares without end.
-    QCoro::Task<QList<SecretGrant>> shareSecret(QString secretId, QString userId,
-                                                std::optional<QDateTime> expiry = {});
+    QCoro::Task<QList<SecretGrant>> shareSecret(QString secretId, QString userId, std::optional<QDateTime> expiry = {});
     QCoro::Task<void> unshareSecret(QString secretId, QString userId);
     QCoro::Task<QList<DirectoryUser>> listUserDirectory();
 
@@ -394,11 +382,9 @@ public:
     // limit -1: no limit.
     QCoro::Task<void> postgresSetConnectionLimit(QString databaseId, QString database, qint64 limit);
     // permission: "read", "write" or "none".
-    QCoro::Task<void> postgresSetPermission(QString databaseId, QString userName, QString database,
-                                            QString permission);
+    QCoro::Task<void> postgresSetPermission(QString databaseId, QString userName, QString database, QString permission);
     // Yields the id of the vault credential holding the new user's password.
-    QCoro::Task<QString> postgresCreateUser(QString databaseId, QString userName, QString database,
-                                            QString permission);
+    QCoro::Task<QString> postgresCreateUser(QString databaseId, QString userName, QString database, QString permission);
     // The result as CSV text, unchanged.
     QCoro::Task<QString> postgresQuery(QString databaseId, QString sql, QString database);
     QCoro::Task<void> postgresCreateDatabase(QString databaseId, QString name);

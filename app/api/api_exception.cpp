@@ -3,8 +3,9 @@
 #include "api/json.h"
 
 ApiException::ApiException(int statusCode_, QString error_)
-    : statusCode(statusCode_), error(std::move(error_)),
-      what_(QStringLiteral("ApiException(%1): %2").arg(statusCode).arg(error).toStdString())
+    : statusCode(statusCode_)
+    , error(std::move(error_))
+    , what_(QStringLiteral("ApiException(%1): %2").arg(statusCode).arg(error).toStdString())
 {
 }
 
@@ -20,22 +21,23 @@ const char* ApiException::what() const noexcept
     return what_.c_str();
 }
 
-MaintenanceWindowException::MaintenanceWindowException(int statusCode, QString error,
-                                                       std::optional<QDateTime> nextWindow_,
-                                                       bool canOverride_)
-    : ApiException(statusCode, std::move(error)), nextWindow(std::move(nextWindow_)),
-      canOverride(canOverride_)
+MaintenanceWindowException::MaintenanceWindowException(
+    int statusCode, QString error, std::optional<QDateTime> nextWindow_, bool canOverride_)
+    : ApiException(statusCode, std::move(error))
+    , nextWindow(std::move(nextWindow_))
+    , canOverride(canOverride_)
 {
 }
 
-UnsavedCredentialException::UnsavedCredentialException(int statusCode, QString error,
-                                                       QString newPassword_)
-    : ApiException(statusCode, std::move(error)), newPassword(std::move(newPassword_))
+UnsavedCredentialException::UnsavedCredentialException(int statusCode, QString error, QString newPassword_)
+    : ApiException(statusCode, std::move(error))
+    , newPassword(std::move(newPassword_))
 {
 }
 
 NetworkException::NetworkException(QString message_)
-    : message(std::move(message_)), what_(message.toStdString())
+    : message(std::move(message_))
+    , what_(message.toStdString())
 {
 }
 

@@ -25,8 +25,7 @@ private:
 // A gated change refused outside the maintenance window.
 class MaintenanceWindowException : public ApiException {
 public:
-    MaintenanceWindowException(int statusCode, QString error, std::optional<QDateTime> nextWindow,
-                               bool canOverride);
+    MaintenanceWindowException(int statusCode, QString error, std::optional<QDateTime> nextWindow, bool canOverride);
 
     std::optional<QDateTime> nextWindow;
     bool canOverride = false;

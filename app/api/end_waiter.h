@@ -9,10 +9,13 @@
 // whichever comes first, and resumes exactly once. A coroutine waiting on a
 // reply or a dialog that is deleted under it thus resumes instead of leaking
 // its frame; after resuming it checks whether the object still exists.
-template <typename Object, typename Signal>
-class EndWaiter {
+template <typename Object, typename Signal> class EndWaiter {
 public:
-    EndWaiter(Object* object, Signal signal) : object_(object), signal_(signal) {}
+    EndWaiter(Object* object, Signal signal)
+        : object_(object)
+        , signal_(signal)
+    {
+    }
 
     bool await_ready() const noexcept { return object_.isNull(); }
 
@@ -35,7 +38,8 @@ public:
         // resumes from the event loop, once the destruction is over and its guards read null.
         state_->destroyed = QObject::connect(object_.data(), &QObject::destroyed, [resume] {
             if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [resume] { resume(false); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app, [resume] { resume(false); }, Qt::QueuedConnection);
             else
                 resume(false);
         });

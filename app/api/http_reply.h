@@ -35,8 +35,7 @@ void expectStatus(const HttpReply& reply, std::initializer_list<int> accepted, F
 // Operation-result decoding: a JSON object with "success" (whatever its value)
 // is a result; anything else raises ApiException with the status.
 Json opResultObject(const HttpReply& reply);
-template <typename T>
-T decodeOpResult(const HttpReply& reply)
+template <typename T> T decodeOpResult(const HttpReply& reply)
 {
     return T::fromJson(opResultObject(reply));
 }

@@ -63,8 +63,8 @@ QByteArray formEncode(const QString& component)
     out.reserve(utf8.size());
     for (char ch : utf8) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '.' || c == '_' || c == '~')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~')
             out.append(char(c));
         else if (c == ' ')
             out.append('+');

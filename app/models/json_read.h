@@ -55,8 +55,7 @@ QMap<QString, QString> textMap(const Json& o, const char* key);
 // The raw value (null when absent); for members the records keep as JSON.
 Json raw(const Json& o, const char* key);
 
-template <typename T>
-QList<T> listOf(const Json& array)
+template <typename T> QList<T> listOf(const Json& array)
 {
     if (!array.is_array())
         typeError("expected a JSON array");
@@ -67,32 +66,28 @@ QList<T> listOf(const Json& array)
     return out;
 }
 
-template <typename T>
-QList<T> list(const Json& o, const char* key)
+template <typename T> QList<T> list(const Json& o, const char* key)
 {
     if (!has(o, key))
         return {};
     return listOf<T>(o.at(key));
 }
 
-template <typename T>
-QList<T> reqList(const Json& o, const char* key)
+template <typename T> QList<T> reqList(const Json& o, const char* key)
 {
     if (!has(o, key))
         typeError(std::string("missing list \"") + key + "\"");
     return listOf<T>(o.at(key));
 }
 
-template <typename T>
-std::optional<T> optRecord(const Json& o, const char* key)
+template <typename T> std::optional<T> optRecord(const Json& o, const char* key)
 {
     if (!has(o, key))
         return std::nullopt;
     return T::fromJson(object(o.at(key)));
 }
 
-template <typename T>
-T reqRecord(const Json& o, const char* key)
+template <typename T> T reqRecord(const Json& o, const char* key)
 {
     if (!has(o, key))
         typeError(std::string("missing object \"") + key + "\"");
@@ -106,10 +101,16 @@ namespace jw {
 
 // UTC ISO-8601 with milliseconds and a trailing Z.
 std::string instant(const QDateTime& t);
-inline std::string str(const QString& s) { return s.toStdString(); }
+inline std::string str(const QString& s)
+{
+    return s.toStdString();
+}
 Json texts(const QStringList& list);
 Json textMap(const QMap<QString, QString>& map);
-inline Json optText(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
+inline Json optText(const std::optional<QString>& s)
+{
+    return s ? Json(s->toStdString()) : Json(nullptr);
+}
 
 } // namespace jw
 

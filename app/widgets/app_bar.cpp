@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-AppBar::AppBar(QWidget* page, const QString& title, bool back) : QFrame(page)
+AppBar::AppBar(QWidget* page, const QString& title, bool back)
+    : QFrame(page)
 {
     AppTheme::setRole(this, "appBar");
     setFixedHeight(56);

@@ -1,7 +1,7 @@
 #include "widgets/busy_button.h"
 
-#include "widgets/progress_spinner.h"
 #include "theme/app_theme.h"
+#include "widgets/progress_spinner.h"
 
 BusyButton::BusyButton(const QString& label, QWidget* parent)
     : BusyButton(label, 16, parent)
@@ -9,7 +9,9 @@ BusyButton::BusyButton(const QString& label, QWidget* parent)
 }
 
 BusyButton::BusyButton(const QString& label, int spinnerSize, QWidget* parent)
-    : QPushButton(label, parent), label_(label), spinner_(new ProgressSpinner(spinnerSize, this))
+    : QPushButton(label, parent)
+    , label_(label)
+    , spinner_(new ProgressSpinner(spinnerSize, this))
 {
     AppTheme::setRole(this, "filled");
     setAutoDefault(false);

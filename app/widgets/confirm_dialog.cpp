@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel,
-                             bool destructive, QWidget* parent)
+ConfirmDialog::ConfirmDialog(
+    const QString& title, const QString& text, const QString& confirmLabel, bool destructive, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(title);
@@ -20,8 +20,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     auto* heading = AppText::label(title, AppText::headlineSmall(), this);
     heading->setTextFormat(Qt::PlainText);
     layout->addWidget(heading);
-    auto* body = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant),
-                                this);
+    auto* body
+        = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), this);
     body->setObjectName(QStringLiteral("dialogText"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);

@@ -10,7 +10,7 @@ class ConfirmDialog : public QDialog {
 
 public:
     ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, bool destructive,
-                  QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     // Names the rejecting button otherwise, e.g. "Back" where declining returns to a form.
     void setCancelLabel(const QString& label);

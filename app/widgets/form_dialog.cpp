@@ -13,9 +13,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FormDialog::FormDialog(const QString& title, const QString& actionLabel, QString failurePrefix, int fieldWidth,
-                       QWidget* parent)
-    : QDialog(parent), failurePrefix_(std::move(failurePrefix))
+FormDialog::FormDialog(
+    const QString& title, const QString& actionLabel, QString failurePrefix, int fieldWidth, QWidget* parent)
+    : QDialog(parent)
+    , failurePrefix_(std::move(failurePrefix))
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);

@@ -19,8 +19,8 @@ public:
     bool isBusy() const { return busy_; }
 
 protected:
-    FormDialog(const QString& title, const QString& actionLabel, QString failurePrefix, int fieldWidth,
-               QWidget* parent);
+    FormDialog(
+        const QString& title, const QString& actionLabel, QString failurePrefix, int fieldWidth, QWidget* parent);
 
     // Appends a field (or any widget) to the field column, above the error line.
     void addField(QWidget* field);

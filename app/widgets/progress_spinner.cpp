@@ -5,7 +5,9 @@
 #include <QPainter>
 
 ProgressSpinner::ProgressSpinner(int size, QWidget* parent)
-    : QWidget(parent), size_(size), color_(AppTheme::current().colors.primary)
+    : QWidget(parent)
+    , size_(size)
+    , color_(AppTheme::current().colors.primary)
 {
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("Loading"));

@@ -15,12 +15,12 @@
 #include "widgets/summary_stat.h"
 #include "widgets/text_field.h"
 
+#include "test_main.h"
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
-#include "test_main.h"
 
 namespace tst_alerts {
 
@@ -99,8 +99,7 @@ QColor labelColor(const SummaryStat* stat)
     return {};
 }
 
-template <typename D>
-D* shownDialog(QWidget* owner)
+template <typename D> D* shownDialog(QWidget* owner)
 {
     for (D* d : owner->findChildren<D*>())
         if (d->isVisible())
@@ -207,7 +206,8 @@ class TestAlerts : public QObject {
         setField(dialog, QStringLiteral("For at least"), duration);
         const int before = fake->countOf("POST", "/api/container-alert-rules");
         test::button(dialog, QStringLiteral("Save"))->click();
-        if (!QTest::qWaitFor([&] { return !shownDialog<AlertRuleDialog>(parent.get()) || !dialogError(dialog).isEmpty(); }))
+        if (!QTest::qWaitFor(
+                [&] { return !shownDialog<AlertRuleDialog>(parent.get()) || !dialogError(dialog).isEmpty(); }))
             return {QStringLiteral("timed out"), {}};
         if (shownDialog<AlertRuleDialog>(parent.get())) {
             const QString error = dialogError(dialog);
@@ -243,16 +243,40 @@ private slots:
     {
         serve(FakeJson::array({
                   alertJson({.id = "a1", .ruleName = "High CPU"}),
-                  alertJson({.id = "a2", .serverId = "srv-2", .serverName = "", .containerName = "postgres",
-                      .metric = "memory", .severity = "critical", .acknowledged = true}),
-                  alertJson({.id = "a3", .kind = "anomaly", .anomalyKind = "leak", .serverId = "srv-gone",
-                      .serverName = "", .containerName = "worker", .metric = "memory"}),
-                  alertJson({.id = "a4", .kind = "anomaly", .anomalyKind = "spike", .metric = "pids",
-                      .severity = "critical", .startedAgo = 3600 + 45, .resolvedAgo = 3600, .acknowledged = true}),
-                  alertJson({.id = "a5", .kind = "anomaly", .anomalyKind = "spike", .metric = "cpu",
-                      .startedAgo = 7200 + 750, .resolvedAgo = 7200}),
-                  alertJson({.id = "a6", .kind = "anomaly", .anomalyKind = "spike", .metric = "disk",
-                      .startedAgo = 10 * 3600 + 7500, .resolvedAgo = 10 * 3600}),
+                  alertJson({.id = "a2",
+                      .serverId = "srv-2",
+                      .serverName = "",
+                      .containerName = "postgres",
+                      .metric = "memory",
+                      .severity = "critical",
+                      .acknowledged = true}),
+                  alertJson({.id = "a3",
+                      .kind = "anomaly",
+                      .anomalyKind = "leak",
+                      .serverId = "srv-gone",
+                      .serverName = "",
+                      .containerName = "worker",
+                      .metric = "memory"}),
+                  alertJson({.id = "a4",
+                      .kind = "anomaly",
+                      .anomalyKind = "spike",
+                      .metric = "pids",
+                      .severity = "critical",
+                      .startedAgo = 3600 + 45,
+                      .resolvedAgo = 3600,
+                      .acknowledged = true}),
+                  alertJson({.id = "a5",
+                      .kind = "anomaly",
+                      .anomalyKind = "spike",
+                      .metric = "cpu",
+                      .startedAgo = 7200 + 750,
+                      .resolvedAgo = 7200}),
+                  alertJson({.id = "a6",
+                      .kind = "anomaly",
+                      .anomalyKind = "spike",
+                      .metric = "disk",
+                      .startedAgo = 10 * 3600 + 7500,
+                      .resolvedAgo = 10 * 3600}),
               }),
             threeRules());
         auto screen = loadedScreen(true);
@@ -288,14 +312,16 @@ private slots:
         for (int i = 0; i < cards.size(); ++i) {
             const Expected& e = expected[i];
             AlertCard* card = cards[i];
-            const QString at = QStringLiteral("card %1: ").arg(i) + test::visibleTexts(card).join(QStringLiteral(" | "));
+            const QString at
+                = QStringLiteral("card %1: ").arg(i) + test::visibleTexts(card).join(QStringLiteral(" | "));
             QVERIFY2(card->findChild<StatusPill*>()->label() == e.pill, qPrintable(at));
             QVERIFY2(test::showsText(card, e.title), qPrintable(at));
             QVERIFY2(test::showsText(card, e.place), qPrintable(at));
             QVERIFY2(test::showsText(card, QStringLiteral("message of a%1").arg(i + 1)), qPrintable(at));
             QVERIFY2(test::showsText(card, e.time), qPrintable(at));
             QVERIFY2(test::showsText(card, QStringLiteral("· acknowledged")) == e.acknowledgedMark, qPrintable(at));
-            QVERIFY2((test::button(card, QStringLiteral("Acknowledge")) != nullptr) == e.acknowledgeButton, qPrintable(at));
+            QVERIFY2(
+                (test::button(card, QStringLiteral("Acknowledge")) != nullptr) == e.acknowledgeButton, qPrintable(at));
         }
         QCOMPARE(cards[1]->findChild<StatusPill*>()->tone(), StatusTone::Failed);
         QCOMPARE(cards[3]->findChild<StatusPill*>()->tone(), StatusTone::Healthy);
@@ -306,7 +332,8 @@ private slots:
         serve(FakeJson::array(), threeRules());
         auto screen = loadedScreen(false);
         QVERIFY(test::showsText(screen.get(), QStringLiteral("No alerts firing")));
-        QVERIFY(test::showsText(screen.get(), QStringLiteral("Every running container is within its rules and usual usage.")));
+        QVERIFY(test::showsText(
+            screen.get(), QStringLiteral("Every running container is within its rules and usual usage.")));
         const QList<SummaryStat*> stats = screen->findChild<PageIntro*>()->findChildren<SummaryStat*>();
         QCOMPARE(stats.size(), 1);
         QCOMPARE(stats[0]->value() + ' ' + stats[0]->label(), QStringLiteral("0 firing"));
@@ -436,17 +463,18 @@ private slots:
                                    R"("threshold":500.0,"durationSeconds":45,"severity":"warning","enabled":true})";
         for (bool fails : {false, true}) {
             const char* how = fails ? " fails" : " succeeds";
-            QTest::addRow("acknowledge%s", how) << "acknowledge" << fails << QByteArray("POST")
-                                                << "/api/container-alerts/{id}/acknowledge"
-                                                << QByteArray("/api/container-alerts/a1/acknowledge") << QByteArray()
-                                                << "Couldn't acknowledge: ApiException(409): already resolved";
-            QTest::addRow("toggle%s", how) << "toggle" << fails << QByteArray("PUT") << "/api/container-alert-rules/{id}"
-                                           << QByteArray("/api/container-alert-rules/r3") << toggled
-                                           << "Couldn't update rule: ApiException(409): already resolved";
-            QTest::addRow("delete%s", how) << "delete" << fails << QByteArray("DELETE")
-                                           << "/api/container-alert-rules/{id}"
-                                           << QByteArray("/api/container-alert-rules/r3") << QByteArray()
-                                           << "Couldn't delete rule: ApiException(409): already resolved";
+            QTest::addRow("acknowledge%s", how)
+                << "acknowledge" << fails << QByteArray("POST") << "/api/container-alerts/{id}/acknowledge"
+                << QByteArray("/api/container-alerts/a1/acknowledge") << QByteArray()
+                << "Couldn't acknowledge: ApiException(409): already resolved";
+            QTest::addRow("toggle%s", how)
+                << "toggle" << fails << QByteArray("PUT") << "/api/container-alert-rules/{id}"
+                << QByteArray("/api/container-alert-rules/r3") << toggled
+                << "Couldn't update rule: ApiException(409): already resolved";
+            QTest::addRow("delete%s", how)
+                << "delete" << fails << QByteArray("DELETE") << "/api/container-alert-rules/{id}"
+                << QByteArray("/api/container-alert-rules/r3") << QByteArray()
+                << "Couldn't delete rule: ApiException(409): already resolved";
         }
     }
 
@@ -460,7 +488,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, snack);
         serve(FakeJson::array({alertJson({.id = "a1", .ruleName = "High CPU"})}), threeRules());
-        fake->on(method, pattern, fails ? HttpResponse::json(409, {{"error", "already resolved"}}) : HttpResponse::empty(204));
+        fake->on(method, pattern,
+            fails ? HttpResponse::json(409, {{"error", "already resolved"}}) : HttpResponse::empty(204));
         auto screen = loadedScreen(true);
         const int before = loads();
 
@@ -478,7 +507,8 @@ private slots:
                 QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
                 ConfirmDialog* confirm = shownDialog<ConfirmDialog>(screen.get());
                 QVERIFY(test::showsText(confirm, QStringLiteral("Delete \"Forks\"?")));
-                QVERIFY(test::showsText(confirm, QStringLiteral("Its open alerts are resolved; past alerts stay in the history.")));
+                QVERIFY(test::showsText(
+                    confirm, QStringLiteral("Its open alerts are resolved; past alerts stay in the history.")));
                 // Dismissing deletes nothing.
                 QTest::keyClick(confirm, Qt::Key_Escape);
                 QTRY_VERIFY(!shownDialog<ConfirmDialog>(screen.get()));
@@ -587,20 +617,68 @@ private slots:
         const QString number = QStringLiteral("Threshold must be a non-negative number.");
         const QString memory = QStringLiteral("Memory is a percentage of the limit (0–100).");
         const QString duration = QStringLiteral("Duration must be 0–180 minutes.");
-        QTest::newRow("blank name before a bad threshold") << "   " << "cpu" << "x" << "x" << "Give the rule a name." << 0.0 << 0ll;
-        QTest::newRow("not a number") << "n" << "cpu" << "abc" << "5" << number << 0.0 << 0ll;
-        QTest::newRow("empty threshold") << "n" << "cpu" << "" << "5" << number << 0.0 << 0ll;
-        QTest::newRow("negative") << "n" << "memory" << "-1" << "5" << number << 0.0 << 0ll;
-        QTest::newRow("memory 100.5 before the duration") << "n" << "memory" << "100.5" << "2.5" << memory << 0.0 << 0ll;
-        QTest::newRow("duration 2.5") << "n" << "memory" << "50" << "2.5" << duration << 0.0 << 0ll;
-        QTest::newRow("duration 181") << "n" << "cpu" << "1" << "181" << duration << 0.0 << 0ll;
-        QTest::newRow("duration -1") << "n" << "cpu" << "1" << "-1" << duration << 0.0 << 0ll;
-        QTest::newRow("duration empty") << "n" << "cpu" << "1" << "" << duration << 0.0 << 0ll;
-        QTest::newRow("memory 100") << "n" << "memory" << "100" << "5" << "" << 100.0 << 300ll;
-        QTest::newRow("memory 50") << "n" << "memory" << " 50 " << "0" << "" << 50.0 << 0ll;
-        QTest::newRow("cpu 0.5 cores") << "n" << "cpu" << "0.5" << "180" << "" << 50.0 << 10800ll;
-        QTest::newRow("cpu 150 cores") << "n" << "cpu" << "150" << "1" << "" << 15000.0 << 60ll;
-        QTest::newRow("pids") << "n" << "pids" << "250" << "2" << "" << 250.0 << 120ll;
+        QTest::newRow("blank name before a bad threshold") << "   "
+                                                           << "cpu"
+                                                           << "x"
+                                                           << "x"
+                                                           << "Give the rule a name." << 0.0 << 0ll;
+        QTest::newRow("not a number") << "n"
+                                      << "cpu"
+                                      << "abc"
+                                      << "5" << number << 0.0 << 0ll;
+        QTest::newRow("empty threshold") << "n"
+                                         << "cpu"
+                                         << ""
+                                         << "5" << number << 0.0 << 0ll;
+        QTest::newRow("negative") << "n"
+                                  << "memory"
+                                  << "-1"
+                                  << "5" << number << 0.0 << 0ll;
+        QTest::newRow("memory 100.5 before the duration") << "n"
+                                                          << "memory"
+                                                          << "100.5"
+                                                          << "2.5" << memory << 0.0 << 0ll;
+        QTest::newRow("duration 2.5") << "n"
+                                      << "memory"
+                                      << "50"
+                                      << "2.5" << duration << 0.0 << 0ll;
+        QTest::newRow("duration 181") << "n"
+                                      << "cpu"
+                                      << "1"
+                                      << "181" << duration << 0.0 << 0ll;
+        QTest::newRow("duration -1") << "n"
+                                     << "cpu"
+                                     << "1"
+                                     << "-1" << duration << 0.0 << 0ll;
+        QTest::newRow("duration empty") << "n"
+                                        << "cpu"
+                                        << "1"
+                                        << "" << duration << 0.0 << 0ll;
+        QTest::newRow("memory 100") << "n"
+                                    << "memory"
+                                    << "100"
+                                    << "5"
+                                    << "" << 100.0 << 300ll;
+        QTest::newRow("memory 50") << "n"
+                                   << "memory"
+                                   << " 50 "
+                                   << "0"
+                                   << "" << 50.0 << 0ll;
+        QTest::newRow("cpu 0.5 cores") << "n"
+                                       << "cpu"
+                                       << "0.5"
+                                       << "180"
+                                       << "" << 50.0 << 10800ll;
+        QTest::newRow("cpu 150 cores") << "n"
+                                       << "cpu"
+                                       << "150"
+                                       << "1"
+                                       << "" << 15000.0 << 60ll;
+        QTest::newRow("pids") << "n"
+                              << "pids"
+                              << "250"
+                              << "2"
+                              << "" << 250.0 << 120ll;
     }
 
     void validation()
@@ -629,13 +707,20 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("thresholdText");
         QTest::addColumn<QString>("durationText");
-        QTest::newRow("cpu 90") << "cpu" << 90.0 << 300ll << "0.9" << "5";
-        QTest::newRow("cpu 150") << "cpu" << 150.0 << 0ll << "1.5" << "0";
-        QTest::newRow("cpu 200") << "cpu" << 200.0 << 59ll << "2" << "0";
-        QTest::newRow("cpu 12.345") << "cpu" << 12.345 << 90ll << "0.12" << "1";
-        QTest::newRow("memory 85.5") << "memory" << 85.5 << 3600ll << "85.5" << "60";
-        QTest::newRow("memory 90") << "memory" << 90.0 << 120ll << "90" << "2";
-        QTest::newRow("pids 500") << "pids" << 500.0 << 45ll << "500" << "0";
+        QTest::newRow("cpu 90") << "cpu" << 90.0 << 300ll << "0.9"
+                                << "5";
+        QTest::newRow("cpu 150") << "cpu" << 150.0 << 0ll << "1.5"
+                                 << "0";
+        QTest::newRow("cpu 200") << "cpu" << 200.0 << 59ll << "2"
+                                 << "0";
+        QTest::newRow("cpu 12.345") << "cpu" << 12.345 << 90ll << "0.12"
+                                    << "1";
+        QTest::newRow("memory 85.5") << "memory" << 85.5 << 3600ll << "85.5"
+                                     << "60";
+        QTest::newRow("memory 90") << "memory" << 90.0 << 120ll << "90"
+                                   << "2";
+        QTest::newRow("pids 500") << "pids" << 500.0 << 45ll << "500"
+                                  << "0";
     }
 
     void storedRuleOpensInOperatorUnits()
@@ -664,7 +749,8 @@ private slots:
             ruleOf(ruleJson("r9", "Old", "srv-gone", "db", "memory", 80, 120, "critical", false)), servers);
         auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("server"))->currentText(), QStringLiteral("All servers"));
-        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("metric"))->currentText(), QStringLiteral("Memory (% of limit)"));
+        QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("metric"))->currentText(),
+            QStringLiteral("Memory (% of limit)"));
         QVERIFY(test::button(dialog, QStringLiteral("Critical"))->isChecked());
         test::button(dialog, QStringLiteral("Warning"))->click();
         test::button(dialog, QStringLiteral("Save"))->click();
@@ -691,8 +777,7 @@ private slots:
         const QList<Case> cases{
             {{}, {}, {}, 12.345, 90},
             {QStringLiteral("0.12 "), QStringLiteral("1"), {}, 12.345, 90}, // retyped as shown
-            {QStringLiteral("0.2"), {}, {}, 20, 90},
-            {{}, QStringLiteral("2"), {}, 12.345, 120},
+            {QStringLiteral("0.2"), {}, {}, 20, 90}, {{}, QStringLiteral("2"), {}, 12.345, 120},
             {{}, {}, QStringLiteral("memory"), 0.12, 90}, // the same text now means percent
         };
         for (const Case& c : cases) {
@@ -723,9 +808,8 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("shown");
         QTest::newRow("refusal") << 422 << QByteArray(R"({"error":"name already used"})") << "name already used";
-        QTest::newRow("maintenance window") << 409
-                                            << QByteArray(R"({"error":"closed","outsideMaintenanceWindow":true})")
-                                            << "closed";
+        QTest::newRow("maintenance window")
+            << 409 << QByteArray(R"({"error":"closed","outsideMaintenanceWindow":true})") << "closed";
         QTest::newRow("not json") << 201 << QByteArray("oops") << "Couldn't save rule: ";
     }
 
@@ -790,12 +874,28 @@ private slots:
         QDir().mkpath(dir);
         serve(FakeJson::array({
                   alertJson({.id = "a1", .ruleName = "High CPU", .startedAgo = 45 * 60}),
-                  alertJson({.id = "a2", .ruleName = "DB memory", .serverId = "srv-2", .serverName = "",
-                      .containerName = "postgres", .metric = "memory", .severity = "critical", .acknowledged = true}),
-                  alertJson({.id = "a3", .kind = "anomaly", .anomalyKind = "leak", .serverId = "srv-gone",
-                      .serverName = "", .containerName = "worker", .metric = "memory", .startedAgo = 6 * 3600}),
-                  alertJson({.id = "a4", .kind = "anomaly", .anomalyKind = "spike", .containerName = "api",
-                      .startedAgo = 3 * 3600, .resolvedAgo = 3 * 3600 - 750}),
+                  alertJson({.id = "a2",
+                      .ruleName = "DB memory",
+                      .serverId = "srv-2",
+                      .serverName = "",
+                      .containerName = "postgres",
+                      .metric = "memory",
+                      .severity = "critical",
+                      .acknowledged = true}),
+                  alertJson({.id = "a3",
+                      .kind = "anomaly",
+                      .anomalyKind = "leak",
+                      .serverId = "srv-gone",
+                      .serverName = "",
+                      .containerName = "worker",
+                      .metric = "memory",
+                      .startedAgo = 6 * 3600}),
+                  alertJson({.id = "a4",
+                      .kind = "anomaly",
+                      .anomalyKind = "spike",
+                      .containerName = "api",
+                      .startedAgo = 3 * 3600,
+                      .resolvedAgo = 3 * 3600 - 750}),
               }),
             threeRules());
         auto screen = loadedScreen(true);
@@ -810,7 +910,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(screen->grab().save(QDir(dir).filePath(QStringLiteral("rules_tab_compact.png"))));
 
-        auto task = showAlertRuleDialog(screen.get(), client, ruleOf(threeRules()[1]), {{"srv-1", "edge-1"}, {"srv-2", "db-2"}});
+        auto task = showAlertRuleDialog(
+            screen.get(), client, ruleOf(threeRules()[1]), {{"srv-1", "edge-1"}, {"srv-2", "db-2"}});
         auto* dialog = shownDialog<AlertRuleDialog>(screen.get());
         setField(dialog, QStringLiteral("Above"), QStringLiteral("120"));
         test::button(dialog, QStringLiteral("Save"))->click();
@@ -821,7 +922,9 @@ private slots:
         test::await(std::move(task));
         auto fresh = showAlertRuleDialog(screen.get(), client, std::nullopt, {{"srv-1", "edge-1"}});
         QCoreApplication::processEvents();
-        QVERIFY(shownDialog<AlertRuleDialog>(screen.get())->grab().save(QDir(dir).filePath(QStringLiteral("rule_dialog_new.png"))));
+        QVERIFY(shownDialog<AlertRuleDialog>(screen.get())
+                    ->grab()
+                    .save(QDir(dir).filePath(QStringLiteral("rule_dialog_new.png"))));
         shownDialog<AlertRuleDialog>(screen.get())->reject();
         test::await(std::move(fresh));
     }

@@ -3,8 +3,8 @@
 #include "models/json_read.h"
 #include "test_support.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_api_client_core {
 
@@ -14,10 +14,7 @@ namespace {
 struct TestOpResult {
     bool success = false;
     QString error;
-    static TestOpResult fromJson(const Json& o)
-    {
-        return {jr::boolean(o, "success"), jr::text(o, "error")};
-    }
+    static TestOpResult fromJson(const Json& o) { return {jr::boolean(o, "success"), jr::text(o, "error")}; }
 };
 
 HttpReply reply(int status, QByteArray body, QByteArray type = "application/json")
@@ -112,8 +109,9 @@ private slots:
             QVERIFY(!e.canOverride);
         }
         try {
-            throwApiError(reply(409, R"({"error":"closed","outsideMaintenanceWindow":true,)"
-                                     R"("nextWindow":"2024-05-01T22:00:00Z","canOverride":true})"));
+            throwApiError(reply(409,
+                R"({"error":"closed","outsideMaintenanceWindow":true,)"
+                R"("nextWindow":"2024-05-01T22:00:00Z","canOverride":true})"));
             QFAIL("no exception");
         } catch (const MaintenanceWindowException& e) {
             QCOMPARE(*e.nextWindow, QDateTime(QDate(2024, 5, 1), QTime(22, 0), Qt::UTC));
@@ -201,12 +199,13 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString eAcute = QString(QChar(0xE9));
         QTest::newRow("json is utf-8") << QByteArray("application/json") << QByteArray("\xC3\xA9") << eAcute;
-        QTest::newRow("no type is latin-1") << QByteArray() << QByteArray("\xC3\xA9")
-                                            << QString(QChar(0xC3)) + QChar(0xA9);
+        QTest::newRow("no type is latin-1")
+            << QByteArray() << QByteArray("\xC3\xA9") << QString(QChar(0xC3)) + QChar(0xA9);
         QTest::newRow("text without charset is latin-1") << QByteArray("text/plain") << QByteArray("\xE9") << eAcute;
-        QTest::newRow("named charset") << QByteArray("text/plain; charset=\"UTF-8\"") << QByteArray("\xC3\xA9") << eAcute;
-        QTest::newRow("unknown charset is latin-1") << QByteArray("text/plain; charset=x-none") << QByteArray("\xE9")
-                                                    << eAcute;
+        QTest::newRow("named charset") << QByteArray("text/plain; charset=\"UTF-8\"") << QByteArray("\xC3\xA9")
+                                       << eAcute;
+        QTest::newRow("unknown charset is latin-1")
+            << QByteArray("text/plain; charset=x-none") << QByteArray("\xE9") << eAcute;
     }
     void replyCharsets()
     {
@@ -216,10 +215,7 @@ private slots:
         QCOMPARE(reply(200, body, type).text(), text);
     }
 
-    void malformedUtf8IsAFormatError()
-    {
-        QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "\xFF\xFE").text());
-    }
+    void malformedUtf8IsAFormatError() { QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "\xFF\xFE").text()); }
 
     void addressesOnTheWire()
     {
@@ -230,7 +226,7 @@ private slots:
         q.add("a b", "c&d").add("empty", "").add("tag", QStringList{"x", "y z"}).add("u", QStringLiteral("\u00e9"));
         test::await(client.get("/api/things/" + api::enc("a/b c") + "/" + api::seg("id?x#1 2"), q));
         QCOMPARE(fake.last().target,
-                 QByteArray("/api/things/a%2Fb%20c/id%3Fx%231%202?a+b=c%26d&empty&tag=x&tag=y+z&u=%C3%A9"));
+            QByteArray("/api/things/a%2Fb%20c/id%3Fx%231%202?a+b=c%26d&empty&tag=x&tag=y+z&u=%C3%A9"));
         test::await(client.get("/api/empty", api::Query()));
         QCOMPARE(fake.last().target, QByteArray("/api/empty?"));
         test::await(client.get("/api/none"));
@@ -320,17 +316,18 @@ private slots:
         const QDateTime since(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(2 * 3600));
         const QDateTime until(QDate(2024, 5, 1), QTime(12, 30), Qt::UTC);
         QCOMPARE(client.containerLogsStreamUri("s1", "c1", since, until, {"c2", "c3"}).toEncoded(),
-                 QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/logs/stream?token=a+b"
-                            "&since=2024-05-01T12%3A00%3A00.000Z&until=2024-05-01T12%3A30%3A00.000Z&with=c2%2Cc3"));
+            QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/logs/stream?token=a+b"
+                       "&since=2024-05-01T12%3A00%3A00.000Z&until=2024-05-01T12%3A30%3A00.000Z&with=c2%2Cc3"));
         QCOMPARE(client.containerLogsStreamUri("s1", "c1").toEncoded(),
-                 QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/logs/stream?token=a+b"));
+            QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/logs/stream?token=a+b"));
         QCOMPARE(client.containerExecUri("s1", "c1").toEncoded(),
-                 QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/exec?token=a+b&cols=80&rows=24"));
+            QByteArray("ws://localhost:8080/api/servers/s1/containers/c1/exec?token=a+b&cols=80&rows=24"));
         QCOMPARE(client.hostExecUri("s1").toEncoded(),
-                 QByteArray("ws://localhost:8080/api/servers/s1/exec?token=a+b&cols=80&rows=24"));
-        QCOMPARE(client.buildStreamUri("b1").toEncoded(), QByteArray("ws://localhost:8080/api/builds/b1/stream?token=a+b"));
+            QByteArray("ws://localhost:8080/api/servers/s1/exec?token=a+b&cols=80&rows=24"));
+        QCOMPARE(
+            client.buildStreamUri("b1").toEncoded(), QByteArray("ws://localhost:8080/api/builds/b1/stream?token=a+b"));
         QCOMPARE(client.deploymentStreamUri("d 1").toEncoded(),
-                 QByteArray("ws://localhost:8080/api/deployments/d%201/stream?token=a+b"));
+            QByteArray("ws://localhost:8080/api/deployments/d%201/stream?token=a+b"));
         ApiClient secure(QStringLiteral("https://cp.example:9443"));
         QCOMPARE(secure.buildStreamUri("b").toEncoded(), QByteArray("wss://cp.example:9443/api/builds/b/stream?"));
     }

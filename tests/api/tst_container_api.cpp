@@ -3,8 +3,8 @@
 #include "test_support.h"
 #include "wire_check.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_container_api {
 

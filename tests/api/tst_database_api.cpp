@@ -3,10 +3,10 @@
 #include "test_support.h"
 #include "wire_check.h"
 
+#include "test_main.h"
 #include <QtTest>
 #include <chrono>
 #include <functional>
-#include "test_main.h"
 
 namespace tst_database_api {
 

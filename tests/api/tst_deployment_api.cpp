@@ -3,8 +3,8 @@
 #include "models/formatters.h"
 #include "test_support.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_deployment_api {
 

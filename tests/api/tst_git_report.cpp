@@ -1,7 +1,7 @@
 #include "models/git_report.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_git_report {
 

@@ -2,8 +2,8 @@
 #include "fake_control_plane.h"
 #include "test_support.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_governance_api {
 

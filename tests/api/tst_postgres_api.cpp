@@ -3,9 +3,9 @@
 #include "test_support.h"
 #include "wire_check.h"
 
+#include "test_main.h"
 #include <QtTest>
 #include <functional>
-#include "test_main.h"
 
 namespace tst_postgres_api {
 

@@ -1,8 +1,8 @@
 #include "models/formatters.h"
 #include "models/json_read.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_records_and_formatters {
 
@@ -30,10 +30,10 @@ struct Sample {
 
     static Sample fromJson(const Json& o)
     {
-        return {jr::reqText(o, "id"),        jr::text(o, "state", "unknown"), jr::optText(o, "note"),
-                jr::boolean(o, "enabled"),   jr::number(o, "percent"),        jr::integer(o, "bytes"),
-                jr::strictInt(o, "count"),   jr::optInstant(o, "seen"),       jr::optRecord<Inner>(o, "inner"),
-                jr::list<Inner>(o, "items"), jr::texts(o, "tags"),            jr::textMap(o, "labels")};
+        return {jr::reqText(o, "id"), jr::text(o, "state", "unknown"), jr::optText(o, "note"),
+            jr::boolean(o, "enabled"), jr::number(o, "percent"), jr::integer(o, "bytes"), jr::strictInt(o, "count"),
+            jr::optInstant(o, "seen"), jr::optRecord<Inner>(o, "inner"), jr::list<Inner>(o, "items"),
+            jr::texts(o, "tags"), jr::textMap(o, "labels")};
     }
 };
 
@@ -81,9 +81,9 @@ private slots:
 
     void memberValues()
     {
-        const auto s = Sample::fromJson(Json::parse(
-            R"({"id":"a","state":null,"bytes":12.9,"percent":150,"seen":"2024-05-01T12:00:00.250Z",)"
-            R"("items":[{"name":"x"},{"name":"y"}],"tags":["t"],"labels":{"k":"v"}})"));
+        const auto s = Sample::fromJson(
+            Json::parse(R"({"id":"a","state":null,"bytes":12.9,"percent":150,"seen":"2024-05-01T12:00:00.250Z",)"
+                        R"("items":[{"name":"x"},{"name":"y"}],"tags":["t"],"labels":{"k":"v"}})"));
         QCOMPARE(s.state, QStringLiteral("unknown"));
         QCOMPARE(s.bytes, 12);
         QCOMPARE(s.percent, 150.0);
@@ -105,7 +105,7 @@ private slots:
         o["at"] = jw::instant(QDateTime(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(7200)));
         o["none"] = jw::optText(std::nullopt);
         QCOMPARE(QByteArray::fromStdString(o.dump()),
-                 QByteArray(R"({"threshold":80.0,"count":3,"at":"2024-05-01T12:00:00.000Z","none":null})"));
+            QByteArray(R"({"threshold":80.0,"count":3,"at":"2024-05-01T12:00:00.000Z","none":null})"));
     }
 
     void formatBytes_data()
@@ -136,7 +136,7 @@ private slots:
         const QDateTime local(QDate(2024, 3, 5), QTime(9, 7, 59));
         QCOMPARE(formatTimestamp(local), QStringLiteral("2024-03-05 09:07"));
         QCOMPARE(formatTimestamp(local.toUTC()), QStringLiteral("2024-03-05 09:07"));
-        QCOMPARE(shortCommit(QString(40, QLatin1Char('a')) ), QString(7, QLatin1Char('a')));
+        QCOMPARE(shortCommit(QString(40, QLatin1Char('a'))), QString(7, QLatin1Char('a')));
         QCOMPARE(shortCommit(QString()), QString());
         QCOMPARE(formatMetricValue("memory", 87.26), QStringLiteral("87.3%"));
         QCOMPARE(formatMetricValue("pids", 42.0), QStringLiteral("42"));

@@ -1,7 +1,7 @@
 #include "models/server.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_server_records {
 

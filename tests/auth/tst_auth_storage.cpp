@@ -3,8 +3,8 @@
 #include "platform/plugin_registry.h"
 #include "test_support.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_auth_storage {
 

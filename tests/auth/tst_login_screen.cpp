@@ -4,9 +4,9 @@
 #include "test_support.h"
 #include "widgets/text_field.h"
 
+#include "test_main.h"
 #include <QLineEdit>
 #include <QtTest>
-#include "test_main.h"
 
 namespace tst_login_screen {
 
@@ -45,8 +45,8 @@ class TestLoginScreen : public QObject {
     QStringList loggedIn;
     QStringList local;
 
-    LoginScreen* makeScreen(bool withLocalAccess = true, std::optional<QString> notice = std::nullopt,
-                            ApiClient* using_ = nullptr)
+    LoginScreen* makeScreen(
+        bool withLocalAccess = true, std::optional<QString> notice = std::nullopt, ApiClient* using_ = nullptr)
     {
         std::function<void(const QString&)> onLocal;
         if (withLocalAccess)
@@ -78,9 +78,18 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("emailError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("both empty") << "" << "" << "Required" << "Required";
-        QTest::newRow("no e-mail") << "" << "secret" << "Required" << "";
-        QTest::newRow("no password") << "a@b.c" << "" << "" << "Required";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Required"
+                                    << "Required";
+        QTest::newRow("no e-mail") << ""
+                                   << "secret"
+                                   << "Required"
+                                   << "";
+        QTest::newRow("no password") << "a@b.c"
+                                     << ""
+                                     << ""
+                                     << "Required";
     }
     void requiredOnlyOnSubmit()
     {

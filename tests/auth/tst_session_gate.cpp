@@ -7,11 +7,11 @@
 #include "memory_secure_store.h"
 #include "test_support.h"
 
+#include "test_main.h"
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
-#include "test_main.h"
 
 namespace tst_session_gate {
 
@@ -231,7 +231,7 @@ private slots:
         // The fresh shell sends requests of its own; wait for the held one by its path.
         QStringList answered;
         QObject::connect(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished, &gate,
-                         [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
+            [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
         held->release(HttpResponse::json(200, {{"token", "local"}}));
         QTRY_VERIFY(answered.contains("/api/auth/local-session"));
         QCOMPARE(shellOf(gate), fresh);

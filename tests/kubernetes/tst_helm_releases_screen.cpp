@@ -12,17 +12,17 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/snack_bar.h"
 
+#include "test_main.h"
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
-#include "test_main.h"
 
 namespace tst_helm_releases_screen {
 
@@ -54,13 +54,13 @@ PickedFile chartFile(qint64 bytes, std::optional<qint64> size, const QString& na
 
 FakeJson release(const char* name, int revision)
 {
-    return {{"name", name}, {"chart", "nginx"}, {"chartVersion", "1.2.0"}, {"status", "deployed"}, {"revision", revision}};
+    return {
+        {"name", name}, {"chart", "nginx"}, {"chartVersion", "1.2.0"}, {"status", "deployed"}, {"revision", revision}};
 }
 
 const QString releasesPath = QStringLiteral("/api/kubernetes/clusters/{id}/helm");
 
-template <typename D>
-D* shownDialog()
+template <typename D> D* shownDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<D*>(w); d && d->isVisible())
@@ -109,11 +109,11 @@ class TestHelmReleasesScreen : public QObject {
     ApiClient* client = nullptr;
     std::shared_ptr<MemoryFilePanels> panels;
 
-    HelmReleasesScreen* makeScreen(bool isAdmin = true,
-                                   QStringList namespaces = {QStringLiteral("default"), QStringLiteral("apps")})
+    HelmReleasesScreen* makeScreen(
+        bool isAdmin = true, QStringList namespaces = {QStringLiteral("default"), QStringLiteral("apps")})
     {
         auto* screen = new HelmReleasesScreen(client, QStringLiteral("c 1"), QStringLiteral("Prod"),
-                                              std::move(namespaces), QStringLiteral("apps"), isAdmin);
+            std::move(namespaces), QStringLiteral("apps"), isAdmin);
         screen->resize(900, 600);
         screen->show();
         return screen;
@@ -121,7 +121,7 @@ class TestHelmReleasesScreen : public QObject {
 
     // Opens the install dialog with a chart and values filled in.
     HelmInstallDialog* openInstall(HelmReleasesScreen* screen, std::optional<PickedFile> chart, const QString& values,
-                                   const QString& name = QStringLiteral("  web  "))
+        const QString& name = QStringLiteral("  web  "))
     {
         [&] { QTRY_VERIFY(screen->message() != QStringLiteral("Loading releases…")); }();
         screen->findChild<QToolButton*>(QStringLiteral("installButton"))->click();
@@ -168,7 +168,8 @@ private slots:
     void rowsShowRawValuesAsText()
     {
         QFETCH(bool, isAdmin);
-        FakeJson odd = {{"name", 7}, {"chart", nullptr}, {"chartVersion", {{"a", 1}, {"b", 2.0}}}, {"status", {"x", true}}};
+        FakeJson odd
+            = {{"name", 7}, {"chart", nullptr}, {"chartVersion", {{"a", 1}, {"b", 2.0}}}, {"status", {"x", true}}};
         fake->onJson("GET", releasesPath, FakeJson::array({release("web", 3), odd}));
         // The starting namespace is offered even when the cluster did not list it.
         std::unique_ptr<HelmReleasesScreen> screen(makeScreen(isAdmin, {QStringLiteral("default")}));
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(screen->findChildren<QToolButton*>(QStringLiteral("releaseMenu")).size(), isAdmin ? 2 : 0);
         if (isAdmin)
             QVERIFY(menuAction(rows[0], QStringLiteral("History and rollback"))
-                    && menuAction(rows[0], QStringLiteral("Uninstall")));
+                && menuAction(rows[0], QStringLiteral("Uninstall")));
     }
 
     void loadingEmptyAndFailureTexts()
@@ -247,7 +248,7 @@ private slots:
         menuAction(screen->rows()[0], QStringLiteral("Uninstall"))->trigger();
         QTRY_VERIFY(shownDialog<ConfirmDialog>());
         QVERIFY(test::showsText(shownDialog<ConfirmDialog>(),
-                                QStringLiteral("Uninstall web app from apps? Chart resources may be removed.")));
+            QStringLiteral("Uninstall web app from apps? Chart resources may be removed.")));
         shownDialog<ConfirmDialog>()->reject();
         QTRY_VERIFY(!shownDialog<ConfirmDialog>());
 
@@ -255,13 +256,14 @@ private slots:
         QTRY_VERIFY(shownDialog<ConfirmDialog>());
         test::button(shownDialog<ConfirmDialog>(), QStringLiteral("Uninstall"))->click();
         QTRY_COMPARE(fake->countOf("GET", releasesPath), loads + 1);
-        const QList<HttpRequest> deletes = fake->requestsTo("DELETE", QStringLiteral("/api/kubernetes/clusters/{id}/helm/{ns}/{name}"));
+        const QList<HttpRequest> deletes
+            = fake->requestsTo("DELETE", QStringLiteral("/api/kubernetes/clusters/{id}/helm/{ns}/{name}"));
         QCOMPARE(deletes.size(), 1);
         QCOMPARE(deletes[0].target, QByteArray("/api/kubernetes/clusters/c%201/helm/apps/web%20app"));
 
         // A refusal shows its text alone and reloads nothing; so does a 200 where 204 is expected.
         for (const HttpResponse& answer : {HttpResponse::json(409, FakeJson{{"error", "release locked"}}),
-                                           HttpResponse::json(200, FakeJson::object())}) {
+                 HttpResponse::json(200, FakeJson::object())}) {
             fake->on("DELETE", QStringLiteral("/api/kubernetes/clusters/{id}/helm/{ns}/{name}"), answer);
             if (SnackBar* bar = SnackBar::current(screen.get()))
                 bar->dismiss();
@@ -269,7 +271,8 @@ private slots:
             QTRY_VERIFY(shownDialog<ConfirmDialog>());
             test::button(shownDialog<ConfirmDialog>(), QStringLiteral("Uninstall"))->click();
             QTRY_VERIFY(SnackBar::current(screen.get()));
-            QVERIFY2(snackText(screen.get()).startsWith(QStringLiteral("ApiException(")), qPrintable(snackText(screen.get())));
+            QVERIFY2(snackText(screen.get()).startsWith(QStringLiteral("ApiException(")),
+                qPrintable(snackText(screen.get())));
         }
         QCOMPARE(snackText(screen.get()).left(16), QStringLiteral("ApiException(200"));
         QCOMPARE(fake->countOf("GET", releasesPath), loads + 1);
@@ -279,8 +282,8 @@ private slots:
     {
         fake->onJson("GET", releasesPath, FakeJson::array({release("web", 3)}));
         fake->onJson("GET", QStringLiteral("/api/kubernetes/clusters/{id}/helm/{ns}/{name}/history"),
-                     FakeJson::array({{{"revision", 3}, {"chartVersion", "1.2.0"}, {"status", "deployed"}},
-                                      {{"revision", 2}, {"chartVersion", "1.1.0"}, {"status", "superseded"}}}));
+            FakeJson::array({{{"revision", 3}, {"chartVersion", "1.2.0"}, {"status", "deployed"}},
+                {{"revision", 2}, {"chartVersion", "1.1.0"}, {"status", "superseded"}}}));
         const QString rollback = QStringLiteral("/api/kubernetes/clusters/{id}/helm/{ns}/{name}/rollback");
         fake->on("POST", rollback, HttpResponse::empty(204));
         std::unique_ptr<HelmReleasesScreen> screen(makeScreen());
@@ -330,16 +333,15 @@ private slots:
         QFETCH(QByteArray, revision);
         fake->onJson("GET", releasesPath, FakeJson::array({release("web", 3)}));
         fake->onJson("GET", QStringLiteral("/api/kubernetes/clusters/{id}/helm/{ns}/{name}/history"),
-                     FakeJson::array({{{"revision", FakeJson::parse(revision.toStdString())},
-                                       {"chartVersion", "1.1.0"},
-                                       {"status", "superseded"}}}));
+            FakeJson::array({{{"revision", FakeJson::parse(revision.toStdString())}, {"chartVersion", "1.1.0"},
+                {"status", "superseded"}}}));
         std::unique_ptr<HelmReleasesScreen> screen(makeScreen());
         QTRY_COMPARE(screen->rows().size(), 1);
         menuAction(screen->rows()[0], QStringLiteral("History and rollback"))->trigger();
         QTRY_VERIFY(shownDialog<HelmHistoryDialog>());
         HelmHistoryDialog* history = shownDialog<HelmHistoryDialog>();
-        QVERIFY(test::showsText(history, QStringLiteral("Revision ") + QString::fromUtf8(revision).remove('"')
-                                             + QStringLiteral(" · 1.1.0")));
+        QVERIFY(test::showsText(history,
+            QStringLiteral("Revision ") + QString::fromUtf8(revision).remove('"') + QStringLiteral(" · 1.1.0")));
         history->rows()[0]->click();
         QTRY_VERIFY(SnackBar::current(screen.get()));
         QVERIFY(!snackText(screen.get()).isEmpty());
@@ -362,12 +364,15 @@ private slots:
         QTest::newRow("no chart before invalid values") << false << 0ll << Size() << QStringLiteral("{") << noChart;
         QTest::newRow("unclosed object") << true << 10ll << Size(10) << QStringLiteral("{") << invalid;
         QTest::newRow("empty values") << true << 10ll << Size(10) << QString() << invalid;
-        QTest::newRow("invalid before too large") << true << 10ll << Size(eightMiB + 1) << QStringLiteral("{,}") << invalid;
+        QTest::newRow("invalid before too large")
+            << true << 10ll << Size(eightMiB + 1) << QStringLiteral("{,}") << invalid;
         QTest::newRow("array") << true << 10ll << Size(10) << QStringLiteral("[1, 2]") << notObject;
         QTest::newRow("text") << true << 10ll << Size(10) << QStringLiteral("\"a\"") << notObject;
-        QTest::newRow("one byte over 8 MiB") << true << eightMiB + 1 << Size(eightMiB + 1) << QStringLiteral("{}") << tooLarge;
+        QTest::newRow("one byte over 8 MiB")
+            << true << eightMiB + 1 << Size(eightMiB + 1) << QStringLiteral("{}") << tooLarge;
         QTest::newRow("length unknown") << true << 10ll << Size() << QStringLiteral("{}") << tooLarge;
-        QTest::newRow("grew after it was chosen") << true << eightMiB + 1 << Size(100) << QStringLiteral("{}") << tooLarge;
+        QTest::newRow("grew after it was chosen")
+            << true << eightMiB + 1 << Size(100) << QStringLiteral("{}") << tooLarge;
     }
     void reviewChecksInOrder()
     {
@@ -405,13 +410,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dryRun->count(), 1, 90000);
         QCOMPARE(dialog->reviewButton()->text(), QStringLiteral("Checking…"));
         QVERIFY(!dialog->reviewButton()->isEnabled() && !dialog->cancelButton()->isEnabled()
-                && !dialog->chartButton()->isEnabled());
+            && !dialog->chartButton()->isEnabled());
         fake->onJson("POST", releasesPath, FakeJson::object());
-        dryRun->release(HttpResponse::json(200, FakeJson{{"name", "web"}, {"chart", "nginx"}, {"chartVersion", "1.2.0"}}));
+        dryRun->release(
+            HttpResponse::json(200, FakeJson{{"name", "web"}, {"chart", "nginx"}, {"chartVersion", "1.2.0"}}));
         QTRY_VERIFY(shownDialog<HelmReviewDialog>());
         HelmReviewDialog* reviewDialog = shownDialog<HelmReviewDialog>();
         QCOMPARE(reviewDialog->findChild<QLabel*>(QStringLiteral("reviewText"))->text(),
-                 QStringLiteral("web · nginx 1.2.0\nNamespace: apps\nChart: web-1.2.0.tgz\n\nHelm server dry-run passed."));
+            QStringLiteral("web · nginx 1.2.0\nNamespace: apps\nChart: web-1.2.0.tgz\n\nHelm server dry-run passed."));
         test::button(reviewDialog, QStringLiteral("Apply"))->click();
 
         QTRY_COMPARE_WITH_TIMEOUT(fake->countOf("GET", releasesPath), loads + 1, 90000);
@@ -422,8 +428,7 @@ private slots:
         QCOMPARE(posts[1].target, QByteArray("/api/kubernetes/clusters/c%201/helm"));
         QCOMPARE(posts[0].body, posts[1].body);
         const QByteArray expected = "{\"namespace\":\"apps\",\"name\":\"web\",\"chartBase64\":\""
-                                    + QByteArray(eightMiB, 'x').toBase64()
-                                    + "\",\"values\":{\"replicas\":2,\"a\":[1]}}";
+            + QByteArray(eightMiB, 'x').toBase64() + "\",\"values\":{\"replicas\":2,\"a\":[1]}}";
         QVERIFY(posts[1].body == expected);
     }
 
@@ -509,14 +514,14 @@ private slots:
     void renderLook()
     {
         fake->onJson("GET", releasesPath,
-                     FakeJson::array({release("web", 3),
-                                      {{"name", "metrics"}, {"chart", "prometheus"}, {"chartVersion", "25.8.0"},
-                                       {"status", "failed"}, {"revision", 7}},
-                                      release("ingress", 1)}));
+            FakeJson::array({release("web", 3),
+                {{"name", "metrics"}, {"chart", "prometheus"}, {"chartVersion", "25.8.0"}, {"status", "failed"},
+                    {"revision", 7}},
+                release("ingress", 1)}));
         fake->onJson("GET", QStringLiteral("/api/kubernetes/clusters/{id}/helm/{ns}/{name}/history"),
-                     FakeJson::array({{{"revision", 3}, {"chartVersion", "1.2.0"}, {"status", "deployed"}},
-                                      {{"revision", 2}, {"chartVersion", "1.1.0"}, {"status", "superseded"}},
-                                      {{"revision", 1}, {"chartVersion", "1.0.0"}, {"status", "superseded"}}}));
+            FakeJson::array({{{"revision", 3}, {"chartVersion", "1.2.0"}, {"status", "deployed"}},
+                {{"revision", 2}, {"chartVersion", "1.1.0"}, {"status", "superseded"}},
+                {{"revision", 1}, {"chartVersion", "1.0.0"}, {"status", "superseded"}}}));
         std::unique_ptr<HelmReleasesScreen> screen(makeScreen());
         QTRY_COMPARE(screen->rows().size(), 3);
         const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
@@ -536,7 +541,8 @@ private slots:
         save(shownDialog<HelmHistoryDialog>(), QStringLiteral("helm-history"));
         shownDialog<HelmHistoryDialog>()->reject();
 
-        HelmInstallDialog* dialog = openInstall(screen.get(), chartFile(10, 10), QStringLiteral("{\n  \"replicas\": 2\n}"));
+        HelmInstallDialog* dialog
+            = openInstall(screen.get(), chartFile(10, 10), QStringLiteral("{\n  \"replicas\": 2\n}"));
         QVERIFY(dialog);
         save(dialog, QStringLiteral("helm-install"));
         dialog->reject();

@@ -3,9 +3,9 @@
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "kubernetes_test_helpers.h"
 
+#include "test_main.h"
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include "test_main.h"
 
 namespace tst_kubernetes_cluster_screen {
 
@@ -14,22 +14,22 @@ namespace {
 FakeJson overview(FakeJson namespaces)
 {
     return {{"namespaces", std::move(namespaces)},
-            {"nodes",
-             FakeJson::array({{{"name", "n1"}, {"ready", true}, {"cpu", "8"}, {"memory", "32Gi"},
-                               {"gpu", {{"nvidia.com/gpu", 2}, {"amd.com/gpu", 1}}}, {"usage", {{"cpu", 2.5}}}},
-                              {{"name", "n2"}, {"ready", false}, {"cpu", 4}, {"memory", "16Gi"},
-                               {"gpu", {{"nvidia.com/gpu", 1}, {"Big/gpu", 1}}}},
-                              {{"name", "n3"}, {"ready", true}, {"gpu", FakeJson::object()}}})},
-            {"deployments",
-             FakeJson::array({{{"namespace", "shop"}, {"name", "web"}, {"image", "web:2"}, {"ready", 1},
-                               {"replicas", 2}, {"status", "Progressing"}, {"managed", true}},
-                              {{"namespace", "kube-system"}, {"name", "dns"}, {"image", "dns:1"}, {"managed", false}}})},
-            {"pods",
-             FakeJson::array({{{"namespace", "shop"}, {"name", "web-1"}, {"phase", "Running"}, {"reason", ""},
-                               {"node", "n1"}},
-                              {{"namespace", "shop"}, {"name", "web-2"}, {"phase", "Pending"},
-                               {"reason", "Unschedulable"}, {"node", nullptr}},
-                              {{"namespace", "shop"}, {"name", "web-3"}, {"phase", "Running"}, {"node", "n2"}}})}};
+        {"nodes",
+            FakeJson::array({{{"name", "n1"}, {"ready", true}, {"cpu", "8"}, {"memory", "32Gi"},
+                                 {"gpu", {{"nvidia.com/gpu", 2}, {"amd.com/gpu", 1}}}, {"usage", {{"cpu", 2.5}}}},
+                {{"name", "n2"}, {"ready", false}, {"cpu", 4}, {"memory", "16Gi"},
+                    {"gpu", {{"nvidia.com/gpu", 1}, {"Big/gpu", 1}}}},
+                {{"name", "n3"}, {"ready", true}, {"gpu", FakeJson::object()}}})},
+        {"deployments",
+            FakeJson::array({{{"namespace", "shop"}, {"name", "web"}, {"image", "web:2"}, {"ready", 1}, {"replicas", 2},
+                                 {"status", "Progressing"}, {"managed", true}},
+                {{"namespace", "kube-system"}, {"name", "dns"}, {"image", "dns:1"}, {"managed", false}}})},
+        {"pods",
+            FakeJson::array(
+                {{{"namespace", "shop"}, {"name", "web-1"}, {"phase", "Running"}, {"reason", ""}, {"node", "n1"}},
+                    {{"namespace", "shop"}, {"name", "web-2"}, {"phase", "Pending"}, {"reason", "Unschedulable"},
+                        {"node", nullptr}},
+                    {{"namespace", "shop"}, {"name", "web-3"}, {"phase", "Running"}, {"node", "n2"}}})}};
 }
 
 QStringList choices(QComboBox* box)
@@ -151,9 +151,8 @@ private slots:
         fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview", answer);
         auto screen = open(true);
         QTRY_VERIFY(screen->namespaceChoice());
-        for (const char* text : {
-                 "Showing the first 500 objects per kind.", "Nodes (3)", "Deployments (2)", "Pods (3)", "Events (0)",
-                 "shop/web", "web:2 · 1/2 ready · Progressing", "dns:1 · null/null ready · null",
+        for (const char* text : {"Showing the first 500 objects per kind.", "Nodes (3)", "Deployments (2)", "Pods (3)",
+                 "Events (0)", "shop/web", "web:2 · 1/2 ready · Progressing", "dns:1 · null/null ready · null",
                  "Running · n1", "Pending · Unschedulable · null", "Running · null · n2"})
             QVERIFY2(test::showsText(screen.get(), QString::fromUtf8(text)), text);
         // Nodes and Events start closed; their rows are there once opened.
@@ -161,9 +160,9 @@ private slots:
         for (auto* header : screen->findChildren<QToolButton*>(QStringLiteral("sectionHeader")))
             if (!header->isChecked())
                 header->click();
-        QVERIFY(test::showsText(screen.get(), QStringLiteral(
-                                                  "Capacity: CPU 8 · Memory 32Gi · GPU {nvidia.com/gpu: 2, amd.com/gpu: 1}"
-                                                  "\nUsage: {cpu: 2.5}")));
+        QVERIFY(test::showsText(screen.get(),
+            QStringLiteral("Capacity: CPU 8 · Memory 32Gi · GPU {nvidia.com/gpu: 2, amd.com/gpu: 1}"
+                           "\nUsage: {cpu: 2.5}")));
         QVERIFY(test::showsText(screen.get(), QStringLiteral("Capacity: CPU null · Memory null · GPU {}")));
         QVERIFY(test::showsText(screen.get(), QStringLiteral("None found")));
         // GPU names once each, by character codes.
@@ -211,16 +210,16 @@ private slots:
         fake->on("DELETE", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}", HttpResponse::empty(204));
         auto screen = open(true);
         QTRY_VERIFY(screen->namespaceChoice());
-        QVERIFY(k8stest::choose(screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")),
-                                QStringLiteral("Delete")));
+        QVERIFY(k8stest::choose(
+            screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")), QStringLiteral("Delete")));
         QDialog* question = nullptr;
         QTRY_VERIFY((question = k8stest::dialog(QStringLiteral("Delete deployment?"))));
         QCOMPARE(k8stest::dialogText(question),
-                 QStringLiteral("Delete shop/web and its Pods? Persistent volumes will be retained."));
+            QStringLiteral("Delete shop/web and its Pods? Persistent volumes will be retained."));
         test::button(question, QStringLiteral("Delete"))->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/kubernetes/clusters/{id}/overview"), 2);
         QCOMPARE(fake->requestsTo("DELETE", "/api/*").constFirst().target,
-                 QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web"));
+            QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web"));
     }
 
     // Cluster and deployment names are outside input: markup in them shows as typed in the title and
@@ -244,8 +243,8 @@ private slots:
             }
         }
         QVERIFY(rows > 0);
-        QVERIFY(k8stest::choose(screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")),
-                                QStringLiteral("Delete")));
+        QVERIFY(k8stest::choose(
+            screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")), QStringLiteral("Delete")));
         QDialog* question = nullptr;
         QTRY_VERIFY((question = k8stest::dialog(QStringLiteral("Delete deployment?"))));
         auto* text = question->findChild<QLabel*>(QStringLiteral("dialogText"));
@@ -261,8 +260,8 @@ private slots:
     {
         fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview", overview({"shop"}));
         fake->onJson("GET", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}/revisions",
-                     FakeJson::array({{{"revision", 1}, {"image", "web:1"}, {"createdAt", "2024-01-01"}},
-                                      {{"revision", 2}, {"image", "web:2"}, {"createdAt", 17}, {"current", true}}}));
+            FakeJson::array({{{"revision", 1}, {"image", "web:1"}, {"createdAt", "2024-01-01"}},
+                {{"revision", 2}, {"image", "web:2"}, {"createdAt", 17}, {"current", true}}}));
         fake->on("POST", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}/rollback", HttpResponse::empty(200));
         auto screen = open(true);
         QTRY_VERIFY(screen->namespaceChoice());
@@ -281,7 +280,7 @@ private slots:
             QDialog* question = nullptr;
             QTRY_VERIFY((question = k8stest::dialog(QStringLiteral("Roll back deployment?"))));
             QCOMPARE(k8stest::dialogText(question),
-                     QStringLiteral("Restore shop/web to revision 1? Kubernetes dry-run validation passed."));
+                QStringLiteral("Restore shop/web to revision 1? Kubernetes dry-run validation passed."));
             const auto dryRun = fake->requestsTo("POST", "/api/*").constLast();
             QCOMPARE(dryRun.target, QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web/rollback?dryRun=true"));
             QCOMPARE(dryRun.body, QByteArray(R"({"revision":1})"));
@@ -290,7 +289,7 @@ private slots:
         }
         QTRY_COMPARE(fake->countOf("POST", "/api/*"), 3);
         QCOMPARE(fake->requestsTo("POST", "/api/*").constLast().target,
-                 QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web/rollback"));
+            QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web/rollback"));
         QTRY_COMPARE(fake->countOf("GET", "/api/kubernetes/clusters/{id}/overview"), 2);
     }
 };

@@ -6,9 +6,9 @@
 #include "features/kubernetes/workload_form_dialog.h"
 #include "kubernetes_test_helpers.h"
 
+#include "test_main.h"
 #include <QComboBox>
 #include <QPushButton>
-#include "test_main.h"
 
 namespace tst_kubernetes_forms {
 
@@ -18,9 +18,8 @@ const FakeJson kDryRun = {{"valid", true}, {"schedule", {{"placements", {{"n1", 
 
 FakeJson deployment()
 {
-    return {{"namespace", "shop"}, {"name", "web"},    {"image", "web:1"},     {"ready", 1},
-            {"replicas", 2},       {"managed", true}, {"cpu", "500m"},        {"memory", "1Gi"},
-            {"gpuCount", 1},       {"gpuResource", "old.io/gpu"}};
+    return {{"namespace", "shop"}, {"name", "web"}, {"image", "web:1"}, {"ready", 1}, {"replicas", 2},
+        {"managed", true}, {"cpu", "500m"}, {"memory", "1Gi"}, {"gpuCount", 1}, {"gpuResource", "old.io/gpu"}};
 }
 
 QString review(QDialog* d)
@@ -40,16 +39,17 @@ class TestKubernetesForms : public QObject {
 
     WorkloadFormDialog* workloadForm(std::optional<Json> existing = std::nullopt, QStringList gpus = {})
     {
-        auto* form = new WorkloadFormDialog(client.get(), QStringLiteral("c1"), {"default", "shop"}, gpus,
-                                            QStringLiteral("default"), std::move(existing), [this] { ++applied; },
-                                            window.get());
+        auto* form = new WorkloadFormDialog(
+            client.get(), QStringLiteral("c1"), {"default", "shop"}, gpus, QStringLiteral("default"),
+            std::move(existing), [this] { ++applied; }, window.get());
         showDialogDisposing(window.get(), form);
         return form;
     }
     ModelServerFormDialog* modelForm(QStringList gpus = {})
     {
-        auto* form = new ModelServerFormDialog(client.get(), QStringLiteral("c1"), {"default", "ml"}, gpus,
-                                               QStringLiteral("ml"), [this] { ++applied; }, window.get());
+        auto* form = new ModelServerFormDialog(
+            client.get(), QStringLiteral("c1"), {"default", "ml"}, gpus, QStringLiteral("ml"), [this] { ++applied; },
+            window.get());
         showDialogDisposing(window.get(), form);
         return form;
     }
@@ -83,8 +83,8 @@ private slots:
         k8stest::field(form, QStringLiteral("Deployment name"))->setText(QStringLiteral(" api "));
         k8stest::field(form, QStringLiteral("Container image"))->setText(QStringLiteral("api:3"));
         QCOMPARE(form->request().dump(),
-                 std::string(R"({"namespace":"default","name":"api","image":"api:3","cpu":"250m","memory":"512Mi",)"
-                             R"("replicas":1,"gpuCount":0,"gpuResource":""})"));
+            std::string(R"({"namespace":"default","name":"api","image":"api:3","cpu":"250m","memory":"512Mi",)"
+                        R"("replicas":1,"gpuCount":0,"gpuResource":""})"));
 
         test::button(form, QStringLiteral("Deploy"))->click();
         QTRY_COMPARE(held->count(), 1);
@@ -95,9 +95,10 @@ private slots:
         held->release(HttpResponse::json(200, kDryRun));
         QDialog* check = nullptr;
         QTRY_VERIFY((check = k8stest::dialog(QStringLiteral("Review deployment"))));
-        QCOMPARE(review(check), QStringLiteral("default/api\nImage: api:3\nReplicas: 1\nCPU: 250m · Memory: 512Mi\n"
-                                               "GPU: 0 \n\nEstimated placement: {n1: 2}\n"
-                                               "Kubernetes dry-run validation passed."));
+        QCOMPARE(review(check),
+            QStringLiteral("default/api\nImage: api:3\nReplicas: 1\nCPU: 250m · Memory: 512Mi\n"
+                           "GPU: 0 \n\nEstimated placement: {n1: 2}\n"
+                           "Kubernetes dry-run validation passed."));
         test::button(check, QStringLiteral("Apply"))->click();
         QTRY_COMPARE(held->count(), 1);
         QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/workloads"));
@@ -127,9 +128,10 @@ private slots:
         QDialog* check = nullptr;
         QTRY_VERIFY((check = k8stest::dialog(QStringLiteral("Review update"))));
         QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web?dryRun=true"));
-        QCOMPARE(review(check), QStringLiteral("shop/web\nCurrent image: web:1\nImage: web:2\nReplicas: 2\n"
-                                               "CPU: 500m · Memory: 1Gi\nGPU: 1 old.io/gpu\n\n"
-                                               "Estimated placement: {}\nKubernetes dry-run validation passed."));
+        QCOMPARE(review(check),
+            QStringLiteral("shop/web\nCurrent image: web:1\nImage: web:2\nReplicas: 2\n"
+                           "CPU: 500m · Memory: 1Gi\nGPU: 1 old.io/gpu\n\n"
+                           "Estimated placement: {}\nKubernetes dry-run validation passed."));
         test::button(check, QStringLiteral("Apply"))->click();
         QTRY_COMPARE(applied, 1);
         QCOMPARE(fake->last().method, QByteArray("PUT"));
@@ -253,10 +255,10 @@ private slots:
         QPointer<ModelServerFormDialog> form = modelForm({"nvidia.com/gpu"});
         QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("Namespace"))->currentText(), QStringLiteral("ml"));
         QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("GPU resource (optional)"))->currentText(),
-                 QStringLiteral("CPU only"));
+            QStringLiteral("CPU only"));
         QCOMPARE(form->request().dump(),
-                 std::string(R"({"namespace":"ml","name":"ollama","model":"","cpu":"2","memory":"4Gi",)"
-                             R"("storageGi":20,"gpuResource":"","gpuCount":0})"));
+            std::string(R"({"namespace":"ml","name":"ollama","model":"","cpu":"2","memory":"4Gi",)"
+                        R"("storageGi":20,"gpuResource":"","gpuCount":0})"));
         test::button(form, QStringLiteral("Review"))->click();
         QTRY_COMPARE(held->count(), 1);
         QVERIFY(test::button(form, QStringLiteral("Checking…")));
@@ -264,9 +266,10 @@ private slots:
         held->release(HttpResponse::json(200, kDryRun));
         QDialog* check = nullptr;
         QTRY_VERIFY((check = k8stest::dialog(QStringLiteral("Review model service"))));
-        QCOMPARE(review(check), QStringLiteral("ml/ollama · \nCPU 2 · RAM 4Gi · Storage 20 GiB\nGPU 0 \n"
-                                               "Estimated placement: {n1: 2}\n\n"
-                                               "The model will download before the service becomes ready."));
+        QCOMPARE(review(check),
+            QStringLiteral("ml/ollama · \nCPU 2 · RAM 4Gi · Storage 20 GiB\nGPU 0 \n"
+                           "Estimated placement: {n1: 2}\n\n"
+                           "The model will download before the service becomes ready."));
         test::button(check, QStringLiteral("Deploy"))->click();
         QTRY_COMPARE(held->count(), 1);
         QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/ai/ollama"));
@@ -292,7 +295,7 @@ private slots:
         FakeJson broken = deployment();
         broken["image"] = 5;
         fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview",
-                     {{"namespaces", {"shop"}}, {"deployments", FakeJson::array({broken})}});
+            {{"namespaces", {"shop"}}, {"deployments", FakeJson::array({broken})}});
         KubernetesClusterScreen screen(client.get(), {{"id", "c1"}, {"name", "prod"}}, true, window.get());
         screen.show();
         QToolButton* actions = nullptr;

@@ -10,10 +10,10 @@
 #include "kubernetes_test_helpers.h"
 #include "theme/app_theme.h"
 
+#include "test_main.h"
 #include <QComboBox>
 #include <QDir>
 #include <QToolButton>
-#include "test_main.h"
 
 namespace tst_kubernetes_look {
 
@@ -41,35 +41,33 @@ private slots:
         fake = std::make_unique<FakeControlPlane>();
         client = std::make_unique<ApiClient>(fake->baseUrl());
         fake->onJson("GET", "/api/kubernetes/clusters",
-                     FakeJson::array({{{"id", "k8s-prod"},
-                                       {"name", "prod-east"},
-                                       {"apiServer", "https://10.20.0.10:6443"},
-                                       {"localKindName", ""}},
-                                      {{"id", "k8s-kind-dev"},
-                                       {"name", "dev"},
-                                       {"apiServer", "https://127.0.0.1:40213"},
-                                       {"localKindName", "vornick-dev"}}}));
-        fake->onJson(
-            "GET", "/api/kubernetes/clusters/{id}/overview",
+            FakeJson::array({{{"id", "k8s-prod"}, {"name", "prod-east"}, {"apiServer", "https://10.20.0.10:6443"},
+                                 {"localKindName", ""}},
+                {{"id", "k8s-kind-dev"}, {"name", "dev"}, {"apiServer", "https://127.0.0.1:40213"},
+                    {"localKindName", "vornick-dev"}}}));
+        fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview",
             {{"namespaces", {"default", "kube-system", "shop", "ml"}},
-             {"nodes",
-              FakeJson::array({{{"name", "node-a"}, {"ready", true}, {"cpu", "8"}, {"memory", "32Gi"}, {"gpu", nullptr},
-                                {"usage", {{"cpu", "2.4"}, {"memory", "11.2Gi"}}}},
-                               {{"name", "gpu-1"}, {"ready", true}, {"cpu", "16"}, {"memory", "64Gi"},
-                                {"gpu", {{"nvidia.com/gpu", 2}}}},
-                               {{"name", "node-c"}, {"ready", false}, {"cpu", "4"}, {"memory", "16Gi"}}})},
-             {"deployments",
-              FakeJson::array({{{"namespace", "shop"}, {"name", "storefront"}, {"image", "ghcr.io/acme/storefront:2.4.1"},
-                                {"ready", "3/3"}, {"replicas", 3}, {"status", "Available"}, {"managed", true}},
-                               {{"namespace", "kube-system"}, {"name", "coredns"}, {"image", "coredns:v1.11.1"},
+                {"nodes",
+                    FakeJson::array({{{"name", "node-a"}, {"ready", true}, {"cpu", "8"}, {"memory", "32Gi"},
+                                         {"gpu", nullptr}, {"usage", {{"cpu", "2.4"}, {"memory", "11.2Gi"}}}},
+                        {{"name", "gpu-1"}, {"ready", true}, {"cpu", "16"}, {"memory", "64Gi"},
+                            {"gpu", {{"nvidia.com/gpu", 2}}}},
+                        {{"name", "node-c"}, {"ready", false}, {"cpu", "4"}, {"memory", "16Gi"}}})},
+                {"deployments",
+                    FakeJson::array(
+                        {{{"namespace", "shop"}, {"name", "storefront"}, {"image", "ghcr.io/acme/storefront:2.4.1"},
+                             {"ready", "3/3"}, {"replicas", 3}, {"status", "Available"}, {"managed", true}},
+                            {{"namespace", "kube-system"}, {"name", "coredns"}, {"image", "coredns:v1.11.1"},
                                 {"ready", "2/2"}, {"replicas", 2}, {"status", "Available"}, {"managed", false}}})},
-             {"pods", FakeJson::array({{{"namespace", "shop"}, {"name", "storefront-7d9f6-0"}, {"phase", "Running"},
-                                        {"reason", ""}, {"node", "node-a"}},
-                                       {{"namespace", "shop"}, {"name", "checkout-5c4b8-1"}, {"phase", "Running"},
-                                        {"reason", "CrashLoopBackOff"}, {"node", "node-a"}}})},
-             {"events", FakeJson::array({{{"reason", "BackOff"}, {"object", "pod/checkout-5c4b8-1"},
-                                          {"namespace", "shop"}, {"message", "Back-off restarting failed container"}}})},
-             {"truncated", true}});
+                {"pods",
+                    FakeJson::array({{{"namespace", "shop"}, {"name", "storefront-7d9f6-0"}, {"phase", "Running"},
+                                         {"reason", ""}, {"node", "node-a"}},
+                        {{"namespace", "shop"}, {"name", "checkout-5c4b8-1"}, {"phase", "Running"},
+                            {"reason", "CrashLoopBackOff"}, {"node", "node-a"}}})},
+                {"events",
+                    FakeJson::array({{{"reason", "BackOff"}, {"object", "pod/checkout-5c4b8-1"}, {"namespace", "shop"},
+                        {"message", "Back-off restarting failed container"}}})},
+                {"truncated", true}});
     }
     void cleanupTestCase()
     {
@@ -106,8 +104,7 @@ private slots:
         save(&screen, QStringLiteral("kubernetes-cluster"));
 
         auto* form = new WorkloadFormDialog(client.get(), QStringLiteral("k8s-prod"), screen.namespaces(),
-                                            screen.gpuResources(), screen.preferredNamespace(), std::nullopt, {},
-                                            &screen);
+            screen.gpuResources(), screen.preferredNamespace(), std::nullopt, {}, &screen);
         auto task = showDialogDisposing(&screen, form);
         QTest::qWait(50);
         save(form, QStringLiteral("kubernetes-workload-form"));

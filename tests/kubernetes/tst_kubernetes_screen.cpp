@@ -4,9 +4,9 @@
 #include "kubernetes_test_helpers.h"
 #include "widgets/progress_spinner.h"
 
+#include "test_main.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include "test_main.h"
 
 namespace tst_kubernetes_screen {
 
@@ -82,12 +82,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QByteArray>("path");
-        const QString connectedText = QStringLiteral("Remove c/1 from Vornick? Kubernetes workloads will keep running.");
+        const QString connectedText
+            = QStringLiteral("Remove c/1 from Vornick? Kubernetes workloads will keep running.");
         QTest::newRow("local") << FakeJson("kind-dev") << QStringLiteral("Local kind • https://10.0.0.1:6443")
                                << QStringLiteral("Delete local cluster") << QStringLiteral("Delete local cluster?")
                                << QStringLiteral("Delete c/1 and all workloads inside it? This removes its kind "
                                                  "containers and data.")
-                               << QStringLiteral("Delete cluster") << QByteArray("/api/kubernetes/local-clusters/k%2F1");
+                               << QStringLiteral("Delete cluster")
+                               << QByteArray("/api/kubernetes/local-clusters/k%2F1");
         QTest::newRow("empty kind name") << FakeJson("") << QStringLiteral("https://10.0.0.1:6443")
                                          << QStringLiteral("Disconnect") << QStringLiteral("Disconnect cluster?")
                                          << connectedText << QStringLiteral("Disconnect")
@@ -151,7 +153,7 @@ private slots:
     void unreadableRowShowsItsFailure()
     {
         fake->onJson("GET", "/api/kubernetes/clusters",
-                     FakeJson::array({cluster("a", "fine", "kind-a"), cluster("b", "broken", 7)}));
+            FakeJson::array({cluster("a", "fine", "kind-a"), cluster("b", "broken", 7)}));
         auto screen = open(true);
         QTRY_VERIFY(test::showsText(screen.get(), QStringLiteral("fine")));
         QVERIFY(!test::showsText(screen.get(), QStringLiteral("broken")));
@@ -185,7 +187,7 @@ private slots:
         test::button(dialog, QStringLiteral("Connect"))->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/kubernetes/clusters"), 1);
         QCOMPARE(fake->requestsTo("POST", "/api/kubernetes/clusters").constFirst().body,
-                 QByteArray(R"({"name":"","kubeconfig":""})"));
+            QByteArray(R"({"name":"","kubeconfig":""})"));
 
         test::button(screen.get(), QStringLiteral("Connect existing cluster"))->click();
         QTRY_VERIFY((dialog = k8stest::dialog(QStringLiteral("Connect Kubernetes cluster"))));
@@ -194,7 +196,7 @@ private slots:
         test::button(dialog, QStringLiteral("Connect"))->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/kubernetes/clusters"), 2);
         QCOMPARE(fake->requestsTo("POST", "/api/kubernetes/clusters").constLast().body,
-                 QByteArray(R"({"name":"prod","kubeconfig":"apiVersion: v1\n  "})"));
+            QByteArray(R"({"name":"prod","kubeconfig":"apiVersion: v1\n  "})"));
     }
 
     void createLocalHoldsTheAddControlsBack()
@@ -222,7 +224,7 @@ private slots:
         test::button(dialog, QStringLiteral("Create"))->click();
         QTRY_COMPARE(held->count(), 1);
         QCOMPARE(fake->requestsTo("POST", "/api/kubernetes/local-clusters").constFirst().body,
-                 QByteArray(R"({"name":"Local Kubernetes"})"));
+            QByteArray(R"({"name":"Local Kubernetes"})"));
         QVERIFY(screen->isCreating());
         QVERIFY(screen->findChild<ProgressSpinner*>(QStringLiteral("creatingProgress"))->isVisible());
         QVERIFY(!test::button(screen.get(), QStringLiteral("Create local cluster"))->isEnabled());

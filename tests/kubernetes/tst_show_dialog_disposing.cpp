@@ -1,11 +1,11 @@
 #include "features/kubernetes/show_dialog_disposing.h"
 #include "test_support.h"
 
+#include "test_main.h"
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
-#include "test_main.h"
 
 namespace tst_show_dialog_disposing {
 
@@ -40,7 +40,7 @@ private slots:
         QString read;
         bool done = false;
         auto caller = [](QWidget* context, QDialog* d, QLineEdit* f, int* r, QString* text,
-                         bool* finished) -> QCoro::Task<void> {
+                          bool* finished) -> QCoro::Task<void> {
             *r = co_await showDialogDisposing(context, d);
             *text = f->text(); // still alive here
             *finished = true;

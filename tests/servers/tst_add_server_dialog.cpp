@@ -6,9 +6,9 @@
 #include "theme/app_theme.h"
 #include "widgets/snack_bar.h"
 
+#include "test_main.h"
 #include <QClipboard>
 #include <QGuiApplication>
-#include "test_main.h"
 
 namespace tst_add_server_dialog {
 

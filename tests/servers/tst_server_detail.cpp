@@ -7,13 +7,13 @@
 #include "features/servers/server_detail_screen.h"
 #include "features/servers/server_menu_button.h"
 #include "server_fixtures.h"
+#include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/metric_card.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_navigator.h"
 #include "widgets/status_pill.h"
-#include "test_main.h"
 
 namespace tst_server_detail {
 

@@ -20,8 +20,8 @@
 #include "widgets/status_pill.h"
 #include "widgets/summary_stat.h"
 
-#include <QScrollArea>
 #include "test_main.h"
+#include <QScrollArea>
 
 namespace tst_server_list {
 

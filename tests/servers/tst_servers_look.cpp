@@ -12,9 +12,9 @@
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QtTest>
-#include "test_main.h"
 
 namespace tst_servers_look {
 

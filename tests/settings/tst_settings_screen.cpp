@@ -6,8 +6,8 @@
 #include "test_support.h"
 #include "widgets/snack_bar.h"
 
-#include <QLineEdit>
 #include "test_main.h"
+#include <QLineEdit>
 
 namespace tst_settings_screen {
 
@@ -166,7 +166,7 @@ private slots:
         toggle(screen.get())->click();
         QTRY_VERIFY(SnackBar::current(screen.get()));
         QCOMPARE(SnackBar::current(screen.get())->text(),
-                 QStringLiteral("Could not change login setting: ApiException(403): not allowed"));
+            QStringLiteral("Could not change login setting: ApiException(403): not allowed"));
         QVERIFY(toggle(screen.get())->isOn());
         QVERIFY(toggle(screen.get())->isEnabled());
         QVERIFY(modeChanges.isEmpty());

@@ -13,13 +13,13 @@
 #include "test_support.h"
 #include "widgets/page_navigator.h"
 
+#include "test_main.h"
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "test_main.h"
 
 namespace tst_app_shell {
 
@@ -32,15 +32,9 @@ FakeJson me(const char* role)
 
 FakeJson onlineServer()
 {
-    return FakeJson::array({{{"id", "s1"},
-                             {"name", "alpha"},
-                             {"hostname", "alpha"},
-                             {"os", "linux"},
-                             {"arch", "amd64"},
-                             {"agentVersion", "1"},
-                             {"status", "online"},
-                             {"createdAt", "2024-01-01T00:00:00Z"},
-                             {"lastHeartbeatAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}}});
+    return FakeJson::array({{{"id", "s1"}, {"name", "alpha"}, {"hostname", "alpha"}, {"os", "linux"}, {"arch", "amd64"},
+        {"agentVersion", "1"}, {"status", "online"}, {"createdAt", "2024-01-01T00:00:00Z"},
+        {"lastHeartbeatAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}}});
 }
 
 QStringList labels(const QList<NavDestinationButton*>& buttons)
@@ -57,11 +51,11 @@ void drag(QWidget* handle, int dx)
     const QPointF global = handle->mapToGlobal(start);
     QMouseEvent press(QEvent::MouseButtonPress, start, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &press);
-    QMouseEvent move(QEvent::MouseMove, start + QPointF(dx, 0), global + QPointF(dx, 0), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, start + QPointF(dx, 0), global + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &move);
     QMouseEvent release(QEvent::MouseButtonRelease, start + QPointF(dx, 0), global + QPointF(dx, 0), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &release);
 }
 
@@ -84,7 +78,8 @@ class TestAppShell : public QObject {
 
     AppShell* makeShell(int width, bool localAccess = false)
     {
-        auto* shell = new AppShell(client, [this] { ++logouts; }, localAccess, [](bool) {});
+        auto* shell = new AppShell(
+            client, [this] { ++logouts; }, localAccess, [](bool) {});
         shell->resize(width, 700);
         shell->show();
         if (!QTest::qWaitFor([shell] { return shell->isReady(); }))
@@ -126,15 +121,16 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, email);
         auto held = fake->defer("GET", "/api/auth/me");
-        auto* shell = new AppShell(client, [] {}, false, [](bool) {});
+        auto* shell = new AppShell(
+            client, [] {}, false, [](bool) {});
         std::unique_ptr<AppShell> owner(shell);
         shell->resize(1000, 700);
         shell->show();
         QTRY_VERIFY(held->pending());
         QVERIFY(!shell->isReady()); // only the spinner until the user is read
         QVERIFY(!shell->findChild<NavigationRail*>());
-        held->release(status == 200 ? HttpResponse::json(200, me(role.toUtf8().constData()))
-                                    : HttpResponse::text(status, "no"));
+        held->release(
+            status == 200 ? HttpResponse::json(200, me(role.toUtf8().constData())) : HttpResponse::text(status, "no"));
         QTRY_VERIFY(shell->isReady());
         QCOMPARE(shell->modules().size(), count);
         QCOMPARE(shell->rail()->destinations().size(), count);
@@ -183,7 +179,7 @@ private slots:
         QCOMPARE(shown.at(1), extended ? QStringLiteral("Container Management") : QStringLiteral("Containers"));
         QCOMPARE(shown.at(6), extended ? QStringLiteral("Deployment Management") : QStringLiteral("Deploy"));
         QCOMPARE(shell->rail()->findChild<QToolButton*>(QStringLiteral("railToggle"))->toolTip(),
-                 extended ? QStringLiteral("Collapse menu") : QStringLiteral("Expand menu"));
+            extended ? QStringLiteral("Collapse menu") : QStringLiteral("Expand menu"));
     }
 
     void userChoiceOutlivesResizing()
@@ -339,7 +335,7 @@ private slots:
         QTRY_VERIFY(shownSheet(shell.get()));
         MoreSheet* sheet = shownSheet(shell.get());
         for (const char* text : {"Networks", "Volumes", "Deployment Management", "Databases", "Kubernetes", "Users",
-                                 "Settings", "me@x.io", "Signed in", "Change password", "Log out"})
+                 "Settings", "me@x.io", "Signed in", "Change password", "Log out"})
             QVERIFY2(test::showsText(sheet, QString::fromUtf8(text)), text);
         test::button(sheet, QStringLiteral("Volumes"))->click();
         QTRY_COMPARE(shell->selectedIndex(), 5);

@@ -6,23 +6,23 @@
 #include "theme/app_theme.h"
 #include "widgets/status_tone.h"
 
+#include "test_main.h"
 #include <QPushButton>
 #include <QToolButton>
-#include "test_main.h"
 
 namespace tst_runtime_status_bar {
 
 namespace {
 
-FakeJson server(const QString& id, const QString& status, std::optional<qint64> heartbeatAgo,
-                FakeJson resources = nullptr)
+FakeJson server(
+    const QString& id, const QString& status, std::optional<qint64> heartbeatAgo, FakeJson resources = nullptr)
 {
     FakeJson s{{"id", id.toStdString()}, {"name", ("srv-" + id).toStdString()}, {"hostname", "h"}, {"os", "linux"},
-               {"arch", "amd64"}, {"agentVersion", "1.0"}, {"status", status.toStdString()},
-               {"createdAt", "2024-01-01T00:00:00Z"}};
+        {"arch", "amd64"}, {"agentVersion", "1.0"}, {"status", status.toStdString()},
+        {"createdAt", "2024-01-01T00:00:00Z"}};
     if (heartbeatAgo)
-        s["lastHeartbeatAt"] =
-            QDateTime::currentDateTimeUtc().addSecs(-*heartbeatAgo).toString(Qt::ISODate).toStdString();
+        s["lastHeartbeatAt"]
+            = QDateTime::currentDateTimeUtc().addSecs(-*heartbeatAgo).toString(Qt::ISODate).toStdString();
     if (!resources.is_null())
         s["lastResources"] = resources;
     return s;
@@ -98,9 +98,8 @@ private slots:
     void selectionFollowsTheList()
     {
         FakeJson servers = FakeJson::array({offline("a"), online("b")});
-        fake->on("GET", "/api/servers", [&](const HttpRequest&, const QHash<QString, QString>&) {
-            return HttpResponse::json(200, servers);
-        });
+        fake->on("GET", "/api/servers",
+            [&](const HttpRequest&, const QHash<QString, QString>&) { return HttpResponse::json(200, servers); });
         std::unique_ptr<RuntimeStatusBar> bar(makeBar(true));
         QTRY_VERIFY(bar->selected().has_value());
         QCOMPARE(bar->selected()->id, QStringLiteral("b")); // the first online server
@@ -136,18 +135,30 @@ private slots:
 
         QTest::newRow("bytes") << R"({"cpuPercent":45.67,"memPercent":50,"diskPercent":20,"totalMemoryBytes":2048,
             "totalDiskBytes":10240,"usedMemoryBytes":1024,"usedDiskBytes":2048})"
-                               << "CPU 45.7%" << "RAM 1 KB / 2 KB" << "Disk 2 KB / 10 KB limit" << -1;
+                               << "CPU 45.7%"
+                               << "RAM 1 KB / 2 KB"
+                               << "Disk 2 KB / 10 KB limit" << -1;
         QTest::newRow("over 100 and percentages") << R"({"cpuPercent":103.2,"memPercent":61,"diskPercent":7.25,
-            "totalMemoryBytes":0,"totalDiskBytes":0})" << "CPU 100.0%" << "RAM 61.0% / —" << "Disk 7.3% / — limit"
-                                                  << int(StatusTone::Failed);
-        QTest::newRow("just under 75") << R"({"cpuPercent":74.9,"memPercent":0,"diskPercent":0})" << "CPU 74.9%"
-                                       << "RAM 0.0% / —" << "Disk 0.0% / — limit" << -1;
-        QTest::newRow("75 is a warning") << R"({"cpuPercent":75.0,"memPercent":0,"diskPercent":0})" << "CPU 75.0%"
-                                         << "RAM 0.0% / —" << "Disk 0.0% / — limit" << int(StatusTone::Warning);
-        QTest::newRow("95 failed") << R"({"cpuPercent":95,"memPercent":0,"diskPercent":0})" << "CPU 95.0%"
-                                   << "RAM 0.0% / —" << "Disk 0.0% / — limit" << int(StatusTone::Failed);
-        QTest::newRow("negative") << R"({"cpuPercent":-3,"memPercent":0,"diskPercent":0})" << "CPU 0.0%"
-                                  << "RAM 0.0% / —" << "Disk 0.0% / — limit" << -1;
+            "totalMemoryBytes":0,"totalDiskBytes":0})"
+                                                  << "CPU 100.0%"
+                                                  << "RAM 61.0% / —"
+                                                  << "Disk 7.3% / — limit" << int(StatusTone::Failed);
+        QTest::newRow("just under 75") << R"({"cpuPercent":74.9,"memPercent":0,"diskPercent":0})"
+                                       << "CPU 74.9%"
+                                       << "RAM 0.0% / —"
+                                       << "Disk 0.0% / — limit" << -1;
+        QTest::newRow("75 is a warning") << R"({"cpuPercent":75.0,"memPercent":0,"diskPercent":0})"
+                                         << "CPU 75.0%"
+                                         << "RAM 0.0% / —"
+                                         << "Disk 0.0% / — limit" << int(StatusTone::Warning);
+        QTest::newRow("95 failed") << R"({"cpuPercent":95,"memPercent":0,"diskPercent":0})"
+                                   << "CPU 95.0%"
+                                   << "RAM 0.0% / —"
+                                   << "Disk 0.0% / — limit" << int(StatusTone::Failed);
+        QTest::newRow("negative") << R"({"cpuPercent":-3,"memPercent":0,"diskPercent":0})"
+                                  << "CPU 0.0%"
+                                  << "RAM 0.0% / —"
+                                  << "Disk 0.0% / — limit" << -1;
     }
     void figures()
     {
@@ -162,8 +173,8 @@ private slots:
         QCOMPARE(figure(bar.get(), 0), cpu);
         QCOMPARE(figure(bar.get(), 1), ram);
         QCOMPARE(figure(bar.get(), 2), disk);
-        const QColor expected = cpuTone < 0 ? AppTheme::current().colors.onSurfaceVariant
-                                            : toneColor(StatusTone(cpuTone));
+        const QColor expected
+            = cpuTone < 0 ? AppTheme::current().colors.onSurfaceVariant : toneColor(StatusTone(cpuTone));
         QCOMPARE(bar->findChildren<ResourceFigure*>().at(0)->iconColor(), expected);
         QCOMPARE(bar->statusText(), QStringLiteral("Online"));
         QVERIFY(!test::showsText(bar.get(), QStringLiteral("Last reported")));
@@ -175,8 +186,10 @@ private slots:
         fake->on("GET", "/api/servers", [&](const HttpRequest&, const QHash<QString, QString>&) {
             if (failing)
                 return HttpResponse::text(500, "down");
-            return HttpResponse::json(200, FakeJson::array({online("a", FakeJson::parse(
-                                                                           R"({"cpuPercent":12,"memPercent":1,
+            return HttpResponse::json(200,
+                FakeJson::array({online("a",
+                    FakeJson::parse(
+                        R"({"cpuPercent":12,"memPercent":1,
                                                                            "diskPercent":1})"))}));
         });
         std::unique_ptr<RuntimeStatusBar> bar(makeBar(true));

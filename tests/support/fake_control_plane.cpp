@@ -15,7 +15,8 @@ void FakeControlPlane::Deferred::releaseAll(const HttpResponse& response)
         release(response);
 }
 
-FakeControlPlane::FakeControlPlane(QObject* parent) : QObject(parent)
+FakeControlPlane::FakeControlPlane(QObject* parent)
+    : QObject(parent)
 {
     if (!server_.listen(QHostAddress::LocalHost, 0))
         qFatal("FakeControlPlane: cannot listen: %s", qPrintable(server_.errorString()));
@@ -32,8 +33,8 @@ FakeControlPlane::FakeControlPlane(QObject* parent) : QObject(parent)
             respond(it->handler(request, params));
             return;
         }
-        respond(HttpResponse::json(404, {{"error", "no fake route for " + request.method.toStdString() + " "
-                                                       + request.path().toStdString()}}));
+        respond(HttpResponse::json(404,
+            {{"error", "no fake route for " + request.method.toStdString() + " " + request.path().toStdString()}}));
     });
     server_.setSocketHandler([this](QWebSocket* socket, const HttpRequest& request) {
         sockets.append(socket);

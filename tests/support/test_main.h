@@ -21,8 +21,8 @@ bool registerTestClass(const char* name, AppKind kind, TestFactory factory);
 // registers tst_alerts::TestAlerts as "tst_alerts".
 #define VORNICK_TEST_REGISTER_(Space, Class, Kind)                                                                     \
     namespace Space {                                                                                                  \
-    [[maybe_unused]] const bool registeredTestClass =                                                                  \
-        ::test::registerTestClass(#Space, Kind, [] { return std::unique_ptr<QObject>(new Class); });                  \
+    [[maybe_unused]] const bool registeredTestClass                                                                    \
+        = ::test::registerTestClass(#Space, Kind, [] { return std::unique_ptr<QObject>(new Class); });                 \
     }
 
 #define VORNICK_TEST_MAIN(Space, Class) VORNICK_TEST_REGISTER_(Space, Class, ::test::AppKind::Widgets)

@@ -16,8 +16,7 @@ namespace test {
 
 // Runs the event loop until the task ends (at most `timeoutMs`) and returns its
 // value; an exception of the task is re-raised here.
-template <typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 10000)
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -51,8 +50,7 @@ inline void await(QCoro::Task<void> task, int timeoutMs = 10000)
 }
 
 // The exception a task ends with (null when it succeeded).
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task, int timeoutMs = 10000)
+template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     try {
         await(std::move(task), timeoutMs);
@@ -63,8 +61,7 @@ std::exception_ptr failureOf(QCoro::Task<T> task, int timeoutMs = 10000)
 }
 
 // The ApiException a task ends with; fails the test's expectations when another.
-template <typename T>
-std::optional<ApiException> apiFailureOf(QCoro::Task<T> task)
+template <typename T> std::optional<ApiException> apiFailureOf(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));

@@ -2,19 +2,19 @@
 #include "fake_control_plane.h"
 #include "features/users/add_user_dialog.h"
 #include "features/users/change_password_dialog.h"
-#include "widgets/confirm_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/users/user_list_screen.h"
 #include "features/users/user_row.h"
 #include "test_support.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/text_field.h"
 
+#include "test_main.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
-#include "test_main.h"
 
 namespace tst_user_accounts {
 
@@ -27,8 +27,7 @@ FakeJson user(const char* id, const char* email, const char* role)
 
 FakeJson threeUsers()
 {
-    return FakeJson::array({user("u1", "me@x.io", "admin"), user("u2", "bob@x.io", "viewer"),
-                            user("u3", "", "owner")});
+    return FakeJson::array({user("u1", "me@x.io", "admin"), user("u2", "bob@x.io", "viewer"), user("u3", "", "owner")});
 }
 
 QStringList menuItems(UserRow* row, QStringList* disabled = nullptr)
@@ -64,8 +63,7 @@ QString errorText(QDialog* dialog)
     return label && label->isVisibleTo(dialog) ? label->text() : QString();
 }
 
-template <typename D>
-D* shownDialog(QWidget* owner)
+template <typename D> D* shownDialog(QWidget* owner)
 {
     for (D* d : owner->findChildren<D*>())
         if (d->isVisible())
@@ -106,31 +104,31 @@ private slots:
         fake->onJson("GET", "/api/users", threeUsers());
         std::unique_ptr<UserListScreen> screen(makeList());
         QTRY_COMPARE(screen->rows().size(), 3);
-        QVERIFY(test::showsText(screen.get(),
-                                QStringLiteral("People who can sign in, and their roles. Admins can manage users.")));
+        QVERIFY(test::showsText(
+            screen.get(), QStringLiteral("People who can sign in, and their roles. Admins can manage users.")));
         const QList<UserRow*> rows = screen->rows();
-        const QString joined = QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC)
-                                   .toLocalTime()
-                                   .toString(QStringLiteral("yyyy-MM-dd"));
+        const QString joined
+            = QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
 
         QVERIFY(test::showsText(rows[0], QStringLiteral("Admin  ·  you  ·  joined ") + joined));
         QVERIFY(test::showsText(rows[0], QStringLiteral("M")));
         QStringList disabled;
         QCOMPARE(menuItems(rows[0], &disabled),
-                 (QStringList{QStringLiteral("Make viewer"), QStringLiteral("Reset password"), QStringLiteral("Delete")}));
+            (QStringList{QStringLiteral("Make viewer"), QStringLiteral("Reset password"), QStringLiteral("Delete")}));
         QCOMPARE(disabled, QStringList{QStringLiteral("Delete")});
 
         QVERIFY(test::showsText(rows[1], QStringLiteral("Viewer  ·  joined ") + joined));
         disabled.clear();
         QCOMPARE(menuItems(rows[1], &disabled),
-                 (QStringList{QStringLiteral("Make admin"), QStringLiteral("Reset password"), QStringLiteral("Delete")}));
+            (QStringList{QStringLiteral("Make admin"), QStringLiteral("Reset password"), QStringLiteral("Delete")}));
         QVERIFY(disabled.isEmpty());
 
         // An unknown role reads as Viewer and offers both role changes; an empty e-mail gets "?".
         QVERIFY(test::showsText(rows[2], QStringLiteral("Viewer  ·  joined ") + joined));
         QVERIFY(test::showsText(rows[2], QStringLiteral("?")));
-        QCOMPARE(menuItems(rows[2]), (QStringList{QStringLiteral("Make admin"), QStringLiteral("Make viewer"),
-                                                  QStringLiteral("Reset password"), QStringLiteral("Delete")}));
+        QCOMPARE(menuItems(rows[2]),
+            (QStringList{QStringLiteral("Make admin"), QStringLiteral("Make viewer"), QStringLiteral("Reset password"),
+                QStringLiteral("Delete")}));
     }
 
     void loadFailureOffersRetry()
@@ -154,7 +152,7 @@ private slots:
         menuAction(screen->rows()[1], QStringLiteral("Make admin"))->trigger();
         QTRY_VERIFY(SnackBar::current(screen.get()));
         QCOMPARE(SnackBar::current(screen.get())->text(),
-                 QStringLiteral("Failed to change role: ApiException(500): db down"));
+            QStringLiteral("Failed to change role: ApiException(500): db down"));
         const HttpRequest patch = fake->requestsTo("PATCH", "/api/users/{id}/role").constFirst();
         QCOMPARE(patch.target, QByteArray("/api/users/u2/role"));
         QCOMPARE(patch.body, QByteArray(R"({"role":"admin"})"));
@@ -188,7 +186,7 @@ private slots:
         test::button(shownDialog<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
         QTRY_VERIFY(SnackBar::current(screen.get()));
         QCOMPARE(SnackBar::current(screen.get())->text(),
-                 QStringLiteral("Failed to delete user: ApiException(409): last admin"));
+            QStringLiteral("Failed to delete user: ApiException(409): last admin"));
     }
 
     void addDialogReloadsOnlyAfterCreating()
@@ -215,30 +213,30 @@ private slots:
         test::button(add, QStringLiteral("Create"))->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/users"), loads + 1);
         QCOMPARE(fake->requestsTo("POST", "/api/users").constFirst().body,
-                 QByteArray(R"({"email":"new@x.io","password":" pass word ","role":"viewer"})"));
+            QByteArray(R"({"email":"new@x.io","password":" pass word ","role":"viewer"})"));
     }
 
     // Each dialog: what is typed, what the form says, and what is sent.
     void dialogs_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QStringList>("typed"); // one text per field, in order
+        QTest::addColumn<QStringList>("typed");  // one text per field, in order
         QTest::addColumn<QStringList>("errors"); // one per field ("" for none)
-        QTest::addColumn<QByteArray>("body");   // empty: nothing sent
+        QTest::addColumn<QByteArray>("body");    // empty: nothing sent
 
         QTest::newRow("add: empty") << "add" << QStringList{"", ""} << QStringList{"Required", "At least 8 characters"}
                                     << QByteArray();
         QTest::newRow("add: blank e-mail counts as filled")
             << "add" << QStringList{"   ", "12345678"} << QStringList{"", ""}
             << QByteArray(R"({"email":"","password":"12345678","role":"viewer"})");
-        QTest::newRow("reset: 7 characters") << "reset" << QStringList{"1234567"}
-                                             << QStringList{"At least 8 characters"} << QByteArray();
+        QTest::newRow("reset: 7 characters")
+            << "reset" << QStringList{"1234567"} << QStringList{"At least 8 characters"} << QByteArray();
         QTest::newRow("reset: 8 spaces") << "reset" << QStringList{"        "} << QStringList{""}
                                          << QByteArray(R"({"password":"        "})");
-        QTest::newRow("change: empty current") << "change" << QStringList{"", "longenough"}
-                                               << QStringList{"Required", ""} << QByteArray();
-        QTest::newRow("change: short new") << "change" << QStringList{"old", "short"}
-                                           << QStringList{"", "At least 8 characters"} << QByteArray();
+        QTest::newRow("change: empty current")
+            << "change" << QStringList{"", "longenough"} << QStringList{"Required", ""} << QByteArray();
+        QTest::newRow("change: short new")
+            << "change" << QStringList{"old", "short"} << QStringList{"", "At least 8 characters"} << QByteArray();
         QTest::newRow("change: ok") << "change" << QStringList{" old ", "new pass "} << QStringList{"", ""}
                                     << QByteArray(R"({"currentPassword":" old ","newPassword":"new pass "})");
     }
@@ -291,9 +289,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("add") << "add" << "Failed to create user: ApiException(409): exists";
-        QTest::newRow("reset") << "reset" << "Failed to reset password: ApiException(409): exists";
-        QTest::newRow("change") << "change" << "Failed to change password: ApiException(409): exists";
+        QTest::newRow("add") << "add"
+                             << "Failed to create user: ApiException(409): exists";
+        QTest::newRow("reset") << "reset"
+                               << "Failed to reset password: ApiException(409): exists";
+        QTest::newRow("change") << "change"
+                                << "Failed to change password: ApiException(409): exists";
     }
     void failuresStayInTheDialog()
     {

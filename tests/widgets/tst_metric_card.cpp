@@ -3,12 +3,12 @@
 #include "widgets/metric_card.h"
 #include "widgets/sparkline.h"
 
+#include "test_main.h"
 #include <QLabel>
 #include <QLineSeries>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
-#include "test_main.h"
 
 namespace tst_metric_card {
 

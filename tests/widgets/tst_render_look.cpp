@@ -10,7 +10,6 @@
 #include "features/shell/more_sheet.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
-#include "widgets/text_field.h"
 #include "widgets/metric_card.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_intro.h"
@@ -18,14 +17,15 @@
 #include "widgets/state_message.h"
 #include "widgets/status_pill.h"
 #include "widgets/summary_stat.h"
+#include "widgets/text_field.h"
 
+#include "test_main.h"
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest>
-#include "test_main.h"
 
 namespace tst_render_look {
 
@@ -64,19 +64,18 @@ private:
             {{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"}, {"createdAt", "2024-01-01T00:00:00Z"}});
         fake.onJson("GET", "/api/servers",
             FakeJson::array({{{"id", "s1"}, {"name", "alpha"}, {"hostname", "alpha"}, {"os", "linux"},
-                {"arch", "amd64"}, {"agentVersion", "1"}, {"status", "online"},
-                {"createdAt", "2024-01-01T00:00:00Z"},
+                {"arch", "amd64"}, {"agentVersion", "1"}, {"status", "online"}, {"createdAt", "2024-01-01T00:00:00Z"},
                 {"lastHeartbeatAt", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
                 {"lastResources",
-                    {{"cpuPercent", 23.4}, {"memPercent", 81.0}, {"diskPercent", 42.0},
-                        {"usedMemoryBytes", 6.5e9}, {"totalMemoryBytes", 8.0e9}, {"usedDiskBytes", 42.0e9},
-                        {"totalDiskBytes", 100.0e9}}}}}));
+                    {{"cpuPercent", 23.4}, {"memPercent", 81.0}, {"diskPercent", 42.0}, {"usedMemoryBytes", 6.5e9},
+                        {"totalMemoryBytes", 8.0e9}, {"usedDiskBytes", 42.0e9}, {"totalDiskBytes", 100.0e9}}}}}));
     }
 
     // Shows a shell `size` big and waits until its user is read and its status bar has figures.
     static AppShell* openShell(ApiClient* client, QSize size)
     {
-        auto* shell = new AppShell(client, [] {}, false, [](bool) {});
+        auto* shell = new AppShell(
+            client, [] {}, false, [](bool) {});
         shell->resize(size);
         shell->show();
         if (!QTest::qWaitFor([shell] { return shell->isReady(); }))
@@ -102,13 +101,14 @@ private slots:
         fake.on("POST", "/api/auth/login", HttpResponse::text(401, "invalid email or password"));
         ApiClient client(fake.baseUrl());
         auto local = [](const QString&) {};
-        std::unique_ptr<LoginScreen> plain(new LoginScreen(&client, [](const QString&) {}, local, std::nullopt));
+        std::unique_ptr<LoginScreen> plain(new LoginScreen(
+            &client, [](const QString&) {}, local, std::nullopt));
         plain->setAutoFillBackground(true);
         render(plain.get(), {900, 720}, QStringLiteral("sign-in"));
 
         // With the gate's notice, a refused attempt and a field left empty.
-        std::unique_ptr<LoginScreen> refused(new LoginScreen(&client, [](const QString&) {}, local,
-            QStringLiteral("Your session ended. Sign in to continue.")));
+        std::unique_ptr<LoginScreen> refused(new LoginScreen(
+            &client, [](const QString&) {}, local, QStringLiteral("Your session ended. Sign in to continue.")));
         refused->setAutoFillBackground(true);
         refused->resize(900, 720);
         refused->show();

@@ -4,8 +4,8 @@
 #include "widgets/formatting.h"
 #include "widgets/status_helpers.h"
 
-#include <QtTest>
 #include "test_main.h"
+#include <QtTest>
 
 namespace tst_status_and_format {
 

@@ -78,23 +78,35 @@ HttpResponse HttpResponse::empty(int status)
 static QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
 MiniHttpServer::MiniHttpServer(QObject* parent)
-    : QObject(parent), tcp_(new QTcpServer(this)),
-      ws_(new QWebSocketServer(QStringLiteral("vornick"), QWebSocketServer::NonSecureMode, this))
+    : QObject(parent)
+    , tcp_(new QTcpServer(this))
+    , ws_(new QWebSocketServer(QStringLiteral("vornick"), QWebSocketServer::NonSecureMode, this))
 {
     connect(tcp_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = tcp_->nextPendingConnection()) {
@@ -196,10 +208,13 @@ void MiniHttpServer::onReadyRead(QTcpSocket* socket)
             c->busy = false;
         if (guard->bytesAvailable() > 0) {
             QTcpSocket* s = guard.data();
-            QMetaObject::invokeMethod(this, [this, s, guard] {
-                if (guard)
-                    onReadyRead(s);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, s, guard] {
+                    if (guard)
+                        onReadyRead(s);
+                },
+                Qt::QueuedConnection);
         }
     };
     if (handler_)

@@ -22,13 +22,13 @@ struct HttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
-    QByteArray path() const;          // raw path, still percent-encoded
-    QByteArray query() const;         // raw query without "?"
-    bool hasQuery() const;            // the target contains "?"
+    QByteArray path() const;                         // raw path, still percent-encoded
+    QByteArray query() const;                        // raw query without "?"
+    bool hasQuery() const;                           // the target contains "?"
     QByteArray header(const QByteArray& name) const; // case-insensitive; empty when missing
     bool hasHeader(const QByteArray& name) const;
-    QString queryValue(const QString& key) const;    // decoded form value
-    nlohmann::ordered_json json() const;             // body parsed as JSON
+    QString queryValue(const QString& key) const; // decoded form value
+    nlohmann::ordered_json json() const;          // body parsed as JSON
 };
 
 struct HttpResponse {
@@ -37,8 +37,8 @@ struct HttpResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
 
     static HttpResponse json(int status, const nlohmann::ordered_json& value);
-    static HttpResponse text(int status, const QByteArray& body,
-                             const QByteArray& contentType = "text/plain; charset=utf-8");
+    static HttpResponse text(
+        int status, const QByteArray& body, const QByteArray& contentType = "text/plain; charset=utf-8");
     static HttpResponse empty(int status);
 };
 
@@ -67,10 +67,10 @@ private:
     void onWebSocket();
 
     struct Connection {
-        bool busy = false;       // a request is with the handler; later bytes wait in the socket
-        bool headRead = false;   // the request line and headers are read; the body follows
-        HttpRequest request;     // the request being read
-        qint64 bodyLength = 0;   // its Content-Length
+        bool busy = false;     // a request is with the handler; later bytes wait in the socket
+        bool headRead = false; // the request line and headers are read; the body follows
+        HttpRequest request;   // the request being read
+        qint64 bodyLength = 0; // its Content-Length
     };
 
     QTcpServer* tcp_;

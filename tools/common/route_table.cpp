@@ -1,7 +1,9 @@
 #include "route_table.h"
 
 RoutePattern::RoutePattern(QByteArray method_, const QString& pattern_)
-    : method(std::move(method_)), pattern(pattern_), parts_(pattern_.split(QLatin1Char('/')))
+    : method(std::move(method_))
+    , pattern(pattern_)
+    , parts_(pattern_.split(QLatin1Char('/')))
 {
 }
 

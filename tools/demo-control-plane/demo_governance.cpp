@@ -107,7 +107,7 @@ DJson policyJson(const Policy& p)
 void appendAudit(const std::string& actor, bool local, const std::string& action, const std::string& entityType,
     const std::string& entityId, const std::string& summary, const DJson& details, const std::string& at)
 {
-    auditTrail.append(DJson {{"id", nextAuditId++}, {"actorEmail", actor.empty() ? DJson(nullptr) : DJson(actor)},
+    auditTrail.append(DJson{{"id", nextAuditId++}, {"actorEmail", actor.empty() ? DJson(nullptr) : DJson(actor)},
         {"localSession", local}, {"action", action}, {"entityType", entityType}, {"entityId", entityId},
         {"summary", summary}, {"details", details}, {"createdAt", at}});
 }

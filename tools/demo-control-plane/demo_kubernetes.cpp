@@ -150,9 +150,8 @@ bool hasNamespace(const Cluster& c, const std::string& ns)
 
 Workload* findWorkload(Cluster& c, const QString& ns, const QString& name)
 {
-    return demoFind(c.workloads, [&](Workload& w) {
-        return w.spec["namespace"] == ns.toStdString() && w.spec["name"] == name.toStdString();
-    });
+    return demoFind(c.workloads,
+        [&](Workload& w) { return w.spec["namespace"] == ns.toStdString() && w.spec["name"] == name.toStdString(); });
 }
 
 HelmRelease* findRelease(Cluster& c, const QString& ns, const QString& name)

@@ -51,9 +51,8 @@ std::string networkId(const std::string& serverId, const std::string& name)
 
 NetworkState* findNetwork(const std::string& serverId, const std::string& idOrName)
 {
-    return demoFind(networks(), [&](const NetworkState& n) {
-        return n.serverId == serverId && (n.id == idOrName || n.name == idOrName);
-    });
+    return demoFind(networks(),
+        [&](const NetworkState& n) { return n.serverId == serverId && (n.id == idOrName || n.name == idOrName); });
 }
 
 VolumeState* findVolume(const std::string& serverId, const std::string& name)

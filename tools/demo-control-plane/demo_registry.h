@@ -46,12 +46,27 @@ public:
 };
 
 // Answer helpers.
-inline HttpResponse ok(const DJson& body) { return HttpResponse::json(200, body); }
-inline HttpResponse created(const DJson& body) { return HttpResponse::json(201, body); }
-inline HttpResponse fail(int status, const std::string& error) { return HttpResponse::json(status, {{"error", error}}); }
-inline HttpResponse noContent() { return HttpResponse::empty(204); }
+inline HttpResponse ok(const DJson& body)
+{
+    return HttpResponse::json(200, body);
+}
+inline HttpResponse created(const DJson& body)
+{
+    return HttpResponse::json(201, body);
+}
+inline HttpResponse fail(int status, const std::string& error)
+{
+    return HttpResponse::json(status, {{"error", error}});
+}
+inline HttpResponse noContent()
+{
+    return HttpResponse::empty(204);
+}
 // The usual answer for a missing thing: 404 with the error "<what> not found".
-inline HttpResponse notFound(const std::string& what) { return fail(404, what + " not found"); }
+inline HttpResponse notFound(const std::string& what)
+{
+    return fail(404, what + " not found");
+}
 
 // The first element of `items` that `matches` accepts; nullptr when there is none.
 template <typename List, typename Matches>
@@ -64,8 +79,7 @@ auto demoFind(List& items, Matches matches) -> std::remove_reference_t<decltype(
 }
 
 // The element with the id: a record's `id` member, or a JSON object's "id".
-template <typename List>
-auto demoFindById(List& items, const std::string& id)
+template <typename List> auto demoFindById(List& items, const std::string& id)
 {
     return demoFind(items, [&id](const auto& item) {
         if constexpr (requires { item.id; }) {
@@ -77,8 +91,7 @@ auto demoFindById(List& items, const std::string& id)
     });
 }
 
-template <typename List>
-auto demoFindById(List& items, const QString& id)
+template <typename List> auto demoFindById(List& items, const QString& id)
 {
     return demoFindById(items, id.toStdString());
 }

@@ -120,8 +120,7 @@ void seed()
         {"srv-build-02", "build-02", "build-02.lan", "linux", "arm64", "1.7.9", 3 * 3600, 32 * GiB, 1024 * GiB, 1.6,
             "online"},
         {"srv-gpu-03", "gpu-03", "gpu-03.lan", "linux", "amd64", "1.8.2", 0, 128 * GiB, 4096 * GiB, 0.8, "online"},
-        {"srv-db-04", "db-04", "db-04.lan", "linux", "amd64", "1.8.0", 2 * 86400, 64 * GiB, 2048 * GiB, 2.1,
-            "offline"},
+        {"srv-db-04", "db-04", "db-04.lan", "linux", "amd64", "1.8.0", 2 * 86400, 64 * GiB, 2048 * GiB, 2.1, "offline"},
         {"srv-lab-05", "lab-05", "", "", "", "", -1, 0, 0, 1.0, "online"},
     };
 }

@@ -13,10 +13,10 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Vornick demo control plane"));
     parser.addHelpOption();
-    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."),
-                                  QStringLiteral("port"), QStringLiteral("8080"));
-    QCommandLineOption requireLogin(QStringLiteral("require-login"),
-                                    QStringLiteral("Refuse local sessions; sign in with the printed account."));
+    QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"), QStringLiteral("8080"));
+    QCommandLineOption requireLogin(
+        QStringLiteral("require-login"), QStringLiteral("Refuse local sessions; sign in with the printed account."));
     parser.addOption(portOption);
     parser.addOption(requireLogin);
     parser.process(app);
@@ -26,17 +26,16 @@ int main(int argc, char* argv[])
     DemoArea::setUpAll(router);
 
     MiniHttpServer server;
-    server.setHandler([&router](const HttpRequest& request, MiniHttpServer::Respond respond) {
-        respond(router.handle(request));
-    });
+    server.setHandler(
+        [&router](const HttpRequest& request, MiniHttpServer::Respond respond) { respond(router.handle(request)); });
     server.setSocketHandler([&router](QWebSocket* socket, const HttpRequest& request) {
         if (!router.handleSocket(socket, request))
             socket->close();
     });
     const quint16 port = quint16(parser.value(portOption).toUInt());
     if (!server.listen(QHostAddress::LocalHost, port)) {
-        std::fprintf(stderr, "demo control plane: cannot listen on 127.0.0.1:%u: %s\n", port,
-                     qPrintable(server.errorString()));
+        std::fprintf(
+            stderr, "demo control plane: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.errorString()));
         return 2;
     }
     std::printf("demo control plane listening on http://127.0.0.1:%u\n", server.port());

@@ -7,5 +7,5 @@
 #include <QString>
 #include <QTimer>
 #include <QWebSocket>
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>

@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 AlertCard::AlertCard(ContainerAlert alert, QString serverName, std::function<void()> onAcknowledge, QWidget* parent)
-    : QFrame(parent), alert_(std::move(alert))
+    : QFrame(parent)
+    , alert_(std::move(alert))
 {
     const ColorScheme& c = AppTheme::current().colors;
     AppTheme::setRole(this, "card");
@@ -47,8 +48,8 @@ AlertCard::AlertCard(ContainerAlert alert, QString serverName, std::function<voi
 
     auto* foot = new QHBoxLayout;
     foot->setSpacing(8);
-    foot->addWidget(
-        AppText::label(timeText(alert_, QDateTime::currentDateTimeUtc()), AppText::bodySmall().withColor(c.onSurfaceVariant), this),
+    foot->addWidget(AppText::label(timeText(alert_, QDateTime::currentDateTimeUtc()),
+                        AppText::bodySmall().withColor(c.onSurfaceVariant), this),
         1);
     if (onAcknowledge) {
         auto* acknowledge = new QPushButton(QStringLiteral("Acknowledge"), this);

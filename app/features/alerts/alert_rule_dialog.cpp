@@ -39,7 +39,8 @@ QString suffixFor(const QString& metric)
 // A muted unit shown inside the right end of a line edit.
 QLabel* addSuffix(QLineEdit* edit, const QString& text)
 {
-    auto* suffix = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), edit);
+    auto* suffix
+        = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), edit);
     suffix->setObjectName(QStringLiteral("suffix"));
     suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* inside = new QHBoxLayout(edit);
@@ -69,7 +70,9 @@ QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
 
 AlertRuleDialog::AlertRuleDialog(
     ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames, QWidget* parent)
-    : QDialog(parent), client_(client), rule_(std::move(rule))
+    : QDialog(parent)
+    , client_(client)
+    , rule_(std::move(rule))
 {
     const bool editing = rule_.has_value();
     metric_ = editing ? rule_->metric : QStringLiteral("cpu");

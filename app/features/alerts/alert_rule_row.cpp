@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 AlertRuleRow::AlertRuleRow(ContainerAlertRule rule, QString scope, std::optional<Actions> actions, QWidget* parent)
-    : QFrame(parent), rule_(std::move(rule))
+    : QFrame(parent)
+    , rule_(std::move(rule))
 {
     const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QHBoxLayout(this);
@@ -31,8 +32,9 @@ AlertRuleRow::AlertRuleRow(ContainerAlertRule rule, QString scope, std::optional
     texts->setSpacing(2);
     texts->addWidget(AppText::label(rule_.name, AppText::bodyLarge(), this));
     const QString containers = rule_.containerName.value_or(QStringLiteral("all containers"));
-    auto* subtitle = AppText::label(rule_.conditionLabel() + QLatin1Char('\n') + scope + QStringLiteral(" · ") + containers,
-        AppText::bodyMedium().withColor(c.onSurfaceVariant), this);
+    auto* subtitle
+        = AppText::label(rule_.conditionLabel() + QLatin1Char('\n') + scope + QStringLiteral(" · ") + containers,
+            AppText::bodyMedium().withColor(c.onSurfaceVariant), this);
     subtitle->setObjectName(QStringLiteral("ruleSubtitle"));
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);

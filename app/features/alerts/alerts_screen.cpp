@@ -61,7 +61,9 @@ QFrame* divider(QWidget* parent)
 } // namespace alerts_screen
 
 AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
-    : QWidget(parent), client_(client), isAdmin_(isAdmin)
+    : QWidget(parent)
+    , client_(client)
+    , isAdmin_(isAdmin)
 {
     const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
@@ -76,7 +78,8 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     connect(refreshButton, &QToolButton::clicked, this, &AlertsScreen::refresh);
     appBar->addTrailing(refreshButton);
     if (isAdmin_) {
-        const PrimaryAction newRule(QStringLiteral("New rule"), AppIcons::Ref("add"), [this] { editRule(std::nullopt); });
+        const PrimaryAction newRule(
+            QStringLiteral("New rule"), AppIcons::Ref("add"), [this] { editRule(std::nullopt); });
         newRuleBar_ = newRule.appBarAction(appBar);
         newRuleBar_->setEnabled(false);
         appBar->addTrailing(newRuleBar_);
@@ -226,7 +229,8 @@ void AlertsScreen::redraw()
     }
     if (!alerts_) {
         if (loadError_) {
-            error_ = StateMessage::error(loadError_, [this] { refresh(); }, QStringLiteral("alerts"), body_);
+            error_ = StateMessage::error(
+                loadError_, [this] { refresh(); }, QStringLiteral("alerts"), body_);
             body_->addWidget(error_);
             body_->setCurrentWidget(error_);
         } else {
@@ -281,8 +285,9 @@ void AlertsScreen::showAlerts()
         auto* icon = new QLabel(empty);
         icon->setPixmap(AppIcons::pixmap(AppIcons::Ref("notifications"), AppColors::muted(), 48, devicePixelRatioF()));
         emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* title = AppText::label(showResolved_ ? QStringLiteral("No alerts yet") : QStringLiteral("No alerts firing"),
-            AppText::titleMedium(), empty);
+        auto* title
+            = AppText::label(showResolved_ ? QStringLiteral("No alerts yet") : QStringLiteral("No alerts firing"),
+                AppText::titleMedium(), empty);
         emptyLayout->addWidget(title, 0, Qt::AlignHCenter);
         auto* text = AppText::label(QStringLiteral("Every running container is within its rules and usual usage."),
             AppText::bodyMedium().withColor(c.onSurfaceVariant), empty);
@@ -321,8 +326,8 @@ void AlertsScreen::showRules()
             action = QStringLiteral("New rule");
             onAction = [this] { editRule(std::nullopt); };
         }
-        rulesContent_ = new StateMessage(AppIcons::Ref("notifications"), QStringLiteral("No alert rules yet"), alerts_screen::noRulesText,
-            action, AppIcons::Ref("add"), std::move(onAction), false, rulesTab);
+        rulesContent_ = new StateMessage(AppIcons::Ref("notifications"), QStringLiteral("No alert rules yet"),
+            alerts_screen::noRulesText, action, AppIcons::Ref("add"), std::move(onAction), false, rulesTab);
         rulesTabLayout_->addWidget(rulesContent_);
         return;
     }
@@ -388,8 +393,8 @@ QCoro::Task<void> AlertsScreen::deleteRule(ContainerAlertRule rule)
 {
     QPointer<AlertsScreen> guard(this);
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete \"") + rule.name + QStringLiteral("\"?"),
-        QStringLiteral("Its open alerts are resolved; past alerts stay in the history."), QStringLiteral("Delete"), true,
-        this);
+        QStringLiteral("Its open alerts are resolved; past alerts stay in the history."), QStringLiteral("Delete"),
+        true, this);
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(confirm);
     if (!guard || answer != QDialog::Accepted)

@@ -17,9 +17,11 @@
 #include <QVBoxLayout>
 
 LoginScreen::LoginScreen(ApiClient* client, std::function<void(const QString&)> onLoggedIn,
-                         std::function<void(const QString&)> onLocalAccess, std::optional<QString> notice,
-                         QWidget* parent)
-    : QWidget(parent), client_(client), onLoggedIn_(std::move(onLoggedIn)), onLocalAccess_(std::move(onLocalAccess))
+    std::function<void(const QString&)> onLocalAccess, std::optional<QString> notice, QWidget* parent)
+    : QWidget(parent)
+    , client_(client)
+    , onLoggedIn_(std::move(onLoggedIn))
+    , onLocalAccess_(std::move(onLocalAccess))
 {
     const ColorScheme& c = AppTheme::current().colors;
 

@@ -17,8 +17,8 @@ class LoginScreen : public QWidget {
 
 public:
     LoginScreen(ApiClient* client, std::function<void(const QString& token)> onLoggedIn,
-                std::function<void(const QString& token)> onLocalAccess /* empty when local access is impossible */,
-                std::optional<QString> notice, QWidget* parent = nullptr);
+        std::function<void(const QString& token)> onLocalAccess /* empty when local access is impossible */,
+        std::optional<QString> notice, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<void> submit();

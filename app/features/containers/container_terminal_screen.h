@@ -11,7 +11,7 @@ class ContainerTerminalScreen : public QWidget {
 
 public:
     ContainerTerminalScreen(ApiClient* client, QString serverId, QString containerId, QString displayName,
-                            bool hostShell, QWidget* parent = nullptr);
+        bool hostShell, QWidget* parent = nullptr);
 
     QString serverId() const { return serverId_; }
     QString containerId() const { return containerId_; }

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Json>& entries,
-                                     const Json& currentRevision, QWidget* parent)
+HelmHistoryDialog::HelmHistoryDialog(
+    const QString& releaseName, const QList<Json>& entries, const Json& currentRevision, QWidget* parent)
     : QDialog(parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
@@ -41,11 +41,11 @@ HelmHistoryDialog::HelmHistoryDialog(const QString& releaseName, const QList<Jso
         rowLayout->setContentsMargins(16, 10, 16, 10);
         rowLayout->setSpacing(2);
         const QColor titleColor = current ? c.onSurfaceVariant : c.onSurface;
-        auto* rowTitle = AppText::label(QStringLiteral("Revision ") + plainText(entry, "revision") + QStringLiteral(" · ")
-                                            + plainText(entry, "chartVersion"),
-                                        AppText::bodyLarge().withColor(titleColor), row);
-        auto* rowStatus = AppText::label(plainText(entry, "status"),
-                                         AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
+        auto* rowTitle = AppText::label(QStringLiteral("Revision ") + plainText(entry, "revision")
+                + QStringLiteral(" · ") + plainText(entry, "chartVersion"),
+            AppText::bodyLarge().withColor(titleColor), row);
+        auto* rowStatus
+            = AppText::label(plainText(entry, "status"), AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
         for (QLabel* label : {rowTitle, rowStatus}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->setTextFormat(Qt::PlainText);

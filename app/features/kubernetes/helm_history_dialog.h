@@ -14,8 +14,8 @@ class HelmHistoryDialog : public QDialog {
 
 public:
     // `currentRevision` is the release's raw "revision"; the entry holding the same value can't be chosen.
-    HelmHistoryDialog(const QString& releaseName, const QList<Json>& entries, const Json& currentRevision,
-                      QWidget* parent = nullptr);
+    HelmHistoryDialog(
+        const QString& releaseName, const QList<Json>& entries, const Json& currentRevision, QWidget* parent = nullptr);
 
     // The entry chosen, once the dialog was accepted.
     const std::optional<Json>& chosen() const { return chosen_; }

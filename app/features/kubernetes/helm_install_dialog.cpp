@@ -13,7 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HelmInstallDialog::HelmInstallDialog(QWidget* parent) : QDialog(parent)
+HelmInstallDialog::HelmInstallDialog(QWidget* parent)
+    : QDialog(parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
     const QString title = QStringLiteral("Install or upgrade Helm chart");
@@ -28,14 +29,14 @@ HelmInstallDialog::HelmInstallDialog(QWidget* parent) : QDialog(parent)
     name_ = nameField->edit();
     layout->addWidget(nameField);
 
-    chartButton_ = new QPushButton(AppIcons::icon(AppIcons::Ref("upload"), c.primary),
-                                   QStringLiteral("Select chart archive (.tgz)"), this);
+    chartButton_ = new QPushButton(
+        AppIcons::icon(AppIcons::Ref("upload"), c.primary), QStringLiteral("Select chart archive (.tgz)"), this);
     chartButton_->setObjectName(QStringLiteral("chartButton"));
     chartButton_->setAutoDefault(false);
     layout->addWidget(chartButton_, 0, Qt::AlignLeft);
 
-    layout->addWidget(AppText::label(QStringLiteral("Values (JSON)"),
-                                     AppText::bodySmall().withColor(c.onSurfaceVariant), this));
+    layout->addWidget(
+        AppText::label(QStringLiteral("Values (JSON)"), AppText::bodySmall().withColor(c.onSurfaceVariant), this));
     values_ = new QPlainTextEdit(QStringLiteral("{}"), this);
     values_->setObjectName(QStringLiteral("valuesEdit"));
     values_->setTabChangesFocus(true);

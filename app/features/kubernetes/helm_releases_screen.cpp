@@ -12,8 +12,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
-#include "widgets/confirm_dialog.h"
 #include "widgets/app_bar.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -60,10 +60,13 @@ QStringList chartExtensions()
 } // namespace helm_releases_screen
 
 HelmReleasesScreen::HelmReleasesScreen(ApiClient* client, QString clusterId, QString clusterName,
-                                       QStringList namespaces, QString startingNamespace, bool isAdmin,
-                                       QWidget* parent)
-    : QWidget(parent), client_(client), clusterId_(std::move(clusterId)), clusterName_(std::move(clusterName)),
-      namespace_(std::move(startingNamespace)), isAdmin_(isAdmin)
+    QStringList namespaces, QString startingNamespace, bool isAdmin, QWidget* parent)
+    : QWidget(parent)
+    , client_(client)
+    , clusterId_(std::move(clusterId))
+    , clusterName_(std::move(clusterName))
+    , namespace_(std::move(startingNamespace))
+    , isAdmin_(isAdmin)
 {
     using helm_releases_screen::barButton;
     const ColorScheme& c = AppTheme::current().colors;
@@ -209,10 +212,9 @@ void HelmReleasesScreen::showReleases(const QList<Json>& releases)
         auto* title = AppText::label(plainText(release, "name"), AppText::bodyLarge(), row);
         title->setTextInteractionFlags(Qt::TextSelectableByMouse);
         auto* subtitle = AppText::label(plainText(release, "chart") + QLatin1Char(' ')
-                                            + plainText(release, "chartVersion") + QStringLiteral(" · ")
-                                            + plainText(release, "status") + QStringLiteral(" · revision ")
-                                            + plainText(release, "revision"),
-                                        AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
+                + plainText(release, "chartVersion") + QStringLiteral(" · ") + plainText(release, "status")
+                + QStringLiteral(" · revision ") + plainText(release, "revision"),
+            AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
         for (QLabel* label : {title, subtitle}) {
             label->setTextFormat(Qt::PlainText);
             texts->addWidget(label);
@@ -227,9 +229,9 @@ void HelmReleasesScreen::showReleases(const QList<Json>& releases)
             menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
             auto* menu = new QMenu(menuButton);
             connect(menu->addAction(QStringLiteral("History and rollback")), &QAction::triggered, this,
-                    [this, release] { history(release); });
+                [this, release] { history(release); });
             connect(menu->addAction(QStringLiteral("Uninstall")), &QAction::triggered, this,
-                    [this, release] { uninstall(release); });
+                [this, release] { uninstall(release); });
             menuButton->setMenu(menu);
             rowLayout->addWidget(menuButton, 0, Qt::AlignVCenter);
         }
@@ -245,9 +247,9 @@ QCoro::Task<void> HelmReleasesScreen::uninstall(Json release)
     const QString ns = namespace_;
     try {
         auto* confirm = new ConfirmDialog(QStringLiteral("Uninstall Helm release?"),
-                                          QStringLiteral("Uninstall ") + name + QStringLiteral(" from ") + ns
-                                              + QStringLiteral("? Chart resources may be removed."),
-                                          QStringLiteral("Uninstall"), false, this);
+            QStringLiteral("Uninstall ") + name + QStringLiteral(" from ") + ns
+                + QStringLiteral("? Chart resources may be removed."),
+            QStringLiteral("Uninstall"), false, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int answer = co_await showDialog(confirm);
         if (!guard || answer != QDialog::Accepted)
@@ -282,10 +284,9 @@ QCoro::Task<void> HelmReleasesScreen::history(Json release)
         // The revision goes back as an integer; an entry holding anything else can't be rolled back to.
         const qint64 revision = jr::reqStrictInt(*chosen, "revision");
         auto* confirm = new ConfirmDialog(QStringLiteral("Roll back Helm release?"),
-                                          QStringLiteral("Restore ") + name + QStringLiteral(" to revision ")
-                                              + QString::number(revision) + QStringLiteral(" in ") + ns
-                                              + QStringLiteral("?"),
-                                          QStringLiteral("Roll back"), false, this);
+            QStringLiteral("Restore ") + name + QStringLiteral(" to revision ") + QString::number(revision)
+                + QStringLiteral(" in ") + ns + QStringLiteral("?"),
+            QStringLiteral("Roll back"), false, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int confirmed = co_await showDialog(confirm);
         if (!guard || confirmed != QDialog::Accepted)
@@ -364,9 +365,8 @@ QCoro::Task<void> HelmReleasesScreen::review(QPointer<HelmInstallDialog> dialog)
         if (!guard || !dialog || !dialog->isVisible())
             co_return;
         const QString text = plainText(answer, "name") + QStringLiteral(" · ") + plainText(answer, "chart")
-                             + QLatin1Char(' ') + plainText(answer, "chartVersion") + QStringLiteral("\nNamespace: ")
-                             + ns + QStringLiteral("\nChart: ") + chartName
-                             + QStringLiteral("\n\nHelm server dry-run passed.");
+            + QLatin1Char(' ') + plainText(answer, "chartVersion") + QStringLiteral("\nNamespace: ") + ns
+            + QStringLiteral("\nChart: ") + chartName + QStringLiteral("\n\nHelm server dry-run passed.");
         auto* confirm = new HelmReviewDialog(text, dialog);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int applied = co_await showDialog(confirm);

@@ -28,7 +28,7 @@ public:
     static constexpr qint64 maxChartBytes = 8 * 1024 * 1024;
 
     HelmReleasesScreen(ApiClient* client, QString clusterId, QString clusterName, QStringList namespaces,
-                       QString startingNamespace, bool isAdmin, QWidget* parent = nullptr);
+        QString startingNamespace, bool isAdmin, QWidget* parent = nullptr);
 
     QString currentNamespace() const { return namespace_; }
     // One row per release shown, in reply order.

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HelmReviewDialog::HelmReviewDialog(const QString& text, QWidget* parent) : QDialog(parent)
+HelmReviewDialog::HelmReviewDialog(const QString& text, QWidget* parent)
+    : QDialog(parent)
 {
     const QString title = QStringLiteral("Review Helm release");
     setWindowTitle(title);
@@ -16,8 +17,8 @@ HelmReviewDialog::HelmReviewDialog(const QString& text, QWidget* parent) : QDial
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
-    auto* body = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant),
-                                this);
+    auto* body
+        = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), this);
     body->setObjectName(QStringLiteral("reviewText"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);

@@ -106,7 +106,10 @@ QToolButton* iconButton(const char* icon, const QString& tooltip)
 } // namespace kubernetes_cluster_screen
 
 KubernetesClusterScreen::KubernetesClusterScreen(ApiClient* client, Json cluster, bool isAdmin, QWidget* parent)
-    : QWidget(parent), client_(client), cluster_(std::move(cluster)), isAdmin_(isAdmin)
+    : QWidget(parent)
+    , client_(client)
+    , cluster_(std::move(cluster))
+    , isAdmin_(isAdmin)
 {
     name_ = plainText(cluster_, "name");
     try {
@@ -253,26 +256,26 @@ QWidget* KubernetesClusterScreen::overviewView(const Json& overview)
     const ColorScheme& c = AppTheme::current().colors;
     if (!namespaces.isEmpty()) {
         if (isAdmin_) {
-            auto* deployButton = new QPushButton(AppIcons::icon(AppIcons::Ref("add"), c.onPrimary),
-                                                 QStringLiteral("Deploy workload"), toolbar);
+            auto* deployButton = new QPushButton(
+                AppIcons::icon(AppIcons::Ref("add"), c.onPrimary), QStringLiteral("Deploy workload"), toolbar);
             AppTheme::setRole(deployButton, "filled");
             connect(deployButton, &QPushButton::clicked, this, [this] { deploy(std::nullopt); });
             flow->addWidget(deployButton);
-            auto* ollama = new QPushButton(AppIcons::icon(AppIcons::Ref("psychology"), c.primary),
-                                           QStringLiteral("Deploy Ollama"), toolbar);
+            auto* ollama = new QPushButton(
+                AppIcons::icon(AppIcons::Ref("psychology"), c.primary), QStringLiteral("Deploy Ollama"), toolbar);
             AppTheme::setRole(ollama, "outlined");
             connect(ollama, &QPushButton::clicked, this, [this] { deployOllama(); });
             flow->addWidget(ollama);
         }
-        auto* helm = new QPushButton(AppIcons::icon(AppIcons::Ref("layers"), c.primary), QStringLiteral("Helm releases"),
-                                     toolbar);
+        auto* helm = new QPushButton(
+            AppIcons::icon(AppIcons::Ref("layers"), c.primary), QStringLiteral("Helm releases"), toolbar);
         AppTheme::setRole(helm, "outlined");
         connect(helm, &QPushButton::clicked, this, &KubernetesClusterScreen::openHelm);
         flow->addWidget(helm);
     }
     if (kubernetes_cluster_screen::isTrue(overview, "truncated")) {
         auto* notice = AppText::label(QStringLiteral("Showing the first 500 objects per kind."),
-                                      AppText::bodyMedium().withColor(c.onSurfaceVariant), toolbar);
+            AppText::bodyMedium().withColor(c.onSurfaceVariant), toolbar);
         flow->addWidget(notice);
     }
     layout->addWidget(toolbar);
@@ -298,8 +301,7 @@ QWidget* KubernetesClusterScreen::overviewView(const Json& overview)
     return scroll;
 }
 
-QWidget* KubernetesClusterScreen::section(const QString& title, const QList<QWidget*>& rows, bool open,
-                                          QWidget* parent)
+QWidget* KubernetesClusterScreen::section(const QString& title, const QList<QWidget*>& rows, bool open, QWidget* parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
     auto* box = new QWidget(parent);
@@ -324,7 +326,8 @@ QWidget* KubernetesClusterScreen::section(const QString& title, const QList<QWid
     contentLayout->setContentsMargins(0, 0, 0, 8);
     contentLayout->setSpacing(0);
     if (rows.isEmpty())
-        contentLayout->addWidget(kubernetes_cluster_screen::listRow(QStringLiteral("None found"), QString(), nullptr, nullptr, content));
+        contentLayout->addWidget(
+            kubernetes_cluster_screen::listRow(QStringLiteral("None found"), QString(), nullptr, nullptr, content));
     for (QWidget* row : rows) {
         row->setParent(content);
         contentLayout->addWidget(row);
@@ -345,8 +348,7 @@ QWidget* KubernetesClusterScreen::nodeRow(const Json& node, QWidget* parent)
     auto* icon = new QLabel;
     icon->setObjectName(ready ? QStringLiteral("ready") : QStringLiteral("notReady"));
     icon->setPixmap(AppIcons::pixmap(AppIcons::Ref(ready ? "check_circle" : "warning"),
-                                     ready ? AppTheme::current().colors.onSurfaceVariant : QColor::fromRgba(0xFFE0A93B),
-                                     24, devicePixelRatioF()));
+        ready ? AppTheme::current().colors.onSurfaceVariant : QColor::fromRgba(0xFFE0A93B), 24, devicePixelRatioF()));
     QString subtitle = QStringLiteral("Capacity: CPU ") + plainText(node, "cpu") + QStringLiteral(" · Memory ")
         + plainText(node, "memory") + QStringLiteral(" · GPU ") + plainText(node, "gpu");
     const auto usage = node.find("usage");
@@ -378,11 +380,11 @@ QWidget* KubernetesClusterScreen::deploymentRow(const Json& deployment, QWidget*
         });
         actions->setMenu(menu);
     }
-    return kubernetes_cluster_screen::listRow(plainText(deployment, "namespace") + QLatin1Char('/') + plainText(deployment, "name"),
-                   plainText(deployment, "image") + QStringLiteral(" · ") + plainText(deployment, "ready")
-                       + QLatin1Char('/') + plainText(deployment, "replicas") + QStringLiteral(" ready · ")
-                       + plainText(deployment, "status"),
-                   nullptr, actions, parent);
+    return kubernetes_cluster_screen::listRow(
+        plainText(deployment, "namespace") + QLatin1Char('/') + plainText(deployment, "name"),
+        plainText(deployment, "image") + QStringLiteral(" · ") + plainText(deployment, "ready") + QLatin1Char('/')
+            + plainText(deployment, "replicas") + QStringLiteral(" ready · ") + plainText(deployment, "status"),
+        nullptr, actions, parent);
 }
 
 QWidget* KubernetesClusterScreen::podRow(const Json& pod, QWidget* parent)
@@ -402,9 +404,9 @@ QWidget* KubernetesClusterScreen::podRow(const Json& pod, QWidget* parent)
 
 QWidget* KubernetesClusterScreen::eventRow(const Json& event, QWidget* parent)
 {
-    return kubernetes_cluster_screen::listRow(plainText(event, "reason") + QStringLiteral(" · ") + plainText(event, "object"),
-                   plainText(event, "namespace") + QStringLiteral(": ") + plainText(event, "message"), nullptr, nullptr,
-                   parent);
+    return kubernetes_cluster_screen::listRow(
+        plainText(event, "reason") + QStringLiteral(" · ") + plainText(event, "object"),
+        plainText(event, "namespace") + QStringLiteral(": ") + plainText(event, "message"), nullptr, nullptr, parent);
 }
 
 QCoro::Task<void> KubernetesClusterScreen::deploy(std::optional<Json> existing)
@@ -412,12 +414,13 @@ QCoro::Task<void> KubernetesClusterScreen::deploy(std::optional<Json> existing)
     QPointer<KubernetesClusterScreen> guard(this);
     WorkloadFormDialog* form = nullptr;
     try {
-        form = new WorkloadFormDialog(client_, *id_, namespaces_, gpuResources_, preferredNamespace(), existing,
-                                      [guard] {
-                                          if (guard)
-                                              guard->refresh();
-                                      },
-                                      this);
+        form = new WorkloadFormDialog(
+            client_, *id_, namespaces_, gpuResources_, preferredNamespace(), existing,
+            [guard] {
+                if (guard)
+                    guard->refresh();
+            },
+            this);
     } catch (const std::exception& e) {
         // A Deployment whose values are not texts cannot be edited; say why instead.
         SnackBar::show(this, errorText(e));
@@ -429,12 +432,13 @@ QCoro::Task<void> KubernetesClusterScreen::deploy(std::optional<Json> existing)
 QCoro::Task<void> KubernetesClusterScreen::deployOllama()
 {
     QPointer<KubernetesClusterScreen> guard(this);
-    auto* form = new ModelServerFormDialog(client_, *id_, namespaces_, gpuResources_, preferredNamespace(),
-                                           [guard] {
-                                               if (guard)
-                                                   guard->refresh();
-                                           },
-                                           this);
+    auto* form = new ModelServerFormDialog(
+        client_, *id_, namespaces_, gpuResources_, preferredNamespace(),
+        [guard] {
+            if (guard)
+                guard->refresh();
+        },
+        this);
     co_await showDialogDisposing(this, form);
 }
 
@@ -455,8 +459,8 @@ QCoro::Task<void> KubernetesClusterScreen::history(Json deployment)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         auto chosen = std::make_shared<std::optional<Json>>();
         if (revisions.isEmpty()) {
-            content->addWidget(AppText::label(QStringLiteral("No retained revisions found."), AppText::bodyMedium(),
-                                              dialog));
+            content->addWidget(
+                AppText::label(QStringLiteral("No retained revisions found."), AppText::bodyMedium(), dialog));
         } else {
             const ColorScheme& c = AppTheme::current().colors;
             auto* list = new QWidget(dialog);
@@ -472,8 +476,8 @@ QCoro::Task<void> KubernetesClusterScreen::history(Json deployment)
                     trailing = AppText::label(QStringLiteral("Current"), AppText::labelLarge().withColor(c.primary));
                 } else {
                     auto* restore = new QLabel;
-                    restore->setPixmap(AppIcons::pixmap(AppIcons::Ref("restore"), c.onSurfaceVariant, 24,
-                                                        devicePixelRatioF()));
+                    restore->setPixmap(
+                        AppIcons::pixmap(AppIcons::Ref("restore"), c.onSurfaceVariant, 24, devicePixelRatioF()));
                     trailing = restore;
                 }
                 const QString title = QStringLiteral("Revision ") + plainText(revision, "revision")
@@ -517,10 +521,9 @@ QCoro::Task<void> KubernetesClusterScreen::history(Json deployment)
         if (!guard)
             co_return;
         auto* confirm = new ConfirmDialog(QStringLiteral("Roll back deployment?"),
-                                          QStringLiteral("Restore ") + ns + QLatin1Char('/') + name
-                                              + QStringLiteral(" to revision ") + QString::number(revision)
-                                              + QStringLiteral("? Kubernetes dry-run validation passed."),
-                                          QStringLiteral("Roll back"), false, this);
+            QStringLiteral("Restore ") + ns + QLatin1Char('/') + name + QStringLiteral(" to revision ")
+                + QString::number(revision) + QStringLiteral("? Kubernetes dry-run validation passed."),
+            QStringLiteral("Roll back"), false, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(confirm);
         if (!guard || yes != QDialog::Accepted)
@@ -566,9 +569,9 @@ QCoro::Task<void> KubernetesClusterScreen::deleteWorkload(Json deployment)
         const QString ns = plainText(deployment, "namespace");
         const QString name = plainText(deployment, "name");
         auto* confirm = new ConfirmDialog(QStringLiteral("Delete deployment?"),
-                                          QStringLiteral("Delete ") + ns + QLatin1Char('/') + name
-                                              + QStringLiteral(" and its Pods? Persistent volumes will be retained."),
-                                          QStringLiteral("Delete"), false, this);
+            QStringLiteral("Delete ") + ns + QLatin1Char('/') + name
+                + QStringLiteral(" and its Pods? Persistent volumes will be retained."),
+            QStringLiteral("Delete"), false, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(confirm);
         if (!guard || yes != QDialog::Accepted)

@@ -61,7 +61,9 @@ QLineEdit* labelledLine(const QString& label, const QString& text, QWidget* pare
 } // namespace kubernetes_screen
 
 KubernetesScreen::KubernetesScreen(ApiClient* client, bool isAdmin, QWidget* parent)
-    : QWidget(parent), client_(client), isAdmin_(isAdmin)
+    : QWidget(parent)
+    , client_(client)
+    , isAdmin_(isAdmin)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -172,12 +174,12 @@ void KubernetesScreen::showClusters(const QList<Json>& clusters)
             auto* buttons = new QWidget(empty);
             auto* flow = new FlowLayout(buttons, 12, 8);
             const ColorScheme& c = AppTheme::current().colors;
-            auto* create = new QPushButton(AppIcons::icon(AppIcons::Ref("add"), c.onPrimary),
-                                           QStringLiteral("Create local cluster"), buttons);
+            auto* create = new QPushButton(
+                AppIcons::icon(AppIcons::Ref("add"), c.onPrimary), QStringLiteral("Create local cluster"), buttons);
             AppTheme::setRole(create, "filled");
             connect(create, &QPushButton::clicked, this, [this] { createLocal(); });
-            auto* connectButton = new QPushButton(AppIcons::icon(AppIcons::Ref("link"), c.primary),
-                                                  QStringLiteral("Connect existing cluster"), buttons);
+            auto* connectButton = new QPushButton(
+                AppIcons::icon(AppIcons::Ref("link"), c.primary), QStringLiteral("Connect existing cluster"), buttons);
             AppTheme::setRole(connectButton, "outlined");
             connect(connectButton, &QPushButton::clicked, this, [this] { add(); });
             flow->addWidget(create);
@@ -232,7 +234,7 @@ QWidget* KubernetesScreen::clusterRow(int index, QWidget* parent)
         texts->addWidget(AppText::label(plainText(cluster, "name"), AppText::bodyLarge(), row));
         const QString api = plainText(cluster, "apiServer");
         texts->addWidget(AppText::label(local ? QStringLiteral("Local kind • ") + api : api,
-                                        AppText::bodyMedium().withColor(c.onSurfaceVariant), row));
+            AppText::bodyMedium().withColor(c.onSurfaceVariant), row));
         if (isAdmin_) {
             auto* remove = new QToolButton(row);
             remove->setObjectName(QStringLiteral("removeCluster"));
@@ -273,9 +275,8 @@ void KubernetesScreen::openCluster(const Json& cluster)
     if (!navigator)
         return;
     // What the cluster page returns is not used: the list is not reloaded when it closes.
-    [](QPointer<PageNavigator> nav, QWidget* page) -> QCoro::Task<void> {
-        co_await nav->push(page);
-    }(navigator, new KubernetesClusterScreen(client_, cluster, isAdmin_));
+    [](QPointer<PageNavigator> nav, QWidget* page) -> QCoro::Task<void> { co_await nav->push(page); }(navigator,
+                                                       new KubernetesClusterScreen(client_, cluster, isAdmin_));
 }
 
 void KubernetesScreen::setCreating(bool creating)
@@ -333,12 +334,14 @@ QCoro::Task<void> KubernetesScreen::createLocal()
     QVBoxLayout* content = nullptr;
     QDialog* dialog = k8sui::titledDialog(this, QStringLiteral("Create local Kubernetes cluster"), 480, &content);
     auto* text = AppText::label(
-        QStringLiteral("Creates a kind cluster on the control plane machine. That machine needs kind, Docker CLI, and a "
-                       "running Docker Engine. Creation can take several minutes."),
+        QStringLiteral(
+            "Creates a kind cluster on the control plane machine. That machine needs kind, Docker CLI, and a "
+            "running Docker Engine. Creation can take several minutes."),
         AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), dialog);
     text->setWordWrap(true);
     content->addWidget(text);
-    QLineEdit* name = kubernetes_screen::labelledLine(QStringLiteral("Cluster name"), QStringLiteral("Local Kubernetes"), dialog, content);
+    QLineEdit* name = kubernetes_screen::labelledLine(
+        QStringLiteral("Cluster name"), QStringLiteral("Local Kubernetes"), dialog, content);
     k8sui::addDialogButtons(dialog, QStringLiteral("Cancel"), QStringLiteral("Create"));
     const int result = co_await showDialogDisposing(this, dialog);
     if (result != QDialog::Accepted || !guard)
@@ -365,15 +368,14 @@ QCoro::Task<void> KubernetesScreen::remove(Json cluster)
     try {
         const bool local = kubernetes_screen::isLocal(cluster);
         const QString name = plainText(cluster, "name");
-        auto* dialog = local
-            ? new ConfirmDialog(QStringLiteral("Delete local cluster?"),
-                                QStringLiteral("Delete ") + name + QStringLiteral(" and all workloads inside it? ")
-                                    + QStringLiteral("This removes its kind containers and data."),
-                                QStringLiteral("Delete cluster"), false, this)
-            : new ConfirmDialog(QStringLiteral("Disconnect cluster?"),
-                                QStringLiteral("Remove ") + name
-                                    + QStringLiteral(" from Vornick? Kubernetes workloads will keep running."),
-                                QStringLiteral("Disconnect"), false, this);
+        auto* dialog = local ? new ConfirmDialog(QStringLiteral("Delete local cluster?"),
+                           QStringLiteral("Delete ") + name + QStringLiteral(" and all workloads inside it? ")
+                               + QStringLiteral("This removes its kind containers and data."),
+                           QStringLiteral("Delete cluster"), false, this)
+                             : new ConfirmDialog(QStringLiteral("Disconnect cluster?"),
+                                 QStringLiteral("Remove ") + name
+                                     + QStringLiteral(" from Vornick? Kubernetes workloads will keep running."),
+                                 QStringLiteral("Disconnect"), false, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const int answer = co_await showDialog(dialog);
         if (!guard || answer != QDialog::Accepted)

@@ -102,7 +102,8 @@ qint64 wholeNumber(const QString& text)
     return ok ? value : 0;
 }
 
-FormFrame::FormFrame(QDialog* dialog, const QString& title) : dialog_(dialog)
+FormFrame::FormFrame(QDialog* dialog, const QString& title)
+    : dialog_(dialog)
 {
     dialog->setWindowTitle(title);
     layout_ = new QVBoxLayout(dialog);

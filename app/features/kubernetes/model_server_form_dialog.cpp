@@ -19,9 +19,12 @@
 #include <QVBoxLayout>
 
 ModelServerFormDialog::ModelServerFormDialog(ApiClient* client, QString clusterId, const QStringList& namespaces,
-                                             const QStringList& gpuResources, const QString& preferredNamespace,
-                                             std::function<void()> onDeployed, QWidget* parent)
-    : QDialog(parent), client_(client), clusterId_(std::move(clusterId)), onDeployed_(std::move(onDeployed))
+    const QStringList& gpuResources, const QString& preferredNamespace, std::function<void()> onDeployed,
+    QWidget* parent)
+    : QDialog(parent)
+    , client_(client)
+    , clusterId_(std::move(clusterId))
+    , onDeployed_(std::move(onDeployed))
 {
     const QString title = QStringLiteral("Deploy Ollama model");
     k8sui::FormFrame form(this, title);
@@ -56,8 +59,8 @@ Json ModelServerFormDialog::request() const
 {
     const QString gpu = gpuChoice_ && gpuChoice_->currentIndex() > 0 ? gpuChoice_->currentData().toString() : QString();
     return k8s::modelServiceRequest(namespaceChoice_->currentText(), name_->text().trimmed(), model_->text().trimmed(),
-                                    cpu_->text().trimmed(), memory_->text().trimmed(),
-                                    k8sui::wholeNumber(storage_->text()), gpu, k8sui::wholeNumber(gpuCount_->text()));
+        cpu_->text().trimmed(), memory_->text().trimmed(), k8sui::wholeNumber(storage_->text()), gpu,
+        k8sui::wholeNumber(gpuCount_->text()));
 }
 
 QString ModelServerFormDialog::reviewText(const Json& request, const Json& answer)
@@ -113,8 +116,8 @@ QCoro::Task<void> ModelServerFormDialog::run(QPointer<ModelServerFormDialog> sel
         const Json answer = co_await client->deployKubernetesOllama(clusterId, request, true);
         if (!shown())
             co_return;
-        auto* review = new ConfirmDialog(QStringLiteral("Review model service"), reviewText(request, answer),
-                                         QStringLiteral("Deploy"), false, self);
+        auto* review = new ConfirmDialog(
+            QStringLiteral("Review model service"), reviewText(request, answer), QStringLiteral("Deploy"), false, self);
         review->setCancelLabel(QStringLiteral("Back"));
         review->setObjectName(QStringLiteral("review"));
         review->setAttribute(Qt::WA_DeleteOnClose);

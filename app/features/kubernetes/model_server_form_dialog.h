@@ -22,8 +22,8 @@ class ModelServerFormDialog : public QDialog {
 public:
     // `onDeployed` runs after a successful deployment, even when the form has been closed meanwhile.
     ModelServerFormDialog(ApiClient* client, QString clusterId, const QStringList& namespaces,
-                          const QStringList& gpuResources, const QString& preferredNamespace,
-                          std::function<void()> onDeployed, QWidget* parent = nullptr);
+        const QStringList& gpuResources, const QString& preferredNamespace, std::function<void()> onDeployed,
+        QWidget* parent = nullptr);
 
     // The model-service request from the form's current values.
     Json request() const;

@@ -38,11 +38,13 @@ QString countText(const std::optional<Json>& object, const char* key, const char
 } // namespace workload_form_dialog
 
 WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, const QStringList& namespaces,
-                                       const QStringList& gpuResources, const QString& preferredNamespace,
-                                       std::optional<Json> existing, std::function<void()> onApplied,
-                                       QWidget* parent)
-    : QDialog(parent), client_(client), clusterId_(std::move(clusterId)), existing_(std::move(existing)),
-      onApplied_(std::move(onApplied))
+    const QStringList& gpuResources, const QString& preferredNamespace, std::optional<Json> existing,
+    std::function<void()> onApplied, QWidget* parent)
+    : QDialog(parent)
+    , client_(client)
+    , clusterId_(std::move(clusterId))
+    , existing_(std::move(existing))
+    , onApplied_(std::move(onApplied))
 {
     // Read everything first: a value of the wrong type keeps the form from opening.
     const std::optional<QString> ns = workload_form_dialog::textOf(existing_, "namespace");
@@ -65,7 +67,8 @@ WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, con
     replicas_ = form.line(QStringLiteral("Replicas"), workload_form_dialog::countText(existing_, "replicas", "1"));
     replicas_->setInputMethodHints(Qt::ImhDigitsOnly);
     cpu_ = form.line(QStringLiteral("CPU request and limit (e.g. 500m)"), cpu.value_or(QStringLiteral("250m")));
-    memory_ = form.line(QStringLiteral("Memory request and limit (e.g. 1Gi)"), memory.value_or(QStringLiteral("512Mi")));
+    memory_
+        = form.line(QStringLiteral("Memory request and limit (e.g. 1Gi)"), memory.value_or(QStringLiteral("512Mi")));
     QStringList gpuChoices = gpuResources;
     if (!formGpu.isEmpty() && !gpuChoices.contains(formGpu))
         gpuChoices << formGpu;
@@ -88,7 +91,7 @@ WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, con
     }
     form.column->addSpacing(8);
     auto* note = AppText::label(QStringLiteral("The Kubernetes API validates this change in dry-run mode first."),
-                                AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), form.fields);
+        AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), form.fields);
     note->setWordWrap(true);
     form.column->addWidget(note);
     form.finish(&cancel_, &action_, update ? QStringLiteral("Update") : QStringLiteral("Deploy"));
@@ -99,8 +102,8 @@ Json WorkloadFormDialog::request() const
 {
     const QString gpu = gpuChoice_ && gpuChoice_->currentIndex() > 0 ? gpuChoice_->currentData().toString() : QString();
     return k8s::workloadRequest(namespaceChoice_->currentText(), name_->text().trimmed(), image_->text().trimmed(),
-                                cpu_->text().trimmed(), memory_->text().trimmed(), k8sui::wholeNumber(replicas_->text()),
-                                k8sui::wholeNumber(gpuCount_->text()), gpu);
+        cpu_->text().trimmed(), memory_->text().trimmed(), k8sui::wholeNumber(replicas_->text()),
+        k8sui::wholeNumber(gpuCount_->text()), gpu);
 }
 
 QString WorkloadFormDialog::reviewText(const Json& request, const std::optional<Json>& existing, const Json& answer)
@@ -133,7 +136,8 @@ void WorkloadFormDialog::setSaving(bool saving)
     cancel_->setEnabled(!saving);
     action_->setEnabled(!saving);
     action_->setText(saving ? QStringLiteral("Saving…")
-                            : existing_ ? QStringLiteral("Update") : QStringLiteral("Deploy"));
+            : existing_     ? QStringLiteral("Update")
+                            : QStringLiteral("Deploy"));
 }
 
 WorkloadFormDialog::~WorkloadFormDialog()
@@ -173,7 +177,7 @@ QCoro::Task<void> WorkloadFormDialog::run(QPointer<WorkloadFormDialog> self)
         if (!shown())
             co_return;
         auto* review = new ConfirmDialog(update ? QStringLiteral("Review update") : QStringLiteral("Review deployment"),
-                                         reviewText(request, existing, answer), QStringLiteral("Apply"), false, self);
+            reviewText(request, existing, answer), QStringLiteral("Apply"), false, self);
         review->setCancelLabel(QStringLiteral("Back"));
         review->setObjectName(QStringLiteral("review"));
         review->setAttribute(Qt::WA_DeleteOnClose);

@@ -25,8 +25,8 @@ public:
     // text values ("namespace", "name", "image", "cpu", "memory", "gpuResource") is of another type.
     // `onApplied` runs after a successful change, even when the form has been closed meanwhile.
     WorkloadFormDialog(ApiClient* client, QString clusterId, const QStringList& namespaces,
-                       const QStringList& gpuResources, const QString& preferredNamespace,
-                       std::optional<Json> existing, std::function<void()> onApplied, QWidget* parent = nullptr);
+        const QStringList& gpuResources, const QString& preferredNamespace, std::optional<Json> existing,
+        std::function<void()> onApplied, QWidget* parent = nullptr);
 
     // The workload request from the form's current values.
     Json request() const;

@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
-    : QWidget(parent), client_(client), isAdmin_(isAdmin)
+    : QWidget(parent)
+    , client_(client)
+    , isAdmin_(isAdmin)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RequireLoginDialog::RequireLoginDialog(QWidget* parent) : QDialog(parent)
+RequireLoginDialog::RequireLoginDialog(QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Require login on this computer?"));
     auto* layout = new QVBoxLayout(this);
@@ -19,7 +20,7 @@ RequireLoginDialog::RequireLoginDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
     auto* text = AppText::label(QStringLiteral("Enter your admin password to confirm you can sign in. If you do not "
                                                "know it, reset your password in Users first."),
-                                AppText::bodyMedium(), this);
+        AppText::bodyMedium(), this);
     text->setWordWrap(true);
     text->setMaximumWidth(400);
     layout->addWidget(text);

@@ -23,9 +23,9 @@ namespace {
 const QString localSubtitle = QStringLiteral(
     "Off: anyone using this computer can manage every connected server without signing in, like Docker Desktop. "
     "Turn this on if other people use this computer. On: everyone must sign in.");
-const QString networkSubtitle = QStringLiteral(
-    "This server listens on a network address, so login is always required. Local access can only be "
-    "configured when the server listens on localhost.");
+const QString networkSubtitle
+    = QStringLiteral("This server listens on a network address, so login is always required. Local access can only be "
+                     "configured when the server listens on localhost.");
 
 QLabel* centred(const QString& text, QWidget* parent)
 {
@@ -37,9 +37,11 @@ QLabel* centred(const QString& text, QWidget* parent)
 
 } // namespace
 
-SettingsScreen::SettingsScreen(ApiClient* client, std::function<void(bool loginRequired)> onAccessModeChanged,
-                               QWidget* parent)
-    : QWidget(parent), client_(client), onAccessModeChanged_(std::move(onAccessModeChanged))
+SettingsScreen::SettingsScreen(
+    ApiClient* client, std::function<void(bool loginRequired)> onAccessModeChanged, QWidget* parent)
+    : QWidget(parent)
+    , client_(client)
+    , onAccessModeChanged_(std::move(onAccessModeChanged))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -16,8 +16,8 @@ class SettingsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    SettingsScreen(ApiClient* client, std::function<void(bool loginRequired)> onAccessModeChanged,
-                   QWidget* parent = nullptr);
+    SettingsScreen(
+        ApiClient* client, std::function<void(bool loginRequired)> onAccessModeChanged, QWidget* parent = nullptr);
 
 private:
     QCoro::Task<void> load();

@@ -9,7 +9,8 @@
 #include <QMenu>
 
 AccountMenu::AccountMenu(std::optional<QString> email, QWidget* parent)
-    : QToolButton(parent), fullEmail_(email.value_or(QString()))
+    : QToolButton(parent)
+    , fullEmail_(email.value_or(QString()))
 {
     const ColorScheme& c = AppTheme::current().colors;
     setObjectName(QStringLiteral("accountMenu"));
@@ -42,7 +43,7 @@ AccountMenu::AccountMenu(std::optional<QString> email, QWidget* parent)
         who->setEnabled(false);
     }
     connect(menu->addAction(QStringLiteral("Change password")), &QAction::triggered, this,
-            &AccountMenu::changePasswordRequested);
+        &AccountMenu::changePasswordRequested);
     connect(menu->addAction(QStringLiteral("Log out")), &QAction::triggered, this, &AccountMenu::logoutRequested);
     setMenu(menu);
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));

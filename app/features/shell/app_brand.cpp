@@ -10,7 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-AppBrand::AppBrand(QWidget* parent) : QWidget(parent)
+AppBrand::AppBrand(QWidget* parent)
+    : QWidget(parent)
 {
     layout_ = new QVBoxLayout(this);
     row_ = new QWidget(this);

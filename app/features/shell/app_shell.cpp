@@ -15,13 +15,13 @@
 #include "features/shell/module_navigator.h"
 #include "features/shell/more_sheet.h"
 #include "features/shell/navigation_rail.h"
-#include "widgets/progress_spinner.h"
 #include "features/shell/runtime_status_bar.h"
 #include "features/shell/sidebar_resize_handle.h"
 #include "features/users/change_password_dialog.h"
 #include "features/users/user_list_screen.h"
 #include "features/volumes/volume_list_screen.h"
 #include "widgets/page_navigator.h"
+#include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 
 #include <QHBoxLayout>
@@ -32,12 +32,12 @@
 #include <algorithm>
 
 AppShell::AppShell(ApiClient* client, std::function<void()> onLogout, bool localAccess,
-                   std::function<void(bool loginRequired)> onAccessModeChanged, QWidget* parent)
-    : QWidget(parent),
-      client_(client),
-      onLogout_(std::move(onLogout)),
-      localAccess_(localAccess),
-      onAccessModeChanged_(std::move(onAccessModeChanged))
+    std::function<void(bool loginRequired)> onAccessModeChanged, QWidget* parent)
+    : QWidget(parent)
+    , client_(client)
+    , onLogout_(std::move(onLogout))
+    , localAccess_(localAccess)
+    , onAccessModeChanged_(std::move(onAccessModeChanged))
 {
     setObjectName(QStringLiteral("appShell"));
     pages_ = new QStackedLayout(this);
@@ -71,33 +71,33 @@ void AppShell::build()
     auto general = [this](auto make) { return [this, make] { return make(client_, isAdmin_); }; };
     modules_ = {
         {AppIcons::Ref("dns"), AppIcons::Ref("dns", AppIcons::Filled), QStringLiteral("Servers"),
-         QStringLiteral("Servers"), general([](ApiClient* c, bool a) { return new ServerListScreen(c, a); })},
+            QStringLiteral("Servers"), general([](ApiClient* c, bool a) { return new ServerListScreen(c, a); })},
         {AppIcons::Ref("view_in_ar"), AppIcons::Ref("view_in_ar", AppIcons::Filled),
-         QStringLiteral("Container Management"), QStringLiteral("Containers"),
-         general([](ApiClient* c, bool a) { return new ContainerListScreen(c, a); })},
+            QStringLiteral("Container Management"), QStringLiteral("Containers"),
+            general([](ApiClient* c, bool a) { return new ContainerListScreen(c, a); })},
         {AppIcons::Ref("notifications"), AppIcons::Ref("notifications", AppIcons::Filled), QStringLiteral("Alerts"),
-         QStringLiteral("Alerts"), general([](ApiClient* c, bool a) { return new AlertsScreen(c, a); })},
+            QStringLiteral("Alerts"), general([](ApiClient* c, bool a) { return new AlertsScreen(c, a); })},
         {AppIcons::Ref("inventory_2"), AppIcons::Ref("inventory_2", AppIcons::Filled), QStringLiteral("Images"),
-         QStringLiteral("Images"), general([](ApiClient* c, bool a) { return new ImageListScreen(c, a); })},
+            QStringLiteral("Images"), general([](ApiClient* c, bool a) { return new ImageListScreen(c, a); })},
         {AppIcons::Ref("hub"), AppIcons::Ref("hub", AppIcons::Filled), QStringLiteral("Networks"),
-         QStringLiteral("Networks"), general([](ApiClient* c, bool a) { return new NetworkListScreen(c, a); })},
+            QStringLiteral("Networks"), general([](ApiClient* c, bool a) { return new NetworkListScreen(c, a); })},
         {AppIcons::Ref("storage"), AppIcons::Ref("storage", AppIcons::Filled), QStringLiteral("Volumes"),
-         QStringLiteral("Volumes"), general([](ApiClient* c, bool a) { return new VolumeListScreen(c, a); })},
+            QStringLiteral("Volumes"), general([](ApiClient* c, bool a) { return new VolumeListScreen(c, a); })},
         {AppIcons::Ref("rocket_launch"), AppIcons::Ref("rocket_launch", AppIcons::Filled),
-         QStringLiteral("Deployment Management"), QStringLiteral("Deploy"),
-         general([](ApiClient* c, bool a) { return new DockerComposeScreen(c, a); })},
+            QStringLiteral("Deployment Management"), QStringLiteral("Deploy"),
+            general([](ApiClient* c, bool a) { return new DockerComposeScreen(c, a); })},
         {AppIcons::Ref("storefront"), AppIcons::Ref("storefront", AppIcons::Filled), QStringLiteral("Databases"),
-         QStringLiteral("Databases"),
-         general([](ApiClient* c, bool a) { return new DatabaseMarketplaceScreen(c, a); })},
+            QStringLiteral("Databases"),
+            general([](ApiClient* c, bool a) { return new DatabaseMarketplaceScreen(c, a); })},
         {AppIcons::Ref("hub"), AppIcons::Ref("hub", AppIcons::Filled), QStringLiteral("Kubernetes"),
-         QStringLiteral("Kubernetes"), general([](ApiClient* c, bool a) { return new KubernetesScreen(c, a); })},
+            QStringLiteral("Kubernetes"), general([](ApiClient* c, bool a) { return new KubernetesScreen(c, a); })},
     };
     if (isAdmin_) {
         modules_.append({AppIcons::Ref("group"), AppIcons::Ref("group", AppIcons::Filled), QStringLiteral("Users"),
-                         QStringLiteral("Users"), [this] { return new UserListScreen(client_, userId_); }});
-        modules_.append({AppIcons::Ref("settings"), AppIcons::Ref("settings", AppIcons::Filled),
-                         QStringLiteral("Settings"), QStringLiteral("Settings"),
-                         [this] { return new SettingsScreen(client_, onAccessModeChanged_); }});
+            QStringLiteral("Users"), [this] { return new UserListScreen(client_, userId_); }});
+        modules_.append(
+            {AppIcons::Ref("settings"), AppIcons::Ref("settings", AppIcons::Filled), QStringLiteral("Settings"),
+                QStringLiteral("Settings"), [this] { return new SettingsScreen(client_, onAccessModeChanged_); }});
     }
     if (selectedIndex_ >= modules_.size())
         selectedIndex_ = 0;
@@ -171,9 +171,8 @@ void AppShell::openHostTerminal(const Server& server)
     if (!navigator_)
         return;
     // What the page returns is not used.
-    [](QPointer<PageNavigator> navigator, QWidget* page) -> QCoro::Task<void> {
-        co_await navigator->push(page);
-    }(navigator_, new HostTerminalPage(client_, server));
+    [](QPointer<PageNavigator> navigator, QWidget* page) -> QCoro::Task<void> { co_await navigator->push(page); }(
+                                                             navigator_, new HostTerminalPage(client_, server));
 }
 
 QCoro::Task<void> AppShell::openMoreSheet()

@@ -29,7 +29,7 @@ public:
     static constexpr int minRailWidth = 256;
 
     AppShell(ApiClient* client, std::function<void()> onLogout, bool localAccess,
-             std::function<void(bool loginRequired)> onAccessModeChanged, QWidget* parent = nullptr);
+        std::function<void(bool loginRequired)> onAccessModeChanged, QWidget* parent = nullptr);
 
     // Whether the user has been read and the modules are built.
     bool isReady() const { return navigator_ != nullptr; }

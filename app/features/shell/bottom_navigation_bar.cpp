@@ -6,7 +6,8 @@
 #include <QHBoxLayout>
 
 BottomNavigationBar::BottomNavigationBar(const QList<ModuleDestination>& modules, QWidget* parent)
-    : QFrame(parent), modules_(modules)
+    : QFrame(parent)
+    , modules_(modules)
 {
     setObjectName(QStringLiteral("bottomNavigationBar"));
     AppTheme::setRole(this, "surfaceLow");
@@ -23,8 +24,8 @@ BottomNavigationBar::BottomNavigationBar(const QList<ModuleDestination>& modules
         destinations_.append(button);
         layout->addWidget(button);
     }
-    auto* more = new NavDestinationButton(AppIcons::Ref("menu"), AppIcons::Ref("menu", AppIcons::Filled),
-                                          QStringLiteral("More"), this);
+    auto* more = new NavDestinationButton(
+        AppIcons::Ref("menu"), AppIcons::Ref("menu", AppIcons::Filled), QStringLiteral("More"), this);
     more->setObjectName(QStringLiteral("barDestinationMore"));
     more->setToolTip(QStringLiteral("More"));
     more->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -5,7 +5,8 @@
 
 #include <QVBoxLayout>
 
-HostTerminalPage::HostTerminalPage(ApiClient* client, const Server& server, QWidget* parent) : QWidget(parent)
+HostTerminalPage::HostTerminalPage(ApiClient* client, const Server& server, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

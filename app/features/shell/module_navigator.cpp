@@ -4,15 +4,18 @@
 #include <QStackedWidget>
 
 ModuleNavigator::ModuleNavigator(QStackedWidget* moduleStack, QWidget* parent)
-    : PageNavigator(moduleStack, parent), moduleStack_(moduleStack)
+    : PageNavigator(moduleStack, parent)
+    , moduleStack_(moduleStack)
 {
     // Queued: push() focuses the page itself after it became current, and a popped page gives its
     // focus away only once it is hidden.
     connect(this, &QStackedWidget::currentChanged, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { focusShownPage(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { focusShownPage(false); }, Qt::QueuedConnection);
     });
     connect(moduleStack_, &QStackedWidget::currentChanged, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { focusShownPage(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { focusShownPage(true); }, Qt::QueuedConnection);
     });
 }
 

@@ -25,7 +25,7 @@ QPushButton* sheetRow(const AppIcons::Ref& icon, const QString& title, bool sele
                                       " min-height: 56px; background: %1; color: %2; font-size: 15px; }"
                                       "QPushButton:hover { background: %3; }")
                            .arg(selected ? c.primaryContainer.name() : QStringLiteral("transparent"),
-                                (selected ? c.onPrimaryContainer : c.onSurface).name(), hover.name(QColor::HexArgb)));
+                               (selected ? c.onPrimaryContainer : c.onSurface).name(), hover.name(QColor::HexArgb)));
     row->setProperty("selected", selected);
     return row;
 }
@@ -33,7 +33,7 @@ QPushButton* sheetRow(const AppIcons::Ref& icon, const QString& title, bool sele
 } // namespace
 
 MoreSheet::MoreSheet(const QList<ModuleDestination>& modules, int selected, std::optional<QString> email,
-                     bool localAccess, QWidget* parent)
+    bool localAccess, QWidget* parent)
     : QDialog(parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
@@ -79,7 +79,7 @@ MoreSheet::MoreSheet(const QList<ModuleDestination>& modules, int selected, std:
         address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(address);
         texts->addWidget(AppText::label(localAccess ? QStringLiteral("Local access") : QStringLiteral("Signed in"),
-                                        AppText::bodyMedium().withColor(c.onSurfaceVariant), account));
+            AppText::bodyMedium().withColor(c.onSurfaceVariant), account));
         row->addLayout(texts, 1);
         layout->addWidget(account);
     }

@@ -12,7 +12,7 @@ class MoreSheet : public QDialog {
 
 public:
     MoreSheet(const QList<ModuleDestination>& modules, int selected, std::optional<QString> email, bool localAccess,
-              QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     QString answer() const { return answer_; }
 

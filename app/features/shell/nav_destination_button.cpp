@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-NavDestinationButton::NavDestinationButton(AppIcons::Ref icon, AppIcons::Ref selectedIcon, QString label,
-                                           QWidget* parent)
-    : QAbstractButton(parent), icon_(std::move(icon)), selectedIcon_(std::move(selectedIcon)), label_(std::move(label))
+NavDestinationButton::NavDestinationButton(
+    AppIcons::Ref icon, AppIcons::Ref selectedIcon, QString label, QWidget* parent)
+    : QAbstractButton(parent)
+    , icon_(std::move(icon))
+    , selectedIcon_(std::move(selectedIcon))
+    , label_(std::move(label))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -92,7 +95,7 @@ void NavDestinationButton::paintEvent(QPaintEvent*)
         p.setPen(labelColor);
         const QRect textRect(iconRect.right() + 13, 0, int(pill.right()) - iconRect.right() - 13 - 16, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width()));
+            QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width()));
         return;
     }
     const QRectF pill((width() - 56) / 2.0, 6, 56, 32);
@@ -107,5 +110,5 @@ void NavDestinationButton::paintEvent(QPaintEvent*)
     p.setPen(labelColor);
     const QRect textRect(2, int(pill.bottom()) + 4, width() - 4, 18);
     p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
-               QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width()));
+        QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width()));
 }

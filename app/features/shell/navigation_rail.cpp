@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-NavigationRail::NavigationRail(const QList<ModuleDestination>& modules, bool withAccountMenu,
-                               std::optional<QString> email, QWidget* parent)
+NavigationRail::NavigationRail(
+    const QList<ModuleDestination>& modules, bool withAccountMenu, std::optional<QString> email, QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("navigationRail"));

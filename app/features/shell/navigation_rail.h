@@ -17,7 +17,7 @@ class NavigationRail : public QFrame {
 public:
     // No account menu in local access (`withAccountMenu` false).
     NavigationRail(const QList<ModuleDestination>& modules, bool withAccountMenu, std::optional<QString> email,
-                   QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     void setSelected(int index);
     void setExtended(bool extended, int width);

@@ -6,7 +6,9 @@
 #include <QLabel>
 
 ResourceFigure::ResourceFigure(QString label, AppIcons::Ref icon, const QString& tooltip, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), icon_(std::move(icon))
+    : QWidget(parent)
+    , label_(std::move(label))
+    , icon_(std::move(icon))
 {
     setToolTip(tooltip);
     auto* layout = new QHBoxLayout(this);

@@ -12,11 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -46,9 +46,12 @@ QPixmap dotPixmap(const QColor& color, qreal dpr)
 
 } // namespace
 
-RuntimeStatusBar::RuntimeStatusBar(ApiClient* client, bool isAdmin, std::function<void(const Server&)> onOpenTerminal,
-                                   QWidget* parent)
-    : QFrame(parent), client_(client), isAdmin_(isAdmin), onOpenTerminal_(std::move(onOpenTerminal))
+RuntimeStatusBar::RuntimeStatusBar(
+    ApiClient* client, bool isAdmin, std::function<void(const Server&)> onOpenTerminal, QWidget* parent)
+    : QFrame(parent)
+    , client_(client)
+    , isAdmin_(isAdmin)
+    , onOpenTerminal_(std::move(onOpenTerminal))
 {
     const ColorScheme& c = AppTheme::current().colors;
     setObjectName(QStringLiteral("runtime-status-bar"));
@@ -114,13 +117,12 @@ RuntimeStatusBar::RuntimeStatusBar(ApiClient* client, bool isAdmin, std::functio
     auto* row = new QHBoxLayout(figures);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(0);
-    cpu_ = new ResourceFigure(QStringLiteral("CPU"), AppIcons::Ref("speed"), QStringLiteral("Total host CPU usage"),
-                              figures);
+    cpu_ = new ResourceFigure(
+        QStringLiteral("CPU"), AppIcons::Ref("speed"), QStringLiteral("Total host CPU usage"), figures);
     ram_ = new ResourceFigure(QStringLiteral("RAM"), AppIcons::Ref("memory"),
-                              QStringLiteral("Total host RAM used / installed capacity"), figures);
+        QStringLiteral("Total host RAM used / installed capacity"), figures);
     disk_ = new ResourceFigure(QStringLiteral("Disk"), AppIcons::Ref("storage"),
-                               QStringLiteral("Host root filesystem: space used / total capacity (disk limit)"),
-                               figures);
+        QStringLiteral("Host root filesystem: space used / total capacity (disk limit)"), figures);
     lastReported_ = new QLabel(QStringLiteral("Last reported"), figures);
     lastReported_->setFont(smallFont(this));
     lastReportedGap_ = new QWidget(figures);
@@ -235,8 +237,8 @@ QString RuntimeStatusBar::percentText(double value)
     return QString::number(std::clamp(value, 0.0, 100.0), 'f', 1);
 }
 
-QString RuntimeStatusBar::usageText(std::optional<qint64> used, std::optional<qint64> total,
-                                    std::optional<double> percent)
+QString RuntimeStatusBar::usageText(
+    std::optional<qint64> used, std::optional<qint64> total, std::optional<double> percent)
 {
     QString text = used ? formatBytes(*used) : percent ? percentText(*percent) + QLatin1Char('%') : dash;
     text += QStringLiteral(" / ");
@@ -273,10 +275,10 @@ void RuntimeStatusBar::render()
     if (snapshot) {
         cpu_->setValue(percentText(snapshot->cpuPercent) + QLatin1Char('%'), iconColor(snapshot->cpuPercent));
         ram_->setValue(usageText(snapshot->usedMemoryBytes, snapshot->totalMemoryBytes, snapshot->memPercent),
-                       iconColor(snapshot->memPercent));
-        disk_->setValue(usageText(snapshot->usedDiskBytes, snapshot->totalDiskBytes, snapshot->diskPercent) +
-                            QStringLiteral(" limit"),
-                        iconColor(snapshot->diskPercent));
+            iconColor(snapshot->memPercent));
+        disk_->setValue(usageText(snapshot->usedDiskBytes, snapshot->totalDiskBytes, snapshot->diskPercent)
+                + QStringLiteral(" limit"),
+            iconColor(snapshot->diskPercent));
     } else {
         cpu_->setValue(dash, c.onSurfaceVariant);
         ram_->setValue(usageText({}, {}, {}), c.onSurfaceVariant);
@@ -289,6 +291,6 @@ void RuntimeStatusBar::render()
 
     terminal_->setEnabled(isAdmin_ && online);
     terminal_->setToolTip(terminal_->isEnabled() ? QStringLiteral("Open the host terminal")
-                          : isAdmin_             ? QStringLiteral("Connect a server to open its host terminal")
+            : isAdmin_                           ? QStringLiteral("Connect a server to open its host terminal")
                                                  : QStringLiteral("Administrator access required for terminals"));
 }

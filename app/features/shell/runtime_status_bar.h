@@ -22,8 +22,8 @@ class RuntimeStatusBar : public QFrame {
     Q_OBJECT
 
 public:
-    RuntimeStatusBar(ApiClient* client, bool isAdmin, std::function<void(const Server&)> onOpenTerminal,
-                     QWidget* parent = nullptr);
+    RuntimeStatusBar(
+        ApiClient* client, bool isAdmin, std::function<void(const Server&)> onOpenTerminal, QWidget* parent = nullptr);
 
     // Reads the servers again unless a read is under way.
     QCoro::Task<void> refresh();

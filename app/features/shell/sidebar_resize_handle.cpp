@@ -5,7 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-SidebarResizeHandle::SidebarResizeHandle(QWidget* parent) : QWidget(parent)
+SidebarResizeHandle::SidebarResizeHandle(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("sidebar-resize-handle"));
     setFixedWidth(8);

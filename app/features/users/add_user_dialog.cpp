@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 AddUserDialog::AddUserDialog(ApiClient* client, QWidget* parent)
-    : FormDialog(QStringLiteral("Add user"), QStringLiteral("Create"), QStringLiteral("Failed to create user: "), 400,
-                 parent),
-      client_(client)
+    : FormDialog(
+        QStringLiteral("Add user"), QStringLiteral("Create"), QStringLiteral("Failed to create user: "), 400, parent)
+    , client_(client)
 {
     email_ = new TextField(QStringLiteral("Email"));
     email_->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -42,8 +42,8 @@ AddUserDialog::AddUserDialog(ApiClient* client, QWidget* parent)
 bool AddUserDialog::validate()
 {
     email_->setError(email_->text().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt);
-    password_->setError(password_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters"))
-                                                     : std::nullopt);
+    password_->setError(
+        password_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters")) : std::nullopt);
     return !email_->error() && !password_->error();
 }
 

@@ -7,8 +7,8 @@
 
 ChangePasswordDialog::ChangePasswordDialog(ApiClient* client, QWidget* parent)
     : FormDialog(QStringLiteral("Change password"), QStringLiteral("Change"),
-                 QStringLiteral("Failed to change password: "), 360, parent),
-      client_(client)
+        QStringLiteral("Failed to change password: "), 360, parent)
+    , client_(client)
 {
     current_ = new TextField(QStringLiteral("Current password"));
     current_->edit()->setEchoMode(QLineEdit::Password);

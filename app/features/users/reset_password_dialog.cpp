@@ -7,9 +7,9 @@
 
 ResetPasswordDialog::ResetPasswordDialog(ApiClient* client, AppUser user, QWidget* parent)
     : FormDialog(QStringLiteral("Reset password for ") + user.email, QStringLiteral("Reset"),
-                 QStringLiteral("Failed to reset password: "), 360, parent),
-      client_(client),
-      user_(std::move(user))
+        QStringLiteral("Failed to reset password: "), 360, parent)
+    , client_(client)
+    , user_(std::move(user))
 {
     password_ = new TextField(QStringLiteral("New password"));
     password_->edit()->setEchoMode(QLineEdit::Password);
@@ -20,8 +20,8 @@ ResetPasswordDialog::ResetPasswordDialog(ApiClient* client, AppUser user, QWidge
 
 bool ResetPasswordDialog::validate()
 {
-    password_->setError(password_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters"))
-                                                     : std::nullopt);
+    password_->setError(
+        password_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters")) : std::nullopt);
     return !password_->error();
 }
 

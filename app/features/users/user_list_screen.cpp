@@ -1,17 +1,17 @@
 #include "features/users/user_list_screen.h"
 
 #include "api/api_client.h"
-#include "widgets/progress_spinner.h"
 #include "features/users/add_user_dialog.h"
-#include "widgets/confirm_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/users/user_row.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
+#include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -25,7 +25,9 @@
 #include <QVBoxLayout>
 
 UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget* parent)
-    : QWidget(parent), client_(client), currentUserId_(std::move(currentUserId))
+    : QWidget(parent)
+    , client_(client)
+    , currentUserId_(std::move(currentUserId))
 {
     const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
@@ -45,9 +47,8 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, &UserListScreen::refresh);
 
-    layout->addWidget(
-        new PageIntro(QStringLiteral("People who can sign in, and their roles. Admins can manage users."), {}, nullptr,
-                      this));
+    layout->addWidget(new PageIntro(
+        QStringLiteral("People who can sign in, and their roles. Admins can manage users."), {}, nullptr, this));
 
     body_ = new QStackedWidget(this);
     loading_ = new QWidget(body_);
@@ -102,7 +103,8 @@ QCoro::Task<void> UserListScreen::reload()
         if (guard && slot_.finish(ticket)) {
             if (error_)
                 error_->deleteLater();
-            error_ = StateMessage::error(e, [this] { refresh(); }, QStringLiteral("users"), body_);
+            error_ = StateMessage::error(
+                e, [this] { refresh(); }, QStringLiteral("users"), body_);
             body_->addWidget(error_);
             body_->setCurrentWidget(error_);
         }
@@ -144,8 +146,8 @@ QCoro::Task<void> UserListScreen::remove(AppUser user)
 {
     QPointer<UserListScreen> guard(this);
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete user"),
-                                      QStringLiteral("Delete ") + user.email + QStringLiteral("? This cannot be undone."),
-                                      QStringLiteral("Delete"), true, this);
+        QStringLiteral("Delete ") + user.email + QStringLiteral("? This cannot be undone."), QStringLiteral("Delete"),
+        true, this);
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(confirm);
     if (!guard || answer != QDialog::Accepted)

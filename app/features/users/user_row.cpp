@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 UserRow::UserRow(AppUser user, bool isSelf, Actions actions, QWidget* parent)
-    : QWidget(parent), user_(std::move(user))
+    : QWidget(parent)
+    , user_(std::move(user))
 {
     const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QHBoxLayout(this);
@@ -31,7 +32,8 @@ UserRow::UserRow(AppUser user, bool isSelf, Actions actions, QWidget* parent)
     auto* title = AppText::label(user_.email, AppText::bodyLarge(), this);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(title);
-    texts->addWidget(AppText::label(subtitle(user_, isSelf), AppText::bodyMedium().withColor(c.onSurfaceVariant), this));
+    texts->addWidget(
+        AppText::label(subtitle(user_, isSelf), AppText::bodyMedium().withColor(c.onSurfaceVariant), this));
     layout->addLayout(texts, 1);
 
     menuButton_ = new QToolButton(this);
@@ -43,10 +45,10 @@ UserRow::UserRow(AppUser user, bool isSelf, Actions actions, QWidget* parent)
     auto* menu = new QMenu(menuButton_);
     if (user_.role != QLatin1String("admin"))
         connect(menu->addAction(QStringLiteral("Make admin")), &QAction::triggered, this,
-                [f = actions.changeRole] { f(QStringLiteral("admin")); });
+            [f = actions.changeRole] { f(QStringLiteral("admin")); });
     if (user_.role != QLatin1String("viewer"))
         connect(menu->addAction(QStringLiteral("Make viewer")), &QAction::triggered, this,
-                [f = actions.changeRole] { f(QStringLiteral("viewer")); });
+            [f = actions.changeRole] { f(QStringLiteral("viewer")); });
     connect(menu->addAction(QStringLiteral("Reset password")), &QAction::triggered, this, actions.resetPassword);
     QAction* remove = menu->addAction(QStringLiteral("Delete"));
     remove->setEnabled(!isSelf);
