@@ -1,6 +1,7 @@
 #include "features/alerts/alerts_screen.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/alerts/alert_card.h"
 #include "features/alerts/alert_rule_row.h"
 #include "theme/app_colors.h"
@@ -161,13 +162,7 @@ QList<QAbstractButton*> AlertsScreen::newRuleButtons() const
 
 void AlertsScreen::refresh()
 {
-    [](QPointer<AlertsScreen> self) -> QCoro::Task<void> {
-        try {
-            co_await self->load();
-        } catch (...) {
-            // load() keeps its failure for the page; nothing may escape into the event loop.
-        }
-    }(this);
+    runDetached(load());
 }
 
 QCoro::Task<void> AlertsScreen::load()

@@ -1,6 +1,7 @@
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/kubernetes/helm_releases_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "features/kubernetes/model_server_form_dialog.h"
@@ -145,12 +146,7 @@ void KubernetesClusterScreen::refresh()
     started_ = true;
     if (!id_)
         return;
-    [](QPointer<KubernetesClusterScreen> self) -> QCoro::Task<void> {
-        try {
-            co_await self->load();
-        } catch (...) {
-        }
-    }(this);
+    runDetached(load());
 }
 
 void KubernetesClusterScreen::chooseNamespace(std::optional<QString> ns)
@@ -188,12 +184,7 @@ QCoro::Task<void> KubernetesClusterScreen::load()
 
 void KubernetesClusterScreen::setBody(QWidget* body)
 {
-    if (body_)
-        body_->deleteLater();
-    body_ = body;
-    body_->setObjectName(QStringLiteral("body"));
-    bodyLayout_->addWidget(body_, 1);
-    body_->show();
+    k8sui::replaceBody(bodyLayout_, body_, body);
 }
 
 QWidget* KubernetesClusterScreen::overviewView(const Json& overview)

@@ -1,6 +1,7 @@
 #include "features/kubernetes/kubernetes_screen.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "features/kubernetes/show_dialog_disposing.h"
@@ -121,12 +122,7 @@ void KubernetesScreen::showEvent(QShowEvent* event)
 void KubernetesScreen::refresh()
 {
     started_ = true;
-    [](QPointer<KubernetesScreen> self) -> QCoro::Task<void> {
-        try {
-            co_await self->load();
-        } catch (...) {
-        }
-    }(this);
+    runDetached(load());
 }
 
 QCoro::Task<void> KubernetesScreen::load()
@@ -150,12 +146,7 @@ QCoro::Task<void> KubernetesScreen::load()
 
 void KubernetesScreen::setBody(QWidget* body)
 {
-    if (body_)
-        body_->deleteLater();
-    body_ = body;
-    body_->setObjectName(QStringLiteral("body"));
-    bodyLayout_->addWidget(body_, 1);
-    body_->show();
+    k8sui::replaceBody(bodyLayout_, body_, body);
 }
 
 void KubernetesScreen::showClusters(const QList<Json>& clusters)

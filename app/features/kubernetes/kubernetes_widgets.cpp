@@ -43,6 +43,16 @@ QLabel* centredText(const QString& text, QWidget* parent)
     return label;
 }
 
+void replaceBody(QVBoxLayout* layout, QWidget*& current, QWidget* next)
+{
+    if (current)
+        current->deleteLater();
+    current = next;
+    current->setObjectName(QStringLiteral("body"));
+    layout->addWidget(current, 1);
+    current->show();
+}
+
 QDialog* titledDialog(QWidget* parent, const QString& title, int width, QVBoxLayout** content)
 {
     auto* dialog = new QDialog(parent);

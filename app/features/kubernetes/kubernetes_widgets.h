@@ -22,6 +22,8 @@ namespace k8sui {
 AppBar* appBar(QWidget* page, const QString& title, bool back, QToolButton** refresh);
 // A centred plain text filling the page's body (loading texts and failures).
 QLabel* centredText(const QString& text, QWidget* parent);
+// Puts `next` in the page's body in place of `current` (deleted later), stretched to fill `layout`.
+void replaceBody(QVBoxLayout* layout, QWidget*& current, QWidget* next);
 // A dialog with a title, `width` wide (0: as wide as its content); returns the layout for its content.
 QDialog* titledDialog(QWidget* parent, const QString& title, int width, QVBoxLayout** content);
 // Adds the dialog's buttons under its content: a text button that rejects (when `noLabel` is not empty)

@@ -1,6 +1,7 @@
 #include "features/servers/add_server_dialog.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/servers/copyable_command.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -127,12 +128,7 @@ AddServerDialog::AddServerDialog(ApiClient* client, QWidget* parent)
     layout->addLayout(buttons);
 
     showState();
-    [](QPointer<AddServerDialog> self) -> QCoro::Task<void> {
-        try {
-            co_await self->requestToken();
-        } catch (...) {
-        }
-    }(this);
+    runDetached(requestToken());
 }
 
 QString AddServerDialog::installCommand(const QString& token, const QString& os, const QString& runtime)

@@ -1,6 +1,7 @@
 #include "features/servers/server_detail_screen.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/deployments/catalog_screen.h"
 #include "features/deployments/deployment_status_screen.h"
@@ -244,12 +245,7 @@ QList<ServerContainerRow*> ServerDetailScreen::containerRows() const
 
 void ServerDetailScreen::startDetailLoad()
 {
-    [](QPointer<ServerDetailScreen> self) -> QCoro::Task<void> {
-        try {
-            co_await self->loadDetail();
-        } catch (...) {
-        }
-    }(this);
+    runDetached(loadDetail());
 }
 
 QCoro::Task<void> ServerDetailScreen::loadDetail()
@@ -277,12 +273,7 @@ QCoro::Task<void> ServerDetailScreen::loadDetail()
 
 void ServerDetailScreen::startHistoryLoad()
 {
-    [](QPointer<ServerDetailScreen> self) -> QCoro::Task<void> {
-        try {
-            co_await self->loadHistory();
-        } catch (...) {
-        }
-    }(this);
+    runDetached(loadHistory());
 }
 
 QCoro::Task<void> ServerDetailScreen::loadHistory()

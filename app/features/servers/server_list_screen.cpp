@@ -1,6 +1,7 @@
 #include "features/servers/server_list_screen.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/deployments/catalog_screen.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/servers/add_server_dialog.h"
@@ -104,13 +105,7 @@ void ServerListScreen::onRefreshTick()
 
 void ServerListScreen::refresh()
 {
-    [](QPointer<ServerListScreen> self) -> QCoro::Task<void> {
-        try {
-            co_await self->load();
-        } catch (...) {
-            // load() shows its own failures.
-        }
-    }(this);
+    runDetached(load());
 }
 
 QCoro::Task<void> ServerListScreen::load()

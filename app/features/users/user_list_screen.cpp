@@ -1,6 +1,7 @@
 #include "features/users/user_list_screen.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/users/add_user_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/users/user_row.h"
@@ -79,13 +80,7 @@ QList<UserRow*> UserListScreen::rows() const
 
 void UserListScreen::refresh()
 {
-    [](QPointer<UserListScreen> self) -> QCoro::Task<void> {
-        try {
-            co_await self->reload();
-        } catch (...) {
-            // The list shows the failure with its own retry.
-        }
-    }(this);
+    runDetached(reload());
 }
 
 QCoro::Task<void> UserListScreen::reload()
