@@ -15,15 +15,8 @@ constexpr int gap = 12;
 } // namespace server_grid_layout
 
 ServerGridLayout::ServerGridLayout(QWidget* parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-ServerGridLayout::~ServerGridLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
 }
 
 int ServerGridLayout::columnsFor(int width)
@@ -39,36 +32,6 @@ double ServerGridLayout::cardWidthFor(int width)
     return std::max(0.0, double(w - (columns - 1) * server_grid_layout::gap) / columns);
 }
 
-void ServerGridLayout::addItem(QLayoutItem* item)
-{
-    items_.append(item);
-    invalidate();
-}
-
-int ServerGridLayout::count() const
-{
-    return int(items_.size());
-}
-
-QLayoutItem* ServerGridLayout::itemAt(int index) const
-{
-    return items_.value(index);
-}
-
-QLayoutItem* ServerGridLayout::takeAt(int index)
-{
-    if (index < 0 || index >= items_.size())
-        return nullptr;
-    QLayoutItem* item = items_.takeAt(index);
-    invalidate();
-    return item;
-}
-
-int ServerGridLayout::heightForWidth(int width) const
-{
-    return arrange(QRect(0, 0, width, 0), false);
-}
-
 QSize ServerGridLayout::minimumSize() const
 {
     // The height follows the width (heightForWidth); a minimum height taken at the narrowest width would
@@ -79,12 +42,6 @@ QSize ServerGridLayout::minimumSize() const
 QSize ServerGridLayout::sizeHint() const
 {
     return {1112, heightForWidth(1112)};
-}
-
-void ServerGridLayout::setGeometry(const QRect& rect)
-{
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
 }
 
 int ServerGridLayout::arrange(const QRect& rect, bool apply) const
