@@ -107,13 +107,7 @@ template <typename D> D* shownDialog(QWidget* owner)
     return nullptr;
 }
 
-TextField* field(QWidget* root, const QString& label)
-{
-    for (TextField* f : root->findChildren<TextField*>())
-        if (f->label() == label)
-            return f;
-    return nullptr;
-}
+using test::field;
 
 void setField(QWidget* root, const QString& label, const QString& text)
 {

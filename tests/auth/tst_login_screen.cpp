@@ -14,13 +14,7 @@ namespace {
 
 const QString localAccessButton = QStringLiteral("Use this computer without signing in");
 
-TextField* field(QWidget* root, const QString& label)
-{
-    for (TextField* f : root->findChildren<TextField*>())
-        if (f->label() == label)
-            return f;
-    return nullptr;
-}
+using test::field;
 
 QString shownError(QWidget* screen)
 {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "widgets/text_field.h"
+
 namespace test {
 
 static QString plain(QString s)
@@ -12,6 +14,14 @@ QAbstractButton* button(QWidget* root, const QString& text)
     for (auto* b : root->findChildren<QAbstractButton*>())
         if (b->isVisibleTo(root) && plain(b->text()) == text)
             return b;
+    return nullptr;
+}
+
+TextField* field(QWidget* root, const QString& label)
+{
+    for (TextField* f : root->findChildren<TextField*>())
+        if (f->label() == label)
+            return f;
     return nullptr;
 }
 

@@ -12,6 +12,8 @@
 #include <exception>
 #include <optional>
 
+class TextField;
+
 namespace test {
 
 // Runs the event loop until the task ends (at most `timeoutMs`) and returns its
@@ -74,6 +76,8 @@ template <typename T> std::optional<ApiException> apiFailureOf(QCoro::Task<T> ta
 
 // The first visible button whose text is `text` (ampersands ignored).
 QAbstractButton* button(QWidget* root, const QString& text);
+// The text field below `root` labelled `label`.
+TextField* field(QWidget* root, const QString& label);
 // Whether any visible label or button below `root` shows exactly `text` (or contains it, with `contains`).
 bool showsText(QWidget* root, const QString& text, bool contains = false);
 // All visible texts below `root` (labels and buttons), for failure messages.

@@ -49,13 +49,7 @@ QAction* menuAction(UserRow* row, const QString& text)
     return nullptr;
 }
 
-TextField* field(QWidget* root, const QString& label)
-{
-    for (TextField* f : root->findChildren<TextField*>())
-        if (f->label() == label)
-            return f;
-    return nullptr;
-}
+using test::field;
 
 QString errorText(QDialog* dialog)
 {
