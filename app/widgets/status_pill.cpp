@@ -39,7 +39,7 @@ QColor StatusPill::labelColor(StatusTone tone)
     return QColor::fromRgbF(lift(c.redF()), lift(c.greenF()), lift(c.blueF()));
 }
 
-QFont StatusPill::labelFont() const
+QFont StatusPill::pillFont()
 {
     QFont f = AppText::labelSmall().font;
     f.setWeight(QFont::DemiBold);
@@ -47,44 +47,56 @@ QFont StatusPill::labelFont() const
     return f;
 }
 
+QSize StatusPill::pillSize(const QString& label)
+{
+    const QFontMetrics fm(pillFont());
+    // Two pixels of slack: fractional letter spacing makes the drawn text a pixel wider than its advance.
+    return {padLeft + dot + gap + fm.horizontalAdvance(label) + 2 + padRight, padTop + fm.height() + padBottom};
+}
+
 QSize StatusPill::sizeHint() const
 {
-    const QFontMetrics fm(labelFont());
-    // Two pixels of slack: fractional letter spacing makes the drawn text a pixel wider than its advance.
-    return {padLeft + dot + gap + fm.horizontalAdvance(label_) + 2 + padRight, padTop + fm.height() + padBottom};
+    return pillSize(label_);
 }
 
 QSize StatusPill::minimumSizeHint() const
 {
-    const QFontMetrics fm(labelFont());
+    const QFontMetrics fm(pillFont());
     return {
         padLeft + dot + gap + fm.horizontalAdvance(QStringLiteral("…")) + padRight, padTop + fm.height() + padBottom};
+}
+
+void StatusPill::paint(QPainter* p, const QRect& rect, const QString& label, StatusTone tone)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QColor toneCol = toneColor(tone);
+    QColor fill = toneCol;
+    fill.setAlphaF(0.12f);
+    QColor border = toneCol;
+    border.setAlphaF(0.35f);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = box.height() / 2;
+    p->setPen(QPen(border, 1));
+    p->setBrush(fill);
+    p->drawRoundedRect(box, radius, radius);
+
+    p->setPen(Qt::NoPen);
+    p->setBrush(toneCol);
+    p->drawEllipse(QRectF(rect.x() + padLeft, rect.y() + (rect.height() - dot) / 2.0, dot, dot));
+
+    const QFont font = pillFont();
+    p->setFont(font);
+    p->setPen(labelColor(tone));
+    const QRect textRect(rect.x() + padLeft + dot + gap, rect.y() + padTop,
+        rect.width() - padLeft - dot - gap - padRight + 2, rect.height() - padTop - padBottom);
+    const QString text = QFontMetrics(font).elidedText(label, Qt::ElideRight, textRect.width());
+    p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
+    p->restore();
 }
 
 void StatusPill::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor tone = toneColor(tone_);
-    QColor fill = tone;
-    fill.setAlphaF(0.12f);
-    QColor border = tone;
-    border.setAlphaF(0.35f);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = box.height() / 2;
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, radius, radius);
-
-    p.setPen(Qt::NoPen);
-    p.setBrush(tone);
-    p.drawEllipse(QRectF(padLeft, (height() - dot) / 2.0, dot, dot));
-
-    const QFont font = labelFont();
-    p.setFont(font);
-    p.setPen(labelColor(tone_));
-    const QRect textRect(
-        padLeft + dot + gap, padTop, width() - padLeft - dot - gap - padRight + 2, height() - padTop - padBottom);
-    const QString text = QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
+    paint(&p, rect(), label_, tone_);
 }

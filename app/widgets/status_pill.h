@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // A capsule with a dot and a label in a tone; announced as "Status: " + label; the label is elided
 // when the pill is squeezed, the dot stays.
 class StatusPill : public QWidget {
@@ -19,6 +21,11 @@ public:
     // The label's colour: the tone moved 25 % of the way towards white.
     static QColor labelColor(StatusTone tone);
 
+    // The pill's painting and size, shared with item delegates that paint pills in table cells.
+    static QFont pillFont();
+    static QSize pillSize(const QString& label);
+    static void paint(QPainter* painter, const QRect& box, const QString& label, StatusTone tone);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -26,8 +33,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont labelFont() const;
-
     QString label_;
     StatusTone tone_;
 };
