@@ -1,11 +1,11 @@
 #include "theme/app_theme.h"
 
 #include "theme/app_colors.h"
+#include "theme/app_style.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace {
@@ -62,8 +62,7 @@ void AppTheme::apply(const AppTheme& theme)
 {
     inForce() = theme;
     QApplication& app = *qApp;
-    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new AppStyle);
     app.setPalette(theme.palette());
     QFont font = app.font();
     font.setPixelSize(14);
@@ -161,6 +160,15 @@ QPushButton[role="segment"]:checked { background: @primaryContainer; color: @onP
 QToolButton { background: transparent; color: @onSurfaceVariant; border: none; border-radius: 6px; padding: 6px; }
 QToolButton:hover { background: @hoverSurface; }
 QToolButton:pressed { background: @surfaceContainerHighest; }
+QToolButton::menu-indicator { image: none; width: 0px; }
+
+QPushButton:focus { border: 2px solid @focusRing; padding: 5px 19px; }
+QPushButton[role="filled"]:focus, QPushButton[role="danger"]:focus, QPushButton[role="tonal"]:focus {
+    border: 2px solid @onSurface; padding: 5px 22px; }
+QPushButton[role="text"]:focus { border: 2px solid @focusRing; padding: 5px 10px; }
+QPushButton[role="chip"]:focus, QPushButton[role="segment"]:focus { border: 2px solid @focusRing; padding: 3px 11px; }
+QToolButton:focus { border: 2px solid @focusRing; padding: 4px; }
+QCheckBox:focus, QRadioButton:focus { color: @primary; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateTimeEdit {
     background: @surfaceContainerLow; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 8px;
@@ -169,7 +177,12 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleS
 QDateTimeEdit:focus { border: 2px solid @primary; padding: 7px 11px; }
 QLineEdit[invalid="true"], QPlainTextEdit[invalid="true"] { border: 1px solid @error; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled { color: @disabledFg; }
-QComboBox::drop-down { border: none; width: 24px; }
+QComboBox { padding-right: 32px; }
+QComboBox:focus { padding-right: 31px; }
+QComboBox::drop-down { border: none; width: 32px; }
+QComboBox::down-arrow { image: url(@arrowImage); width: 20px; height: 20px; }
+QComboBox::down-arrow:disabled { image: url(@arrowDisabledImage); }
+QComboBox QAbstractItemView::item { min-height: 32px; padding: 0px 12px; }
 QComboBox QAbstractItemView { background: @surfaceContainerHigh; border: 1px solid @outlineVariant;
     selection-background-color: @surfaceContainerHighest; }
 
@@ -179,6 +192,7 @@ QFrame[role="surfaceLow"] { background: @surfaceContainerLow; border: none; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: @outlineVariant; }
 
 QTabWidget::pane { border: none; border-top: 1px solid @outlineVariant; }
+QTabBar { qproperty-drawBase: 0; }
 QTabBar::tab { background: transparent; color: @onSurfaceVariant; padding: 10px 16px; border: none;
     border-bottom: 3px solid transparent; font-weight: 500; }
 QTabBar::tab:selected { color: @primary; border-bottom: 3px solid @primary; font-weight: 600; }
@@ -239,6 +253,10 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {"@appBar", css(appBarBackground())},
         {"@disabledBg", disabledBg},
         {"@disabledFg", disabledFg},
+        {"@arrowImage", AppStyle::arrowImage(c.onSurfaceVariant)},
+        {"@arrowDisabledImage", AppStyle::arrowImage(withAlpha(c.onSurface, 0.38))},
+        // Rings on outlined and icon buttons: the brand colour, which stands out on every surface.
+        {"@focusRing", css(c.primary)},
     };
     for (const auto& [name, value] : vars)
         s.replace(QLatin1String(name), value);

@@ -27,7 +27,9 @@ QPixmap TintedIconEngine::render(const QString& svgPath, const QColor& color, co
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         QSvgRenderer svg(svgPath);
-        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+        // A wider box keeps the glyph square at its start: buttons use the rest as the gap before their text.
+        const qreal side = std::min(size.width(), size.height());
+        svg.render(&p, QRectF(0, (size.height() - side) / 2, side, side));
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(pm.rect(), color);
     }

@@ -1,13 +1,17 @@
 #include "widgets/app_bar.h"
 
-#include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/ellipsis_label.h"
 #include "widgets/page_navigator.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
+
+namespace {
+// The title starts 16 px in, or 4 px after the back button; actions end 8 px from the edge.
+constexpr int startMargin = 16, backMargin = 4, endMargin = 8, actionSpacing = 4;
+} // namespace
 
 AppBar::AppBar(QWidget* page, const QString& title, bool back)
     : QFrame(page)
@@ -15,23 +19,32 @@ AppBar::AppBar(QWidget* page, const QString& title, bool back)
     AppTheme::setRole(this, "appBar");
     setFixedHeight(56);
     row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(back ? 4 : 16, 0, 16, 0);
-    if (back)
+    row_->setContentsMargins(back ? backMargin : startMargin, 0, endMargin, 0);
+    row_->setSpacing(actionSpacing);
+    if (back) {
         row_->addWidget(backButton(page, this));
-    title_ = AppText::label(title, AppText::titleLarge(), this);
+        row_->addSpacing(8);
+    }
+    title_ = new EllipsisLabel(title, this);
+    AppText::apply(title_, AppText::titleLarge());
     title_->setObjectName(QStringLiteral("pageTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    // A long name is cut rather than widening the page.
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row_->addWidget(title_, 1);
+}
+
+QToolButton* AppBar::iconButton(const AppIcons::Ref& icon, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(AppIcons::icon(icon, AppTheme::current().colors.onSurfaceVariant));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
 }
 
 QToolButton* AppBar::backButton(QWidget* page, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = iconButton(AppIcons::Ref("arrow_back"), QStringLiteral("Back"), parent);
     button->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), AppTheme::current().colors.onSurface));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(QStringLiteral("Back"));
     connect(button, &QToolButton::clicked, page, [page] {
         if (PageNavigator* navigator = PageNavigator::of(page))
             navigator->pop();
@@ -41,8 +54,12 @@ QToolButton* AppBar::backButton(QWidget* page, QWidget* parent)
 
 void AppBar::addTrailing(QWidget* action)
 {
-    QMargins margins = row_->contentsMargins();
-    margins.setRight(4);
-    row_->setContentsMargins(margins);
     row_->addWidget(action);
+}
+
+QToolButton* AppBar::addIconAction(const AppIcons::Ref& icon, const QString& tip)
+{
+    QToolButton* button = iconButton(icon, tip, this);
+    addTrailing(button);
+    return button;
 }

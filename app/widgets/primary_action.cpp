@@ -19,7 +19,8 @@ QPushButton* PrimaryAction::inlineButton(QWidget* parent) const
     auto* button = new QPushButton(label, parent);
     AppTheme::setRole(button, "filled");
     button->setIcon(AppIcons::icon(icon, AppTheme::current().colors.onPrimary));
-    button->setIconSize(QSize(18, 18));
+    // 18 px glyph and 4 px of its own before the text, 8 px in all with the style's gap.
+    button->setIconSize(QSize(22, 18));
     QObject::connect(button, &QPushButton::clicked, button, [callback = onPressed] {
         if (callback)
             callback();

@@ -72,12 +72,8 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     layout->setSpacing(0);
 
     auto* appBar = new AppBar(this, QStringLiteral("Alerts"));
-    auto* refreshButton = new QToolButton(appBar);
-    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
-    refreshButton->setToolTip(QStringLiteral("Refresh"));
-    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    QToolButton* refreshButton = appBar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &AlertsScreen::refresh);
-    appBar->addTrailing(refreshButton);
     if (isAdmin_) {
         const PrimaryAction newRule(
             QStringLiteral("New rule"), AppIcons::Ref("add"), [this] { editRule(std::nullopt); });

@@ -33,15 +33,6 @@
 namespace helm_releases_screen {
 namespace {
 
-QToolButton* barButton(const char* icon, const QString& tip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(AppIcons::icon(AppIcons::Ref(icon), AppTheme::current().colors.onSurfaceVariant));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
 // The host's open panel; fails when the host registered none.
 std::shared_ptr<FilePanels> openPanel()
 {
@@ -68,30 +59,19 @@ HelmReleasesScreen::HelmReleasesScreen(ApiClient* client, QString clusterId, QSt
     , namespace_(std::move(startingNamespace))
     , isAdmin_(isAdmin)
 {
-    using helm_releases_screen::barButton;
     const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* appBar = new QFrame(this);
-    AppTheme::setRole(appBar, "appBar");
-    appBar->setFixedHeight(56);
-    auto* bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(4, 0, 8, 0);
-    bar->addWidget(AppBar::backButton(this, appBar));
-    auto* title = AppText::label(clusterName_ + QStringLiteral(" · Helm"), AppText::titleLarge(), appBar);
-    title->setTextFormat(Qt::PlainText);
-    bar->addWidget(title, 1);
-    auto* refreshButton = barButton("refresh", QStringLiteral("Refresh"), appBar);
+    auto* appBar = new AppBar(this, clusterName_ + QStringLiteral(" · Helm"), true);
+    QToolButton* refreshButton = appBar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     connect(refreshButton, &QToolButton::clicked, this, &HelmReleasesScreen::refresh);
-    bar->addWidget(refreshButton);
     if (isAdmin_) {
-        auto* installButton = barButton("add", QStringLiteral("Install or upgrade"), appBar);
+        QToolButton* installButton = appBar->addIconAction(AppIcons::Ref("add"), QStringLiteral("Install or upgrade"));
         installButton->setObjectName(QStringLiteral("installButton"));
         connect(installButton, &QToolButton::clicked, this, [this] { install(); });
-        bar->addWidget(installButton);
     }
     layout->addWidget(appBar);
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
@@ -224,9 +204,10 @@ void HelmReleasesScreen::showReleases(const QList<Json>& releases)
             auto* menuButton = new QToolButton(row);
             menuButton->setObjectName(QStringLiteral("releaseMenu"));
             menuButton->setIcon(AppIcons::icon(AppIcons::Ref("more_vert"), c.onSurfaceVariant));
+            menuButton->setIconSize(QSize(AppBar::iconSize, AppBar::iconSize));
             menuButton->setToolTip(QStringLiteral("Release actions"));
+            menuButton->setAccessibleName(QStringLiteral("Release actions"));
             menuButton->setPopupMode(QToolButton::InstantPopup);
-            menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
             auto* menu = new QMenu(menuButton);
             connect(menu->addAction(QStringLiteral("History and rollback")), &QAction::triggered, this,
                 [this, release] { history(release); });

@@ -355,7 +355,6 @@ QWidget* KubernetesClusterScreen::deploymentRow(const Json& deployment, QWidget*
         actions = kubernetes_cluster_screen::iconButton("more_vert", QStringLiteral("Deployment actions"));
         actions->setObjectName(QStringLiteral("deploymentActions"));
         actions->setPopupMode(QToolButton::InstantPopup);
-        actions->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto* menu = new QMenu(actions);
         menu->addAction(QStringLiteral("Update"))->setData(QStringLiteral("edit"));
         menu->addAction(QStringLiteral("History and rollback"))->setData(QStringLiteral("history"));

@@ -86,7 +86,6 @@ KubernetesScreen::KubernetesScreen(ApiClient* client, bool isAdmin, QWidget* par
         addButton_->setIconSize(QSize(24, 24));
         addButton_->setToolTip(QStringLiteral("Add cluster"));
         addButton_->setPopupMode(QToolButton::InstantPopup);
-        addButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto* menu = new QMenu(addButton_);
         menu->addAction(QStringLiteral("Create local cluster"))->setData(QStringLiteral("local"));
         menu->addAction(QStringLiteral("Connect existing cluster"))->setData(QStringLiteral("connect"));

@@ -22,13 +22,8 @@ namespace k8sui {
 AppBar* appBar(QWidget* page, const QString& title, bool back, QToolButton** refresh)
 {
     auto* bar = new AppBar(page, title, back);
-    bar->row()->setSpacing(4);
-    auto* refreshButton = new QToolButton(bar);
+    QToolButton* refreshButton = bar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
     refreshButton->setObjectName(QStringLiteral("refresh"));
-    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), AppTheme::current().colors.onSurfaceVariant));
-    refreshButton->setIconSize(QSize(24, 24));
-    refreshButton->setToolTip(QStringLiteral("Refresh"));
-    bar->addTrailing(refreshButton);
     *refresh = refreshButton;
     return bar;
 }

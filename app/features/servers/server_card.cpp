@@ -1,12 +1,12 @@
 #include "features/servers/server_card.h"
 
-#include "features/servers/ellipsis_label.h"
 #include "features/servers/server_menu_button.h"
 #include "features/servers/usage_meter.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/ellipsis_label.h"
 #include "widgets/formatting.h"
 #include "widgets/status_helpers.h"
 #include "widgets/status_pill.h"

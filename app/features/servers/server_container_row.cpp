@@ -1,7 +1,7 @@
 #include "features/servers/server_container_row.h"
 
-#include "features/servers/ellipsis_label.h"
 #include "theme/app_text.h"
+#include "widgets/ellipsis_label.h"
 #include "widgets/formatting.h"
 #include "widgets/status_helpers.h"
 #include "widgets/status_pill.h"

@@ -6,7 +6,6 @@
 #include "features/deployments/catalog_screen.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/servers/confirm_and_remove_server.h"
-#include "features/servers/ellipsis_label.h"
 #include "features/servers/metric_grid.h"
 #include "features/servers/metric_history.h"
 #include "features/servers/server_container_row.h"
@@ -16,6 +15,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/ellipsis_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/formatting.h"
 #include "widgets/notice_banner.h"
@@ -96,20 +96,12 @@ ServerDetailScreen::ServerDetailScreen(
     // App bar: back, the server's name, and for administrators "Deploy app" and the menu.
     const PrimaryAction deployAction(
         QStringLiteral("Deploy app"), AppIcons::Ref("rocket_launch"), [this] { deploy(); });
-    auto* appBar = new QFrame(this);
-    AppTheme::setRole(appBar, "appBar");
-    appBar->setFixedHeight(56);
-    auto* bar = new QHBoxLayout(appBar);
-    bar->setContentsMargins(4, 0, 4, 0);
-    bar->addWidget(AppBar::backButton(this, appBar));
-    auto* title = new EllipsisLabel(serverName_, appBar);
-    AppText::apply(title, AppText::titleLarge());
-    bar->addWidget(title, 1);
+    auto* appBar = new AppBar(this, serverName_, true);
     if (isAdmin_) {
-        bar->addWidget(deployAction.appBarAction(appBar));
+        appBar->addTrailing(deployAction.appBarAction(appBar));
         menu_ = new ServerMenuButton(
             false, [this] { remove(); }, false, appBar);
-        bar->addWidget(menu_);
+        appBar->addTrailing(menu_);
     }
     layout->addWidget(appBar);
 

@@ -81,11 +81,8 @@ ServerMenuButton::ServerMenuButton(bool enabled, std::function<void()> onRemove,
     if (compact) {
         setFixedSize(28, 28);
         setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
-    } else {
-        setStyleSheet(QStringLiteral("QToolButton { padding: 8px; }"));
     }
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(styleSheet() + QStringLiteral(" QToolButton::menu-indicator { image: none; width: 0px; }"));
 
     auto* menu = new QMenu(this);
     item_ = new QWidgetAction(menu);

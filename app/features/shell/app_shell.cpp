@@ -26,6 +26,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -142,6 +143,15 @@ void AppShell::build()
     connect(bottomBar_, &BottomNavigationBar::destinationChosen, this, &AppShell::selectModule);
     connect(bottomBar_, &BottomNavigationBar::moreRequested, this, [this] { openMoreSheet(); });
 
+    // A page's own Refresh shortcut sees the keys only while the focus is inside it; with the focus
+    // in the rail, the status bar or the bottom bar they refresh the shown page all the same.
+    for (QWidget* chrome :
+        {static_cast<QWidget*>(rail_), static_cast<QWidget*>(statusBar_), static_cast<QWidget*>(bottomBar_)}) {
+        auto* shortcut = new QShortcut(QKeySequence::Refresh, chrome);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &AppShell::refreshShownPage);
+    }
+
     pages_->addWidget(frame_);
     pages_->setCurrentWidget(frame_);
     moduleStack_->setCurrentIndex(selectedIndex_);
@@ -153,6 +163,23 @@ void AppShell::build()
 QWidget* AppShell::moduleScreen(int index) const
 {
     return moduleStack_ ? moduleStack_->widget(index) : nullptr;
+}
+
+void AppShell::refreshShownPage()
+{
+    if (!navigator_)
+        return;
+    QWidget* page = navigator_->currentWidget();
+    if (page == moduleStack_)
+        page = moduleStack_->currentWidget();
+    if (!page)
+        return;
+    for (QShortcut* shortcut : page->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+        if (shortcut->isEnabled() && shortcut->keys() == QKeySequence::keyBindings(QKeySequence::Refresh)) {
+            emit shortcut->activated();
+            return;
+        }
+    }
 }
 
 void AppShell::selectModule(int index)

@@ -46,6 +46,8 @@ public:
     BottomNavigationBar* bottomBar() const { return bottomBar_; }
 
     void selectModule(int index);
+    // Runs the Refresh shortcut of the page on top of the module navigator.
+    void refreshShownPage();
     // Pushes the host terminal of `server` onto the module navigator.
     void openHostTerminal(const Server& server);
     QCoro::Task<void> openMoreSheet();

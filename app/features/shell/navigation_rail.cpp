@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 NavigationRail::NavigationRail(
@@ -18,20 +19,22 @@ NavigationRail::NavigationRail(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The brand stays put; the destinations scroll when the window is too short for them.
+    brand_ = new AppBrand(this);
+    layout->addWidget(brand_);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A scroll bar would take its width from the 72-pixel rail and cut the labels; the wheel and
-    // Tab still scroll it.
+    // A scroll bar in the layout would take its width from the 72-pixel rail and cut the labels, so a
+    // thin indicator is drawn over the destinations instead; the wheel and Tab scroll them too.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(4);
-    brand_ = new AppBrand(content);
-    column->addWidget(brand_);
     for (int i = 0; i < modules.size(); ++i) {
         const ModuleDestination& m = modules[i];
         auto* button = new NavDestinationButton(m.icon, m.selectedIcon, m.longLabel, content);
@@ -44,6 +47,20 @@ NavigationRail::NavigationRail(
     column->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+
+    indicator_ = new QScrollBar(Qt::Vertical, this);
+    indicator_->setObjectName(QStringLiteral("railScrollIndicator"));
+    indicator_->setFocusPolicy(Qt::NoFocus);
+    indicator_->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 6px; }"));
+    QScrollBar* source = scroll->verticalScrollBar();
+    connect(source, &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        indicator_->setRange(min, max);
+        indicator_->setPageStep(scroll_->verticalScrollBar()->pageStep());
+        indicator_->setVisible(max > min);
+    });
+    connect(source, &QScrollBar::valueChanged, indicator_, &QScrollBar::setValue);
+    connect(indicator_, &QScrollBar::valueChanged, source, &QScrollBar::setValue);
+    indicator_->hide();
     connect(brand_, &AppBrand::toggleRequested, this, &NavigationRail::toggleRequested);
 
     if (withAccountMenu) {
@@ -59,6 +76,8 @@ void NavigationRail::setSelected(int index)
 {
     for (int i = 0; i < destinations_.size(); ++i)
         destinations_[i]->setSelected(i == index);
+    if (index >= 0 && index < destinations_.size())
+        scroll_->ensureWidgetVisible(destinations_[index], 0, 0);
 }
 
 void NavigationRail::setExtended(bool extended, int width)
@@ -72,4 +91,18 @@ void NavigationRail::setExtended(bool extended, int width)
         destinations_[i]->setLabel(extended ? labels_[i].first : labels_[i].second);
     if (accountMenu_)
         accountMenu_->setExtended(extended);
+}
+
+void NavigationRail::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeIndicator();
+}
+
+void NavigationRail::placeIndicator()
+{
+    const QRect area = scroll_->geometry();
+    indicator_->setGeometry(area.right() - 6, area.top(), 6, area.height());
+    indicator_->setPageStep(scroll_->verticalScrollBar()->pageStep());
+    indicator_->raise();
 }

@@ -8,6 +8,8 @@
 class AccountMenu;
 class AppBrand;
 class NavDestinationButton;
+class QScrollArea;
+class QScrollBar;
 
 // The wide shell's module list: brand header, one destination per module (long labels when
 // extended, short labels under the icons when collapsed) and the account menu at the bottom.
@@ -25,6 +27,8 @@ public:
     QList<NavDestinationButton*> destinations() const { return destinations_; }
     AppBrand* brand() const { return brand_; }
     AccountMenu* accountMenu() const { return accountMenu_; }
+    // The thin bar drawn over the destinations' right edge while they do not all fit.
+    QScrollBar* scrollIndicator() const { return indicator_; }
 
 signals:
     void destinationChosen(int index);
@@ -32,7 +36,14 @@ signals:
     void changePasswordRequested();
     void logoutRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeIndicator();
+
+    QScrollArea* scroll_;
+    QScrollBar* indicator_;
     QList<NavDestinationButton*> destinations_;
     QList<std::pair<QString, QString>> labels_; // long, short
     AppBrand* brand_;

@@ -31,6 +31,15 @@ ResourceFigure::ResourceFigure(QString label, AppIcons::Ref icon, const QString&
 void ResourceFigure::setValue(const QString& value, const QColor& iconColor)
 {
     text_->setText(label_ + QLatin1Char(' ') + value);
+    // Digits count at the widest digit's advance, so a figure never narrows as its number changes.
+    QString shape = text_->text();
+    for (QChar& ch : shape)
+        if (ch.isDigit())
+            ch = QLatin1Char('0');
+    const QFontMetrics metrics(text_->font());
+    const int width = std::max(metrics.horizontalAdvance(shape), metrics.horizontalAdvance(text_->text()));
+    if (width > text_->minimumWidth())
+        text_->setMinimumWidth(width);
     if (iconColor != iconColor_ || iconLabel_->pixmap().isNull()) {
         iconColor_ = iconColor;
         iconLabel_->setPixmap(AppIcons::pixmap(icon_, iconColor, 14, devicePixelRatioF()));
@@ -40,4 +49,9 @@ void ResourceFigure::setValue(const QString& value, const QColor& iconColor)
 QString ResourceFigure::text() const
 {
     return text_->text();
+}
+
+void ResourceFigure::resetWidth()
+{
+    text_->setMinimumWidth(0);
 }

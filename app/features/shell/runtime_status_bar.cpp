@@ -5,6 +5,9 @@
 #include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
+#include "widgets/ellipsis_label.h"
+#include "widgets/formatting.h"
+#include "widgets/plain_text.h"
 #include "widgets/status_helpers.h"
 #include "widgets/width_watcher.h"
 
@@ -78,13 +81,11 @@ RuntimeStatusBar::RuntimeStatusBar(
     face->setSpacing(6);
     dot_ = new QLabel(selector_);
     dot_->setFixedSize(8, 8);
-    selectorText_ = new QLabel(selector_);
-    selectorText_->setTextFormat(Qt::PlainText);
+    selectorText_ = new EllipsisLabel(QString(), selector_);
     selectorText_->setFont(smallFont(this));
-    selectorText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* chevron = new QLabel(selector_);
     chevron->setPixmap(AppIcons::pixmap(AppIcons::Ref("expand_more"), c.onSurfaceVariant, 14, devicePixelRatioF()));
-    for (QLabel* l : {dot_, selectorText_, chevron})
+    for (QLabel* l : {dot_, static_cast<QLabel*>(selectorText_), chevron})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     face->addWidget(dot_);
     face->addWidget(selectorText_, 1);
@@ -182,6 +183,8 @@ std::optional<Server> RuntimeStatusBar::selected() const
 void RuntimeStatusBar::select(const QString& serverId)
 {
     selectedId_ = serverId;
+    for (ResourceFigure* figure : {cpu_, ram_, disk_})
+        figure->resetWidth();
     render();
 }
 
@@ -266,6 +269,14 @@ void RuntimeStatusBar::render()
     selectorText_->setVisible(!compact_);
     selectorText_->setText(s ? s->name + QStringLiteral(" · ") + statusText() : statusText());
     selector_->setAccessibleName(selectorText_->text());
+    // The face is 180 px wide: a cut text shows whole in the selector's tooltip.
+    selectorText_->adjustSize();
+    const bool cut = !compact_
+        && selectorText_->fontMetrics().horizontalAdvance(selectorText_->text())
+            > selector_->width() - 8 - 8 - 8 - 6 - 14 - 6;
+    selector_->setToolTip(cut || compact_
+            ? plainToolTip(selectorText_->text() + QStringLiteral("\nSelect metrics server"))
+            : QStringLiteral("Select metrics server"));
 
     auto iconColor = [&](std::optional<double> percent) {
         if (percent && std::isfinite(*percent) && *percent >= 75)
@@ -286,6 +297,10 @@ void RuntimeStatusBar::render()
     }
     const bool stale = s && !online;
     lastReported_->setVisible(stale);
+    lastReported_->setToolTip(stale && s->lastHeartbeatAt
+            ? QStringLiteral("Last report ") + formatAgo(*s->lastHeartbeatAt) + QStringLiteral(" (")
+                + formatTimestamp(*s->lastHeartbeatAt) + QLatin1Char(')')
+            : QString());
     lastReportedGap_->setVisible(stale);
     retry_->setVisible(error_.has_value());
 

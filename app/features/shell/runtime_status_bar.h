@@ -9,6 +9,7 @@
 #include <optional>
 
 class ApiClient;
+class EllipsisLabel;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -57,7 +58,7 @@ private:
     QToolButton* selector_;
     QMenu* selectorMenu_;
     QLabel* dot_;
-    QLabel* selectorText_;
+    EllipsisLabel* selectorText_;
     ResourceFigure* cpu_;
     ResourceFigure* ram_;
     ResourceFigure* disk_;

@@ -37,11 +37,8 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
 
     const PrimaryAction add(QStringLiteral("Add user"), AppIcons::Ref("person_add"), [this] { addUser(); });
     auto* appBar = new AppBar(this, QStringLiteral("Users"));
-    auto* refreshButton = new QToolButton(appBar);
-    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
-    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    QToolButton* refreshButton = appBar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &UserListScreen::refresh);
-    appBar->addTrailing(refreshButton);
     appBar->addTrailing(add.appBarAction(appBar));
     layout->addWidget(appBar);
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);

@@ -41,6 +41,7 @@ UserRow::UserRow(AppUser user, bool isSelf, Actions actions, QWidget* parent)
     menuButton_->setIcon(AppIcons::icon(AppIcons::Ref("more_vert"), c.onSurfaceVariant));
     menuButton_->setIconSize(QSize(20, 20));
     menuButton_->setToolTip(QStringLiteral("Show menu"));
+    menuButton_->setAccessibleName(QStringLiteral("Show menu"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(menuButton_);
     if (user_.role != QLatin1String("admin"))

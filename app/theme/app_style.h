@@ -1,0 +1,28 @@
+#pragma once
+#include <QProxyStyle>
+
+// The application style: Fusion underneath the style sheet, with the few things a style sheet
+// cannot say. Arrows (drop-downs, spin boxes, sort indicators) are the bundled chevrons tinted in
+// the palette's text colour, so they show in either theme; a tool button's menu arrow is not drawn
+// (the panel's menu buttons are icons of their own); a drop-down lists up to a dozen items before
+// it scrolls; and every pop-up menu opens inside its window.
+class AppStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    AppStyle();
+
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override;
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // A file holding the drop-down chevron in `color`, for the style sheet's arrow image.
+    static QString arrowImage(const QColor& color);
+    // Moves a menu about to open at `menu`'s position so that it lies inside `window` where it fits.
+    static void keepInside(QWidget* menu, const QWidget* window);
+};
