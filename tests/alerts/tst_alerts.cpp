@@ -319,6 +319,24 @@ private slots:
         }
         QCOMPARE(cards[1]->findChild<StatusPill*>()->tone(), StatusTone::Failed);
         QCOMPARE(cards[3]->findChild<StatusPill*>()->tone(), StatusTone::Healthy);
+        // Cards with and without "Acknowledge" are equally tall (one-line messages), so acknowledging one
+        // does not move the list; "· acknowledged" stands on the title's baseline.
+        QCOMPARE(cards[1]->sizeHint().height(), cards[0]->sizeHint().height());
+        QLabel* title = nullptr;
+        QLabel* mark = nullptr;
+        for (QLabel* l : cards[1]->findChildren<QLabel*>()) {
+            if (l->text() == QLatin1String("Deleted rule"))
+                title = l;
+            else if (l->text() == QStringLiteral("· acknowledged"))
+                mark = l;
+        }
+        QVERIFY(title && mark);
+        const int titleBaseline
+            = title->mapTo(cards[1], QPoint(0, title->contentsRect().top())).y() + title->fontMetrics().ascent();
+        const int markBaseline
+            = mark->mapTo(cards[1], QPoint(0, mark->contentsRect().top())).y() + mark->fontMetrics().ascent();
+        QVERIFY2(std::abs(titleBaseline - markBaseline) <= 1,
+            qPrintable(QStringLiteral("%1 vs %2").arg(titleBaseline).arg(markBaseline)));
     }
 
     void emptyAlertTextsFollowShowResolved()

@@ -25,8 +25,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -45,7 +47,8 @@ QStringList cutLabels(QWidget* root)
             continue;
         if (qobject_cast<EllipsisLabel*>(label) || !label->toolTip().isEmpty())
             continue;
-        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        if (label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
             continue;
         int widest = 0;
         for (const QString& line : label->text().split(QLatin1Char('\n')))
@@ -117,9 +120,10 @@ class TestLandedLook : public QObject {
             {{"token", "vnk_enroll_3f2a9c1e7b5d4a60"}, {"expiresAt", "2025-03-04T17:05:09Z"},
                 {"installHint", "Run it on the server within an hour; the token works once."}});
         fake->onJson("GET", "/api/users",
-            FakeJson::array({{{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"},
-                                 {"createdAt", "2024-01-01T00:00:00Z"}},
-                {{"id", "u2"}, {"email", "dev@example.com"}, {"role", "viewer"}, {"createdAt", "2024-02-01T00:00:00Z"}}}));
+            FakeJson::array(
+                {{{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"}, {"createdAt", "2024-01-01T00:00:00Z"}},
+                    {{"id", "u2"}, {"email", "dev@example.com"}, {"role", "viewer"},
+                        {"createdAt", "2024-02-01T00:00:00Z"}}}));
     }
 
     std::unique_ptr<AppShell> openShell(QSize size)
@@ -255,6 +259,20 @@ private slots:
         QVERIFY(area.contains(d->frameGeometry()) || area.contains(d->geometry()));
         const QStringList cut = cutLabels(d) + cutScrollAreas(d);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        // The fields end where the buttons do: the margins are even.
+        int fieldsEnd = -1, buttonsEnd = -1;
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(d))
+                continue;
+            const int right = w->mapTo(d, QPoint(w->width(), 0)).x();
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+                fieldsEnd = std::max(fieldsEnd, right);
+            else if (qobject_cast<QPushButton*>(w))
+                buttonsEnd = std::max(buttonsEnd, right);
+        }
+        if (fieldsEnd >= 0)
+            QVERIFY2(std::abs(fieldsEnd - buttonsEnd) <= 2,
+                qPrintable(QStringLiteral("fields end at %1, buttons at %2").arg(fieldsEnd).arg(buttonsEnd)));
         // Every drop-down opens with its items inside the window.
         for (QComboBox* combo : d->findChildren<QComboBox*>()) {
             if (!combo->isVisibleTo(d))

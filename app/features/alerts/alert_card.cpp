@@ -31,10 +31,20 @@ AlertCard::AlertCard(ContainerAlert alert, QString serverName, std::function<voi
     else if (alert_.severity == QLatin1String("critical"))
         state = {QStringLiteral("Critical"), StatusTone::Failed};
     headLayout->addWidget(new StatusPill(state, head));
-    headLayout->addWidget(AppText::label(title(alert_), AppText::titleSmall(), head));
-    if (alert_.acknowledgedAt && !resolved)
-        headLayout->addWidget(
-            AppText::label(QStringLiteral("· acknowledged"), AppText::bodySmall().withColor(c.onSurfaceVariant), head));
+    QLabel* titleLabel = AppText::label(title(alert_), AppText::titleSmall(), head);
+    headLayout->addWidget(titleLabel);
+    if (alert_.acknowledgedAt && !resolved) {
+        QLabel* note = AppText::label(
+            QStringLiteral("· acknowledged"), AppText::bodySmall().withColor(c.onSurfaceVariant), head);
+        // The smaller text sits on the title's baseline: both labels are as tall as the title, the note
+        // pushed down by the difference of their ascents.
+        const int drop = titleLabel->fontMetrics().ascent() - note->fontMetrics().ascent();
+        note->setContentsMargins(0, std::max(0, drop), 0, 0);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        note->setFixedHeight(titleLabel->sizeHint().height());
+        headLayout->addWidget(note);
+    }
     layout->addWidget(head);
 
     auto* where = AppText::label(alert_.containerName + QStringLiteral(" on ") + serverName,
@@ -51,13 +61,19 @@ AlertCard::AlertCard(ContainerAlert alert, QString serverName, std::function<voi
     foot->addWidget(AppText::label(timeText(alert_, QDateTime::currentDateTimeUtc()),
                         AppText::bodySmall().withColor(c.onSurfaceVariant), this),
         1);
+    auto* acknowledge = new QPushButton(QStringLiteral("Acknowledge"), this);
+    AppTheme::setRole(acknowledge, "text");
+    acknowledge->setAutoDefault(false);
     if (onAcknowledge) {
-        auto* acknowledge = new QPushButton(QStringLiteral("Acknowledge"), this);
-        AppTheme::setRole(acknowledge, "text");
-        acknowledge->setAutoDefault(false);
         connect(acknowledge, &QPushButton::clicked, this, [onAcknowledge] { onAcknowledge(); });
-        foot->addWidget(acknowledge);
+    } else {
+        // The card keeps its height once acknowledged, so the list does not move under the pointer.
+        QSizePolicy policy = acknowledge->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        acknowledge->setSizePolicy(policy);
+        acknowledge->hide();
     }
+    foot->addWidget(acknowledge);
     layout->addLayout(foot);
 }
 

@@ -91,7 +91,8 @@ AlertRuleDialog::AlertRuleDialog(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto* form = new QWidget(scroll);
-    form->setFixedWidth(400);
+    // At least 400 wide, and as wide as the dialog, so the fields line up with the buttons.
+    form->setMinimumWidth(400);
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(12);
