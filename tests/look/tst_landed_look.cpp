@@ -8,12 +8,17 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "features/alerts/alert_rule_dialog.h"
+#include "features/kubernetes/helm_install_dialog.h"
+#include "features/kubernetes/model_server_form_dialog.h"
+#include "features/kubernetes/workload_form_dialog.h"
 #include "features/servers/add_server_dialog.h"
+#include "features/settings/require_login_dialog.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/navigation_rail.h"
 #include "features/shell/runtime_status_bar.h"
 #include "features/users/add_user_dialog.h"
 #include "features/users/change_password_dialog.h"
+#include "features/users/reset_password_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/page_navigator.h"
@@ -225,7 +230,8 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("dialog");
-        for (const char* name : {"add-server", "add-user", "change-password", "alert-rule"}) {
+        for (const char* name : {"add-server", "add-user", "change-password", "reset-password", "require-login",
+                 "alert-rule", "helm-install", "workload-form", "model-server-form"}) {
             QTest::addRow("%s-1024x700", name) << QSize(1024, 700) << QString::fromLatin1(name);
             QTest::addRow("%s-1440x900", name) << QSize(1440, 900) << QString::fromLatin1(name);
         }
@@ -246,8 +252,21 @@ private slots:
             d = new AddUserDialog(client.get(), &window);
         else if (dialog == "change-password")
             d = new ChangePasswordDialog(client.get(), &window);
-        else
+        else if (dialog == "reset-password")
+            d = new ResetPasswordDialog(client.get(),
+                AppUser{.id = "u2", .email = "dev@example.com", .role = "viewer", .createdAt = {}}, &window);
+        else if (dialog == "require-login")
+            d = new RequireLoginDialog(&window);
+        else if (dialog == "alert-rule")
             d = new AlertRuleDialog(client.get(), std::nullopt, {{"s1", "edge-01"}, {"s2", "build-02"}}, &window);
+        else if (dialog == "helm-install")
+            d = new HelmInstallDialog(&window);
+        else if (dialog == "workload-form")
+            d = new WorkloadFormDialog(
+                client.get(), "k1", {"default", "ml"}, {"nvidia.com/gpu"}, "default", std::nullopt, [] {}, &window);
+        else
+            d = new ModelServerFormDialog(
+                client.get(), "k1", {"default", "ml"}, {"nvidia.com/gpu"}, "default", [] {}, &window);
         d->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<QDialog> guard(d);
         auto shown = showDialog(d);
@@ -270,6 +289,10 @@ private slots:
             else if (qobject_cast<QPushButton*>(w))
                 buttonsEnd = std::max(buttonsEnd, right);
         }
+        // A vertical scroll bar beside the fields takes their last pixels.
+        for (QScrollBar* bar : d->findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Vertical && bar->isVisibleTo(d))
+                fieldsEnd = std::max(fieldsEnd, bar->mapTo(d, QPoint(bar->width(), 0)).x());
         if (fieldsEnd >= 0)
             QVERIFY2(std::abs(fieldsEnd - buttonsEnd) <= 2,
                 qPrintable(QStringLiteral("fields end at %1, buttons at %2").arg(fieldsEnd).arg(buttonsEnd)));

@@ -120,7 +120,8 @@ FormFrame::FormFrame(QDialog* dialog, const QString& title)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fields = new QWidget(scroll_);
-    fields->setFixedWidth(480);
+    // At least 480 wide, and as wide as the dialog, so the fields line up with the buttons.
+    fields->setMinimumWidth(480);
     column = new QVBoxLayout(fields);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -158,8 +159,11 @@ QComboBox* FormFrame::namespaceChoice(QStringList namespaces, const QString& cho
 void FormFrame::finish(QPushButton** cancel, QPushButton** action, const QString& actionLabel)
 {
     scroll_->setWidget(fields);
-    scroll_->setMinimumWidth(480 + scroll_->verticalScrollBar()->sizeHint().width() + 8);
-    scroll_->setMinimumHeight(std::min(fields->sizeHint().height(), 600));
+    scroll_->setMinimumWidth(480 + scroll_->verticalScrollBar()->sizeHint().width());
+    // The fields show in full while the window has room for them; beyond that they scroll.
+    const QWidget* window = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
+    const int room = window ? std::max(160, window->height() - 220) : 600;
+    scroll_->setMinimumHeight(std::min({fields->sizeHint().height(), room, 600}));
     layout_->addWidget(scroll_, 1);
 
     auto* buttons = new QHBoxLayout;
