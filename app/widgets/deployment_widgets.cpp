@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,8 +68,69 @@ public:
     }
 };
 
+// The comment prompt: a title, one field of up to three lines, Cancel and the confirm button.
+class CommentDialog : public QDialog {
+public:
+    CommentDialog(
+        const QString& title, const QString& confirmLabel, const QString& hint, bool destructive, QWidget* parent)
+        : QDialog(parent)
+    {
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 20);
+        layout->setSpacing(16);
+        auto* heading = AppText::label(title, AppText::headlineSmall(), this);
+        heading->setWordWrap(true);
+        layout->addWidget(heading);
+        auto* fieldLabel = AppText::label(hint, AppText::labelMedium(), this);
+        field = new QPlainTextEdit(this);
+        field->setObjectName(QStringLiteral("comment"));
+        field->setAccessibleName(hint);
+        field->setTabChangesFocus(true);
+        field->setFixedWidth(420);
+        const int lines = 3;
+        field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 2 * 8 + 2 * field->frameWidth() + 8);
+        fieldLabel->setBuddy(field);
+        auto* fieldColumn = new QVBoxLayout;
+        fieldColumn->setSpacing(4);
+        fieldColumn->addWidget(fieldLabel);
+        fieldColumn->addWidget(field);
+        layout->addLayout(fieldColumn);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        AppTheme::setRole(cancel, "text");
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        auto* confirm = new QPushButton(confirmLabel, this);
+        AppTheme::setRole(confirm, destructive ? "danger" : "filled");
+        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+        for (QPushButton* b : {cancel, confirm}) {
+            b->setAutoDefault(false);
+            buttons->addWidget(b);
+        }
+        layout->addLayout(buttons);
+        field->setFocus();
+    }
+
+    QPlainTextEdit* field;
+};
+
 } // namespace
 } // namespace deployment_widgets
+
+QCoro::Task<std::optional<QString>> promptComment(
+    QWidget* context, QString confirmLabel, QString title, QString hint, bool destructive)
+{
+    QPointer<deployment_widgets::CommentDialog> dialog
+        = new deployment_widgets::CommentDialog(title, confirmLabel, hint, destructive, context);
+    const int result = co_await showDialog(dialog);
+    std::optional<QString> answer;
+    if (dialog && result == QDialog::Accepted)
+        answer = dialog->field->toPlainText().trimmed();
+    delete dialog.data();
+    co_return answer;
+}
 
 QCoro::Task<std::optional<DeploymentActionOutcome>> runGatedAction(
     QWidget* context, GatedAction action, QString errorPrefix, bool showOutcome)
@@ -200,8 +262,9 @@ InfoLine::InfoLine(const AppIcons::Ref& icon, const QString& label, const QStrin
     AppText::apply(text, AppText::bodySmall());
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
-    text->setText(QStringLiteral("<span style=\"color:%1\">%2: </span><span style=\"color:%3\">%4</span>")
-                      .arg(c.onSurfaceVariant.name(), label.toHtmlEscaped(), c.onSurface.name(), value.toHtmlEscaped()));
+    text->setText(
+        QStringLiteral("<span style=\"color:%1\">%2: </span><span style=\"color:%3\">%4</span>")
+            .arg(c.onSurfaceVariant.name(), label.toHtmlEscaped(), c.onSurface.name(), value.toHtmlEscaped()));
     text->setAccessibleName(text_);
     row->addWidget(text, 1);
 }

@@ -23,6 +23,12 @@ using GatedAction = std::function<QCoro::Task<DeploymentActionOutcome>(GateOptio
 QCoro::Task<std::optional<DeploymentActionOutcome>> runGatedAction(
     QWidget* context, GatedAction action, QString errorPrefix, bool showOutcome = true);
 
+// Asks for a decision's comment: `title`, one field labelled `hint` (up to three lines, Enter adds a
+// line), "Cancel" and the `confirmLabel` button (red when `destructive`). Completes with the trimmed
+// text, possibly empty, or nothing when cancelled or dismissed.
+QCoro::Task<std::optional<QString>> promptComment(QWidget* context, QString confirmLabel, QString title,
+    QString hint = QStringLiteral("Comment (optional)"), bool destructive = false);
+
 // The tone of a phase word (deployment, revision, build, health or request status), compared whole.
 StatusTone phaseTone(const QString& phase);
 QColor phaseColor(const QString& phase);

@@ -4,11 +4,13 @@
 #include "fake_control_plane.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/commit_lines.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/snack_bar.h"
 
 #include "test_main.h"
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,7 +31,8 @@ const FakeJson started{{"deploymentId", "d1"}, {"status", "running"}, {"revision
 QDialog* gateDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Outside the maintenance window")
+        if (auto* d = qobject_cast<QDialog*>(w);
+            d && d->isVisible() && d->windowTitle() == "Outside the maintenance window")
             return d;
     return nullptr;
 }
@@ -227,6 +230,69 @@ private slots:
         QCOMPARE(unhealthy.iconColor(), toneColor(StatusTone::Failed));
         QVERIFY(unhealthy.toolTip().contains(QStringLiteral("probe &lt;failed&gt;")));
         QCOMPARE(HealthBadge(QStringLiteral("verifying"), {}).iconColor(), toneColor(StatusTone::Warning));
+    }
+
+    // The comment is trimmed, may be empty, and is absent only when the prompt is cancelled.
+    void commentPrompt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::newRow("trimmed") << "  ship it \n"
+                                 << "Approve" << std::optional<QString>("ship it");
+        QTest::newRow("empty") << ""
+                               << "Approve" << std::optional<QString>("");
+        QTest::newRow("cancelled") << "no"
+                                   << "Cancel" << std::optional<QString>();
+    }
+    void commentPrompt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, press);
+        QFETCH(std::optional<QString>, answer);
+        auto asked = promptComment(page, QStringLiteral("Approve"), QStringLiteral("Approve: redeploy web"));
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QDialog*>()) && dialog->isVisible());
+        auto* field = dialog->findChild<QPlainTextEdit*>(QStringLiteral("comment"));
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->accessibleName(), QStringLiteral("Comment (optional)"));
+        field->setPlainText(typed);
+        test::button(dialog, press)->click();
+        QCOMPARE(test::await(std::move(asked)), answer);
+    }
+
+    void destructivePromptIsRed()
+    {
+        auto asked = promptComment(page, QStringLiteral("Reject"), QStringLiteral("Reject: x"), "Reason", true);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QDialog*>()) && dialog->isVisible());
+        QCOMPARE(test::button(dialog, QStringLiteral("Reject"))->property("role").toString(), QStringLiteral("danger"));
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>()->accessibleName(), QStringLiteral("Reason"));
+        dialog->reject();
+        QVERIFY(!test::await(std::move(asked)));
+    }
+
+    void commitLines()
+    {
+        const QDateTime date = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
+        const QString when = formatWhen(date);
+        QVERIFY2(when.endsWith(QStringLiteral(" (3 h ago)")), qPrintable(when));
+
+        CommitSummaryLine none(QStringLiteral("Deployed"), QString(), std::nullopt, std::nullopt);
+        QVERIFY(test::showsText(&none, QStringLiteral("—")));
+        CommitSummaryLine full(QStringLiteral("Latest"), QStringLiteral("3f2a9c1e7b5d"),
+            GitCommit{.hash = "3f2a9c1e7b5d", .message = "fix the build", .author = "ana", .date = date}, date);
+        QVERIFY(test::showsText(&full, QStringLiteral("3f2a9c1")));
+        QVERIFY(test::showsText(&full, QStringLiteral("committed ") + when + QStringLiteral(" · deployed ") + when));
+
+        CommitsBehindList list({GitCommit{.hash = "abcdef0123", .message = "", .author = "", .date = date}}, true,
+            QStringLiteral("Not deployed yet"));
+        QVERIFY(test::showsText(&list, QStringLiteral("abcdef0")));
+        QVERIFY(test::showsText(&list, QStringLiteral("(no message)")));
+        QVERIFY(test::showsText(&list, when));
+        QVERIFY(test::showsText(&list, QStringLiteral("…and older commits not shown.")));
+        CommitsBehindList complete({}, false, QStringLiteral("Not deployed yet"));
+        QVERIFY(!test::showsText(&complete, QStringLiteral("…and older commits not shown.")));
     }
 
     void filterControls()
