@@ -91,6 +91,7 @@ QCoro::Task<HttpReply> ApiClient::send(
         request.setRawHeader(name, value);
         carriesAuthorization |= name.compare("authorization", Qt::CaseInsensitive) == 0;
     }
+    const QString carriedToken = carriesAuthorization ? token.value_or(QString()) : QString();
 
     QPointer<ApiClient> self(this);
     QNetworkReply* reply = http_->sendCustomRequest(request, method, body.value_or(QByteArray()));
@@ -111,7 +112,7 @@ QCoro::Task<HttpReply> ApiClient::send(
     // The unauthorized watcher: a refused token is reported once per reply, and
     // only for requests that carried one. The reply still reaches the operation.
     if (result.status == 401 && carriesAuthorization && self && self->onUnauthorized)
-        self->onUnauthorized();
+        self->onUnauthorized(carriedToken);
     co_return result;
 }
 

@@ -60,7 +60,8 @@ public:
 
     const QString baseUrl;
     std::optional<QString> token;
-    std::function<void()> onUnauthorized;
+    // Given the token that the refused request carried, which may no longer be `token`.
+    std::function<void(const QString& refusedToken)> onUnauthorized;
     std::function<void(const QString&)> onTokenRenewed;
 
     // "Content-Type" and, while a token is held, "Authorization".

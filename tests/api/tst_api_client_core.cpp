@@ -54,20 +54,37 @@ private slots:
         FakeControlPlane fake;
         fake.onJson("GET", "/api/x", {{"error", "expired"}}, 401);
         ApiClient client(fake.baseUrl());
-        int calls = 0;
-        client.onUnauthorized = [&] { ++calls; };
+        QStringList refused;
+        client.onUnauthorized = [&](const QString& token) { refused << token; };
 
         auto r = test::await(client.get("/api/x"));
         QCOMPARE(r.status, 401);
-        QCOMPARE(calls, 0);
+        QCOMPARE(refused, QStringList());
 
         client.token = QStringLiteral("old");
         r = test::await(client.get("/api/x"));
         QCOMPARE(r.status, 401); // the reply still reaches the operation
-        QCOMPARE(calls, 1);
+        QCOMPARE(refused, QStringList{"old"});
 
         test::await(client.send("GET", "/api/x", {}, {}, ApiClient::Headers::ContentTypeOnly));
-        QCOMPARE(calls, 1);
+        QCOMPARE(refused, QStringList{"old"});
+    }
+
+    // The hook names the token the refused request carried, also when a newer one replaced it meanwhile.
+    void unauthorizedHookNamesTheRefusedToken()
+    {
+        FakeControlPlane fake;
+        auto held = fake.defer("GET", "/api/slow");
+        ApiClient client(fake.baseUrl());
+        QStringList refused;
+        client.onUnauthorized = [&](const QString& token) { refused << token; };
+        client.token = QStringLiteral("first");
+        auto late = client.get("/api/slow");
+        QTRY_VERIFY(held->pending());
+        client.token = QStringLiteral("second");
+        held->release(HttpResponse::json(401, {{"error", "expired"}}));
+        QCOMPARE(test::await(std::move(late)).status, 401);
+        QCOMPARE(refused, QStringList{"first"});
     }
 
     void throwApiErrorTexts_data()
@@ -273,7 +290,7 @@ private slots:
         ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
         client.token = QStringLiteral("t");
         bool hooked = false;
-        client.onUnauthorized = [&] { hooked = true; };
+        client.onUnauthorized = [&](const QString&) { hooked = true; };
         QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(client.get("/api/x")));
         QVERIFY(!hooked);
     }

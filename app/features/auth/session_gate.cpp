@@ -49,9 +49,9 @@ SessionGate::SessionGate(const QString& baseUrl, QWidget* parent)
         = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 
     QPointer<SessionGate> self(this);
-    client_->onUnauthorized = [self] {
+    client_->onUnauthorized = [self](const QString& refusedToken) {
         if (self)
-            self->onUnauthorized();
+            self->onUnauthorized(refusedToken);
     };
     client_->onTokenRenewed = [self](const QString& token) {
         if (self)
@@ -164,9 +164,9 @@ void SessionGate::onTokenRenewed(const QString& token)
     rebuild();
 }
 
-void SessionGate::onUnauthorized()
+void SessionGate::onUnauthorized(const QString& refusedToken)
 {
-    if (!sessionToken_ || recovering_)
+    if (!sessionToken_ || recovering_ || client_->token != refusedToken)
         return;
     recovering_ = true;
     recover();

@@ -39,12 +39,15 @@ public:
     QTimer* renewalTimer() const { return renewalTimer_; }
     QTimer* checkingDeadline() const { return checkingDeadline_; }
     bool localAccessPossible() const { return localAccessPossible_; }
+    bool isRecovering() const { return recovering_; }
 
     // The callbacks the pages and the client are given.
     void onLoggedIn(const QString& token);
     void onLogout();
     void onTokenRenewed(const QString& token);
-    void onUnauthorized();
+    // A refusal of a token that the client no longer holds (a late answer to a request of an
+    // ended session) is ignored.
+    void onUnauthorized(const QString& refusedToken);
     void onAccessModeChanged(bool loginRequired);
 
 signals:
