@@ -111,20 +111,47 @@ private slots:
         }
     }
 
+    // The deadline shows the sign-in page; a local session granted later still opens the shell, unless
+    // the user signed in meanwhile.
+    void hangingStartUpEndsOnTheSignInPage_data()
+    {
+        QTest::addColumn<bool>("signInMeanwhile");
+        QTest::newRow("late grant opens the shell") << false;
+        QTest::newRow("a sign-in meanwhile stands") << true;
+    }
+
     void hangingStartUpEndsOnTheSignInPage()
     {
+        QFETCH(bool, signInMeanwhile);
         FakeControlPlane fake;
         auto held = fake.defer("POST", "/api/auth/local-session");
         SessionGate gate(fake.baseUrl());
         gate.checkingDeadline()->setInterval(20);
         QTRY_VERIFY(loginOf(gate));
         QVERIFY(!gate.isChecking());
-        // The late answer changes nothing.
-        QSignalSpy replies(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
-        held->release(HttpResponse::json(200, {{"token", "late"}}));
-        QTRY_COMPARE(replies.count(), 1);
-        QVERIFY(loginOf(gate));
         QVERIFY(!gate.client()->token);
+        if (signInMeanwhile) {
+            gate.onLoggedIn("signed-in");
+            QVERIFY(shellOf(gate));
+        }
+        AppShell* shell = shellOf(gate);
+
+        QStringList answered;
+        QObject::connect(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished, &gate,
+            [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
+        held->release(HttpResponse::json(200, {{"token", "late"}}));
+        QTRY_VERIFY(answered.contains("/api/auth/local-session"));
+        if (signInMeanwhile) {
+            QCOMPARE(shellOf(gate), shell);
+            QVERIFY(!gate.isLocal());
+            QCOMPARE(gate.client()->token, std::optional<QString>("signed-in"));
+        } else {
+            QVERIFY(shellOf(gate));
+            QVERIFY(gate.isLocal());
+            QCOMPARE(gate.client()->token, std::optional<QString>("late"));
+            QVERIFY(gate.renewalTimer() && gate.renewalTimer()->isActive());
+            QVERIFY(store->values.isEmpty());
+        }
     }
 
     void signInStoresTheTokenAndSignOutDeletesIt()

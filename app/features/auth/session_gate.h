@@ -18,7 +18,8 @@ class SessionGate : public QWidget {
 
 public:
     static constexpr int renewalIntervalSeconds = 43200;
-    // The progress page gives way to the sign-in page after this long at most.
+    // The progress page gives way to the sign-in page after this long at most; a session found
+    // later still opens, unless the user signed in meanwhile.
     static constexpr int checkingDeadlineSeconds = 20;
 
     // Talks to the control plane at ApiClient::defaultBaseUrl().
@@ -81,4 +82,6 @@ private:
     QTimer* checkingDeadline_;
     bool recovering_ = false;
     quint64 startRun_ = 0;
+    // The sign-in page shows because the start-up deadline passed, and nothing happened since.
+    bool shownByDeadline_ = false;
 };
