@@ -299,6 +299,19 @@ private slots:
         QVERIFY(servers);
     }
 
+    // Every module page is built when the shell opens; the Kubernetes page's build starts its first load,
+    // though Servers is the module shown.
+    void clusterListAskedForWhenTheShellOpens()
+    {
+        std::unique_ptr<AppShell> shell(makeShell(1000));
+        QTRY_COMPARE(fake->countOf("GET", "/api/kubernetes/clusters"), 1);
+        QVERIFY(!shell->moduleScreen(8)->isVisible());
+        shell->selectModule(8);
+        QVERIFY(shell->moduleScreen(8)->isVisible());
+        QTRY_VERIFY(test::showsText(shell->moduleScreen(8), QStringLiteral("No Kubernetes clusters connected.")));
+        QCOMPARE(fake->countOf("GET", "/api/kubernetes/clusters"), 1);
+    }
+
     void layoutSwitchKeepsPagesAndStatusBar()
     {
         std::unique_ptr<AppShell> shell(makeShell(1000));
