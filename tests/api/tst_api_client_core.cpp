@@ -362,14 +362,15 @@ private slots:
         QTest::addColumn<bool>("reset");
         QTest::addColumn<int>("status"); // 0: NetworkException
         const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-        QTest::newRow("reset after the status line") << QByteArray(ok + "Content-Length: 100\r\n\r\n{\"id\"") << true << 0;
+        QTest::newRow("reset after the status line")
+            << QByteArray(ok + "Content-Length: 100\r\n\r\n{\"id\"") << true << 0;
         QTest::newRow("closed before the body ended") << QByteArray(ok + "Content-Length: 100\r\n\r\n[") << false << 0;
         QTest::newRow("body that does not decompress")
             << QByteArray(ok + "Content-Encoding: gzip\r\nContent-Length: 8\r\n\r\nnot gzip") << false << 0;
-        QTest::newRow("refusal cut short") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 50\r\n\r\nno")
-                                           << true << 0;
-        QTest::newRow("complete refusal") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno")
-                                          << false << 404;
+        QTest::newRow("refusal cut short")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 50\r\n\r\nno") << true << 0;
+        QTest::newRow("complete refusal")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno") << false << 404;
         QTest::newRow("complete server error")
             << QByteArray("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 4\r\n\r\ndown") << false << 502;
     }

@@ -116,12 +116,14 @@ private slots:
         QFETCH(bool, quoted);
         for (const QString& os : {QStringLiteral("Linux"), QStringLiteral("macOS"), QStringLiteral("Windows")}) {
             const QString command = AddServerDialog::installCommand(token, os, QStringLiteral("docker"));
-            QCOMPARE(command.contains(QStringLiteral("--token=") + token + QStringLiteral(" --runtime=docker")), !quoted);
+            QCOMPARE(
+                command.contains(QStringLiteral("--token=") + token + QStringLiteral(" --runtime=docker")), !quoted);
             // What follows "sh -s --" is what the script receives; the operator fills in the host.
             const QString arguments = command.mid(command.indexOf(QStringLiteral("sh -s -- ")) + 9)
                                           .replace(QStringLiteral("<control-plane-host>"), QStringLiteral("cp.test"));
             QProcess shell;
-            shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '[%s]' ") + arguments});
+            shell.start(
+                QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '[%s]' ") + arguments});
             QVERIFY(shell.waitForFinished(10000));
             QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
                 QStringLiteral("[--server=cp.test:8443][--token=") + token + QStringLiteral("][--runtime=docker]"));

@@ -152,8 +152,7 @@ QString AddServerDialog::installCommand(const QString& token, const QString& os,
         + (mac ? QStringLiteral("install-agent-macos.sh") : QStringLiteral("install-agent.sh")) + QStringLiteral(" | ")
         + (mac ? QString() : QStringLiteral("sudo "))
         + QStringLiteral("sh -s -- --server=<control-plane-host>:8443 --token=") + add_server_dialog::shellWord(token)
-        + QStringLiteral(" --runtime=")
-        + runtime;
+        + QStringLiteral(" --runtime=") + runtime;
 }
 
 QString AddServerDialog::hint(const QString& os, const QString& runtime)
