@@ -20,6 +20,23 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
 };
 
+// Whether the reply's error tells of a broken transfer (a reset, a body that cannot be decompressed)
+// rather than of its HTTP status: Qt also reports statuses of 400 and above, and a redirect it would
+// not follow, as errors.
+bool isTransportError(QNetworkReply::NetworkError error, int status)
+{
+    if (error == QNetworkReply::NoError || error == QNetworkReply::TooManyRedirectsError
+        || error == QNetworkReply::InsecureRedirectError)
+        return false;
+    if (status < 400)
+        return true;
+    const bool fromStatus = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError
+        || error == QNetworkReply::ProxyAuthenticationRequiredError;
+    return !fromStatus;
+}
+
 bool isLoopbackHost(const QString& host)
 {
     if (host == QLatin1String("localhost"))
@@ -91,6 +108,7 @@ QCoro::Task<HttpReply> ApiClient::send(
         request.setRawHeader(name, value);
         carriesAuthorization |= name.compare("authorization", Qt::CaseInsensitive) == 0;
     }
+    const QString carriedToken = carriesAuthorization ? token.value_or(QString()) : QString();
 
     QPointer<ApiClient> self(this);
     QNetworkReply* reply = http_->sendCustomRequest(request, method, body.value_or(QByteArray()));
@@ -100,7 +118,7 @@ QCoro::Task<HttpReply> ApiClient::send(
         throw NetworkException(QStringLiteral("The request was cancelled"));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (!status.isValid() || isTransportError(reply->error(), status.toInt())) {
         const QString message = reply->errorString();
         reply->deleteLater();
         throw NetworkException(message);
@@ -111,7 +129,7 @@ QCoro::Task<HttpReply> ApiClient::send(
     // The unauthorized watcher: a refused token is reported once per reply, and
     // only for requests that carried one. The reply still reaches the operation.
     if (result.status == 401 && carriesAuthorization && self && self->onUnauthorized)
-        self->onUnauthorized();
+        self->onUnauthorized(carriedToken);
     co_return result;
 }
 

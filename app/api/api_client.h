@@ -60,7 +60,8 @@ public:
 
     const QString baseUrl;
     std::optional<QString> token;
-    std::function<void()> onUnauthorized;
+    // Given the token that the refused request carried, which may no longer be `token`.
+    std::function<void(const QString& refusedToken)> onUnauthorized;
     std::function<void(const QString&)> onTokenRenewed;
 
     // "Content-Type" and, while a token is held, "Authorization".
@@ -84,8 +85,8 @@ public:
         OctetStream,     // headers() with "Content-Type" "application/octet-stream"
     };
     // Sends `method` to baseUrl + path (+ "?" + query when a query is given, even
-    // an empty one) and returns the complete reply. No HTTP status at all raises
-    // NetworkException.
+    // an empty one) and returns the complete reply. No HTTP status at all, or a transfer
+    // that broke after it (a reset, a body that cannot be decompressed), raises NetworkException.
     QCoro::Task<HttpReply> send(QByteArray method, QByteArray path, std::optional<api::Query> query = {},
         std::optional<QByteArray> body = {}, Headers headers = Headers::Standard);
     QCoro::Task<HttpReply> get(QByteArray path, std::optional<api::Query> query = {});

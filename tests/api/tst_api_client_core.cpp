@@ -4,6 +4,9 @@
 #include "test_support.h"
 
 #include "test_main.h"
+#include "widgets/describe_load_error.h"
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace tst_api_client_core {
@@ -21,6 +24,38 @@ HttpReply reply(int status, QByteArray body, QByteArray type = "application/json
 {
     return HttpReply{status, std::move(body), std::move(type)};
 }
+
+// Answers every request with the given raw bytes, then resets the connection or closes it.
+class RawServer : public QTcpServer {
+public:
+    RawServer(QByteArray answer, bool reset)
+        : answer_(std::move(answer))
+        , reset_(reset)
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    request_ += socket->readAll();
+                    if (!request_.contains("\r\n\r\n"))
+                        return;
+                    socket->write(answer_);
+                    socket->flush();
+                    if (reset_)
+                        socket->abort();
+                    else
+                        socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+private:
+    QByteArray answer_;
+    QByteArray request_;
+    bool reset_;
+};
 
 } // namespace
 
@@ -54,20 +89,37 @@ private slots:
         FakeControlPlane fake;
         fake.onJson("GET", "/api/x", {{"error", "expired"}}, 401);
         ApiClient client(fake.baseUrl());
-        int calls = 0;
-        client.onUnauthorized = [&] { ++calls; };
+        QStringList refused;
+        client.onUnauthorized = [&](const QString& token) { refused << token; };
 
         auto r = test::await(client.get("/api/x"));
         QCOMPARE(r.status, 401);
-        QCOMPARE(calls, 0);
+        QCOMPARE(refused, QStringList());
 
         client.token = QStringLiteral("old");
         r = test::await(client.get("/api/x"));
         QCOMPARE(r.status, 401); // the reply still reaches the operation
-        QCOMPARE(calls, 1);
+        QCOMPARE(refused, QStringList{"old"});
 
         test::await(client.send("GET", "/api/x", {}, {}, ApiClient::Headers::ContentTypeOnly));
-        QCOMPARE(calls, 1);
+        QCOMPARE(refused, QStringList{"old"});
+    }
+
+    // The hook names the token the refused request carried, also when a newer one replaced it meanwhile.
+    void unauthorizedHookNamesTheRefusedToken()
+    {
+        FakeControlPlane fake;
+        auto held = fake.defer("GET", "/api/slow");
+        ApiClient client(fake.baseUrl());
+        QStringList refused;
+        client.onUnauthorized = [&](const QString& token) { refused << token; };
+        client.token = QStringLiteral("first");
+        auto late = client.get("/api/slow");
+        QTRY_VERIFY(held->pending());
+        client.token = QStringLiteral("second");
+        held->release(HttpResponse::json(401, {{"error", "expired"}}));
+        QCOMPARE(test::await(std::move(late)).status, 401);
+        QCOMPARE(refused, QStringList{"first"});
     }
 
     void throwApiErrorTexts_data()
@@ -273,7 +325,7 @@ private slots:
         ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
         client.token = QStringLiteral("t");
         bool hooked = false;
-        client.onUnauthorized = [&] { hooked = true; };
+        client.onUnauthorized = [&](const QString&) { hooked = true; };
         QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(client.get("/api/x")));
         QVERIFY(!hooked);
     }
@@ -300,6 +352,51 @@ private slots:
         QTRY_VERIFY(held->pending());
         delete client;
         QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(std::move(task)));
+    }
+
+    // A transfer that breaks after the status line is a network failure, not a reply to decode; a
+    // complete refusal stays a reply with its status.
+    void brokenTransferAfterTheStatus_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("status"); // 0: NetworkException
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        QTest::newRow("reset after the status line")
+            << QByteArray(ok + "Content-Length: 100\r\n\r\n{\"id\"") << true << 0;
+        QTest::newRow("closed before the body ended") << QByteArray(ok + "Content-Length: 100\r\n\r\n[") << false << 0;
+        QTest::newRow("body that does not decompress")
+            << QByteArray(ok + "Content-Encoding: gzip\r\nContent-Length: 8\r\n\r\nnot gzip") << false << 0;
+        QTest::newRow("refusal cut short")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 50\r\n\r\nno") << true << 0;
+        QTest::newRow("complete refusal")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno") << false << 404;
+        QTest::newRow("complete server error")
+            << QByteArray("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 4\r\n\r\ndown") << false << 502;
+    }
+    void brokenTransferAfterTheStatus()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, reset);
+        QFETCH(int, status);
+        RawServer server(answer, reset);
+        ApiClient client(server.baseUrl());
+        client.token = QStringLiteral("t");
+        const std::exception_ptr failure = test::failureOf(client.listServers());
+        QVERIFY(failure);
+        if (status == 0) {
+            QVERIFY_THROWS_EXCEPTION(NetworkException, std::rethrow_exception(failure));
+            QCOMPARE(describeLoadError(failure),
+                QStringLiteral("Couldn't reach the control plane. Check your connection and try again."));
+        } else {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const ApiException& e) {
+                QCOMPARE(e.statusCode, status);
+            } catch (...) {
+                QFAIL("a complete reply is an ApiException");
+            }
+        }
     }
 
     void exceptionTextForm()

@@ -119,7 +119,7 @@ private slots:
         ApiClient client(fake.baseUrl());
         client.token = QStringLiteral("tok");
         int unauthorized = 0;
-        client.onUnauthorized = [&] { ++unauthorized; };
+        client.onUnauthorized = [&](const QString&) { ++unauthorized; };
 
         fake.on(w.method, w.route, HttpResponse::text(w.okStatus, w.okBody, "application/json"));
         test::await(w.run(client));

@@ -42,10 +42,10 @@ LoginScreen* loginOf(const SessionGate& gate)
     return qobject_cast<LoginScreen*>(gate.currentPage());
 }
 
-QCoro::Task<void> refusedRequest(ApiClient* client)
+QCoro::Task<void> refusedRequest(ApiClient* client, QByteArray path = "/api/refused")
 {
     try {
-        co_await client->get("/api/refused");
+        co_await client->get(path);
     } catch (...) {
     }
 }
@@ -111,20 +111,47 @@ private slots:
         }
     }
 
+    // The deadline shows the sign-in page; a local session granted later still opens the shell, unless
+    // the user signed in meanwhile.
+    void hangingStartUpEndsOnTheSignInPage_data()
+    {
+        QTest::addColumn<bool>("signInMeanwhile");
+        QTest::newRow("late grant opens the shell") << false;
+        QTest::newRow("a sign-in meanwhile stands") << true;
+    }
+
     void hangingStartUpEndsOnTheSignInPage()
     {
+        QFETCH(bool, signInMeanwhile);
         FakeControlPlane fake;
         auto held = fake.defer("POST", "/api/auth/local-session");
         SessionGate gate(fake.baseUrl());
         gate.checkingDeadline()->setInterval(20);
         QTRY_VERIFY(loginOf(gate));
         QVERIFY(!gate.isChecking());
-        // The late answer changes nothing.
-        QSignalSpy replies(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
-        held->release(HttpResponse::json(200, {{"token", "late"}}));
-        QTRY_COMPARE(replies.count(), 1);
-        QVERIFY(loginOf(gate));
         QVERIFY(!gate.client()->token);
+        if (signInMeanwhile) {
+            gate.onLoggedIn("signed-in");
+            QVERIFY(shellOf(gate));
+        }
+        AppShell* shell = shellOf(gate);
+
+        QStringList answered;
+        QObject::connect(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished, &gate,
+            [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
+        held->release(HttpResponse::json(200, {{"token", "late"}}));
+        QTRY_VERIFY(answered.contains("/api/auth/local-session"));
+        if (signInMeanwhile) {
+            QCOMPARE(shellOf(gate), shell);
+            QVERIFY(!gate.isLocal());
+            QCOMPARE(gate.client()->token, std::optional<QString>("signed-in"));
+        } else {
+            QVERIFY(shellOf(gate));
+            QVERIFY(gate.isLocal());
+            QCOMPARE(gate.client()->token, std::optional<QString>("late"));
+            QVERIFY(gate.renewalTimer() && gate.renewalTimer()->isActive());
+            QVERIFY(store->values.isEmpty());
+        }
     }
 
     void signInStoresTheTokenAndSignOutDeletesIt()
@@ -224,7 +251,7 @@ private slots:
         QTRY_VERIFY(shellOf(gate));
 
         auto held = fake.defer("POST", "/api/auth/local-session");
-        gate.onUnauthorized();
+        gate.onUnauthorized("expired");
         QTRY_COMPARE(held->count(), 1);
         gate.onLoggedIn("fresh");
         AppShell* fresh = shellOf(gate);
@@ -239,13 +266,61 @@ private slots:
         QVERIFY(!gate.isLocal());
     }
 
+    // A refusal that answers a request of the ended session after a newer one began changes nothing:
+    // neither a second sign-in nor the local session that the recovery found is thrown away.
+    void lateRefusalOfAnEndedSession_data()
+    {
+        QTest::addColumn<bool>("localGranted");
+        QTest::newRow("signed in again") << false;
+        QTest::newRow("recovered into a local session") << true;
+    }
+
+    void lateRefusalOfAnEndedSession()
+    {
+        QFETCH(bool, localGranted);
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        store->values.insert(storedKey, "first");
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(shellOf(gate));
+        auto held = fake.defer("GET", "/api/late");
+        auto late = refusedRequest(gate.client(), "/api/late");
+        QTRY_VERIFY(held->pending());
+
+        fake.onJson("GET", "/api/refused", {{"error", "expired"}}, 401);
+        if (localGranted)
+            grantLocal(fake, "local");
+        test::await(refusedRequest(gate.client()));
+        if (localGranted) {
+            QTRY_VERIFY(gate.isLocal());
+        } else {
+            QTRY_VERIFY(loginOf(gate));
+            QTRY_VERIFY(store->values.isEmpty());
+            gate.onLoggedIn("second");
+            QTRY_COMPARE(store->values.value(storedKey), QStringLiteral("second"));
+        }
+        QTRY_VERIFY(!gate.isRecovering());
+        AppShell* shell = shellOf(gate);
+        QVERIFY(shell);
+        const std::optional<QString> current = gate.client()->token;
+
+        held->release(HttpResponse::json(401, {{"error", "expired"}}));
+        test::await(std::move(late));
+        QVERIFY(!gate.isRecovering()); // no third local-session request
+        QCOMPARE(shellOf(gate), shell);
+        QCOMPARE(gate.client()->token, current);
+        if (!localGranted)
+            QCOMPARE(store->values.value(storedKey), QStringLiteral("second"));
+        QCOMPARE(fake.countOf("POST", "/api/auth/local-session"), 2);
+    }
+
     void noRecoveryWithoutASession()
     {
         FakeControlPlane fake;
         refuseLocal(fake);
         SessionGate gate(fake.baseUrl());
         QTRY_VERIFY(loginOf(gate));
-        gate.onUnauthorized();
+        gate.onUnauthorized("expired");
         test::await(gate.client()->get("/api/ping"));
         QCOMPARE(fake.countOf("POST", "/api/auth/local-session"), 1);
     }

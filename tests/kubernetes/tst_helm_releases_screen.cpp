@@ -511,6 +511,16 @@ private slots:
         QVERIFY(dialog->chart().has_value());
     }
 
+    // The chart's file name shows on its button as typed: "&" is no shortcut marker.
+    void chartNameShowsAsTyped()
+    {
+        HelmInstallDialog dialog;
+        dialog.setChart(chartFile(10, 10, QStringLiteral("R&D-1.0.tgz")));
+        const QString text = dialog.chartButton()->text();
+        QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+        QCOMPARE(QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")), QStringLiteral("R&D-1.0.tgz"));
+    }
+
     void renderLook()
     {
         fake->onJson("GET", releasesPath,

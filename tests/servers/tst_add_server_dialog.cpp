@@ -9,6 +9,7 @@
 #include "test_main.h"
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QProcess>
 
 namespace tst_add_server_dialog {
 
@@ -92,6 +93,41 @@ private slots:
         QTEST(AddServerDialog::installCommand("tok", os, runtime), "command");
         QTEST(AddServerDialog::hint(os, runtime), "hint");
         QVERIFY(base.startsWith("https://"));
+    }
+
+    // Whatever the token holds, the shell that runs the command passes it to the install script as one
+    // argument, unchanged, and runs nothing else.
+    void installCommandQuotesTheToken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("quoted");
+        QTest::newRow("plain") << "tok-1.A_b:c/d=+@," << false;
+        QTest::newRow("command separator") << "x; echo injected" << true;
+        QTest::newRow("substitution") << "$(echo injected)`echo injected`" << true;
+        QTest::newRow("pipe and and") << "x | echo injected && echo injected" << true;
+        QTest::newRow("single quotes") << "a'; echo injected; 'b" << true;
+        QTest::newRow("variables, globs and tilde") << "$HOME * ~ \\ \"" << true;
+        QTest::newRow("line break") << "a\necho injected" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+    void installCommandQuotesTheToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, quoted);
+        for (const QString& os : {QStringLiteral("Linux"), QStringLiteral("macOS"), QStringLiteral("Windows")}) {
+            const QString command = AddServerDialog::installCommand(token, os, QStringLiteral("docker"));
+            QCOMPARE(
+                command.contains(QStringLiteral("--token=") + token + QStringLiteral(" --runtime=docker")), !quoted);
+            // What follows "sh -s --" is what the script receives; the operator fills in the host.
+            const QString arguments = command.mid(command.indexOf(QStringLiteral("sh -s -- ")) + 9)
+                                          .replace(QStringLiteral("<control-plane-host>"), QStringLiteral("cp.test"));
+            QProcess shell;
+            shell.start(
+                QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '[%s]' ") + arguments});
+            QVERIFY(shell.waitForFinished(10000));
+            QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
+                QStringLiteral("[--server=cp.test:8443][--token=") + token + QStringLiteral("][--runtime=docker]"));
+        }
     }
 
     void oneTokenServesEveryChoice()

@@ -14,10 +14,12 @@
 #include "widgets/page_navigator.h"
 
 #include "test_main.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -297,6 +299,41 @@ private slots:
         const int before = ticks;
         QTRY_VERIFY(ticks > before + 2);
         QVERIFY(servers);
+    }
+
+    // Every module page is built when the shell opens; the Kubernetes page's build starts its first load,
+    // though Servers is the module shown.
+    void clusterListAskedForWhenTheShellOpens()
+    {
+        std::unique_ptr<AppShell> shell(makeShell(1000));
+        QTRY_COMPARE(fake->countOf("GET", "/api/kubernetes/clusters"), 1);
+        QVERIFY(!shell->moduleScreen(8)->isVisible());
+        shell->selectModule(8);
+        QVERIFY(shell->moduleScreen(8)->isVisible());
+        QTRY_VERIFY(test::showsText(shell->moduleScreen(8), QStringLiteral("No Kubernetes clusters connected.")));
+        QCOMPARE(fake->countOf("GET", "/api/kubernetes/clusters"), 1);
+    }
+
+    // The e-mail comes from the control plane: its tooltip shows no markup and its menu item no shortcut.
+    void accountMenuShowsTheEmailAsTyped()
+    {
+        const QString email = QStringLiteral("<b>r&d</b><img src=x>@x.io");
+        AccountMenu account(email);
+        QLabel* face = nullptr;
+        for (QLabel* label : account.findChildren<QLabel*>())
+            if (!label->toolTip().isEmpty())
+                face = label;
+        QVERIFY(face);
+        QString shown = face->toolTip();
+        if (Qt::mightBeRichText(shown)) {
+            QTextDocument rendered;
+            rendered.setHtml(shown);
+            shown = rendered.toPlainText();
+        }
+        QCOMPARE(shown, email);
+        QAction* item = account.menu()->actions().constFirst();
+        QCOMPARE(item->iconText(), email);
+        QVERIFY(QKeySequence::mnemonic(item->text()).isEmpty());
     }
 
     void layoutSwitchKeepsPagesAndStatusBar()

@@ -7,6 +7,7 @@
 #include "widgets/status_tone.h"
 
 #include "test_main.h"
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -243,6 +244,22 @@ private slots:
         QCOMPARE(opened.size(), enabled ? 1 : 0);
         if (enabled)
             QCOMPARE(opened.constFirst().id, QStringLiteral("a"));
+    }
+
+    // A server's name shows in the selector's menu as typed: "&" is no shortcut marker.
+    void serverMenuShowsNamesAsTyped()
+    {
+        FakeJson named = online("a");
+        named["name"] = "R&D lab";
+        fake->onJson("GET", "/api/servers", FakeJson::array({named}));
+        std::unique_ptr<RuntimeStatusBar> bar(makeBar(true));
+        QTRY_VERIFY(bar->selected().has_value());
+        QMenu* menu = bar->findChild<QToolButton*>(QStringLiteral("metricsServerSelector"))->menu();
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* item = menu->actions().constFirst();
+        QCOMPARE(item->iconText(), QStringLiteral("R&D lab · Online"));
+        QVERIFY(QKeySequence::mnemonic(item->text()).isEmpty());
     }
 
     void compactSelectorShowsOnlyTheDot()

@@ -49,9 +49,9 @@ SessionGate::SessionGate(const QString& baseUrl, QWidget* parent)
         = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 
     QPointer<SessionGate> self(this);
-    client_->onUnauthorized = [self] {
+    client_->onUnauthorized = [self](const QString& refusedToken) {
         if (self)
-            self->onUnauthorized();
+            self->onUnauthorized(refusedToken);
     };
     client_->onTokenRenewed = [self](const QString& token) {
         if (self)
@@ -63,8 +63,10 @@ SessionGate::SessionGate(const QString& baseUrl, QWidget* parent)
     checkingDeadline_->setSingleShot(true);
     checkingDeadline_->setInterval(checkingDeadlineSeconds * 1000);
     connect(checkingDeadline_, &QTimer::timeout, this, [this] {
-        if (checking_)
+        if (checking_) {
             showSession(std::nullopt, false);
+            shownByDeadline_ = true;
+        }
     });
 
     start();
@@ -99,9 +101,12 @@ QCoro::Task<void> SessionGate::runStart(quint64 run)
             token.reset();
         }
     }
-    if (!self || !self->checking_ || self->startRun_ != run)
+    if (!self || self->startRun_ != run)
         co_return;
-    self->showSession(token, local);
+    // After the deadline a session that was found late still replaces the sign-in page, unless
+    // the user signed in (or chose local access) meanwhile.
+    if (self->checking_ || (self->shownByDeadline_ && token))
+        self->showSession(token, local);
 }
 
 QCoro::Task<std::optional<QString>> SessionGate::requestLocalSession()
@@ -117,6 +122,7 @@ QCoro::Task<std::optional<QString>> SessionGate::requestLocalSession()
 
 void SessionGate::showSession(std::optional<QString> token, bool local, std::optional<QString> notice)
 {
+    shownByDeadline_ = false;
     client_->token = token;
     delete renewalTimer_;
     renewalTimer_ = nullptr;
@@ -164,9 +170,9 @@ void SessionGate::onTokenRenewed(const QString& token)
     rebuild();
 }
 
-void SessionGate::onUnauthorized()
+void SessionGate::onUnauthorized(const QString& refusedToken)
 {
-    if (!sessionToken_ || recovering_)
+    if (!sessionToken_ || recovering_ || client_->token != refusedToken)
         return;
     recovering_ = true;
     recover();

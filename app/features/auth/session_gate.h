@@ -18,7 +18,8 @@ class SessionGate : public QWidget {
 
 public:
     static constexpr int renewalIntervalSeconds = 43200;
-    // The progress page gives way to the sign-in page after this long at most.
+    // The progress page gives way to the sign-in page after this long at most; a session found
+    // later still opens, unless the user signed in meanwhile.
     static constexpr int checkingDeadlineSeconds = 20;
 
     // Talks to the control plane at ApiClient::defaultBaseUrl().
@@ -39,12 +40,15 @@ public:
     QTimer* renewalTimer() const { return renewalTimer_; }
     QTimer* checkingDeadline() const { return checkingDeadline_; }
     bool localAccessPossible() const { return localAccessPossible_; }
+    bool isRecovering() const { return recovering_; }
 
     // The callbacks the pages and the client are given.
     void onLoggedIn(const QString& token);
     void onLogout();
     void onTokenRenewed(const QString& token);
-    void onUnauthorized();
+    // A refusal of a token that the client no longer holds (a late answer to a request of an
+    // ended session) is ignored.
+    void onUnauthorized(const QString& refusedToken);
     void onAccessModeChanged(bool loginRequired);
 
 signals:
@@ -78,4 +82,6 @@ private:
     QTimer* checkingDeadline_;
     bool recovering_ = false;
     quint64 startRun_ = 0;
+    // The sign-in page shows because the start-up deadline passed, and nothing happened since.
+    bool shownByDeadline_ = false;
 };

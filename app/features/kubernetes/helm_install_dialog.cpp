@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/plain_text.h"
 #include "widgets/text_field.h"
 
 #include <QFontMetrics>
@@ -73,7 +74,7 @@ QString HelmInstallDialog::valuesText() const
 
 void HelmInstallDialog::setChart(PickedFile chart)
 {
-    chartButton_->setText(chart.name);
+    chartButton_->setText(plainMenuText(chart.name));
     chart_ = std::move(chart);
 }
 

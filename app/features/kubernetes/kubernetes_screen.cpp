@@ -107,20 +107,11 @@ KubernetesScreen::KubernetesScreen(ApiClient* client, bool isAdmin, QWidget* par
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bodyLayout_, 1);
     setBody(k8sui::centredText(QStringLiteral("Loading clusters…"), this));
-}
-
-void KubernetesScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!started_) {
-        started_ = true;
-        refresh();
-    }
+    refresh();
 }
 
 void KubernetesScreen::refresh()
 {
-    started_ = true;
     runDetached(load());
 }
 

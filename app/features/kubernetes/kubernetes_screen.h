@@ -14,7 +14,8 @@ class ProgressSpinner;
 
 // The Kubernetes module page: the clusters the control plane knows. Every user opens a cluster's page;
 // administrators connect an existing cluster, create a local one and disconnect or delete clusters.
-// It loads when first shown, on its refresh button and after its own successful changes.
+// Its first load starts when it is built (the shell builds every module page when it opens), then it
+// loads on its refresh button and after its own successful changes.
 class KubernetesScreen : public QWidget {
     Q_OBJECT
 
@@ -25,7 +26,6 @@ public:
     bool isCreating() const { return creating_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -41,7 +41,6 @@ private:
 
     ApiClient* client_;
     bool isAdmin_;
-    bool started_ = false;
     bool creating_ = false;
     LoadSlot slot_;
     QList<Json> clusters_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -40,6 +41,19 @@ QWidget* segmented(
     }
     row->addStretch(1);
     return box;
+}
+
+// The token as one word of a POSIX shell, which runs the command on every offered system (Linux,
+// macOS's Terminal, the WSL2 distribution on Windows): a plain token stays as it is, any other is
+// single-quoted, so that none of its characters can end the word or start another command.
+QString shellWord(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._:/=+@,-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 } // namespace
@@ -137,8 +151,8 @@ QString AddServerDialog::installCommand(const QString& token, const QString& os,
     return QStringLiteral("curl -fsSL ") + QStringLiteral(VORNICK_INSTALL_SCRIPT_BASE) + QStringLiteral("/")
         + (mac ? QStringLiteral("install-agent-macos.sh") : QStringLiteral("install-agent.sh")) + QStringLiteral(" | ")
         + (mac ? QString() : QStringLiteral("sudo "))
-        + QStringLiteral("sh -s -- --server=<control-plane-host>:8443 --token=") + token + QStringLiteral(" --runtime=")
-        + runtime;
+        + QStringLiteral("sh -s -- --server=<control-plane-host>:8443 --token=") + add_server_dialog::shellWord(token)
+        + QStringLiteral(" --runtime=") + runtime;
 }
 
 QString AddServerDialog::hint(const QString& os, const QString& runtime)

@@ -19,7 +19,8 @@ class AddServerDialog : public QDialog {
 public:
     explicit AddServerDialog(ApiClient* client, QWidget* parent = nullptr);
 
-    // The command that fetches the install script and starts it with the token and runtime.
+    // The command that fetches the install script and starts it with the token and runtime; a token
+    // holding anything but plain characters is quoted, so the shell takes it as one word.
     static QString installCommand(const QString& token, const QString& os, const QString& runtime);
     // The advice shown above the command.
     static QString hint(const QString& os, const QString& runtime);

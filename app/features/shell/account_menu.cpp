@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +30,7 @@ AccountMenu::AccountMenu(std::optional<QString> email, QWidget* parent)
     avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(c.primaryContainer.name()));
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     email_ = AppText::label(fullEmail_, AppText::bodySmall(), this);
-    email_->setToolTip(fullEmail_);
+    email_->setToolTip(plainToolTip(fullEmail_));
     email_->setMaximumWidth(140);
     email_->setAttribute(Qt::WA_TransparentForMouseEvents);
     email_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -39,7 +40,7 @@ AccountMenu::AccountMenu(std::optional<QString> email, QWidget* parent)
     auto* menu = new QMenu(this);
     menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 24px; }"));
     if (email) {
-        QAction* who = menu->addAction(*email);
+        QAction* who = menu->addAction(plainMenuText(*email));
         who->setEnabled(false);
     }
     connect(menu->addAction(QStringLiteral("Change password")), &QAction::triggered, this,

@@ -98,7 +98,7 @@ RuntimeStatusBar::RuntimeStatusBar(
         auto* group = new QActionGroup(selectorMenu_);
         for (const Server& s : servers_) {
             QAction* a = selectorMenu_->addAction(
-                s.name + QStringLiteral(" · ") + serverStatusFrom(s.lastHeartbeatAt, s.status).label);
+                plainMenuText(s.name + QStringLiteral(" · ") + serverStatusFrom(s.lastHeartbeatAt, s.status).label));
             a->setCheckable(true);
             a->setChecked(selectedId_ == s.id);
             group->addAction(a);
