@@ -189,6 +189,7 @@ QWidget* ContainerSchedulesScreen::row(const Schedule& schedule)
     remove->setIcon(AppIcons::icon(AppIcons::Ref("delete"), c.onSurfaceVariant));
     remove->setIconSize(QSize(24, 24));
     remove->setAutoRaise(true);
+    remove->setObjectName(QStringLiteral("deleteSchedule"));
     remove->setToolTip(QStringLiteral("Delete"));
     remove->setAccessibleName(QStringLiteral("Delete"));
     connect(remove, &QToolButton::clicked, this, [this, schedule] { runDetached(this->remove(schedule)); });
