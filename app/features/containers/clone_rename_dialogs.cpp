@@ -43,9 +43,12 @@ bool ContainerNameDialog::validate()
 QCoro::Task<void> ContainerNameDialog::request()
 {
     const QString name = name_->text().trimmed();
-    const ContainerOpResult result = kind_ == Kind::Clone
-        ? co_await client_->cloneContainer(serverId_, containerId_, name)
-        : co_await client_->renameContainer(serverId_, containerId_, name);
+    // GCC 12 miscompiles co_await inside a conditional expression.
+    ContainerOpResult result;
+    if (kind_ == Kind::Clone)
+        result = co_await client_->cloneContainer(serverId_, containerId_, name);
+    else
+        result = co_await client_->renameContainer(serverId_, containerId_, name);
     if (result.success)
         newContainerId_ = result.containerId;
     else

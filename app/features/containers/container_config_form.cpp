@@ -320,6 +320,7 @@ void ContainerConfigForm::addEnvRow(const QString& key, const QString& value)
     layout->addWidget(entry.value, 3);
     layout->addWidget(remove);
     envRows_->addWidget(row);
+    row->show();
     env_.append(entry);
     connect(remove, &QToolButton::clicked, this, [this, row] {
         env_.removeIf([row](const EnvRow& r) { return r.row == row; });
@@ -332,6 +333,7 @@ void ContainerConfigForm::addPortRow(const ContainerPortSpec& spec)
 {
     auto* row = new ContainerPortRow(spec, this);
     portRows_->addWidget(row);
+    row->show();
     ports_.append(row);
     row->hostPort()->installEventFilter(this);
     connect(row->removeButton(), &QToolButton::clicked, this, [this, row] {
@@ -358,6 +360,7 @@ void ContainerConfigForm::addVolumeRow(const ContainerVolumeSpec& spec)
     layout->addWidget(entry.readOnly);
     layout->addWidget(remove);
     volumeRows_->addWidget(row);
+    row->show();
     volumes_.append(entry);
     connect(remove, &QToolButton::clicked, this, [this, row] {
         volumes_.removeIf([row](const VolumeRow& r) { return r.row == row; });

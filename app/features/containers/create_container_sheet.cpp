@@ -150,9 +150,12 @@ QCoro::Task<void> ContainerSheet::submit(ContainerConfig config)
     const QString verb = recreating_ ? QStringLiteral("recreate") : QStringLiteral("create");
     QPointer<ContainerSheet> guard(this);
     try {
-        const ContainerOpResult result = recreating_
-            ? co_await client_->recreateContainer(*serverId_, recreateId_, config)
-            : co_await client_->createContainer(*serverId_, config);
+        // GCC 12 miscompiles co_await inside a conditional expression.
+        ContainerOpResult result;
+        if (recreating_)
+            result = co_await client_->recreateContainer(*serverId_, recreateId_, config);
+        else
+            result = co_await client_->createContainer(*serverId_, config);
         if (!guard)
             co_return;
         if (result.success) {
