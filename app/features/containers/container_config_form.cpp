@@ -181,6 +181,7 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     outer->addWidget(scroll);
 
     auto* page = new QWidget;
+    page_ = page;
     page->setObjectName(QStringLiteral("configFormPage"));
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(24, 20, 24, 20);
@@ -190,7 +191,6 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    scroll->setWidget(page);
 
     layout->addWidget(AppText::label(options.title, AppText::headlineSmall(), column));
     if (options.header) {
@@ -273,6 +273,8 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     layout->addSpacing(4);
     layout->addLayout(buttons);
     layout->addStretch(1);
+    // Set once the page is complete: the scroll area measures it then.
+    scroll->setWidget(page);
 
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (onCancel)
@@ -367,6 +369,15 @@ void ContainerConfigForm::addVolumeRow(const ContainerVolumeSpec& spec)
         row->hide();
         row->deleteLater();
     });
+}
+
+QSize ContainerConfigForm::sizeHint() const
+{
+    // Before the first show the fonts of the style are not applied yet: polish first.
+    page_->ensurePolished();
+    for (QWidget* child : page_->findChildren<QWidget*>())
+        child->ensurePolished();
+    return page_->sizeHint().expandedTo(QSize(640, 0));
 }
 
 QList<ContainerPortRow*> ContainerConfigForm::portRows() const

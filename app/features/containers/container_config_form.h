@@ -93,6 +93,8 @@ public:
     void addEnvRow(const QString& key = {}, const QString& value = {});
     void addVolumeRow(const ContainerVolumeSpec& spec = {});
     QString errorText() const;
+    // As tall as the whole form, so that a sheet opens as high as its window allows.
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,6 +117,7 @@ private:
     void setPolicy(const QString& policy);
 
     ApiClient* client_;
+    QWidget* page_ = nullptr;
     std::optional<QString> serverId_;
     std::optional<QString> currentContainerId_;
     QString restartPolicy_ = QStringLiteral("no");

@@ -4,6 +4,7 @@
 #include "api/run_detached.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/flow_layout.h"
 #include "widgets/show_dialog.h"
 
 #include <QButtonGroup>
@@ -166,10 +167,10 @@ ScheduleDialog::ScheduleDialog(
     auto* recurringLayout = new QVBoxLayout(recurring_);
     recurringLayout->setContentsMargins(0, 0, 0, 0);
     recurringLayout->setSpacing(10);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(4);
+    auto* chipBox = new QWidget(recurring_);
+    auto* chips = new FlowLayout(chipBox, 6, 6);
     for (int d = 0; d < 7; ++d) {
-        auto* chip = new QPushButton(QString::fromLatin1(weekdayLabels[d]), recurring_);
+        auto* chip = new QPushButton(QString::fromLatin1(weekdayLabels[d]), chipBox);
         AppTheme::setRole(chip, "chip");
         chip->setCheckable(true);
         chip->setChecked(weekdays_.contains(d));
@@ -182,7 +183,7 @@ ScheduleDialog::ScheduleDialog(
         });
         chips->addWidget(chip);
     }
-    recurringLayout->addLayout(chips);
+    recurringLayout->addWidget(chipBox);
     auto* weekly = pickerRow(QStringLiteral("Time"), &weeklyTimeText_, recurring_);
     weekly->setObjectName(QStringLiteral("weeklyTime"));
     connect(weekly, &QPushButton::clicked, this, [this] { runDetached(pickTime()); });
