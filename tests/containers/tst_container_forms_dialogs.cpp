@@ -2,6 +2,7 @@
 #include "fake_control_plane.h"
 #include "features/containers/clone_rename_dialogs.h"
 #include "features/containers/resource_limits_dialog.h"
+#include "features/containers/restart_policy_dialog.h"
 #include "test_support.h"
 #include "widgets/text_field.h"
 

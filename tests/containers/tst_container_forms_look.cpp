@@ -1,7 +1,7 @@
 // Renders the container forms to PNG so that their look can be checked by eye. Against the demo
 // control plane:
-//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 \
-//     build/dev/tests/tests_containers tst_container_forms_look
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080
+//   build/dev/tests/tests_containers tst_container_forms_look
 // Without VORNICK_LOOK_CONTROL_PLANE a scripted control plane stands in; without VORNICK_LOOK_DIR nothing is
 // written and the test only checks that the forms fill in.
 #include "api/api_client.h"

@@ -89,6 +89,10 @@ QList<ScheduleState>& schedules()
         nightly.lastRunAt = nightly.nextRunAt.addDays(-1);
         nightly.lastRunStatus = "success";
         seeded << nightly;
+        ScheduleState cleanup = recurring("sched-backup-cleanup", "backup-job", "stop", "30 3 * * 0,1,2,3,4,5,6");
+        cleanup.lastRunAt = cleanup.nextRunAt.addDays(-1);
+        cleanup.lastRunStatus = "failed: container backup-job is not running";
+        seeded << cleanup;
         ScheduleState evening = recurring("sched-api-evening", "api", "stop", "0 1 * * 2,3,4,5,6");
         evening.lastRunAt = evening.nextRunAt.addDays(-1);
         evening.lastRunStatus = "success";
