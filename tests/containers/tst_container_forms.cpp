@@ -199,15 +199,23 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString cpu = "CPU limit, in cores (blank = unlimited)";
         const QString memory = "Memory limit, in MB (blank = unlimited)";
-        QTest::newRow("letters for CPU") << cpu << "abc" << "Enter a number of cores, e.g. 1.5";
-        QTest::newRow("CPU too large") << cpu << "1e10" << "Too large";
-        QTest::newRow("fraction of a MB") << memory << "1.5" << "Enter a whole number";
-        QTest::newRow("MB too large") << memory << "9999999999999999" << "Too large";
-        QTest::newRow("reservation with a unit")
-            << "Memory reservation, in MB (blank = none)" << "12MB" << "Enter a whole number";
-        QTest::newRow("process limit in exponent form")
-            << "Process limit (blank = unlimited)" << "1e3" << "Enter a whole number";
-        QTest::newRow("max retries") << "Max retry count (0 = unlimited)" << "three" << "Enter a whole number";
+        QTest::newRow("letters for CPU") << cpu << "abc"
+                                         << "Enter a number of cores, e.g. 1.5";
+        QTest::newRow("CPU too large") << cpu << "1e10"
+                                       << "Too large";
+        QTest::newRow("fraction of a MB") << memory << "1.5"
+                                          << "Enter a whole number";
+        QTest::newRow("MB too large") << memory << "9999999999999999"
+                                      << "Too large";
+        QTest::newRow("reservation with a unit") << "Memory reservation, in MB (blank = none)"
+                                                 << "12MB"
+                                                 << "Enter a whole number";
+        QTest::newRow("process limit in exponent form") << "Process limit (blank = unlimited)"
+                                                        << "1e3"
+                                                        << "Enter a whole number";
+        QTest::newRow("max retries") << "Max retry count (0 = unlimited)"
+                                     << "three"
+                                     << "Enter a whole number";
     }
     void unreadableNumbersAreRefused()
     {
@@ -237,7 +245,8 @@ private slots:
         f.form->addPortRow({});
         rowEdits(f.form.get(), "Container port")[0]->setText("eighty");
         QCOMPARE(f.submitOnce(), QString());
-        QCOMPARE(f.form->portRows()[0]->error(), std::optional<QString>("Container port: enter a port from 1 to 65535"));
+        QCOMPARE(
+            f.form->portRows()[0]->error(), std::optional<QString>("Container port: enter a port from 1 to 65535"));
         rowEdits(f.form.get(), "Container port")[0]->setText("80");
         rowEdits(f.form.get(), "Host port (optional)")[0]->setText("80.5");
         QCOMPARE(f.submitOnce(), QString());
@@ -314,8 +323,8 @@ private slots:
 
     void createSheetFromTheList()
     {
-        fake->onJson("GET", "/api/servers",
-            FakeJson::array({serverJson("s1", "edge-1"), serverJson("s2", "db-2", "offline")}));
+        fake->onJson(
+            "GET", "/api/servers", FakeJson::array({serverJson("s1", "edge-1"), serverJson("s2", "db-2", "offline")}));
         auto held = fake->defer("POST", "/api/servers/{id}/containers");
         QWidget owner;
         owner.resize(1024, 700);
@@ -389,15 +398,17 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         fake->on("POST", "/api/servers/{id}/containers", HttpResponse::text(status, body, "application/json"));
-        fake->on("POST", "/api/servers/{id}/containers/{cid}/recreate", HttpResponse::text(status, body, "application/json"));
+        fake->on("POST", "/api/servers/{id}/containers/{cid}/recreate",
+            HttpResponse::text(status, body, "application/json"));
         QWidget owner;
         owner.resize(1024, 700);
         owner.show();
         ContainerConfig config;
         config.image = "nginx";
         config.name = "web";
-        auto result = recreate ? showRecreateContainerDialog(&owner, client, "c1", config, "s1")
-                               : showCreateContainerDialog(&owner, client, QString("s1"), QString("edge-1"), QString("nginx"));
+        auto result = recreate
+            ? showRecreateContainerDialog(&owner, client, "c1", config, "s1")
+            : showCreateContainerDialog(&owner, client, QString("s1"), QString("edge-1"), QString("nginx"));
         ContainerSheet* sheet = shown<ContainerSheet>(&owner);
         if (!recreate)
             setText(sheet, "Container name", "web");
@@ -416,7 +427,8 @@ private slots:
         QWidget owner;
         owner.resize(1024, 700);
         owner.show();
-        auto result = showCreateContainerDialog(&owner, &unreachable, QString("s1"), QString("edge-1"), QString("nginx"));
+        auto result
+            = showCreateContainerDialog(&owner, &unreachable, QString("s1"), QString("edge-1"), QString("nginx"));
         ContainerSheet* sheet = shown<ContainerSheet>(&owner);
         setText(sheet, "Container name", "web");
         test::button(sheet, "Create")->click();

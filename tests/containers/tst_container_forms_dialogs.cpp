@@ -71,8 +71,10 @@ private slots:
     {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("opening");
-        QTest::newRow("named") << "web" << "web-clone";
-        QTest::newRow("no name") << "" << "-clone";
+        QTest::newRow("named") << "web"
+                               << "web-clone";
+        QTest::newRow("no name") << ""
+                                 << "-clone";
     }
     void cloneOpensWithCopyNameAndSendsTrimmed()
     {
@@ -211,10 +213,14 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("fraction of a MB") << memoryLabel << "1.5" << "Enter a whole number";
-        QTest::newRow("letters for CPU") << cpuLabel << "abc" << "Enter a number of cores, e.g. 1.5";
-        QTest::newRow("CPU too large") << cpuLabel << "99999999999" << "Too large";
-        QTest::newRow("processes with a fraction") << pidsLabel << "10.0" << "Enter a whole number";
+        QTest::newRow("fraction of a MB") << memoryLabel << "1.5"
+                                          << "Enter a whole number";
+        QTest::newRow("letters for CPU") << cpuLabel << "abc"
+                                         << "Enter a number of cores, e.g. 1.5";
+        QTest::newRow("CPU too large") << cpuLabel << "99999999999"
+                                       << "Too large";
+        QTest::newRow("processes with a fraction") << pidsLabel << "10.0"
+                                                   << "Enter a whole number";
     }
     void unreadableLimitsAreRefused()
     {
@@ -250,7 +256,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        fake->on("PATCH", "/api/servers/{sid}/containers/{cid}/resources", HttpResponse::text(status, body, "application/json"));
+        fake->on("PATCH", "/api/servers/{sid}/containers/{cid}/resources",
+            HttpResponse::text(status, body, "application/json"));
         auto result = showResourceLimitsDialog(owner.get(), client, "c1", 0, 0, 0, 0, "s1");
         auto* dialog = shown<ResourceLimitsDialog>(owner.get());
         test::field(dialog, memoryLabel)->edit()->setText("4");
@@ -268,14 +275,17 @@ private slots:
         QTest::addColumn<int>("choose"); // -1: keep
         QTest::addColumn<QString>("retryText");
         QTest::addColumn<QString>("body");
-        QTest::newRow("unknown policy opens as No")
-            << "weird" << qint64(0) << -1 << "" << R"({"restartPolicyName":"no","restartPolicyMaxRetryCount":0})";
+        QTest::newRow("unknown policy opens as No") << "weird" << qint64(0) << -1 << ""
+                                                    << R"({"restartPolicyName":"no","restartPolicyMaxRetryCount":0})";
         QTest::newRow("always with a hidden 5 sends 0")
-            << "on-failure" << qint64(0) << 2 << "5" << R"({"restartPolicyName":"always","restartPolicyMaxRetryCount":0})";
+            << "on-failure" << qint64(0) << 2 << "5"
+            << R"({"restartPolicyName":"always","restartPolicyMaxRetryCount":0})";
         QTest::newRow("on-failure blank sends 0")
-            << "no" << qint64(0) << 1 << "" << R"({"restartPolicyName":"on-failure","restartPolicyMaxRetryCount":0})";
+            << "no" << qint64(0) << 1 << ""
+            << R"({"restartPolicyName":"on-failure","restartPolicyMaxRetryCount":0})";
         QTest::newRow("on-failure keeps its count")
-            << "on-failure" << qint64(4) << -1 << "4" << R"({"restartPolicyName":"on-failure","restartPolicyMaxRetryCount":4})";
+            << "on-failure" << qint64(4) << -1 << "4"
+            << R"({"restartPolicyName":"on-failure","restartPolicyMaxRetryCount":4})";
     }
     void restartPolicySends()
     {

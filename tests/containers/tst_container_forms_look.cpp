@@ -93,16 +93,21 @@ class TestContainerFormsLook : public QObject {
         });
         fake->onJson("POST", "/api/servers/{id}/containers",
             {{"success", false}, {"error", "the name \"api\" is already in use by another container"}}, 409);
-        auto at = [](qint64 s) { return QDateTime::currentDateTimeUtc().addSecs(s).toString(Qt::ISODateWithMs).toStdString(); };
+        auto at = [](qint64 s) {
+            return QDateTime::currentDateTimeUtc().addSecs(s).toString(Qt::ISODateWithMs).toStdString();
+        };
         fake->onJson("GET", "/api/schedules",
-            FakeJson::array({{{"id", "a"}, {"serverId", edgeId}, {"containerId", backupId}, {"containerName", "backup-job"}, {"action", "start"},
-                                 {"scheduleType", "recurring"}, {"cronExpr", "0 2 * * 0,1,2,3,4,5,6"},
-                                 {"nextRunAt", at(5 * 3600)}, {"lastRunAt", at(-19 * 3600)}, {"lastRunStatus", "success"}},
-                {{"id", "b"}, {"serverId", edgeId}, {"containerId", backupId}, {"containerName", "backup-job"}, {"action", "stop"}, {"scheduleType", "once"},
-                    {"runOnceAt", at(4 * 3600)}, {"nextRunAt", at(4 * 3600)}, {"enabled", false}},
-                {{"id", "c"}, {"serverId", edgeId}, {"containerId", backupId}, {"containerName", "backup-job"}, {"action", "start"}, {"scheduleType", "recurring"},
-                    {"cronExpr", "0 6 * * 1,2,3,4,5"}, {"nextRunAt", at(9 * 3600)}, {"lastRunAt", at(-15 * 3600)},
-                    {"lastRunStatus", "failed: container backup-job is already running"}}}));
+            FakeJson::array(
+                {{{"id", "a"}, {"serverId", edgeId}, {"containerId", backupId}, {"containerName", "backup-job"},
+                     {"action", "start"}, {"scheduleType", "recurring"}, {"cronExpr", "0 2 * * 0,1,2,3,4,5,6"},
+                     {"nextRunAt", at(5 * 3600)}, {"lastRunAt", at(-19 * 3600)}, {"lastRunStatus", "success"}},
+                    {{"id", "b"}, {"serverId", edgeId}, {"containerId", backupId}, {"containerName", "backup-job"},
+                        {"action", "stop"}, {"scheduleType", "once"}, {"runOnceAt", at(4 * 3600)},
+                        {"nextRunAt", at(4 * 3600)}, {"enabled", false}},
+                    {{"id", "c"}, {"serverId", edgeId}, {"containerId", backupId}, {"containerName", "backup-job"},
+                        {"action", "start"}, {"scheduleType", "recurring"}, {"cronExpr", "0 6 * * 1,2,3,4,5"},
+                        {"nextRunAt", at(9 * 3600)}, {"lastRunAt", at(-15 * 3600)},
+                        {"lastRunStatus", "failed: container backup-job is already running"}}}));
     }
 
     std::unique_ptr<QWidget> window(QSize size)
@@ -180,7 +185,8 @@ private slots:
         config.restartPolicyName = "unless-stopped";
         config.memoryLimitBytes = 512 * 1048576LL;
         auto result = showRecreateContainerDialog(w.get(), client.get(), "c0ffee02b2c3d4e5f6a7", config, edgeId,
-            RecreateLosses{{"com.docker.compose.project=shop", "org.opencontainers.image.source=https://example.org/api"},
+            RecreateLosses{
+                {"com.docker.compose.project=shop", "org.opencontainers.image.source=https://example.org/api"},
                 {"/srv/api/config → /etc/api"}});
         ContainerSheet* sheet = shown<ContainerSheet>(w.get());
         save(w.get(), sheet, QStringLiteral("recreate-sheet-") + QTest::currentDataTag());
@@ -193,8 +199,7 @@ private slots:
     {
         QFETCH(QSize, size);
         auto w = window(size);
-        auto result
-            = showResourceLimitsDialog(w.get(), client.get(), webId, 256 * 1048576LL, 0, 500000000, 0, edgeId);
+        auto result = showResourceLimitsDialog(w.get(), client.get(), webId, 256 * 1048576LL, 0, 500000000, 0, edgeId);
         auto* dialog = shown<ResourceLimitsDialog>(w.get());
         test::field(dialog, "Memory limit, in MB (blank = unlimited)")->edit()->setText("1.5");
         test::button(dialog, "Save")->click();

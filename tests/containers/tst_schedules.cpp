@@ -44,8 +44,8 @@ private:
 
 FakeJson schedule(const char* id, const char* action, const char* type, FakeJson extra = FakeJson::object())
 {
-    FakeJson s{{"id", id}, {"serverId", "srv-1"}, {"containerId", "c1"}, {"containerName", "web"},
-        {"action", action}, {"scheduleType", type}, {"nextRunAt", "2025-03-01T20:00:00Z"}};
+    FakeJson s{{"id", id}, {"serverId", "srv-1"}, {"containerId", "c1"}, {"containerName", "web"}, {"action", action},
+        {"scheduleType", type}, {"nextRunAt", "2025-03-01T20:00:00Z"}};
     for (const auto& [key, value] : extra.items())
         s[key] = value;
     return s;
@@ -128,11 +128,9 @@ private slots:
         QTest::newRow("New York, spring-forward day, 20:00 is 00:00 UTC the next day")
             << QByteArray("America/New_York") << QDate(2025, 3, 9) << QList<int>{6} << QTime(20, 0) << "0 0 * * 1";
         QTest::newRow("New York, fall-back day, 23:30 is 04:30 UTC the next day")
-            << QByteArray("America/New_York") << QDate(2025, 11, 2) << QList<int>{6} << QTime(23, 30)
-            << "30 4 * * 1";
+            << QByteArray("America/New_York") << QDate(2025, 11, 2) << QList<int>{6} << QTime(23, 30) << "30 4 * * 1";
         QTest::newRow("Berlin, spring-forward day, 00:30 is 23:30 UTC the day before")
-            << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QList<int>{0, 6} << QTime(0, 30)
-            << "30 23 * * 0,6";
+            << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QList<int>{0, 6} << QTime(0, 30) << "30 23 * * 0,6";
     }
     void cronFromLocalTime()
     {
@@ -296,7 +294,8 @@ private slots:
 
     void toggleReloadsOrKeepsTheSwitch()
     {
-        fake->onJson("GET", "/api/schedules", FakeJson::array({schedule("s1", "stop", "recurring", {{"cronExpr", "0 1 * * 2"}})}));
+        fake->onJson("GET", "/api/schedules",
+            FakeJson::array({schedule("s1", "stop", "recurring", {{"cronExpr", "0 1 * * 2"}})}));
         fake->on("PATCH", "/api/schedules/{id}", HttpResponse::text(500, "store locked"));
         ContainerSchedulesScreen screen(client, "srv-1", "c1", "web");
         screen.resize(900, 600);
@@ -304,7 +303,8 @@ private slots:
         QTRY_COMPARE(screen.switches().size(), 1);
         screen.switches()[0]->click();
         QTRY_VERIFY(SnackBar::current(&screen));
-        QCOMPARE(SnackBar::current(&screen)->text(), QStringLiteral("Failed to update schedule: ApiException(500): store locked"));
+        QCOMPARE(SnackBar::current(&screen)->text(),
+            QStringLiteral("Failed to update schedule: ApiException(500): store locked"));
         QCOMPARE(screen.switches()[0]->isOn(), true);
         QCOMPARE(fake->countOf("GET", "/api/schedules"), 1);
         QCOMPARE(js(fake->last().json()), js({{"enabled", false}}));
@@ -319,7 +319,8 @@ private slots:
 
     void deleteAsksThenReloads()
     {
-        fake->onJson("GET", "/api/schedules", FakeJson::array({schedule("s1", "stop", "recurring", {{"cronExpr", "0 1 * * 2"}})}));
+        fake->onJson("GET", "/api/schedules",
+            FakeJson::array({schedule("s1", "stop", "recurring", {{"cronExpr", "0 1 * * 2"}})}));
         fake->on("DELETE", "/api/schedules/{id}", HttpResponse::empty(204));
         ContainerSchedulesScreen screen(client, "srv-1", "c1", "web");
         screen.resize(900, 600);

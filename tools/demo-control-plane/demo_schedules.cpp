@@ -121,14 +121,13 @@ QList<ScheduleState>& schedules()
 
 DJson toJson(const ScheduleState& s)
 {
-    return {{"id", s.id}, {"serverId", s.serverId}, {"containerId", s.containerId},
-        {"containerName", s.containerName}, {"action", s.action}, {"scheduleType", s.scheduleType},
+    return {{"id", s.id}, {"serverId", s.serverId}, {"containerId", s.containerId}, {"containerName", s.containerName},
+        {"action", s.action}, {"scheduleType", s.scheduleType},
         {"cronExpr", s.cronExpr.empty() ? DJson(nullptr) : DJson(s.cronExpr)},
         {"runOnceAt", s.runOnceAt.isValid() ? DJson(iso(s.runOnceAt)) : DJson(nullptr)},
         {"nextRunAt", iso(s.nextRunAt)},
         {"lastRunAt", s.lastRunAt.isValid() ? DJson(iso(s.lastRunAt)) : DJson(nullptr)},
-        {"lastRunStatus", s.lastRunStatus.empty() ? DJson(nullptr) : DJson(s.lastRunStatus)},
-        {"enabled", s.enabled}};
+        {"lastRunStatus", s.lastRunStatus.empty() ? DJson(nullptr) : DJson(s.lastRunStatus)}, {"enabled", s.enabled}};
 }
 
 std::string textOf(const DJson& o, const char* key)

@@ -14,7 +14,8 @@ ContainerNameDialog::ContainerNameDialog(
     Kind kind, ApiClient* client, QString containerId, QString currentName, QString serverId, QWidget* parent)
     : FormDialog(kind == Kind::Clone ? QStringLiteral("Clone container") : QStringLiteral("Rename container"),
         kind == Kind::Clone ? QStringLiteral("Clone") : QStringLiteral("Rename"),
-        kind == Kind::Clone ? QStringLiteral("Failed to clone container: ") : QStringLiteral("Failed to rename container: "),
+        kind == Kind::Clone ? QStringLiteral("Failed to clone container: ")
+                            : QStringLiteral("Failed to rename container: "),
         400, parent)
     , kind_(kind)
     , client_(client)
@@ -52,8 +53,8 @@ QCoro::Task<void> ContainerNameDialog::request()
     if (result.success)
         newContainerId_ = result.containerId;
     else
-        refuse(result.error.value_or(
-            kind_ == Kind::Clone ? QStringLiteral("Failed to clone container") : QStringLiteral("Failed to rename container")));
+        refuse(result.error.value_or(kind_ == Kind::Clone ? QStringLiteral("Failed to clone container")
+                                                          : QStringLiteral("Failed to rename container")));
 }
 
 namespace clone_rename_dialogs {

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace container_config_form {
 namespace {
@@ -175,6 +176,7 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -232,9 +234,8 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     maxRetry_ = new TextField(QStringLiteral("Max retry count (0 = unlimited)"), column);
     maxRetryInput_ = std::make_unique<ContainerLimitInput>(maxRetry_, Unit::Count, initial.restartPolicyMaxRetryCount);
     layout->addWidget(maxRetry_);
-    connect(policy_, &QComboBox::activated, this, [this](int index) {
-        setPolicy(index < 0 ? QStringLiteral("no") : policy_->itemData(index).toString());
-    });
+    connect(policy_, &QComboBox::activated, this,
+        [this](int index) { setPolicy(index < 0 ? QStringLiteral("no") : policy_->itemData(index).toString()); });
     setPolicy(initial.restartPolicyName);
 
     layout->addWidget(heading(QStringLiteral("Resource limits"), column));
@@ -249,8 +250,9 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
         limitField("CPU limit, in cores (blank = unlimited)", "e.g. 1.5"), Unit::Cores, initial.nanoCpus);
     memLimit_ = std::make_unique<ContainerLimitInput>(
         limitField("Memory limit, in MB (blank = unlimited)", nullptr), Unit::Megabytes, initial.memoryLimitBytes);
-    memReservation_ = std::make_unique<ContainerLimitInput>(limitField("Memory reservation, in MB (blank = none)", nullptr),
-        Unit::Megabytes, initial.memoryReservationBytes);
+    memReservation_
+        = std::make_unique<ContainerLimitInput>(limitField("Memory reservation, in MB (blank = none)", nullptr),
+            Unit::Megabytes, initial.memoryReservationBytes);
     pids_ = std::make_unique<ContainerLimitInput>(
         limitField("Process limit (blank = unlimited)", nullptr), Unit::Count, initial.pidsLimit);
 
@@ -478,8 +480,9 @@ std::optional<ContainerConfig> ContainerConfigForm::configuration()
         const std::optional<qint64> containerPort = portNumber(containerText, 1);
         const std::optional<qint64> hostPort = hostText.isEmpty() ? std::optional<qint64>(0) : portNumber(hostText, 0);
         if (!containerPort || !hostPort) {
-            row->setError(!containerPort ? QStringLiteral("Container port: enter a port from 1 to 65535")
-                                         : QStringLiteral("Host port: enter a port from 1 to 65535, or leave it blank"));
+            row->setError(!containerPort
+                    ? QStringLiteral("Container port: enter a port from 1 to 65535")
+                    : QStringLiteral("Host port: enter a port from 1 to 65535, or leave it blank"));
             refused = true;
             continue;
         }
@@ -503,13 +506,31 @@ std::optional<ContainerConfig> ContainerConfigForm::configuration()
     const std::optional<qint64> memory = memLimit_->read();
     const std::optional<qint64> reservation = memReservation_->read();
     const std::optional<qint64> pids = pids_->read();
-    if (!cpu || !memory || !reservation || !pids || refused)
+    if (!cpu || !memory || !reservation || !pids || refused) {
+        showFirstRefusal();
         return std::nullopt;
+    }
     config.nanoCpus = *cpu;
     config.memoryLimitBytes = *memory;
     config.memoryReservationBytes = *reservation;
     config.pidsLimit = *pids;
     return config;
+}
+
+void ContainerConfigForm::showFirstRefusal()
+{
+    QList<std::pair<int, QWidget*>> refused;
+    for (TextField* field : page_->findChildren<TextField*>())
+        if (field->error())
+            refused.append({field->mapTo(page_, QPoint()).y(), field});
+    for (ContainerPortRow* row : ports_)
+        if (row->error())
+            refused.append({row->mapTo(page_, QPoint()).y(), row->containerPort()});
+    if (refused.isEmpty())
+        return;
+    std::sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    scroll_->ensureWidgetVisible(refused.first().second, 0, 48);
+    refused.first().second->setFocus();
 }
 
 void ContainerConfigForm::submit()

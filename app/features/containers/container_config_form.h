@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class TextField;
@@ -67,9 +68,9 @@ public:
     struct Options {
         QString title;
         QString submitLabel;
-        std::optional<ContainerConfig> initial; // absent: everything blank, policy "no"
-        QWidget* header = nullptr;              // shown under the heading
-        std::optional<QString> serverId;        // the server the host-port check asks
+        std::optional<ContainerConfig> initial;    // absent: everything blank, policy "no"
+        QWidget* header = nullptr;                 // shown under the heading
+        std::optional<QString> serverId;           // the server the host-port check asks
         std::optional<QString> currentContainerId; // its own host ports are no conflict
     };
 
@@ -115,9 +116,12 @@ private:
     QWidget* section(const QString& title, QVBoxLayout** rows, std::function<void()> add);
     QCoro::Task<void> checkConflict(QPointer<ContainerPortRow> row);
     void setPolicy(const QString& policy);
+    // Brings the first field that shows a message into view and gives it the focus.
+    void showFirstRefusal();
 
     ApiClient* client_;
     QWidget* page_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     std::optional<QString> serverId_;
     std::optional<QString> currentContainerId_;
     QString restartPolicy_ = QStringLiteral("no");

@@ -67,8 +67,7 @@ ContainerSchedulesScreen::ContainerSchedulesScreen(
     body_->addWidget(scroll);
     layout->addWidget(body_, 1);
 
-    add_ = new QPushButton(
-        AppIcons::icon(AppIcons::Ref("add"), c.onPrimary), QStringLiteral("Add schedule"), this);
+    add_ = new QPushButton(AppIcons::icon(AppIcons::Ref("add"), c.onPrimary), QStringLiteral("Add schedule"), this);
     add_->setObjectName(QStringLiteral("addSchedule"));
     AppTheme::setRole(add_, "filled");
     add_->setIconSize(QSize(20, 20));
@@ -234,7 +233,8 @@ QCoro::Task<void> ContainerSchedulesScreen::remove(Schedule schedule)
 QCoro::Task<void> ContainerSchedulesScreen::addSchedule()
 {
     QPointer<ContainerSchedulesScreen> guard(this);
-    const std::optional<bool> created = co_await showScheduleDialog(this, client_, containerId_, containerName_, serverId_);
+    const std::optional<bool> created
+        = co_await showScheduleDialog(this, client_, containerId_, containerName_, serverId_);
     if (guard && created.value_or(false))
         refresh();
 }

@@ -62,8 +62,14 @@ bool ResourceLimitsDialog::validate()
     const std::optional<qint64> memory = memLimit_->read();
     const std::optional<qint64> reservation = memReservation_->read();
     const std::optional<qint64> pids = pids_->read();
-    if (!cpu || !memory || !reservation || !pids)
+    if (!cpu || !memory || !reservation || !pids) {
+        for (const auto* input : {cpu_.get(), memLimit_.get(), memReservation_.get(), pids_.get()})
+            if (input->field()->error()) {
+                input->field()->setFocus();
+                break;
+            }
         return false;
+    }
     limits_ = ResourceLimits{*cpu, *memory, *reservation, *pids};
     return true;
 }

@@ -15,8 +15,8 @@ class ResourceLimitsDialog : public FormDialog {
     Q_OBJECT
 
 public:
-    ResourceLimitsDialog(ApiClient* client, QString containerId, qint64 memoryLimitBytes,
-        qint64 memoryReservationBytes, qint64 nanoCpus, qint64 pidsLimit, QString serverId, QWidget* parent = nullptr);
+    ResourceLimitsDialog(ApiClient* client, QString containerId, qint64 memoryLimitBytes, qint64 memoryReservationBytes,
+        qint64 nanoCpus, qint64 pidsLimit, QString serverId, QWidget* parent = nullptr);
     ~ResourceLimitsDialog() override;
 
 protected:

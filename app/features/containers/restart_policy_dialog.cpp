@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-RestartPolicyDialog::RestartPolicyDialog(ApiClient* client, QString containerId, qint64 maxRetryCount,
-    QString policyName, QString serverId, QWidget* parent)
+RestartPolicyDialog::RestartPolicyDialog(
+    ApiClient* client, QString containerId, qint64 maxRetryCount, QString policyName, QString serverId, QWidget* parent)
     : FormDialog(QStringLiteral("Restart policy"), QStringLiteral("Save"),
         QStringLiteral("Failed to update restart policy: "), 400, parent)
     , client_(client)
@@ -35,9 +35,8 @@ RestartPolicyDialog::RestartPolicyDialog(ApiClient* client, QString containerId,
     maxRetry_ = new TextField(QStringLiteral("Max retry count (0 = unlimited)"));
     maxRetryInput_ = std::make_unique<ContainerLimitInput>(maxRetry_, ContainerLimitInput::Unit::Count, maxRetryCount);
     addField(maxRetry_);
-    connect(selector_, &QComboBox::activated, this, [this](int index) {
-        setPolicy(index < 0 ? QStringLiteral("no") : selector_->itemData(index).toString());
-    });
+    connect(selector_, &QComboBox::activated, this,
+        [this](int index) { setPolicy(index < 0 ? QStringLiteral("no") : selector_->itemData(index).toString()); });
     setPolicy(policyName);
     selector_->setFocus();
 }
@@ -64,6 +63,8 @@ bool RestartPolicyDialog::validate()
     }
     const std::optional<qint64> retries = maxRetryInput_->read();
     retries_ = retries.value_or(0);
+    if (!retries)
+        maxRetry_->setFocus();
     return retries.has_value();
 }
 

@@ -139,23 +139,28 @@ QString weeklyCronExpression(const QSet<int>& weekdays, QTime localTime, QDate l
     QStringList joined;
     for (const int d : days)
         joined << QString::number(d);
-    return QStringLiteral("%1 %2 * * %3").arg(utc.time().minute()).arg(utc.time().hour()).arg(joined.join(QLatin1Char(',')));
+    return QStringLiteral("%1 %2 * * %3")
+        .arg(utc.time().minute())
+        .arg(utc.time().hour())
+        .arg(joined.join(QLatin1Char(',')));
 }
 
 ScheduleDialog::ScheduleDialog(
     ApiClient* client, QString containerId, QString containerName, QString serverId, QWidget* parent)
-    : FormDialog(QStringLiteral("Add schedule"), QStringLiteral("Create"), QStringLiteral("Failed to create schedule: "),
-        372, parent)
+    : FormDialog(QStringLiteral("Add schedule"), QStringLiteral("Create"),
+        QStringLiteral("Failed to create schedule: "), 372, parent)
     , client_(client)
     , containerId_(std::move(containerId))
     , containerName_(std::move(containerName))
     , serverId_(std::move(serverId))
 {
     using namespace schedule_dialog;
-    addField(segmented({{QStringLiteral("Stop"), QStringLiteral("stop")}, {QStringLiteral("Start"), QStringLiteral("start")}},
-        action_, [this](const QString& value) { action_ = value; }, nullptr));
     addField(segmented(
-        {{QStringLiteral("Recurring"), QStringLiteral("recurring")}, {QStringLiteral("One-time"), QStringLiteral("once")}},
+        {{QStringLiteral("Stop"), QStringLiteral("stop")}, {QStringLiteral("Start"), QStringLiteral("start")}}, action_,
+        [this](const QString& value) { action_ = value; }, nullptr));
+    addField(segmented(
+        {{QStringLiteral("Recurring"), QStringLiteral("recurring")},
+            {QStringLiteral("One-time"), QStringLiteral("once")}},
         type_,
         [this](const QString& value) {
             type_ = value;

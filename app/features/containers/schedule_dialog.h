@@ -24,8 +24,8 @@ class ScheduleDialog : public FormDialog {
     Q_OBJECT
 
 public:
-    ScheduleDialog(ApiClient* client, QString containerId, QString containerName, QString serverId,
-        QWidget* parent = nullptr);
+    ScheduleDialog(
+        ApiClient* client, QString containerId, QString containerName, QString serverId, QWidget* parent = nullptr);
 
     QString action() const { return action_; }
     QString scheduleType() const { return type_; }
