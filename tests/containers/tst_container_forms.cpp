@@ -438,6 +438,18 @@ private slots:
         QCOMPARE(test::await(std::move(result)), std::nullopt);
     }
 
+    void lossesOfAnInspectedContainer()
+    {
+        const ContainerDetail detail
+            = ContainerDetail::fromJson(Json::parse(R"({"containerId":"c1","labels":{"team":"shop","tier":"web"}})"));
+        ContainerMountInfo bind{"", "/srv/conf", "/etc/app", false};
+        ContainerMountInfo volume{"data", "/var/lib/docker/volumes/data/_data", "/data", true};
+        const RecreateLosses losses = RecreateLosses::of(detail, {bind, volume});
+        QCOMPARE(losses.labels, (QStringList{"team=shop", "tier=web"}));
+        QCOMPARE(losses.bindMounts, QStringList{"/srv/conf → /etc/app (read-only)"});
+        QVERIFY(RecreateLosses::of(ContainerDetail{}, {volume}).isEmpty());
+    }
+
     void recreateSheetStatesWhatItDrops()
     {
         fake->onJson("POST", "/api/servers/{id}/containers/{cid}/recreate", {{"success", true}, {"containerId", "c2"}});

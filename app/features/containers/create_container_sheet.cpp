@@ -15,6 +15,18 @@
 #include <QVBoxLayout>
 #include <memory>
 
+RecreateLosses RecreateLosses::of(const ContainerDetail& detail, const QList<ContainerMountInfo>& mounts)
+{
+    RecreateLosses losses;
+    for (const QString& key : detail.labels.keys())
+        losses.labels << key + QLatin1Char('=') + detail.labels.value(key);
+    for (const ContainerMountInfo& mount : mounts)
+        if (mount.name.isEmpty())
+            losses.bindMounts << mount.source + QStringLiteral(" → ") + mount.destination
+                    + (mount.readWrite ? QString() : QStringLiteral(" (read-only)"));
+    return losses;
+}
+
 ContainerSheet::ContainerSheet(ApiClient* client, Create create, QWidget* parent)
     : QDialog(parent)
     , client_(client)

@@ -14,9 +14,11 @@ class QComboBox;
 // container drops them. The recreate sheet names them above its form.
 struct RecreateLosses {
     QStringList labels;     // "key=value"
-    QStringList bindMounts; // "host path → container path"
+    QStringList bindMounts; // "host path → container path", " (read-only)" when so
 
     bool isEmpty() const { return labels.isEmpty() && bindMounts.isEmpty(); }
+    // The labels of an inspection and the mounts without a volume name (bind mounts) of a container.
+    static RecreateLosses of(const ContainerDetail& detail, const QList<ContainerMountInfo>& mounts);
 };
 
 // The bottom sheet that creates a container on a server (chosen in the sheet unless the caller names
