@@ -54,7 +54,7 @@ FormDialog::FormDialog(
     buttons->addWidget(action_);
     layout->addLayout(buttons);
 
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(Cancelled); });
     connect(action_, &QPushButton::clicked, this, [this] { submit(); });
 }
 
@@ -82,12 +82,18 @@ QCoro::Task<void> FormDialog::submit()
         co_return;
     setBusy(true);
     error_->hide();
+    refusal_.reset();
     QPointer<FormDialog> guard(this);
     try {
         co_await request();
         if (!guard)
             co_return;
-        accept();
+        if (refusal_) {
+            error_->setText(*refusal_);
+            error_->show();
+        } else {
+            accept();
+        }
     } catch (...) {
         if (!guard)
             co_return;

@@ -1,6 +1,6 @@
 // Demo area: the container fleet across the demo servers, lifecycle actions,
 // create/recreate/clone, limits and restart policies, image rollback, events,
-// metrics, logs (download, analysis, live stream), the host-port check and schedules.
+// metrics, logs (download, analysis, live stream) and the host-port check.
 #include "demo_fleet.h"
 
 #include <QDateTime>
@@ -25,12 +25,6 @@ QHash<QString, QList<ContainerEventState>>& events()
 {
     static QHash<QString, QList<ContainerEventState>> byContainer;
     return byContainer;
-}
-
-DJson& schedules()
-{
-    static DJson list = DJson::array();
-    return list;
 }
 
 qint64 nowUnix()
@@ -311,6 +305,8 @@ std::string applyConfig(FleetContainerState& c, const DJson& body)
     c.restartPolicyMaxRetryCount = intOf(body, "restartPolicyMaxRetryCount");
     c.nanoCpus = intOf(body, "nanoCpus");
     c.memoryLimitBytes = intOf(body, "memoryLimitBytes");
+    if (c.memoryLimitBytes > 0 && c.memoryLimitBytes < 6 * MiB)
+        return "the memory limit must be at least 6 MiB";
     c.memoryReservationBytes = intOf(body, "memoryReservationBytes");
     c.pidsLimit = intOf(body, "pidsLimit");
     return {};
@@ -549,14 +545,6 @@ QList<FleetContainerState> seedFleet()
     notebook.tags = {"gpu"};
     add(notebook, 9 * day, 9 * day);
 
-    schedules() = DJson::array({{{"id", "sched-1"}, {"serverId", "srv-edge-01"}, {"containerId", backup.id},
-                                    {"containerName", backup.name}, {"action", "start"}, {"scheduleType", "recurring"},
-                                    {"cronExpr", "0 2 * * *"}, {"runOnceAt", nullptr},
-                                    {"nextRunAt", demoTime(6 * 3600)}, {"lastRunAt", demoTime(-18 * 3600)},
-                                    {"lastRunStatus", "success"}, {"enabled", true}},
-        {{"id", "sched-2"}, {"serverId", "srv-gpu-03"}, {"containerId", notebook.id}, {"containerName", notebook.name},
-            {"action", "stop"}, {"scheduleType", "once"}, {"cronExpr", nullptr}, {"runOnceAt", demoTime(4 * 3600)},
-            {"nextRunAt", demoTime(4 * 3600)}, {"lastRunAt", nullptr}, {"lastRunStatus", nullptr}, {"enabled", true}}});
     return fleet;
 }
 
@@ -865,64 +853,6 @@ void setUp(DemoRouter& r)
         return ok(o);
     });
 
-    r.route("GET", "/api/schedules", [](const DemoCall& call) {
-        const std::string containerId = call.request.queryValue(QStringLiteral("containerId")).toStdString();
-        DJson list = DJson::array();
-        for (const DJson& s : schedules())
-            if (containerId.empty() || s["containerId"] == containerId)
-                list.push_back(s);
-        return ok(list);
-    });
-
-    r.route("POST", "/api/schedules", [](const DemoCall& call) {
-        const DJson body = call.body();
-        const std::string type = textOf(body, "scheduleType");
-        const std::string action = textOf(body, "action");
-        if (action != "start" && action != "stop")
-            return fail(400, "the action must be start or stop");
-        DJson s{{"id", demoId("sched")}, {"serverId", textOf(body, "serverId")},
-            {"containerId", textOf(body, "containerId")}, {"containerName", textOf(body, "containerName")},
-            {"action", action}, {"scheduleType", type}, {"cronExpr", nullptr}, {"runOnceAt", nullptr},
-            {"nextRunAt", nullptr}, {"lastRunAt", nullptr}, {"lastRunStatus", nullptr}, {"enabled", true}};
-        if (type == "recurring") {
-            const std::string cron = textOf(body, "cronExpr");
-            if (QString::fromStdString(cron).split(QLatin1Char(' '), Qt::SkipEmptyParts).size() != 5)
-                return fail(400, "a cron expression has five fields");
-            s["cronExpr"] = cron;
-            s["nextRunAt"] = demoTime(3600);
-        } else if (type == "once") {
-            const QDateTime at
-                = QDateTime::fromString(QString::fromStdString(textOf(body, "runOnceAt")), Qt::ISODateWithMs);
-            if (!at.isValid() || at < QDateTime::currentDateTimeUtc())
-                return fail(400, "the run time must lie in the future");
-            s["runOnceAt"] = textOf(body, "runOnceAt");
-            s["nextRunAt"] = textOf(body, "runOnceAt");
-        } else {
-            return fail(400, "the schedule type must be recurring or once");
-        }
-        schedules().push_back(s);
-        return created({{"id", s["id"]}});
-    });
-
-    r.route("PATCH", "/api/schedules/{id}", [](const DemoCall& call) {
-        for (DJson& s : schedules())
-            if (s["id"] == call.param("id").toStdString()) {
-                s["enabled"] = call.body().value("enabled", true);
-                return noContent();
-            }
-        return HttpResponse::text(404, "schedule not found");
-    });
-
-    r.route("DELETE", "/api/schedules/{id}", [](const DemoCall& call) {
-        DJson& list = schedules();
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if ((*it)["id"] == call.param("id").toStdString()) {
-                list.erase(it);
-                return noContent();
-            }
-        return HttpResponse::text(404, "schedule not found");
-    });
-
     // A frame with the recent lines, then one new line every 2 s while the container runs.
     r.socket("/api/servers/{sid}/containers/{cid}/logs/stream", [](QWebSocket* socket, const DemoCall& call) {
         const std::string sid = call.param("sid").toStdString();
@@ -964,6 +894,11 @@ QList<FleetContainerState>& demoFleet()
 {
     static QList<FleetContainerState> fleet = demo_containers::seedFleet();
     return fleet;
+}
+
+std::string demoFleetAction(const std::string& serverId, const std::string& containerId, const std::string& action)
+{
+    return demo_containers::applyAction(serverId, containerId, action, false);
 }
 
 FleetContainerState* demoFleetContainer(const std::string& serverId, const std::string& containerId)

@@ -61,6 +61,8 @@ struct FleetContainerState {
 // The containers of every demo server, seeded on first use.
 QList<FleetContainerState>& demoFleet();
 FleetContainerState* demoFleetContainer(const std::string& serverId, const std::string& containerId);
+// Runs a lifecycle action ("start", "stop", ...) on a container; an error text, empty on success.
+std::string demoFleetAction(const std::string& serverId, const std::string& containerId, const std::string& action);
 // A container as a server reports it (the fleet list adds the server, stack, owner and tags).
 DJson demoFleetContainerInfo(const FleetContainerState& c);
 // The display name of a demo server; empty when there is no such server.
