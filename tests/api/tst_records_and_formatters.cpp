@@ -22,11 +22,11 @@ struct Sample {
     double percent = 0;
     qint64 bytes = 0;
     qint64 count = 0;
-    std::optional<QDateTime> seen;
+    std::optional<Instant> seen;
     std::optional<Inner> inner;
     QList<Inner> items;
     QStringList tags;
-    QMap<QString, QString> labels;
+    OrderedTextMap labels;
 
     static Sample fromJson(const Json& o)
     {
