@@ -28,8 +28,8 @@ QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> ApiClient::createGitReposi
     const std::optional<QString> sentToken
         = request.token.isEmpty() ? std::nullopt : std::optional<QString>(request.token);
     const HttpReply r = co_await sendJson("POST", "/api/git-repositories",
-        gitRepositoryBody(request.name, request.provider, request.url, request.username, sentToken,
-            request.defaultBranch));
+        gitRepositoryBody(
+            request.name, request.provider, request.url, request.username, sentToken, request.defaultBranch));
     expectStatus(r, {201}, Failure::Structured);
     const Json o = r.json();
     co_return std::pair{jr::reqRecord<GitRepository>(o, "repository"), jr::reqRecord<GitWebhookInfo>(o, "webhook")};

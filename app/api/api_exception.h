@@ -1,5 +1,6 @@
 #pragma once
 #include "models/instant.h"
+
 #include <QString>
 #include <exception>
 #include <optional>

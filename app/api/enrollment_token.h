@@ -1,7 +1,7 @@
 #pragma once
 #include "api/json.h"
-
 #include "models/instant.h"
+
 #include <QString>
 
 // A single-use token with which a new server's agent enrols.

@@ -1,9 +1,9 @@
 #pragma once
 // Container alert rules, alerts and resource insights.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QString>
 #include <optional>

@@ -2,9 +2,9 @@
 // Image builds of deployment services, the stack catalogue, and backups of
 // deployments and databases.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QString>
 #include <optional>

@@ -2,11 +2,11 @@
 // Stored Compose files, their versions, the control plane's parse verdict and
 // service drafts of the visual editor, and environment-variable groups.
 #include "api/json.h"
-#include "models/json_read.h"
-
 #include "models/instant.h"
-#include <QList>
+#include "models/json_read.h"
 #include "models/ordered_text_map.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>

@@ -1,11 +1,11 @@
 #pragma once
 // Containers across the fleet, their operations, logs, events and schedules.
 #include "api/json.h"
+#include "models/instant.h"
+#include "models/ordered_text_map.h"
 #include "models/server.h"
 
-#include "models/instant.h"
 #include <QList>
-#include "models/ordered_text_map.h"
 #include <QString>
 #include <QStringList>
 #include <optional>

@@ -3,9 +3,9 @@
 // and shares, and the wizard's request.
 #include "api/json.h"
 #include "models/build_stack_backup.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

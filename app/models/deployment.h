@@ -3,9 +3,9 @@
 // requests) and the request and answer records of the gated actions.
 #include "api/json.h"
 #include "models/governance.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QMap>
 #include <QString>

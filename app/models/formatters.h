@@ -1,4 +1,5 @@
 #pragma once
+
 #include "models/instant.h"
 
 #include <QString>

@@ -2,9 +2,9 @@
 // Git repositories, their refs and commits, and the fleet-wide Git report.
 #include "api/json.h"
 #include "models/compose.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QString>
 #include <optional>

@@ -2,9 +2,9 @@
 // Change governance: environment policies with their weekly maintenance windows,
 // and the audit trail.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #pragma once
 // Images, their scans and update checks, the image policy and the registries.
 #include "api/json.h"
-
 #include "models/instant.h"
-#include <QList>
 #include "models/ordered_text_map.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>

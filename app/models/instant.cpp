@@ -1,6 +1,6 @@
 #include "models/instant.h"
 
-#include <QtGlobal>
+#include <QDebug>
 
 namespace {
 
@@ -12,7 +12,9 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 } // namespace
 
-Instant::Instant(const QDateTime& time, int microsecond) : QDateTime(time), micro_(microsecond)
+Instant::Instant(const QDateTime& time, int microsecond)
+    : QDateTime(time)
+    , micro_(microsecond)
 {
     Q_ASSERT(microsecond >= 0 && microsecond < 1000);
 }
@@ -31,6 +33,14 @@ qint64 Instant::toMicrosecondsSinceEpoch() const
 qint64 Instant::microsecondsTo(const Instant& other) const
 {
     return other.toMicrosecondsSinceEpoch() - toMicrosecondsSinceEpoch();
+}
+
+QDebug operator<<(QDebug debug, const Instant& t)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace().noquote() << "Instant(" << t.dateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                              << QStringLiteral("%1").arg(t.microsecond(), 3, 10, QLatin1Char('0')) << "Z)";
+    return debug;
 }
 
 std::weak_ordering Instant::order(const Instant& a, const QDateTime& b, int bMicro)

@@ -6,11 +6,16 @@
 #include <QDateTime>
 #include <compare>
 
+class QDebug;
+
 class Instant : public QDateTime {
 public:
     Instant() = default;
     // The time as it is, without microseconds below its millisecond.
-    Instant(const QDateTime& time) : QDateTime(time) {}
+    Instant(const QDateTime& time)
+        : QDateTime(time)
+    {
+    }
     // `microsecond` is the part below the millisecond, 0 to 999.
     Instant(const QDateTime& time, int microsecond);
 
@@ -43,3 +48,6 @@ private:
 
     int micro_ = 0;
 };
+
+// UTC ISO-8601 to the microsecond, for logs and test failures.
+QDebug operator<<(QDebug debug, const Instant& t);

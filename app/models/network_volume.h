@@ -1,9 +1,9 @@
 #pragma once
 // Container networks and volumes, and the files inside a volume.
 #include "api/json.h"
-
 #include "models/instant.h"
 #include "models/ordered_text_map.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>

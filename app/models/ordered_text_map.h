@@ -54,7 +54,10 @@ public:
 
     private:
         friend class OrderedTextMap;
-        explicit const_iterator(QList<Pair>::const_iterator it) : it_(it) {}
+        explicit const_iterator(QList<Pair>::const_iterator it)
+            : it_(it)
+        {
+        }
         QList<Pair>::const_iterator it_;
     };
     using iterator = const_iterator;

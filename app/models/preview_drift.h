@@ -3,9 +3,9 @@
 // deployment has drifted from its definition.
 #include "api/json.h"
 #include "models/git.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

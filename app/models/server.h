@@ -1,9 +1,9 @@
 #pragma once
 // Enrolled servers, their resource use, their containers and their live updates.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QList>
 #include <QString>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 // Accounts and the access setting of the control plane.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include "models/instant.h"
 #include <QString>
 
 // One account, as listed and as the signed-in user.

@@ -20,8 +20,7 @@ StatusResult serverStatus(const ServerRecord& server, const std::optional<Instan
     return serverStatusFrom(server.lastHeartbeatAt, server.status, now);
 }
 // Whether serverStatus of the server is healthy.
-template <typename ServerRecord>
-bool isServerOnline(const ServerRecord& server, const std::optional<Instant>& now = {})
+template <typename ServerRecord> bool isServerOnline(const ServerRecord& server, const std::optional<Instant>& now = {})
 {
     return serverStatus(server, now).tone == StatusTone::Healthy;
 }

@@ -425,15 +425,15 @@ private slots:
         fake.onJson("PATCH", "/api/databases/{id}/configuration",
             {{"error", "closed"}, {"outsideMaintenanceWindow", true}, {"canOverride", true}}, 409);
         ApiClient client(fake.baseUrl());
-        QVERIFY_THROWS_EXCEPTION(
-            MaintenanceWindowException, test::await(client.reconfigureDatabase(
-                "db-1", {.version = "16", .memoryMb = 512, .cpus = 1.0, .storageGb = 10})));
+        QVERIFY_THROWS_EXCEPTION(MaintenanceWindowException,
+            test::await(
+                client.reconfigureDatabase("db-1", {.version = "16", .memoryMb = 512, .cpus = 1.0, .storageGb = 10})));
         QCOMPARE(fake.last().body, QByteArray(R"({"version":"16","memoryMb":512,"cpus":1.0,"storageGb":10})"));
         // The outcome is the reply's "deployment" object, which must be there.
         fake.onJson("PATCH", "/api/databases/{id}/configuration", {{"deploymentId", "d-1"}}, 202);
-        QVERIFY_THROWS_EXCEPTION(
-            Json::type_error, test::await(client.reconfigureDatabase(
-                "db-1", {.version = "16", .memoryMb = 512, .cpus = 1.0, .storageGb = 10})));
+        QVERIFY_THROWS_EXCEPTION(Json::type_error,
+            test::await(
+                client.reconfigureDatabase("db-1", {.version = "16", .memoryMb = 512, .cpus = 1.0, .storageGb = 10})));
     }
 
     void downloadTextUnchanged()

@@ -86,7 +86,9 @@ private slots:
         QTest::newRow("listDeployments, every filter")
             << Call([](ApiClient& c) -> QCoro::Task<void> {
                    co_await c.listDeployments({.environment = QStringLiteral("staging eu"),
-                       .phase = QStringLiteral("running"), .q = QStringLiteral("web&db"), .includeRemoved = true});
+                       .phase = QStringLiteral("running"),
+                       .q = QStringLiteral("web&db"),
+                       .includeRemoved = true});
                })
             << QByteArray("GET")
             << QByteArray("/api/deployments?environment=staging+eu&phase=running&q=web%26db&includeRemoved=true")

@@ -50,8 +50,12 @@ private slots:
             R"({"name":"shop","provider":"github","url":"https://git.example/shop.git","username":"bob",)"
             R"("token":"t0k","defaultBranch":"trunk"})",
             201, FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
-            CALL(createGitRepository({.name = "shop", .provider = "github", .url = "https://git.example/shop.git",
-                .username = "bob", .token = "t0k", .defaultBranch = "trunk"}))};
+            CALL(createGitRepository({.name = "shop",
+                .provider = "github",
+                .url = "https://git.example/shop.git",
+                .username = "bob",
+                .token = "t0k",
+                .defaultBranch = "trunk"}))};
         QTest::newRow("updateGitRepository keeping the token") << WireCase{"PATCH", "/api/git-repositories/r1",
             R"({"name":"shop","provider":"generic","url":"u","username":"bob","defaultBranch":"main"})", 200,
             repository, Failure::Structured,
@@ -112,12 +116,14 @@ private slots:
         FakeControlPlane fake;
         fake.onJson("POST", "/api/git-repositories", {{"repository", repository}, {"webhook", webhook}}, 201);
         ApiClient client(fake.baseUrl());
-        const auto [repo, hook] = test::await(client.createGitRepository({.name = "shop", .provider = "generic", .url = "u", .defaultBranch = "main"}));
+        const auto [repo, hook] = test::await(
+            client.createGitRepository({.name = "shop", .provider = "generic", .url = "u", .defaultBranch = "main"}));
         QCOMPARE(repo.id, QStringLiteral("r1"));
         QCOMPARE(hook.secret, QStringLiteral("s3"));
 
         fake.onJson("POST", "/api/git-repositories", {{"repository", repository}}, 201);
-        QVERIFY(test::failureOf(client.createGitRepository({.name = "shop", .provider = "generic", .url = "u", .defaultBranch = "main"})));
+        QVERIFY(test::failureOf(
+            client.createGitRepository({.name = "shop", .provider = "generic", .url = "u", .defaultBranch = "main"})));
     }
 
     void repositoryDefaultsAndLabels_data()

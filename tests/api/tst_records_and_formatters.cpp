@@ -173,14 +173,12 @@ private slots:
         QTest::addColumn<MapOf>("read");
         QTest::newRow("container labels")
             << QByteArray("labels") << MapOf([](const Json& o) { return ContainerDetail::fromJson(o).labels; });
-        QTest::newRow("image labels")
-            << QByteArray("labels") << MapOf([](const Json& o) { return ImageDetail::fromJson(o).labels; });
-        QTest::newRow("volume labels") << QByteArray("labels") << MapOf([](const Json& o) {
-            return VolumeSummary::fromJson(o).labels;
-        });
-        QTest::newRow("service environment") << QByteArray("environment") << MapOf([](const Json& o) {
-            return ComposeServiceDraft::fromJson(o).environment;
-        });
+        QTest::newRow("image labels") << QByteArray("labels")
+                                      << MapOf([](const Json& o) { return ImageDetail::fromJson(o).labels; });
+        QTest::newRow("volume labels") << QByteArray("labels")
+                                       << MapOf([](const Json& o) { return VolumeSummary::fromJson(o).labels; });
+        QTest::newRow("service environment") << QByteArray(
+            "environment") << MapOf([](const Json& o) { return ComposeServiceDraft::fromJson(o).environment; });
     }
     void recordMapsKeepTheReplyOrder()
     {
