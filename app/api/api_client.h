@@ -166,7 +166,7 @@ public:
     // `all` removes every unused image, otherwise only the dangling ones.
     QCoro::Task<ImageOpResult> pruneImages(QString serverId, bool all);
     QCoro::Task<ImageOpResult> pullImage(QString serverId, QString imageRef, QString registryId = {});
-    QCoro::Task<ImageUpdateStatus> imageUpdateAvailable(QString imageId, QString ref, QString serverId);
+    QCoro::Task<ImageUpdateStatus> imageUpdateAvailable(ImageUpdateAvailableRequest request);
     // None when no scan of the reference is stored.
     QCoro::Task<std::optional<ScanResult>> getImageScan(QString ref);
     QCoro::Task<ScanResult> scanImage(QString ref);
@@ -176,7 +176,7 @@ public:
     QCoro::Task<bool> getImagePolicyEnabled();
     QCoro::Task<void> setImagePolicyEnabled(bool enabled);
     QCoro::Task<QList<Registry>> listRegistries();
-    QCoro::Task<void> createRegistry(QString name, QString password, QString url, QString username);
+    QCoro::Task<void> createRegistry(CreateRegistryRequest request);
     QCoro::Task<void> deleteRegistry(QString registryId);
     QCoro::Task<QList<RegistrySearchResult>> searchRegistries(QString query, QString registryId = {});
     QCoro::Task<QStringList> listImageTags(QString image, QString registryId = {});
@@ -258,8 +258,7 @@ public:
 
     // ---- deployments
     // Every filter left empty sends an empty query (the address ends with "?").
-    QCoro::Task<QList<DeploymentSummary>> listDeployments(std::optional<QString> environment = {},
-        std::optional<QString> phase = {}, QString q = {}, bool includeRemoved = false);
+    QCoro::Task<QList<DeploymentSummary>> listDeployments(ListDeploymentsRequest filter = {});
     QCoro::Task<DeploymentDetail> getDeploymentDetail(QString deploymentId);
     QCoro::Task<GitReport> getDeploymentGitReport();
     // action: "start", "stop", "restart" or "remove"; the reply object is the caller's to read.
@@ -307,8 +306,7 @@ public:
     // ---- git repositories and reports
     QCoro::Task<QList<GitRepository>> listGitRepositories();
     // An empty token sends no "token" key.
-    QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> createGitRepository(
-        QString defaultBranch, QString name, QString provider, QString token, QString url, QString username);
+    QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> createGitRepository(CreateGitRepositoryRequest request);
     // Without a token the stored one is kept.
     QCoro::Task<GitRepository> updateGitRepository(QString repositoryId, QString defaultBranch, QString name,
         QString provider, std::optional<QString> token, QString url, QString username);
@@ -344,10 +342,10 @@ public:
     QCoro::Task<void> removeDatabase(QString databaseId);
     // A gated change: a closed maintenance window raises MaintenanceWindowException.
     QCoro::Task<DeploymentActionOutcome> reconfigureDatabase(
-        QString databaseId, GateOptions gate, QString version, qint64 memoryMb, double cpus, qint64 storageGb);
+        QString databaseId, ReconfigureDatabaseRequest request, GateOptions gate = {});
     // The body's order: "cron" (empty for no schedule), "consistent", "retentionDays", "retentionCount".
     QCoro::Task<DatabaseInstance> updateDatabaseBackupPolicy(
-        QString databaseId, QString cron, bool consistent, qint64 retentionDays, qint64 retentionCount);
+        QString databaseId, UpdateDatabaseBackupPolicyRequest request);
     // Without a consistency choice the POST carries no body at all. Yields the backup id.
     QCoro::Task<QString> backupDatabase(QString databaseId, std::optional<bool> consistent = {});
     QCoro::Task<QString> createPostgresLogicalBackup(QString databaseId);

@@ -120,20 +120,21 @@ QCoro::Task<void> ApiClient::removeDatabase(QString databaseId)
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::reconfigureDatabase(
-    QString databaseId, GateOptions gate, QString version, qint64 memoryMb, double cpus, qint64 storageGb)
+    QString databaseId, ReconfigureDatabaseRequest request, GateOptions gate)
 {
-    const Json body = withGate(
-        Json{{"version", jw::str(version)}, {"memoryMb", memoryMb}, {"cpus", cpus}, {"storageGb", storageGb}}, gate);
+    const Json body = withGate(Json{{"version", jw::str(request.version)}, {"memoryMb", request.memoryMb},
+                                   {"cpus", request.cpus}, {"storageGb", request.storageGb}},
+        gate);
     const HttpReply r = co_await sendJson("PATCH", databasePath(databaseId, "/configuration"), body);
     expectStatus(r, {202}, Failure::Structured);
     co_return jr::reqRecord<DeploymentActionOutcome>(r.json(), "deployment");
 }
 
 QCoro::Task<DatabaseInstance> ApiClient::updateDatabaseBackupPolicy(
-    QString databaseId, QString cron, bool consistent, qint64 retentionDays, qint64 retentionCount)
+    QString databaseId, UpdateDatabaseBackupPolicyRequest request)
 {
-    const Json body{{"cron", jw::str(cron)}, {"consistent", consistent}, {"retentionDays", retentionDays},
-        {"retentionCount", retentionCount}};
+    const Json body{{"cron", jw::str(request.cron)}, {"consistent", request.consistent},
+        {"retentionDays", request.retentionDays}, {"retentionCount", request.retentionCount}};
     const HttpReply r = co_await sendJson("PUT", databasePath(databaseId, "/backup-policy"), body);
     expectStatus(r, {200}, Failure::Structured);
     co_return DatabaseInstance::fromJson(r.json());

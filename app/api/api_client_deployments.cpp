@@ -37,17 +37,16 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::postAction(QByteArray path, Json
     co_return DeploymentActionOutcome::fromJson(r.json());
 }
 
-QCoro::Task<QList<DeploymentSummary>> ApiClient::listDeployments(
-    std::optional<QString> environment, std::optional<QString> phase, QString q, bool includeRemoved)
+QCoro::Task<QList<DeploymentSummary>> ApiClient::listDeployments(ListDeploymentsRequest filter)
 {
     api::Query query;
-    if (environment && !environment->isEmpty())
-        query.add(QStringLiteral("environment"), *environment);
-    if (phase && !phase->isEmpty())
-        query.add(QStringLiteral("phase"), *phase);
-    if (!q.isEmpty())
-        query.add(QStringLiteral("q"), q);
-    if (includeRemoved)
+    if (filter.environment && !filter.environment->isEmpty())
+        query.add(QStringLiteral("environment"), *filter.environment);
+    if (filter.phase && !filter.phase->isEmpty())
+        query.add(QStringLiteral("phase"), *filter.phase);
+    if (!filter.q.isEmpty())
+        query.add(QStringLiteral("q"), filter.q);
+    if (filter.includeRemoved)
         query.add(QStringLiteral("includeRemoved"), QStringLiteral("true"));
     const HttpReply r = co_await get("/api/deployments", query);
     expectStatus(r, {200}, Failure::Structured);

@@ -23,12 +23,13 @@ QCoro::Task<QList<GitRepository>> ApiClient::listGitRepositories()
     co_return jr::listOf<GitRepository>(r.json());
 }
 
-QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> ApiClient::createGitRepository(
-    QString defaultBranch, QString name, QString provider, QString token, QString url, QString username)
+QCoro::Task<std::pair<GitRepository, GitWebhookInfo>> ApiClient::createGitRepository(CreateGitRepositoryRequest request)
 {
-    const std::optional<QString> sentToken = token.isEmpty() ? std::nullopt : std::optional<QString>(token);
-    const HttpReply r = co_await sendJson(
-        "POST", "/api/git-repositories", gitRepositoryBody(name, provider, url, username, sentToken, defaultBranch));
+    const std::optional<QString> sentToken
+        = request.token.isEmpty() ? std::nullopt : std::optional<QString>(request.token);
+    const HttpReply r = co_await sendJson("POST", "/api/git-repositories",
+        gitRepositoryBody(
+            request.name, request.provider, request.url, request.username, sentToken, request.defaultBranch));
     expectStatus(r, {201}, Failure::Structured);
     const Json o = r.json();
     co_return std::pair{jr::reqRecord<GitRepository>(o, "repository"), jr::reqRecord<GitWebhookInfo>(o, "webhook")};

@@ -61,10 +61,12 @@ QCoro::Task<ImageOpResult> ApiClient::pullImage(QString serverId, QString imageR
     co_return decodeOpResult<ImageOpResult>(r);
 }
 
-QCoro::Task<ImageUpdateStatus> ApiClient::imageUpdateAvailable(QString imageId, QString ref, QString serverId)
+QCoro::Task<ImageUpdateStatus> ApiClient::imageUpdateAvailable(ImageUpdateAvailableRequest request)
 {
     api::Query q;
-    q.add(QStringLiteral("serverId"), serverId).add(QStringLiteral("imageId"), imageId).add(QStringLiteral("ref"), ref);
+    q.add(QStringLiteral("serverId"), request.serverId)
+        .add(QStringLiteral("imageId"), request.imageId)
+        .add(QStringLiteral("ref"), request.ref);
     const HttpReply r = co_await get("/api/images/newer", q);
     expectStatus(r, {200}, Failure::ErrorField);
     co_return ImageUpdateStatus::fromJson(r.json());
@@ -130,10 +132,10 @@ QCoro::Task<QList<Registry>> ApiClient::listRegistries()
     co_return jr::listOf<Registry>(r.json());
 }
 
-QCoro::Task<void> ApiClient::createRegistry(QString name, QString password, QString url, QString username)
+QCoro::Task<void> ApiClient::createRegistry(CreateRegistryRequest request)
 {
-    const Json body{{"name", jw::str(name)}, {"url", jw::str(url)}, {"username", jw::str(username)},
-        {"password", jw::str(password)}};
+    const Json body{{"name", jw::str(request.name)}, {"url", jw::str(request.url)},
+        {"username", jw::str(request.username)}, {"password", jw::str(request.password)}};
     const HttpReply r = co_await sendJson("POST", "/api/registries", body);
     expectStatus(r, {201}, Failure::BodyText);
 }

@@ -22,7 +22,7 @@ const char* ApiException::what() const noexcept
 }
 
 MaintenanceWindowException::MaintenanceWindowException(
-    int statusCode, QString error, std::optional<QDateTime> nextWindow_, bool canOverride_)
+    int statusCode, QString error, std::optional<Instant> nextWindow_, bool canOverride_)
     : ApiException(statusCode, std::move(error))
     , nextWindow(std::move(nextWindow_))
     , canOverride(canOverride_)

@@ -1,5 +1,6 @@
 #pragma once
-#include <QDateTime>
+#include "models/instant.h"
+
 #include <QString>
 #include <exception>
 #include <optional>
@@ -25,9 +26,9 @@ private:
 // A gated change refused outside the maintenance window.
 class MaintenanceWindowException : public ApiException {
 public:
-    MaintenanceWindowException(int statusCode, QString error, std::optional<QDateTime> nextWindow, bool canOverride);
+    MaintenanceWindowException(int statusCode, QString error, std::optional<Instant> nextWindow, bool canOverride);
 
-    std::optional<QDateTime> nextWindow;
+    std::optional<Instant> nextWindow;
     bool canOverride = false;
 };
 

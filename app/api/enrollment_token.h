@@ -1,13 +1,13 @@
 #pragma once
 #include "api/json.h"
+#include "models/instant.h"
 
-#include <QDateTime>
 #include <QString>
 
 // A single-use token with which a new server's agent enrols.
 struct EnrollmentToken {
     QString token;
-    QDateTime expiresAt;
+    Instant expiresAt;
 
     // "installHint" must be a text; it is not kept.
     static EnrollmentToken fromJson(const Json& o);

@@ -12,6 +12,9 @@ namespace api {
 // "#", "%", white space, controls and non-ASCII are percent-encoded, so an id
 // from the control plane or an agent can never retarget a request. "." and ".."
 // become "%2E" and "%2E%2E".
+// This is on purpose for every path segment (ids, names, an environment name),
+// also where joining the text unchanged would do for ordinary ids: an id holding
+// "/", "?" or a dot segment must not reach another endpoint.
 QByteArray seg(const QString& id);
 
 // Whether a raw path has a segment that decodes to "." or "..". Such requests

@@ -1,9 +1,9 @@
 #pragma once
 // Container alert rules, alerts and resource insights.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -47,10 +47,10 @@ struct ContainerAlert {
     std::optional<double> threshold;
     double value = 0;
     QString message;
-    QDateTime startedAt;
-    QDateTime lastSeenAt;
-    std::optional<QDateTime> resolvedAt; // absent while firing
-    std::optional<QDateTime> acknowledgedAt;
+    Instant startedAt;
+    Instant lastSeenAt;
+    std::optional<Instant> resolvedAt; // absent while firing
+    std::optional<Instant> acknowledgedAt;
 
     static ContainerAlert fromJson(const Json& o);
 };
@@ -58,8 +58,8 @@ struct ContainerAlert {
 // Usage statistics of one container over the recent window.
 struct UsageStats {
     qint64 sampleCount = 0;
-    QDateTime from;
-    QDateTime to;
+    Instant from;
+    Instant to;
     double cpuP50 = 0;
     double cpuP95 = 0;
     double cpuMax = 0;

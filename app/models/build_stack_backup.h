@@ -2,9 +2,9 @@
 // Image builds of deployment services, the stack catalogue, and backups of
 // deployments and databases.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -67,7 +67,7 @@ struct Backup {
     bool quiesced = false;
     QString format;
     std::optional<qint64> sizeBytes;
-    QDateTime createdAt;
+    Instant createdAt;
 
     static Backup fromJson(const Json& o);
     // Completed or failed; anything else is still running.

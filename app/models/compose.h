@@ -2,11 +2,11 @@
 // Stored Compose files, their versions, the control plane's parse verdict and
 // service drafts of the visual editor, and environment-variable groups.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
+#include "models/ordered_text_map.h"
 
-#include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,13 +17,13 @@ struct ComposeFile {
     QString content;
     qint64 version = 1;
     QStringList serviceNames;
-    QDateTime updatedAt;
+    Instant updatedAt;
     // Absent for a file without a Git link.
     std::optional<QString> gitRepositoryId;
     QString gitRef;
     QString gitPath;
     QString gitCommit;
-    std::optional<QDateTime> gitSyncedAt;
+    std::optional<Instant> gitSyncedAt;
 
     static ComposeFile fromJson(const Json& o);
 };
@@ -34,7 +34,7 @@ struct ComposeFileVersionSummary {
     qint64 versionNumber = 0;
     QString name;
     QString gitCommit;
-    QDateTime createdAt;
+    Instant createdAt;
 
     static ComposeFileVersionSummary fromJson(const Json& o);
 };
@@ -53,7 +53,7 @@ struct ComposeServiceDraft {
     QString image;
     QString command;
     QStringList ports;
-    QMap<QString, QString> environment;
+    OrderedTextMap environment;
     QStringList volumes;
     QString restart;
     qint64 nanoCpus = 0;

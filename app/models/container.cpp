@@ -6,7 +6,7 @@
 namespace {
 
 // A Unix time in seconds where 0 means none.
-std::optional<QDateTime> unixSecondsOrNone(std::optional<qint64> seconds)
+std::optional<Instant> unixSecondsOrNone(std::optional<qint64> seconds)
 {
     if (!seconds || *seconds == 0)
         return std::nullopt;

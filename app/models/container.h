@@ -1,11 +1,11 @@
 #pragma once
 // Containers across the fleet, their operations, logs, events and schedules.
 #include "api/json.h"
+#include "models/instant.h"
+#include "models/ordered_text_map.h"
 #include "models/server.h"
 
-#include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -62,7 +62,7 @@ struct ContainerOpResult {
 
 // One health-check run of a container.
 struct HealthCheckEntry {
-    std::optional<QDateTime> startedAt;
+    std::optional<Instant> startedAt;
     qint64 exitCode = 0;
     QString output;
 
@@ -81,7 +81,7 @@ struct ContainerDetail {
     QStringList command;
     QStringList entrypoint;
     QString workingDir;
-    QMap<QString, QString> labels;
+    OrderedTextMap labels;
     QString image;
     qint64 nanoCpus = 0;
     qint64 memoryLimitBytes = 0;
@@ -137,7 +137,7 @@ struct ImageRollbackEntry {
 
 // One lifecycle event of a container.
 struct ContainerEvent {
-    QDateTime timestamp; // the epoch when the control plane sends none
+    Instant timestamp; // the epoch when the control plane sends none
     QString action;
 
     static ContainerEvent fromJson(const Json& o);
@@ -145,7 +145,7 @@ struct ContainerEvent {
 
 // One container log line.
 struct LogLine {
-    std::optional<QDateTime> timestamp;
+    std::optional<Instant> timestamp;
     QString containerId; // lines of several containers can share one stream
     QString message;
 
@@ -184,9 +184,9 @@ struct Schedule {
     QString action;
     QString scheduleType;
     std::optional<QString> cronExpr; // UTC
-    std::optional<QDateTime> runOnceAt;
-    QDateTime nextRunAt;
-    std::optional<QDateTime> lastRunAt;
+    std::optional<Instant> runOnceAt;
+    Instant nextRunAt;
+    std::optional<Instant> lastRunAt;
     std::optional<QString> lastRunStatus;
     bool enabled = true;
 

@@ -3,9 +3,9 @@
 // and shares, and the wizard's request.
 #include "api/json.h"
 #include "models/build_stack_backup.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,8 +91,8 @@ struct DatabaseInstance {
     double cpus = 0.0;
     bool highAvailability = false;
     std::optional<QString> backupCron;
-    std::optional<QDateTime> backupNextRunAt;
-    std::optional<QDateTime> backupLastRunAt;
+    std::optional<Instant> backupNextRunAt;
+    std::optional<Instant> backupLastRunAt;
     std::optional<QString> backupLastStatus;
     bool backupConsistent = true;
     qint64 retentionDays = 0;
@@ -150,10 +150,10 @@ struct DatabaseCredential {
     QString username;
     qint64 version = 1;
     std::optional<QString> ownerId;
-    std::optional<QDateTime> expiresAt;
-    std::optional<QDateTime> downloadedAt;
-    std::optional<QDateTime> rotatedAt;
-    std::optional<QDateTime> revokedAt;
+    std::optional<Instant> expiresAt;
+    std::optional<Instant> downloadedAt;
+    std::optional<Instant> rotatedAt;
+    std::optional<Instant> revokedAt;
     QString masked = QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
     bool active = false;
     bool canReveal = false;
@@ -182,7 +182,7 @@ struct RevealedSecret {
 struct SecretGrant {
     QString userId;
     QString email;
-    std::optional<QDateTime> expiresAt; // absent: a share without end
+    std::optional<Instant> expiresAt; // absent: a share without end
 
     static SecretGrant fromJson(const Json& o);
 };
@@ -193,6 +193,22 @@ struct DirectoryUser {
     QString email;
 
     static DirectoryUser fromJson(const Json& o);
+};
+
+// A new version and resources for a database.
+struct ReconfigureDatabaseRequest {
+    QString version{};
+    qint64 memoryMb = 0;
+    double cpus = 0;
+    qint64 storageGb = 0;
+};
+
+// A database's backup policy; an empty cron schedules no backups.
+struct UpdateDatabaseBackupPolicyRequest {
+    QString cron{};
+    bool consistent = false;
+    qint64 retentionDays = 0;
+    qint64 retentionCount = 0;
 };
 
 // The wizard's request, for preview and create alike.

@@ -3,9 +3,9 @@
 // requests) and the request and answer records of the gated actions.
 #include "api/json.h"
 #include "models/governance.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -55,10 +55,10 @@ struct Deployment {
     bool autoDeploy = false;
     QString healthStatus;
     QString healthMessage;
-    std::optional<QDateTime> healthCheckedAt;
+    std::optional<Instant> healthCheckedAt;
     qint64 currentRevision = 0;
     std::optional<QString> promotedFrom;
-    QDateTime createdAt;
+    Instant createdAt;
 
     static Deployment fromJson(const Json& o);
     // A copy showing saved metadata without reloading the deployment.
@@ -72,7 +72,7 @@ struct DeploymentEvent {
     QString message;
     std::optional<QString> triggeredByEmail;
     QString service; // empty for an event of the whole stack
-    QDateTime createdAt;
+    Instant createdAt;
 
     static DeploymentEvent fromJson(const Json& o);
     // One text frame of the deployment stream (a JSON object).
@@ -104,7 +104,7 @@ struct DeploymentRevision {
     QString status;
     QString statusMessage;
     std::optional<QString> createdByEmail;
-    QDateTime createdAt;
+    Instant createdAt;
 
     static DeploymentRevision fromJson(const Json& o);
     bool isRollbackCandidate() const;
@@ -119,10 +119,10 @@ struct DeploymentRequest {
     QString status;
     QString reason;
     std::optional<QString> requestedByEmail;
-    QDateTime requestedAt;
+    Instant requestedAt;
     std::optional<QString> decidedByEmail;
     QString decisionComment;
-    std::optional<QDateTime> scheduledFor;
+    std::optional<Instant> scheduledFor;
     QString resultMessage;
     QString sourceName;
     QString serverName;
@@ -149,6 +149,14 @@ struct DeploymentDetail {
     static DeploymentDetail fromJson(const Json& o);
 };
 
+// The filters of the deployment list; absent or empty ones are not sent.
+struct ListDeploymentsRequest {
+    std::optional<QString> environment{};
+    std::optional<QString> phase{};
+    QString q{};
+    bool includeRemoved = false;
+};
+
 // One row of the deployment list, decoded from one object.
 struct DeploymentSummary {
     Deployment deployment;
@@ -165,7 +173,7 @@ struct DeploymentSummary {
 struct DeploymentActionOutcome {
     QString deploymentId;
     QString status;
-    std::optional<QDateTime> scheduledFor;
+    std::optional<Instant> scheduledFor;
     qint64 revision = 0;
     QString message;
     std::optional<bool> success;

@@ -22,6 +22,14 @@ QString formatTimestamp(const QDateTime& t)
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+QString formatExactTimestamp(const Instant& t)
+{
+    QString text = t.dateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (t.microsecond() != 0)
+        text += QStringLiteral("%1").arg(t.microsecond(), 3, 10, QLatin1Char('0'));
+    return text;
+}
+
 QString shortCommit(const QString& hash)
 {
     return hash.left(7);

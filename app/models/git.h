@@ -2,9 +2,9 @@
 // Git repositories, their refs and commits, and the fleet-wide Git report.
 #include "api/json.h"
 #include "models/compose.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -25,6 +25,16 @@ struct GitRepository {
 };
 
 // Where the Git host sends push events, and the secret that signs them.
+// A repository to register; an empty token sends none.
+struct CreateGitRepositoryRequest {
+    QString name{};
+    QString provider{};
+    QString url{};
+    QString username{};
+    QString token{};
+    QString defaultBranch{};
+};
+
 struct GitWebhookInfo {
     QString url;
     QString secret;
@@ -50,7 +60,7 @@ struct GitCommit {
     QString hash;
     QString message;
     QString author;
-    QDateTime date;
+    Instant date;
 
     static GitCommit fromJson(const Json& o);
 };
@@ -78,7 +88,7 @@ struct GitReportRow {
     QString status;
     qint64 pendingRequests = 0;
     QString deployedCommit;
-    std::optional<QDateTime> deployedAt;
+    std::optional<Instant> deployedAt;
     QString latestCommit;
     std::optional<GitCommit> deployedCommitInfo;
     std::optional<GitCommit> latestCommitInfo;
@@ -92,7 +102,7 @@ struct GitReportRow {
 };
 
 struct GitReport {
-    QDateTime checkedAt;
+    Instant checkedAt;
     QList<GitReportRow> deployments;
 
     static GitReport fromJson(const Json& o);

@@ -2,9 +2,9 @@
 // Change governance: environment policies with their weekly maintenance windows,
 // and the audit trail.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,7 +31,7 @@ struct EnvironmentPolicy {
     bool enforceMaintenanceWindow = false;
     QList<MaintenanceWindow> maintenanceWindows;
     bool inMaintenanceWindow = false;
-    std::optional<QDateTime> nextWindow;
+    std::optional<Instant> nextWindow;
 
     static EnvironmentPolicy fromJson(const Json& o);
     // The rules only: the path names the environment, and the control plane
@@ -49,7 +49,7 @@ struct AuditEvent {
     QString action;
     QString entityType;
     QString summary;
-    QDateTime createdAt;
+    Instant createdAt;
 
     static AuditEvent fromJson(const Json& o);
     // "system", the address, or the address with " (local session)".

@@ -24,7 +24,7 @@ QString ImageSummary::shortId() const
     return bare.size() > 12 ? bare.left(12) : bare;
 }
 
-QDateTime ImageSummary::createdAt() const
+Instant ImageSummary::createdAt() const
 {
     return instantFromUnixSeconds(createdUnix);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Images, their scans and update checks, the image policy and the registries.
 #include "api/json.h"
+#include "models/instant.h"
+#include "models/ordered_text_map.h"
 
-#include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -24,7 +24,7 @@ struct ImageSummary {
     // The id without "sha256:", cut to 12 characters.
     QString shortId() const;
     // Local time; 0 gives the epoch. Out of range raises std::range_error.
-    QDateTime createdAt() const;
+    Instant createdAt() const;
 };
 
 // The outcome of removing, pruning or pulling images, whatever the HTTP status.
@@ -55,7 +55,7 @@ struct ImageDetail {
     QString os;
     QList<ImageLayer> layers;
     QStringList env;
-    QMap<QString, QString> labels;
+    OrderedTextMap labels;
 
     static ImageDetail fromJson(const Json& o);
 };
@@ -100,6 +100,22 @@ struct Registry {
     QString username;
 
     static Registry fromJson(const Json& o);
+};
+
+// A registry to add; every member is sent, empty texts included.
+struct CreateRegistryRequest {
+    QString name{};
+    QString url{};
+    QString username{};
+    QString password{};
+};
+
+// The update check of one image: `ref` is the tag to compare, such as the image's
+// first repository tag.
+struct ImageUpdateAvailableRequest {
+    QString serverId{};
+    QString imageId{};
+    QString ref{};
 };
 
 // One repository found by a registry search.

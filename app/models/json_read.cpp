@@ -1,5 +1,6 @@
 #include "models/json_read.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace jr {
@@ -164,25 +165,35 @@ std::optional<qint64> optStrictInt(const Json& o, const char* key)
     return strict(key, member(o, key));
 }
 
-QDateTime parseInstant(const Json& value)
+Instant parseInstant(const Json& value)
 {
     if (!value.is_string())
         typeError(std::string("an instant must be a text, not ") + value.type_name());
-    const QString s = QString::fromStdString(value.get_ref<const std::string&>());
-    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!t.isValid())
-        formatError("not an ISO-8601 instant: " + value.get_ref<const std::string&>());
-    return t;
+    const std::string& raw = value.get_ref<const std::string&>();
+    QString s = QString::fromStdString(raw);
+    // Qt rounds a fraction to the millisecond (59.9996 becomes the next minute), so
+    // the fraction of the seconds is taken out here and Qt reads the rest.
+    static const QRegularExpression fraction(QStringLiteral("^(.*[T ]\\d\\d:\\d\\d:\\d\\d)[.,](\\d+)(.*)$"));
+    qint64 micros = 0;
+    if (const auto m = fraction.match(s); m.hasMatch()) {
+        const QString digits = m.captured(2).left(6).leftJustified(6, QLatin1Char('0'));
+        micros = digits.toLongLong();
+        s = m.captured(1) + m.captured(3);
+    }
+    const QDateTime whole = QDateTime::fromString(s, Qt::ISODate);
+    if (!whole.isValid())
+        formatError("not an ISO-8601 instant: " + raw);
+    return Instant(whole.addMSecs(micros / 1000), int(micros % 1000));
 }
 
-QDateTime reqInstant(const Json& o, const char* key)
+Instant reqInstant(const Json& o, const char* key)
 {
     if (!has(o, key))
         typeError(std::string("missing instant \"") + key + "\"");
     return parseInstant(member(o, key));
 }
 
-std::optional<QDateTime> optInstant(const Json& o, const char* key)
+std::optional<Instant> optInstant(const Json& o, const char* key)
 {
     if (!has(o, key))
         return std::nullopt;
@@ -203,14 +214,15 @@ QStringList texts(const Json& o, const char* key)
     return out;
 }
 
-QMap<QString, QString> textMap(const Json& o, const char* key)
+OrderedTextMap textMap(const Json& o, const char* key)
 {
     if (!has(o, key))
         return {};
     const Json& v = member(o, key);
     if (!v.is_object())
         wrongType(key, "a map of texts", v);
-    QMap<QString, QString> out;
+    OrderedTextMap out;
+    out.reserve(qsizetype(v.size()));
     for (const auto& [k, e] : v.items())
         out.insert(QString::fromStdString(k), asText(key, e));
     return out;
@@ -227,9 +239,12 @@ Json raw(const Json& o, const char* key)
 
 namespace jw {
 
-std::string instant(const QDateTime& t)
+std::string instant(const Instant& t)
 {
-    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+    QString text = t.dateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (t.microsecond() != 0)
+        text += QStringLiteral("%1").arg(t.microsecond(), 3, 10, QLatin1Char('0'));
+    return (text + QLatin1Char('Z')).toStdString();
 }
 
 Json texts(const QStringList& list)
@@ -238,6 +253,14 @@ Json texts(const QStringList& list)
     for (const auto& s : list)
         a.push_back(s.toStdString());
     return a;
+}
+
+Json textMap(const OrderedTextMap& map)
+{
+    Json o = Json::object();
+    for (const auto& [key, value] : map.asKeyValueRange())
+        o[key.toStdString()] = value.toStdString();
+    return o;
 }
 
 Json textMap(const QMap<QString, QString>& map)

@@ -4,8 +4,9 @@
 // Wrong JSON types raise Json::type_error; an instant text that does not parse
 // raises Json::parse_error (the "format error").
 #include "api/json.h"
+#include "models/instant.h"
+#include "models/ordered_text_map.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -44,13 +45,15 @@ qint64 strictInt(const Json& o, const char* key, qint64 def = 0);
 qint64 reqStrictInt(const Json& o, const char* key);
 std::optional<qint64> optStrictInt(const Json& o, const char* key);
 
-// ISO-8601; a text without zone is local time.
-QDateTime parseInstant(const Json& value);
-QDateTime reqInstant(const Json& o, const char* key);
-std::optional<QDateTime> optInstant(const Json& o, const char* key);
+// ISO-8601; a text without zone is local time. Fraction digits beyond the
+// microsecond are cut, never rounded, so an instant never moves to the next second.
+Instant parseInstant(const Json& value);
+Instant reqInstant(const Json& o, const char* key);
+std::optional<Instant> optInstant(const Json& o, const char* key);
 
 QStringList texts(const Json& o, const char* key);
-QMap<QString, QString> textMap(const Json& o, const char* key);
+// The pairs in the order the reply gives them.
+OrderedTextMap textMap(const Json& o, const char* key);
 
 // The raw value (null when absent); for members the records keep as JSON.
 Json raw(const Json& o, const char* key);
@@ -99,13 +102,14 @@ template <typename T> T reqRecord(const Json& o, const char* key)
 // Writing request bodies.
 namespace jw {
 
-// UTC ISO-8601 with milliseconds and a trailing Z.
-std::string instant(const QDateTime& t);
+// UTC ISO-8601 with milliseconds, then microseconds when not zero, and a trailing Z.
+std::string instant(const Instant& t);
 inline std::string str(const QString& s)
 {
     return s.toStdString();
 }
 Json texts(const QStringList& list);
+Json textMap(const OrderedTextMap& map);
 Json textMap(const QMap<QString, QString>& map);
 inline Json optText(const std::optional<QString>& s)
 {

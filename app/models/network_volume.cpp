@@ -32,7 +32,7 @@ VolumeSummary VolumeSummary::fromJson(const Json& o)
         jr::boolean(o, "orphaned", true), jr::integer(o, "createdUnix")};
 }
 
-std::optional<QDateTime> VolumeSummary::createdAt() const
+std::optional<Instant> VolumeSummary::createdAt() const
 {
     if (createdUnix < 1)
         return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 // Container networks and volumes, and the files inside a volume.
 #include "api/json.h"
+#include "models/instant.h"
+#include "models/ordered_text_map.h"
 
-#include <QDateTime>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -37,7 +37,7 @@ struct VolumeSummary {
     QString name;
     QString driver;
     QString mountpoint;
-    QMap<QString, QString> labels;
+    OrderedTextMap labels;
     qint64 sizeBytes = 0;
     QStringList inUseBy;
     bool orphaned = true;
@@ -45,7 +45,7 @@ struct VolumeSummary {
 
     static VolumeSummary fromJson(const Json& o);
     // Absent below 1; out of range raises std::range_error.
-    std::optional<QDateTime> createdAt() const;
+    std::optional<Instant> createdAt() const;
 };
 
 // The outcome of creating or removing a volume, whatever the HTTP status.

@@ -3,9 +3,9 @@
 // deployment has drifted from its definition.
 #include "api/json.h"
 #include "models/git.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,7 +95,7 @@ struct ConfigDrift {
 
 // The deployed commit against the newest commit of the followed ref.
 struct GitDrift {
-    std::optional<QDateTime> deployedAt;
+    std::optional<Instant> deployedAt;
     bool drifted = false;
     QString ref;
     QString deployedCommit;
@@ -117,13 +117,13 @@ struct RuntimeDrift {
     QStringList unexpected;
     QStringList notRunning;
     QStringList imageMismatch;
-    std::optional<QDateTime> inventoryAt;
+    std::optional<Instant> inventoryAt;
 
     static RuntimeDrift fromJson(const Json& o);
 };
 
 struct DriftReport {
-    QDateTime checkedAt;
+    Instant checkedAt;
     bool drifted = false;
     ConfigDrift config;
     std::optional<GitDrift> git;

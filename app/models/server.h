@@ -1,9 +1,9 @@
 #pragma once
 // Enrolled servers, their resource use, their containers and their live updates.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -31,7 +31,7 @@ struct Server {
     QString arch;
     QString agentVersion;
     QString status;
-    std::optional<QDateTime> lastHeartbeatAt;
+    std::optional<Instant> lastHeartbeatAt;
     std::optional<ResourceSnapshot> lastResources;
 
     // "createdAt" must hold a valid instant, but no creation time is kept.
@@ -74,7 +74,7 @@ struct ContainerInfo {
     std::optional<QString> deploymentId;
     std::optional<QString> image;
     std::optional<QString> imageId;
-    std::optional<QDateTime> createdAt;
+    std::optional<Instant> createdAt;
     std::optional<QString> status;
     QList<ContainerPort> ports;
     QList<ContainerNetworkInfo> networks;
@@ -112,14 +112,14 @@ struct ServerUpdate {
     ResourceSnapshot resources;
     QList<ContainerInfo> containers;
     QList<ContainerResourceUsage> containerStats;
-    QDateTime updatedAt;
+    Instant updatedAt;
 
     static ServerUpdate fromJson(const Json& o);
 };
 
 // One point of a server's metric history.
 struct MetricSample {
-    QDateTime recordedAt;
+    Instant recordedAt;
     double cpuPercent = 0;
     double memPercent = 0;
     double diskPercent = 0;

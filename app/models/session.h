@@ -1,9 +1,9 @@
 #pragma once
 // Accounts and the access setting of the control plane.
 #include "api/json.h"
+#include "models/instant.h"
 #include "models/json_read.h"
 
-#include <QDateTime>
 #include <QString>
 
 // One account, as listed and as the signed-in user.
@@ -11,7 +11,7 @@ struct AppUser {
     QString id;
     QString email;
     QString role; // "admin" or "viewer"; any text is kept
-    QDateTime createdAt;
+    Instant createdAt;
 
     // Exactly the role "admin" (case-sensitive).
     bool isAdmin() const { return role == QLatin1String("admin"); }

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-QString formatAgo(const QDateTime& time, const std::optional<QDateTime>& now)
+QString formatAgo(const Instant& time, const std::optional<Instant>& now)
 {
-    const qint64 ms = time.msecsTo(now.value_or(QDateTime::currentDateTime()));
-    const qint64 s = ms / 1000, m = s / 60, h = m / 60, d = h / 24;
+    const qint64 us = time.microsecondsTo(now.value_or(QDateTime::currentDateTime()));
+    const qint64 s = us / 1'000'000, m = s / 60, h = m / 60, d = h / 24;
     if (s < 10)
         return QStringLiteral("just now");
     if (m < 1)

@@ -1,5 +1,6 @@
 #pragma once
-#include <QDateTime>
+#include "models/instant.h"
+
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -7,7 +8,7 @@
 class QWidget;
 
 // "just now" below 10 s (and for future times), then "N s ago", "N min ago", "N h ago", "N d ago".
-QString formatAgo(const QDateTime& time, const std::optional<QDateTime>& now = {});
+QString formatAgo(const Instant& time, const std::optional<Instant>& now = {});
 // A metrics window as the control plane takes it: whole minutes + "m" below an hour, else whole hours + "h".
 QString goDuration(std::chrono::milliseconds duration);
 // A chart window: whole minutes + " min" below an hour, else whole hours + " h".

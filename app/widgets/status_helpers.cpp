@@ -45,16 +45,14 @@ StatusResult containerStatusDetailed(const QString& state, const std::optional<Q
 }
 
 StatusResult serverStatusFrom(
-    const std::optional<QDateTime>& lastHeartbeat, const QString& status, const std::optional<QDateTime>& now)
+    const std::optional<Instant>& lastHeartbeat, const QString& status, const std::optional<Instant>& now)
 {
     if (status != QLatin1String("online"))
         return {capitalize(status), StatusTone::Failed};
     if (!lastHeartbeat)
         return {QStringLiteral("Waiting for agent"), StatusTone::Neutral};
-    const QDateTime reference = now.value_or(QDateTime::currentDateTime());
-    // Milliseconds are the finest step QDateTime keeps, so "at most 180 s" is exact.
-    const qint64 elapsedMs = lastHeartbeat->msecsTo(reference);
-    if (elapsedMs <= 180'000)
+    const Instant reference = now.value_or(QDateTime::currentDateTime());
+    if (lastHeartbeat->microsecondsTo(reference) <= 180'000'000)
         return {QStringLiteral("Online"), StatusTone::Healthy};
     return {QStringLiteral("Disconnected"), StatusTone::Failed};
 }

@@ -1,7 +1,7 @@
 #pragma once
+#include "models/instant.h"
 #include "widgets/status_tone.h"
 
-#include <QDateTime>
 #include <optional>
 
 // The runtime's container state as a label and tone ("exited" is "Stopped", unknown states neutral).
@@ -12,16 +12,15 @@ StatusResult containerStatusDetailed(const QString& state, const std::optional<Q
 // A server's state: status other than "online" is failed, no heartbeat "Waiting for agent", a heartbeat
 // at most 180 s old "Online", else "Disconnected". `now` defaults to the current time.
 StatusResult serverStatusFrom(
-    const std::optional<QDateTime>& lastHeartbeat, const QString& status, const std::optional<QDateTime>& now = {});
+    const std::optional<Instant>& lastHeartbeat, const QString& status, const std::optional<Instant>& now = {});
 // serverStatusFrom of a record with lastHeartbeatAt and status (a Server).
 template <typename ServerRecord>
-StatusResult serverStatus(const ServerRecord& server, const std::optional<QDateTime>& now = {})
+StatusResult serverStatus(const ServerRecord& server, const std::optional<Instant>& now = {})
 {
     return serverStatusFrom(server.lastHeartbeatAt, server.status, now);
 }
 // Whether serverStatus of the server is healthy.
-template <typename ServerRecord>
-bool isServerOnline(const ServerRecord& server, const std::optional<QDateTime>& now = {})
+template <typename ServerRecord> bool isServerOnline(const ServerRecord& server, const std::optional<Instant>& now = {})
 {
     return serverStatus(server, now).tone == StatusTone::Healthy;
 }

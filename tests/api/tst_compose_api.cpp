@@ -253,6 +253,25 @@ private slots:
         QVERIFY(test::failureOf(client.renderComposeYaml({})));
     }
 
+    void parsedEnvironmentIsRenderedInItsOrder()
+    {
+        // The user's variables come back from parsing and go out to rendering unsorted.
+        FakeControlPlane fake;
+        ApiClient client(fake.baseUrl());
+        fake.onJson("POST", "/api/compose-files/parse",
+            {{"valid", true},
+                {"services",
+                    {{{"name", "web"}, {"image", "nginx"},
+                        {"environment", {{"ZONE", "eu"}, {"API_KEY", "k"}, {"MODE", "prod"}}}}}}});
+        const ComposeParseResult parsed = test::await(client.parseComposeYaml("services: {}"));
+        QCOMPARE(parsed.services.value(0).environment.keys(), QStringList({"ZONE", "API_KEY", "MODE"}));
+        fake.onJson("POST", "/api/compose-files/render", {{"content", "x"}});
+        test::await(client.renderComposeYaml(parsed.services));
+        QCOMPARE(fake.last().body,
+            QByteArray(R"({"services":[{"name":"web","image":"nginx",)"
+                       R"("environment":{"ZONE":"eu","API_KEY":"k","MODE":"prod"}}]})"));
+    }
+
     void syncResult()
     {
         FakeControlPlane fake;

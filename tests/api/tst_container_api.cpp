@@ -349,8 +349,10 @@ private slots:
     void unixTimes()
     {
         QVERIFY(!LogLine::fromJson({{"timestampUnixNano", 0}}).timestamp);
+        // Nanoseconds are cut to the microsecond.
         QCOMPARE(*LogLine::fromJson({{"timestampUnixNano", 1714564800123456789}}).timestamp,
-            QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 123), Qt::UTC));
+            Instant(QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 123), Qt::UTC), 456));
+        QCOMPARE(LogLine::fromJson({{"timestampUnixNano", -1999}}).timestamp->toMicrosecondsSinceEpoch(), -1);
         QVERIFY(!HealthCheckEntry::fromJson({{"startUnix", 0}, {"endUnix", 0}}).startedAt);
         QCOMPARE(*HealthCheckEntry::fromJson({{"startUnix", 1714564800}}).startedAt,
             QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC));

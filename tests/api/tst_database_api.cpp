@@ -73,11 +73,12 @@ QList<WireCase> wireCases()
             "/api/databases/db-1", ""},
         {"reconfigureDatabase",
             [](ApiClient& c) {
-                return wire::drop(c.reconfigureDatabase("db-1", GateOptions{true, false}, "17", 2048, 2.0, 40));
+                return wire::drop(c.reconfigureDatabase("db-1",
+                    {.version = "17", .memoryMb = 2048, .cpus = 2.5, .storageGb = 40}, GateOptions{true, false}));
             },
             202, {{"deployment", {{"deploymentId", "d-1"}, {"status", "running"}}}}, "PATCH",
             "/api/databases/db-1/configuration",
-            R"({"version":"17","memoryMb":2048,"cpus":2.0,"storageGb":40,"overrideMaintenanceWindow":true})"},
+            R"({"version":"17","memoryMb":2048,"cpus":2.5,"storageGb":40,"overrideMaintenanceWindow":true})"},
         {"migratePostgresFromBackup",
             [](ApiClient& c) {
                 return wire::drop(c.migratePostgresFromBackup("db-1", "bk-3", GateOptions{false, true}));
@@ -98,7 +99,10 @@ QList<WireCase> wireCases()
         {"removeDatabase", [](ApiClient& c) { return wire::drop(c.removeDatabase("db-1")); }, 204, none, "DELETE",
             "/api/databases/db-1", ""},
         {"updateDatabaseBackupPolicy",
-            [](ApiClient& c) { return wire::drop(c.updateDatabaseBackupPolicy("db-1", "0 3 * * *", false, 7, 3)); },
+            [](ApiClient& c) {
+                return wire::drop(c.updateDatabaseBackupPolicy(
+                    "db-1", {.cron = "0 3 * * *", .consistent = false, .retentionDays = 7, .retentionCount = 3}));
+            },
             200, instanceJson, "PUT", "/api/databases/db-1/backup-policy",
             R"({"cron":"0 3 * * *","consistent":false,"retentionDays":7,"retentionCount":3})"},
         {"backupDatabase consistent", [](ApiClient& c) { return wire::drop(c.backupDatabase("db-1", true)); }, 202,
@@ -421,13 +425,15 @@ private slots:
         fake.onJson("PATCH", "/api/databases/{id}/configuration",
             {{"error", "closed"}, {"outsideMaintenanceWindow", true}, {"canOverride", true}}, 409);
         ApiClient client(fake.baseUrl());
-        QVERIFY_THROWS_EXCEPTION(
-            MaintenanceWindowException, test::await(client.reconfigureDatabase("db-1", {}, "16", 512, 1.0, 10)));
+        QVERIFY_THROWS_EXCEPTION(MaintenanceWindowException,
+            test::await(
+                client.reconfigureDatabase("db-1", {.version = "16", .memoryMb = 512, .cpus = 1.0, .storageGb = 10})));
         QCOMPARE(fake.last().body, QByteArray(R"({"version":"16","memoryMb":512,"cpus":1.0,"storageGb":10})"));
         // The outcome is the reply's "deployment" object, which must be there.
         fake.onJson("PATCH", "/api/databases/{id}/configuration", {{"deploymentId", "d-1"}}, 202);
-        QVERIFY_THROWS_EXCEPTION(
-            Json::type_error, test::await(client.reconfigureDatabase("db-1", {}, "16", 512, 1.0, 10)));
+        QVERIFY_THROWS_EXCEPTION(Json::type_error,
+            test::await(
+                client.reconfigureDatabase("db-1", {.version = "16", .memoryMb = 512, .cpus = 1.0, .storageGb = 10})));
     }
 
     void downloadTextUnchanged()

@@ -80,13 +80,15 @@ private slots:
             << Call([](ApiClient& c) -> QCoro::Task<void> { co_await c.listDeployments(); }) << QByteArray("GET")
             << QByteArray("/api/deployments?") << QByteArray() << 200 << list;
         QTest::newRow("listDeployments, empty filters") << Call([](ApiClient& c) -> QCoro::Task<void> {
-            co_await c.listDeployments(QString(), QString(), QString(), false);
+            co_await c.listDeployments({.environment = QString(), .phase = QString(), .q = QString()});
         }) << QByteArray("GET") << QByteArray("/api/deployments?")
                                                         << QByteArray() << 200 << list;
         QTest::newRow("listDeployments, every filter")
             << Call([](ApiClient& c) -> QCoro::Task<void> {
-                   co_await c.listDeployments(
-                       QStringLiteral("staging eu"), QStringLiteral("running"), QStringLiteral("web&db"), true);
+                   co_await c.listDeployments({.environment = QStringLiteral("staging eu"),
+                       .phase = QStringLiteral("running"),
+                       .q = QStringLiteral("web&db"),
+                       .includeRemoved = true});
                })
             << QByteArray("GET")
             << QByteArray("/api/deployments?environment=staging+eu&phase=running&q=web%26db&includeRemoved=true")

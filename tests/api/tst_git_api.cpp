@@ -44,11 +44,18 @@ private slots:
         QTest::newRow("createGitRepository without token") << WireCase{"POST", "/api/git-repositories",
             R"({"name":"shop","provider":"gitlab","url":"u","username":"bob","defaultBranch":"dev"})", 201,
             FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
-            CALL(createGitRepository("dev", "shop", "gitlab", "", "u", "bob"))};
+            CALL(createGitRepository(
+                {.name = "shop", .provider = "gitlab", .url = "u", .username = "bob", .defaultBranch = "dev"}))};
         QTest::newRow("createGitRepository with token") << WireCase{"POST", "/api/git-repositories",
-            R"({"name":"shop","provider":"github","url":"u","username":"","token":"t","defaultBranch":"main"})", 201,
-            FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
-            CALL(createGitRepository("main", "shop", "github", "t", "u", ""))};
+            R"({"name":"shop","provider":"github","url":"https://git.example/shop.git","username":"bob",)"
+            R"("token":"t0k","defaultBranch":"trunk"})",
+            201, FakeJson{{"repository", repository}, {"webhook", webhook}}, Failure::Structured,
+            CALL(createGitRepository({.name = "shop",
+                .provider = "github",
+                .url = "https://git.example/shop.git",
+                .username = "bob",
+                .token = "t0k",
+                .defaultBranch = "trunk"}))};
         QTest::newRow("updateGitRepository keeping the token") << WireCase{"PATCH", "/api/git-repositories/r1",
             R"({"name":"shop","provider":"generic","url":"u","username":"bob","defaultBranch":"main"})", 200,
             repository, Failure::Structured,
@@ -109,12 +116,14 @@ private slots:
         FakeControlPlane fake;
         fake.onJson("POST", "/api/git-repositories", {{"repository", repository}, {"webhook", webhook}}, 201);
         ApiClient client(fake.baseUrl());
-        const auto [repo, hook] = test::await(client.createGitRepository("main", "shop", "generic", "", "u", ""));
+        const auto [repo, hook] = test::await(
+            client.createGitRepository({.name = "shop", .provider = "generic", .url = "u", .defaultBranch = "main"}));
         QCOMPARE(repo.id, QStringLiteral("r1"));
         QCOMPARE(hook.secret, QStringLiteral("s3"));
 
         fake.onJson("POST", "/api/git-repositories", {{"repository", repository}}, 201);
-        QVERIFY(test::failureOf(client.createGitRepository("main", "shop", "generic", "", "u", "")));
+        QVERIFY(test::failureOf(
+            client.createGitRepository({.name = "shop", .provider = "generic", .url = "u", .defaultBranch = "main"})));
     }
 
     void repositoryDefaultsAndLabels_data()

@@ -41,8 +41,9 @@ private slots:
         wire::opResultRow("pullImage from registry",
             wire::call([](ApiClient& c) { return c.pullImage("srv-1", "nginx:1.25", "reg-1"); }), "POST",
             "/api/servers/srv-1/images/pull", R"({"imageRef":"nginx:1.25","registryId":"reg-1"})");
-        wire::row("imageUpdateAvailable",
-            wire::call([](ApiClient& c) { return c.imageUpdateAvailable("sha256:ab12", "nginx:1.25", "srv-1"); }),
+        wire::row("imageUpdateAvailable", wire::call([](ApiClient& c) {
+            return c.imageUpdateAvailable({.serverId = "srv-1", .imageId = "sha256:ab12", .ref = "nginx:1.25"});
+        }),
             "GET", "/api/images/newer?serverId=srv-1&imageId=sha256%3Aab12&ref=nginx%3A1.25", "", 200, object,
             Style::ErrorField, 502);
         wire::row("getImageScan", wire::call([](ApiClient& c) { return c.getImageScan("ghcr.io/a/b:1"); }), "GET",
@@ -61,12 +62,15 @@ private slots:
             "PATCH", "/api/image-policies/settings", R"({"enabled":false})", 204, "", Style::BodyText, 200);
         wire::row("listRegistries", wire::call([](ApiClient& c) { return c.listRegistries(); }), "GET",
             "/api/registries", "", 200, list, Style::BodyText, 500);
-        wire::row("createRegistry empty account",
-            wire::call([](ApiClient& c) { return c.createRegistry("Hub", "", "https://registry.example", ""); }),
+        wire::row("createRegistry empty account", wire::call([](ApiClient& c) {
+            return c.createRegistry({.name = "Hub", .url = "https://registry.example"});
+        }),
             "POST", "/api/registries", R"({"name":"Hub","url":"https://registry.example","username":"","password":""})",
             201, object, Style::BodyText, 200);
-        wire::row("createRegistry",
-            wire::call([](ApiClient& c) { return c.createRegistry("Hub", "s3cret", "https://r.example", "bob"); }),
+        wire::row("createRegistry", wire::call([](ApiClient& c) {
+            return c.createRegistry(
+                {.name = "Hub", .url = "https://r.example", .username = "bob", .password = "s3cret"});
+        }),
             "POST", "/api/registries",
             R"({"name":"Hub","url":"https://r.example","username":"bob","password":"s3cret"})", 201, object,
             Style::BodyText, 200);

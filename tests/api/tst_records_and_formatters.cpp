@@ -1,5 +1,11 @@
+#include "models/compose.h"
+#include "models/container.h"
 #include "models/formatters.h"
+#include "models/image.h"
 #include "models/json_read.h"
+#include "models/network_volume.h"
+
+#include <ctime>
 
 #include "test_main.h"
 #include <QtTest>
@@ -22,11 +28,11 @@ struct Sample {
     double percent = 0;
     qint64 bytes = 0;
     qint64 count = 0;
-    std::optional<QDateTime> seen;
+    std::optional<Instant> seen;
     std::optional<Inner> inner;
     QList<Inner> items;
     QStringList tags;
-    QMap<QString, QString> labels;
+    OrderedTextMap labels;
 
     static Sample fromJson(const Json& o)
     {
@@ -41,10 +47,151 @@ enum class Outcome { Ok, TypeError, FormatError };
 
 } // namespace
 
+namespace {
+QByteArray json(const std::string& text)
+{
+    return QByteArray::fromStdString(text);
+}
+
+// Reads the one text map of a record from a reply object.
+using MapOf = std::function<OrderedTextMap(const Json&)>;
+} // namespace
+} // namespace tst_records_and_formatters
+
+Q_DECLARE_METATYPE(tst_records_and_formatters::MapOf)
+
+namespace tst_records_and_formatters {
+
 class TestRecordsAndFormatters : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Local time is three hours ahead of UTC all year, so the local forms below are fixed.
+        qputenv("TZ", "<+03>-3");
+        tzset();
+    }
+
+    // Texts of the control plane, the local time the screens print, and the UTC text written back.
+    void instants_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no fraction") << "2024-05-01T12:00:00Z"
+                                     << "2024-05-01 15:00:00.000"
+                                     << "2024-05-01T12:00:00.000Z";
+        QTest::newRow(".5") << "2024-05-01T12:00:00.5Z"
+                            << "2024-05-01 15:00:00.500"
+                            << "2024-05-01T12:00:00.500Z";
+        QTest::newRow(".123") << "2024-05-01T12:00:00.123Z"
+                              << "2024-05-01 15:00:00.123"
+                              << "2024-05-01T12:00:00.123Z";
+        QTest::newRow(".123456") << "2024-05-01T12:00:00.123456Z"
+                                 << "2024-05-01 15:00:00.123456"
+                                 << "2024-05-01T12:00:00.123456Z";
+        QTest::newRow("microseconds below a millisecond") << "2024-05-01T12:00:00.000250Z"
+                                                          << "2024-05-01 15:00:00.000250"
+                                                          << "2024-05-01T12:00:00.000250Z";
+        QTest::newRow(".9996 at the end of a minute") << "2025-03-01T20:59:59.9996Z"
+                                                      << "2025-03-01 23:59:59.999600"
+                                                      << "2025-03-01T20:59:59.999600Z";
+        QTest::newRow(".9999999 at the end of a year") << "2024-12-31T23:59:59.9999999Z"
+                                                       << "2025-01-01 02:59:59.999999"
+                                                       << "2024-12-31T23:59:59.999999Z";
+        QTest::newRow("no zone is local") << "2024-12-31T23:59:59.9999999"
+                                          << "2024-12-31 23:59:59.999999"
+                                          << "2024-12-31T20:59:59.999999Z";
+        QTest::newRow("no zone, no fraction") << "2024-05-01T12:00:00"
+                                              << "2024-05-01 12:00:00.000"
+                                              << "2024-05-01T09:00:00.000Z";
+        QTest::newRow("+02:00") << "2024-05-01T12:00:00.123456+02:00"
+                                << "2024-05-01 13:00:00.123456"
+                                << "2024-05-01T10:00:00.123456Z";
+        QTest::newRow("+02:00 at the end of a minute") << "2025-03-01T20:59:59.9996+02:00"
+                                                       << "2025-03-01 21:59:59.999600"
+                                                       << "2025-03-01T18:59:59.999600Z";
+    }
+    void instants()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, local);
+        QFETCH(QString, written);
+        const Instant t = jr::parseInstant(Json(text.toStdString()));
+        QCOMPARE(formatExactTimestamp(t), local);
+        QCOMPARE(QString::fromStdString(jw::instant(t)), written);
+        // Written and read back, the instant is the same to the microsecond.
+        const Instant back = jr::parseInstant(Json(jw::instant(t)));
+        QVERIFY(back == t);
+        QCOMPARE(back.toMicrosecondsSinceEpoch(), t.toMicrosecondsSinceEpoch());
+        // The minute-wide form cuts too: it never shows the next minute.
+        QCOMPARE(formatTimestamp(t), local.left(16));
+    }
+
+    void instantComparisons()
+    {
+        const QDateTime second(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+        const Instant plain(second), oneMicro(second, 1), sameInOtherZone(second.toOffsetFromUtc(7200), 1);
+        QVERIFY(plain < oneMicro && oneMicro > plain && plain != oneMicro);
+        QVERIFY(oneMicro == sameInOtherZone);
+        QVERIFY(plain == second && oneMicro != second && second < oneMicro);
+        QCOMPARE(oneMicro.toLocalTime().microsecond(), 1);
+        QCOMPARE(oneMicro.microsecondsTo(plain), -1);
+        // Before the epoch the microseconds still count forward from the millisecond.
+        const Instant early = Instant::fromMicrosecondsSinceEpoch(-1, Qt::UTC);
+        QCOMPARE(early.toMSecsSinceEpoch(), -1);
+        QCOMPARE(early.microsecond(), 999);
+        QCOMPARE(early.toMicrosecondsSinceEpoch(), -1);
+    }
+
+    void textMapsKeepTheirOrder()
+    {
+        const Json o = Json::parse(R"({"labels":{"zeta":"1","alpha":"2","mid":"3"}})");
+        OrderedTextMap labels = jr::textMap(o, "labels");
+        QCOMPARE(labels.keys(), QStringList({"zeta", "alpha", "mid"}));
+        QCOMPARE(labels.values(), QStringList({"1", "2", "3"}));
+        QStringList walked;
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            walked << it.key() + "=" + *it;
+        QCOMPARE(walked, QStringList({"zeta=1", "alpha=2", "mid=3"}));
+        QCOMPARE(json(jw::textMap(labels).dump()), json(R"({"zeta":"1","alpha":"2","mid":"3"})"));
+        // Replacing a value keeps its place; a new key goes last.
+        labels.insert("alpha", "20");
+        labels.insert("beta", "4");
+        QCOMPARE(labels.keys(), QStringList({"zeta", "alpha", "mid", "beta"}));
+        QCOMPARE(labels.value("alpha"), QStringLiteral("20"));
+        QCOMPARE(labels.value("none", "-"), QStringLiteral("-"));
+        QVERIFY(labels.contains("mid") && !labels.contains("MID"));
+        // Equal means the same pairs in the same order.
+        QVERIFY((OrderedTextMap{{"a", "1"}, {"b", "2"}} != OrderedTextMap{{"b", "2"}, {"a", "1"}}));
+    }
+
+    void recordMapsKeepTheReplyOrder_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<MapOf>("read");
+        QTest::newRow("container labels")
+            << QByteArray("labels") << MapOf([](const Json& o) { return ContainerDetail::fromJson(o).labels; });
+        QTest::newRow("image labels") << QByteArray("labels")
+                                      << MapOf([](const Json& o) { return ImageDetail::fromJson(o).labels; });
+        QTest::newRow("volume labels") << QByteArray("labels")
+                                       << MapOf([](const Json& o) { return VolumeSummary::fromJson(o).labels; });
+        QTest::newRow("service environment") << QByteArray(
+            "environment") << MapOf([](const Json& o) { return ComposeServiceDraft::fromJson(o).environment; });
+    }
+    void recordMapsKeepTheReplyOrder()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(MapOf, read);
+        const Json pairs = Json::parse(R"({"zeta":"z","Alpha":"A","mid":"m","alpha":"a"})");
+        Json reply = {{"containerId", "c1"}, {"name", "web"}};
+        reply[key.toStdString()] = pairs;
+        const OrderedTextMap map = read(reply);
+        QCOMPARE(map.keys(), QStringList({"zeta", "Alpha", "mid", "alpha"}));
+        QCOMPARE(json(jw::textMap(map).dump()), json(pairs.dump()));
+    }
+
     void memberKinds_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -17,9 +17,9 @@ namespace {
 
 const QString base = QStringLiteral(VORNICK_INSTALL_SCRIPT_BASE);
 
-FakeJson token(const char* value)
+FakeJson token(const char* value, const char* expiresAt = "2025-03-04T17:05:09Z")
 {
-    return {{"token", value}, {"expiresAt", "2025-03-04T17:05:09Z"}, {"installHint", "Run it soon."}};
+    return {{"token", value}, {"expiresAt", expiresAt}, {"installHint", "Run it soon."}};
 }
 
 } // namespace
@@ -128,6 +128,20 @@ private slots:
             QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()),
                 QStringLiteral("[--server=cp.test:8443][--token=") + token + QStringLiteral("][--runtime=docker]"));
         }
+    }
+
+    void expiryKeepsItsMicroseconds()
+    {
+        fake->onJson("POST", "/api/servers/enroll-token", token("tok-1", "2025-03-04T17:05:09.0002509Z"));
+        QWidget owner;
+        owner.show();
+        auto* dialog = new AddServerDialog(client, &owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        QTRY_VERIFY(dialog->token());
+        const QString expires
+            = QDateTime(QDate(2025, 3, 4), QTime(17, 5, 9), Qt::UTC).toLocalTime().toString("yyyy-MM-dd HH:mm:ss.zzz");
+        QVERIFY(test::showsText(dialog, "Token expires: " + expires + "250"));
     }
 
     void oneTokenServesEveryChoice()

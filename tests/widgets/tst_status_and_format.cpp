@@ -14,11 +14,17 @@ using namespace std::chrono;
 namespace {
 
 struct FakeServer {
-    std::optional<QDateTime> lastHeartbeatAt;
+    std::optional<Instant> lastHeartbeatAt;
     QString status;
 };
 
 const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-01T12:00:00Z"), Qt::ISODate);
+
+// `now` less an age in microseconds.
+Instant before(qint64 ageUs)
+{
+    return Instant::fromMicrosecondsSinceEpoch(now.toMSecsSinceEpoch() * 1000 - ageUs, Qt::UTC);
+}
 
 } // namespace
 
@@ -95,34 +101,36 @@ private slots:
 
     void serverStates_data()
     {
-        QTest::addColumn<qint64>("ageMs"); // -1: no heartbeat
+        QTest::addColumn<qint64>("ageUs"); // -1: no heartbeat
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("label");
         QTest::addColumn<StatusTone>("tone");
-        QTest::newRow("fresh") << qint64(5000) << "online"
+        QTest::newRow("fresh") << qint64(5'000'000) << "online"
                                << "Online" << StatusTone::Healthy;
-        QTest::newRow("exactly 180 s") << qint64(180000) << "online"
+        QTest::newRow("exactly 180 s") << qint64(180'000'000) << "online"
                                        << "Online" << StatusTone::Healthy;
-        QTest::newRow("a hair later") << qint64(180001) << "online"
-                                      << "Disconnected" << StatusTone::Failed;
-        QTest::newRow("future heartbeat") << qint64(-60000) << "online"
+        QTest::newRow("a microsecond later") << qint64(180'000'001) << "online"
+                                             << "Disconnected" << StatusTone::Failed;
+        QTest::newRow("a millisecond later") << qint64(180'001'000) << "online"
+                                             << "Disconnected" << StatusTone::Failed;
+        QTest::newRow("future heartbeat") << qint64(-60'000'000) << "online"
                                           << "Online" << StatusTone::Healthy;
         QTest::newRow("no heartbeat") << qint64(-1) << "online"
                                       << "Waiting for agent" << StatusTone::Neutral;
-        QTest::newRow("other status") << qint64(1000) << "maintenance"
+        QTest::newRow("other status") << qint64(1'000'000) << "maintenance"
                                       << "Maintenance" << StatusTone::Failed;
         QTest::newRow("empty status") << qint64(-1) << ""
                                       << "Unknown" << StatusTone::Failed;
     }
     void serverStates()
     {
-        QFETCH(qint64, ageMs);
+        QFETCH(qint64, ageUs);
         QFETCH(QString, status);
         QFETCH(QString, label);
         QFETCH(StatusTone, tone);
-        std::optional<QDateTime> heartbeat;
-        if (ageMs != -1)
-            heartbeat = now.addMSecs(-ageMs);
+        std::optional<Instant> heartbeat;
+        if (ageUs != -1)
+            heartbeat = before(ageUs);
         const StatusResult r = serverStatusFrom(heartbeat, status, now);
         QCOMPARE(r.label, label);
         QCOMPARE(r.tone, tone);
@@ -161,23 +169,24 @@ private slots:
 
     void ago_data()
     {
-        QTest::addColumn<qint64>("ageMs");
+        QTest::addColumn<qint64>("ageUs");
         QTest::addColumn<QString>("text");
-        QTest::newRow("9.9 s") << qint64(9900) << "just now";
-        QTest::newRow("10 s") << qint64(10000) << "10 s ago";
-        QTest::newRow("59.9 s") << qint64(59900) << "59 s ago";
-        QTest::newRow("60 s") << qint64(60000) << "1 min ago";
-        QTest::newRow("3599 s") << qint64(3599000) << "59 min ago";
-        QTest::newRow("3600 s") << qint64(3600000) << "1 h ago";
-        QTest::newRow("23 h 59 min") << qint64((23 * 60 + 59) * 60000LL) << "23 h ago";
-        QTest::newRow("24 h") << qint64(24 * 3600000LL) << "1 d ago";
-        QTest::newRow("future") << qint64(-3600000) << "just now";
+        QTest::newRow("9.9 s") << qint64(9'900'000) << "just now";
+        QTest::newRow("a microsecond short of 10 s") << qint64(9'999'999) << "just now";
+        QTest::newRow("10 s") << qint64(10'000'000) << "10 s ago";
+        QTest::newRow("59.9 s") << qint64(59'900'000) << "59 s ago";
+        QTest::newRow("60 s") << qint64(60'000'000) << "1 min ago";
+        QTest::newRow("3599 s") << qint64(3'599'000'000) << "59 min ago";
+        QTest::newRow("3600 s") << qint64(3'600'000'000) << "1 h ago";
+        QTest::newRow("23 h 59 min") << qint64((23 * 60 + 59) * 60'000'000LL) << "23 h ago";
+        QTest::newRow("24 h") << qint64(24 * 3'600'000'000LL) << "1 d ago";
+        QTest::newRow("future") << qint64(-3'600'000'000) << "just now";
     }
     void ago()
     {
-        QFETCH(qint64, ageMs);
+        QFETCH(qint64, ageUs);
         QFETCH(QString, text);
-        QCOMPARE(formatAgo(now.addMSecs(-ageMs), now), text);
+        QCOMPARE(formatAgo(before(ageUs), now), text);
     }
 
     void durations_data()

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/servers/copyable_command.h"
+#include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/progress_spinner.h"
@@ -233,7 +234,6 @@ void AddServerDialog::showState()
     }
     hint_->setText(hint(os_, runtime_));
     command_->setCommand(installCommand(token_->token, os_, runtime_));
-    expires_->setText(QStringLiteral("Token expires: ")
-        + token_->expiresAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    expires_->setText(QStringLiteral("Token expires: ") + formatExactTimestamp(token_->expiresAt));
     content_->setCurrentIndex(2);
 }

@@ -374,7 +374,7 @@ bool ServerDetailScreen::canRemove(const QDateTime& now) const
 {
     if (!server_)
         return false;
-    const std::optional<QDateTime> heartbeat = lastUpdate_ ? lastUpdate_ : server_->lastHeartbeatAt;
+    const std::optional<Instant> heartbeat = lastUpdate_ ? lastUpdate_ : server_->lastHeartbeatAt;
     return serverStatusFrom(heartbeat, server_->status, now).tone == StatusTone::Failed;
 }
 
@@ -386,7 +386,7 @@ void ServerDetailScreen::rebuild()
     if (!server_)
         return;
 
-    const std::optional<QDateTime> heartbeat = lastUpdate_ ? lastUpdate_ : server_->lastHeartbeatAt;
+    const std::optional<Instant> heartbeat = lastUpdate_ ? lastUpdate_ : server_->lastHeartbeatAt;
     const StatusResult status = serverStatusFrom(heartbeat, server_->status, now);
     const bool disconnected = status.tone == StatusTone::Failed;
     const bool stale = disconnected || paused_;

@@ -38,7 +38,7 @@ public:
     // What the page shows, for tests and looks.
     const QList<MetricSample>& samples() const { return samples_; }
     const QList<ContainerInfo>& containers() const { return containers_; }
-    std::optional<QDateTime> lastUpdate() const { return lastUpdate_; }
+    std::optional<Instant> lastUpdate() const { return lastUpdate_; }
     bool streamPaused() const { return paused_; }
     bool historyLoading() const { return historyLoading_; }
     std::chrono::minutes range() const { return range_; }
@@ -83,7 +83,7 @@ private:
     bool historyLoading_ = false;
     QList<MetricSample> samples_;
     QList<ContainerInfo> containers_;
-    std::optional<QDateTime> lastUpdate_;
+    std::optional<Instant> lastUpdate_;
     bool paused_ = false;
     std::optional<Server> server_;
     bool removing_ = false;
