@@ -85,7 +85,8 @@ private slots:
     void serverList_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("server-list-wide") << QSize(1280, 760);
+        QTest::newRow("server-list-1024x700") << QSize(1024, 700);
+        QTest::newRow("server-list-1440x900") << QSize(1440, 900);
         QTest::newRow("server-list-compact") << QSize(420, 900);
     }
     void serverList()
@@ -98,6 +99,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         QTRY_VERIFY(!screen->cards().isEmpty());
         save(&navigator, QTest::currentDataTag());
+        for (ServerCard* card : screen->cards()) {
+            qDebug() << "CARD" << card->geometry();
+            for (QWidget* w : card->findChildren<QWidget*>())
+                qDebug() << "  " << w->metaObject()->className() << w->geometry() << w->font().pixelSize() << w->font().pointSizeF() << w->font().family() << w->font().weight();
+        }
     }
 
     void serverDetail()
