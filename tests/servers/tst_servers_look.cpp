@@ -5,7 +5,8 @@
 // written and the test only checks that the pages fill in.
 #include "api/api_client.h"
 #include "fake_control_plane.h"
-#include "features/servers/server_card.h"
+#include "features/servers/server_grid_view.h"
+#include "features/servers/server_list_model.h"
 #include "features/servers/server_detail_screen.h"
 #include "features/servers/server_list_screen.h"
 #include "server_fixtures.h"
@@ -97,13 +98,8 @@ private slots:
         navigator.resize(size);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        QTRY_VERIFY(!screen->cards().isEmpty());
+        QTRY_VERIFY(screen->model()->rowCount() > 0);
         save(&navigator, QTest::currentDataTag());
-        for (ServerCard* card : screen->cards()) {
-            qDebug() << "CARD" << card->geometry();
-            for (QWidget* w : card->findChildren<QWidget*>())
-                qDebug() << "  " << w->metaObject()->className() << w->geometry() << w->font().pixelSize() << w->font().pointSizeF() << w->font().family() << w->font().weight();
-        }
     }
 
     void serverDetail()
@@ -113,12 +109,13 @@ private slots:
         navigator.resize(1200, 1150);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        QTRY_VERIFY(!root->cards().isEmpty());
+        QTRY_VERIFY(root->model()->rowCount() > 0);
         QString id = firstOnline, name = "edge-01";
-        for (ServerCard* card : root->cards()) {
-            if (id.isEmpty() && card->server().lastResources) {
-                id = card->server().id;
-                name = card->server().name;
+        for (int i = 0; i < root->model()->rowCount(); ++i) {
+            const Server& s = root->model()->row(i).server;
+            if (id.isEmpty() && s.lastResources) {
+                id = s.id;
+                name = s.name;
             }
         }
         auto* page = new ServerDetailScreen(client.get(), id, name, true);
@@ -150,8 +147,8 @@ private slots:
         navigator.resize(1200, 1150);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        QTRY_VERIFY(!root->cards().isEmpty());
-        const QString id = firstOnline.isEmpty() ? root->cards().first()->server().id : firstOnline;
+        QTRY_VERIFY(root->model()->rowCount() > 0);
+        const QString id = firstOnline.isEmpty() ? root->model()->row(0).server.id : firstOnline;
         auto* page = new ServerDetailScreen(client.get(), id, "edge-01", true);
         auto pushed = navigator.push(page);
         QTRY_VERIFY(!page->containerRows().isEmpty());

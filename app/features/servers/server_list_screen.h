@@ -33,6 +33,8 @@ public:
     PageIntro* intro() const { return intro_; }
     // The menu of the card whose menu button was last used (null before).
     ServerMenuButton* cardMenu() const;
+    // Whether a load is running.
+    bool loading() const { return slot_.busy(); }
     // What the refresh timer runs every 10 s: a load, unless one is still running.
     void onRefreshTick();
     // Starts a new load that replaces any running one; the page shows the newest.
