@@ -15,6 +15,7 @@
 
 #include "test_main.h"
 #include <QDir>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace tst_servers_look {
@@ -100,6 +101,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         QTRY_VERIFY(screen->model()->rowCount() > 0);
         save(&navigator, QTest::currentDataTag());
+    }
+
+    // A fleet of 5,000 servers at 1440 x 900, scrolled to its middle.
+    void serverListFleet()
+    {
+        if (!fake)
+            QSKIP("uses a scripted fleet");
+        FakeJson fleet = FakeJson::array();
+        for (int i = 0; i < 5000; ++i) {
+            const std::string id = "worker-" + std::to_string(i) + ".eu-west";
+            fleet.push_back(server(id.c_str(), id.c_str(), i % 50 == 7 ? "offline" : "online", i % 100 == 3 ? std::nullopt : std::optional<qint64>(4),
+                (id + ".internal").c_str(), resources(i * 37 % 100, i * 53 % 100, i * 71 % 100)));
+        }
+        fake->onJson("GET", "/api/servers", fleet);
+        auto* screen = new ServerListScreen(client.get(), true);
+        PageNavigator navigator(screen);
+        navigator.resize(1440, 900);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_COMPARE(screen->model()->rowCount(), 5000);
+        QScrollBar* bar = screen->grid()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        save(&navigator, "server-list-5000");
+        scriptFleet();
     }
 
     void serverDetail()
