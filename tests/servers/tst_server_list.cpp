@@ -482,8 +482,8 @@ private slots:
         const QStringList abcd{"a", "b", "c", "d"};
         QTest::newRow("unchanged") << abcd << abcd << "c" << 0 << 0 << 0 << false;
         QTest::newRow("one changed") << abcd << QStringList{"a", "b*", "c", "d"} << "c" << 0 << 0 << 1 << false;
-        QTest::newRow("runs removed") << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d"} << "d" << 0
-                                      << 3 << 0 << false;
+        QTest::newRow("runs removed") << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d"} << "d" << 0 << 3
+                                      << 0 << false;
         QTest::newRow("inserted around") << QStringList{"b", "d"} << QStringList{"a", "b", "c", "d", "e"} << "d" << 3
                                          << 0 << 0 << false;
         QTest::newRow("reversed") << abcd << QStringList{"d", "c", "b", "a"} << "b" << 0 << 0 << 0 << true;
@@ -607,10 +607,11 @@ private slots:
         QCOMPARE(fake->countOf("GET", "/api/servers"), 1);
 
         QStringList insertedNames;
-        connect(screen->model(), &QAbstractItemModel::rowsInserted, screen, [&](const QModelIndex&, int first, int last) {
-            for (int i = first; i <= last; ++i)
-                insertedNames << screen->model()->row(i).server.name;
-        });
+        connect(
+            screen->model(), &QAbstractItemModel::rowsInserted, screen, [&](const QModelIndex&, int first, int last) {
+                for (int i = first; i <= last; ++i)
+                    insertedNames << screen->model()->row(i).server.name;
+            });
         screen->refresh();
         QTRY_COMPARE(held->count(), 1);
         screen->refresh();
@@ -658,7 +659,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         const QString a255(255, 'a');
-        QTest::newRow("short") << "edge" << "edge";
+        QTest::newRow("short") << "edge"
+                               << "edge";
         QTest::newRow("at the bound") << a255 + "b" << a255 + "b";
         QTest::newRow("over it") << a255 + "bc" << a255 + "b…";
         QTest::newRow("never half a pair") << a255 + "😀z" << a255 + "…";
@@ -731,8 +733,9 @@ private slots:
         const QImage shot = grid->viewport()->grab().toImage();
         const QColor ring = shot.pixelColor(card.left() + 1, card.center().y());
         const QColor primary = AppTheme::current().colors.primary;
-        QVERIFY2(qAbs(ring.red() - primary.red()) + qAbs(ring.green() - primary.green())
-                    + qAbs(ring.blue() - primary.blue()) < 60,
+        QVERIFY2(
+            qAbs(ring.red() - primary.red()) + qAbs(ring.green() - primary.green()) + qAbs(ring.blue() - primary.blue())
+                < 60,
             qPrintable(ring.name()));
 
         QTest::keyClick(grid, Qt::Key_Return);

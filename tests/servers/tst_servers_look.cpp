@@ -5,9 +5,9 @@
 // written and the test only checks that the pages fill in.
 #include "api/api_client.h"
 #include "fake_control_plane.h"
+#include "features/servers/server_detail_screen.h"
 #include "features/servers/server_grid_view.h"
 #include "features/servers/server_list_model.h"
-#include "features/servers/server_detail_screen.h"
 #include "features/servers/server_list_screen.h"
 #include "server_fixtures.h"
 #include "theme/app_theme.h"
@@ -111,8 +111,9 @@ private slots:
         FakeJson fleet = FakeJson::array();
         for (int i = 0; i < 5000; ++i) {
             const std::string id = "worker-" + std::to_string(i) + ".eu-west";
-            fleet.push_back(server(id.c_str(), id.c_str(), i % 50 == 7 ? "offline" : "online", i % 100 == 3 ? std::nullopt : std::optional<qint64>(4),
-                (id + ".internal").c_str(), resources(i * 37 % 100, i * 53 % 100, i * 71 % 100)));
+            fleet.push_back(server(id.c_str(), id.c_str(), i % 50 == 7 ? "offline" : "online",
+                i % 100 == 3 ? std::nullopt : std::optional<qint64>(4), (id + ".internal").c_str(),
+                resources(i * 37 % 100, i * 53 % 100, i * 71 % 100)));
         }
         fake->onJson("GET", "/api/servers", fleet);
         auto* screen = new ServerListScreen(client.get(), true);

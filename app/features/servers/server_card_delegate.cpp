@@ -97,7 +97,8 @@ ServerCardDelegate::Layout ServerCardDelegate::layout(const QRect& card, const S
     }
     QSize pill = StatusPill::pillSize(view.status.label);
     pill.setWidth(std::min(pill.width(), std::max(0, titleRight - inner.left() - 48)));
-    l.pill = QRect(titleRight - pill.width(), inner.top() + (titleHeight - pill.height()) / 2, pill.width(), pill.height());
+    l.pill = QRect(
+        titleRight - pill.width(), inner.top() + (titleHeight - pill.height()) / 2, pill.width(), pill.height());
     l.name = QRect(inner.left(), inner.top(), std::max(0, l.pill.left() - 8 - inner.left()), titleHeight);
     l.host = QRect(inner.left(), inner.top() + titleHeight + 8, inner.width(), hostHeight());
     l.usage = QRect(inner.left(), l.host.bottom() + 1 + 12, inner.width(), usageHeight);
@@ -204,8 +205,8 @@ void ServerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         const TextStyle small = AppText::bodySmall();
         p->setFont(small.font);
         p->setPen(small.color);
-        p->drawText(l.usage, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QStringLiteral("No resource data yet"));
+        p->drawText(
+            l.usage, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("No resource data yet"));
     } else {
         const int meterHeight = UsageMeter::height();
         const int top = l.usage.top() + (l.usage.height() - meterHeight) / 2;
@@ -236,8 +237,8 @@ void ServerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->drawPixmap(l.deploy.x() + 12, iconY, icon("rocket_launch", c.onSecondaryContainer, deployIcon, dpr));
     p->setFont(QApplication::font());
     p->setPen(c.onSecondaryContainer);
-    p->drawText(l.deploy.adjusted(12 + deployIcon + 4, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("Deploy"));
+    p->drawText(
+        l.deploy.adjusted(12 + deployIcon + 4, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Deploy"));
 
     if (focused) {
         switch (focusPart_) {

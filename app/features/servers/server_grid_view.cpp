@@ -56,8 +56,7 @@ QRect ServerGridView::partRect(const QModelIndex& index, CardPart part) const
 {
     if (!index.isValid())
         return {};
-    return delegate_->partRect(
-        visualRect(index), part, index.data(ServerListModel::ViewRole).value<ServerCardView>());
+    return delegate_->partRect(visualRect(index), part, index.data(ServerListModel::ViewRole).value<ServerCardView>());
 }
 
 QModelIndex ServerGridView::indexAt(const QPoint& point) const
@@ -163,8 +162,7 @@ QRegion ServerGridView::visualRegionForSelection(const QItemSelection& selection
 
 void ServerGridView::updateGeometries()
 {
-    const int height
-        = ServerGridLayout::contentHeight(count(), viewport()->width(), ServerCardDelegate::cardHeight());
+    const int height = ServerGridLayout::contentHeight(count(), viewport()->width(), ServerCardDelegate::cardHeight());
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, height - viewport()->height()));
     bar->setPageStep(viewport()->height());

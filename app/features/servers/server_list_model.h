@@ -12,8 +12,8 @@
 // What one server card shows, worked out once per answer (texts already shortened for layout) so that
 // painting formats nothing and an answer can be compared with what is on screen.
 struct ServerCardView {
-    QString name;      // shortened for layout; the record keeps the whole name
-    QString host;      // host name (when not empty) and os/arch, joined by "  ·  "
+    QString name; // shortened for layout; the record keeps the whole name
+    QString host; // host name (when not empty) and os/arch, joined by "  ·  "
     StatusResult status;
     bool hasResources = false;
     double cpuPercent = 0;

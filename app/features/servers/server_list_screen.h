@@ -5,10 +5,10 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
-#include <exception>
 #include <QPointer>
+#include <QWidget>
 #include <array>
+#include <exception>
 
 class ApiClient;
 class PageIntro;
