@@ -324,6 +324,7 @@ private slots:
         QCOMPARE(counters(screen).size(), 3);
 
         // A failed periodic reload replaces the cards with the error.
+        QTRY_VERIFY(!screen->loading());
         fake->on("GET", "/api/servers", HttpResponse::text(503, "maintenance"));
         screen->onRefreshTick();
         QTRY_VERIFY(test::showsText(screen, "Couldn't load servers"));
@@ -336,9 +337,12 @@ private slots:
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(true);
         QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 1);
+        // Ticks while nothing runs: a running load would skip them too.
+        QTRY_VERIFY(!screen->loading());
 
         screen->onRefreshTick();
         QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 2);
+        QTRY_VERIFY(!screen->loading());
 
         auto covered = navigator->push(new QWidget);
         screen->onRefreshTick();
@@ -346,6 +350,7 @@ private slots:
         QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 3);
         QCOMPARE(fake->countOf("GET", "/api/servers"), 3);
 
+        QTRY_VERIFY(!screen->loading());
         navigator->pop();
         screen->hide(); // a hidden module goes on refreshing
         screen->onRefreshTick();
