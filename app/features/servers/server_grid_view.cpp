@@ -187,7 +187,7 @@ void ServerGridView::paintEvent(QPaintEvent* event)
         if (!option.rect.intersects(area))
             continue;
         option.state = base;
-        if (hasFocus() && index == current)
+        if (hasFocus() && keyboardFocus_ && index == current)
             option.state |= QStyle::State_HasFocus;
         delegate_->paint(&painter, option, index);
     }
@@ -219,6 +219,10 @@ void ServerGridView::setHover(const QModelIndex& index, CardPart part)
 void ServerGridView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
+    if (!keyboardFocus_) {
+        keyboardFocus_ = true;
+        viewport()->update(visualRect(current));
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -255,6 +259,12 @@ void ServerGridView::mouseMoveEvent(QMouseEvent* event)
     QAbstractItemView::mouseMoveEvent(event);
 }
 
+void ServerGridView::mousePressEvent(QMouseEvent* event)
+{
+    keyboardFocus_ = false;
+    QAbstractItemView::mousePressEvent(event);
+}
+
 void ServerGridView::leaveEvent(QEvent* event)
 {
     setHover({}, CardPart::None);
@@ -263,6 +273,9 @@ void ServerGridView::leaveEvent(QEvent* event)
 
 void ServerGridView::focusInEvent(QFocusEvent* event)
 {
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason
+        && event->reason() != Qt::ActiveWindowFocusReason)
+        keyboardFocus_ = true;
     QAbstractItemView::focusInEvent(event);
     const int n = count();
     if (n == 0)
@@ -285,6 +298,7 @@ bool ServerGridView::focusNextPrevChild(bool next)
 {
     const QModelIndex current = currentIndex();
     if (hasFocus() && current.isValid()) {
+        keyboardFocus_ = true;
         const QList<CardPart> parts = delegate_->focusParts();
         int at = std::max(0, int(parts.indexOf(focusPart())));
         int row = current.row();

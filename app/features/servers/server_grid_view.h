@@ -41,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -56,4 +57,6 @@ private:
     ServerCardDelegate* delegate_;
     QPersistentModelIndex hoverIndex_;
     CardPart hoverPart_ = CardPart::None;
+    // The ring shows while the keyboard moves the focus, not after a click.
+    bool keyboardFocus_ = true;
 };
