@@ -103,6 +103,25 @@ private slots:
         save(&navigator, QTest::currentDataTag());
     }
 
+    // The focus rings that Tab draws: on the first card, then on its menu button.
+    void serverListFocus()
+    {
+        auto* screen = new ServerListScreen(client.get(), true);
+        PageNavigator navigator(screen);
+        navigator.resize(1024, 700);
+        navigator.show();
+        QApplication::setActiveWindow(&navigator);
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+        QTRY_VERIFY(screen->model()->rowCount() > 1);
+        screen->grid()->setFocus(Qt::TabFocusReason);
+        save(&navigator, "server-list-focus-card");
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        save(&navigator, "server-list-focus-menu");
+    }
+
     // A fleet of 5,000 servers at 1440 x 900, scrolled to its middle.
     void serverListFleet()
     {
