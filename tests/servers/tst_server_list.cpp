@@ -3,9 +3,10 @@
 #include "features/deployments/catalog_screen.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/servers/confirm_and_remove_server.h"
-#include "features/servers/server_card.h"
 #include "features/servers/server_detail_screen.h"
 #include "features/servers/server_grid_layout.h"
+#include "features/servers/server_grid_view.h"
+#include "features/servers/server_list_model.h"
 #include "features/servers/server_list_screen.h"
 #include "features/servers/server_menu_button.h"
 #include "features/servers/usage_meter.h"
@@ -16,12 +17,18 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
+#include "widgets/plain_text.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_pill.h"
 #include "widgets/summary_stat.h"
 
 #include "test_main.h"
-#include <QScrollArea>
+#include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QToolTip>
 
 namespace tst_server_list {
 
@@ -39,12 +46,77 @@ FakeJson mixedFleet()
     });
 }
 
-ServerCard* cardNamed(ServerListScreen* screen, const QString& name)
+QModelIndex indexNamed(ServerListScreen* screen, const QString& name)
 {
-    for (ServerCard* card : screen->cards())
-        if (card->server().name == name)
-            return card;
-    return nullptr;
+    ServerListModel* model = screen->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->row(i).server.name == name)
+            return model->index(i);
+    return {};
+}
+
+ServerCardView viewNamed(ServerListScreen* screen, const QString& name)
+{
+    return indexNamed(screen, name).data(ServerListModel::ViewRole).value<ServerCardView>();
+}
+
+QList<UsageMeter> metersOf(const ServerCardView& view)
+{
+    return {UsageMeter("CPU", view.cpuPercent, view.stale()), UsageMeter("Memory", view.memPercent, view.stale()),
+        UsageMeter("Disk", view.diskPercent, view.stale())};
+}
+
+// A point on a card's part: for the card itself, one clear of its buttons.
+QPoint pointOn(ServerListScreen* screen, const QString& name, CardPart part)
+{
+    const QModelIndex index = indexNamed(screen, name);
+    screen->grid()->scrollTo(index);
+    const QRect rect = screen->grid()->partRect(index, part);
+    return part == CardPart::Card ? QPoint(rect.center().x(), rect.top() + rect.height() / 2) : rect.center();
+}
+
+void clickCard(ServerListScreen* screen, const QString& name, CardPart part)
+{
+    QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {}, pointOn(screen, name, part));
+}
+
+// Opens a card's menu with a click on its menu button.
+ServerMenuButton* openCardMenu(ServerListScreen* screen, const QString& name)
+{
+    clickCard(screen, name, CardPart::Menu);
+    if (!QTest::qWaitFor([&] { return screen->cardMenu() && screen->cardMenu()->menu()->isVisible(); }, 5000))
+        return nullptr;
+    return screen->cardMenu();
+}
+
+QStringList namesShown(const ServerListModel& model)
+{
+    QStringList names;
+    for (int i = 0; i < model.rowCount(); ++i)
+        names << model.row(i).server.name;
+    return names;
+}
+
+Server serverRecord(const QString& id, const QString& name = {})
+{
+    Server s;
+    s.id = id;
+    s.name = name.isEmpty() ? id : name;
+    s.os = "linux";
+    s.arch = "amd64";
+    s.status = "online";
+    return s;
+}
+
+// Servers whose card texts stay the same for a minute: online ones reported 2 min ago.
+FakeJson steadyFleet(int count, const QString& prefix = "srv", double cpu = 20)
+{
+    FakeJson fleet = FakeJson::array();
+    for (int i = 0; i < count; ++i) {
+        const std::string id = (prefix + QString::number(i)).toStdString();
+        fleet.push_back(server(id.c_str(), id.c_str(), "online", 120, "h.lan", resources(cpu, 30, 40)));
+    }
+    return fleet;
 }
 
 ConfirmDialog* shownConfirm(QWidget* owner)
@@ -102,40 +174,46 @@ private slots:
     {
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(true);
-        QTRY_COMPARE(screen->cards().size(), 4);
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        QVERIFY(screen->grid()->isVisible());
 
         // A server still waiting for its agent counts in neither online nor disconnected.
         const QList<std::pair<QString, QString>> expected{{"1", "online"}, {"2", "disconnected"}, {"4", "total"}};
         QCOMPARE(counters(screen), expected);
 
-        ServerCard* edge = cardNamed(screen, "edge");
-        QVERIFY(test::showsText(edge, "edge.lan  ·  linux/amd64"));
-        QVERIFY(test::showsText(edge, "Seen just now"));
-        QCOMPARE(edge->pill()->label(), QString("Online"));
-        QCOMPARE(edge->meters().size(), 3);
+        const ServerCardView edge = viewNamed(screen, "edge");
+        QCOMPARE(edge.host, QString("edge.lan  ·  linux/amd64"));
+        QCOMPARE(edge.seen, QString("Seen just now"));
+        QCOMPARE(edge.status, (StatusResult{"Online", StatusTone::Healthy}));
+        QVERIFY(edge.hasResources);
+        QCOMPARE(metersOf(edge)[1].valueText(), QString("40%"));
 
-        ServerCard* fresh = cardNamed(screen, "fresh");
-        QCOMPARE(fresh->pill()->label(), QString("Waiting for agent"));
-        QCOMPARE(fresh->pill()->tone(), StatusTone::Neutral);
-        QVERIFY(test::showsText(fresh, "Never reported"));
-        QVERIFY(test::showsText(fresh, "No resource data yet"));
+        const ServerCardView fresh = viewNamed(screen, "fresh");
+        QCOMPARE(fresh.status, (StatusResult{"Waiting for agent", StatusTone::Neutral}));
+        QCOMPARE(fresh.seen, QString("Never reported"));
+        QVERIFY(!fresh.hasResources);
 
-        ServerCard* gone = cardNamed(screen, "gone");
-        QVERIFY(test::showsText(gone, "linux/amd64"));
-        QCOMPARE(gone->pill()->tone(), StatusTone::Failed);
-        for (UsageMeter* meter : gone->meters())
-            QCOMPARE(meter->numberColor(), AppColors::muted());
-        QCOMPARE(cardNamed(screen, "quiet")->pill()->label(), QString("Disconnected"));
+        const ServerCardView gone = viewNamed(screen, "gone");
+        QCOMPARE(gone.host, QString("linux/amd64"));
+        QCOMPARE(gone.status.tone, StatusTone::Failed);
+        for (const UsageMeter& meter : metersOf(gone))
+            QCOMPARE(meter.numberColor(), AppColors::muted());
+        QCOMPARE(viewNamed(screen, "quiet").status.label, QString("Disconnected"));
 
         // The menu's item is choosable only for a disconnected server.
         for (const char* name : {"edge", "fresh"}) {
-            ServerMenuButton* menu = cardNamed(screen, name)->menuButton();
+            ServerMenuButton* menu = openCardMenu(screen, name);
+            QVERIFY(menu);
             QVERIFY(!menu->removeEnabled());
             QCOMPARE(menu->subtitle(), QString("Only disconnected servers can be removed"));
+            menu->menu()->close();
         }
         for (const char* name : {"gone", "quiet"}) {
-            QVERIFY(cardNamed(screen, name)->menuButton()->removeEnabled());
-            QVERIFY(cardNamed(screen, name)->menuButton()->subtitle().isEmpty());
+            ServerMenuButton* menu = openCardMenu(screen, name);
+            QVERIFY(menu);
+            QVERIFY(menu->removeEnabled());
+            QVERIFY(menu->subtitle().isEmpty());
+            menu->menu()->close();
         }
         QVERIFY(test::button(screen, "Add server"));
     }
@@ -144,10 +222,11 @@ private slots:
     {
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(false);
-        QTRY_COMPARE(screen->cards().size(), 4);
-        for (ServerCard* card : screen->cards()) {
-            QVERIFY(!card->menuButton());
-            QVERIFY(test::button(card, "Deploy"));
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        for (const char* name : {"edge", "fresh", "gone", "quiet"}) {
+            const QModelIndex index = indexNamed(screen, name);
+            QVERIFY(screen->grid()->partRect(index, CardPart::Menu).isEmpty());
+            QVERIFY(!screen->grid()->partRect(index, CardPart::Deploy).isEmpty());
         }
         QVERIFY(!test::button(screen, "Add server"));
     }
@@ -206,16 +285,21 @@ private slots:
     {
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(true, 1112);
-        QTRY_COMPARE(screen->cards().size(), 4);
-        auto* scroll = screen->findChild<QScrollArea*>();
-        QTRY_COMPARE(scroll->viewport()->width(), 1112);
-        QList<ServerCard*> cards = screen->cards();
-        QTRY_COMPARE(cards[0]->geometry(), QRect(16, 0, 352, cards[0]->height()));
-        QCOMPARE(cards[1]->x(), 380);
-        QCOMPARE(cards[2]->x(), 744);
-        QCOMPARE(cards[2]->width(), 352);
-        QCOMPARE(cards[3]->x(), 16);
-        QCOMPARE(cards[3]->y(), cards[0]->height() + 12);
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        ServerGridView* grid = screen->grid();
+        QTRY_COMPARE(grid->viewport()->width(), 1112);
+        const int height = ServerCardDelegate::cardHeight();
+        auto at = [&](int row) { return grid->visualRect(screen->model()->index(row)); };
+        QCOMPARE(at(0), QRect(16, 0, 352, height));
+        QCOMPARE(at(1).x(), 380);
+        QCOMPARE(at(2).x(), 744);
+        QCOMPARE(at(2).width(), 352);
+        QCOMPARE(at(3).x(), 16);
+        QCOMPARE(at(3).y(), height + 12);
+        // Clicks find the card under them, and nothing in the gaps.
+        QCOMPARE(grid->indexAt(at(2).center()).row(), 2);
+        QVERIFY(!grid->indexAt(QPoint(374, 20)).isValid());
+        QVERIFY(!grid->indexAt(QPoint(20, height + 6)).isValid());
     }
 
     void emptyAndFailedLoads()
@@ -235,14 +319,17 @@ private slots:
 
         fake->onJson("GET", "/api/servers", mixedFleet());
         test::button(screen, "Retry")->click();
-        QTRY_COMPARE(screen->cards().size(), 4);
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        QTRY_VERIFY(screen->grid()->isVisible());
         QCOMPARE(counters(screen).size(), 3);
 
         // A failed periodic reload replaces the cards with the error.
+        QTRY_VERIFY(!screen->loading());
         fake->on("GET", "/api/servers", HttpResponse::text(503, "maintenance"));
         screen->onRefreshTick();
         QTRY_VERIFY(test::showsText(screen, "Couldn't load servers"));
         QVERIFY(counters(screen).isEmpty());
+        QVERIFY(!screen->grid()->isVisible());
     }
 
     void refreshSkipsItsTickWhileCovered()
@@ -250,9 +337,12 @@ private slots:
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(true);
         QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 1);
+        // Ticks while nothing runs: a running load would skip them too.
+        QTRY_VERIFY(!screen->loading());
 
         screen->onRefreshTick();
         QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 2);
+        QTRY_VERIFY(!screen->loading());
 
         auto covered = navigator->push(new QWidget);
         screen->onRefreshTick();
@@ -260,6 +350,7 @@ private slots:
         QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 3);
         QCOMPARE(fake->countOf("GET", "/api/servers"), 3);
 
+        QTRY_VERIFY(!screen->loading());
         navigator->pop();
         screen->hide(); // a hidden module goes on refreshing
         screen->onRefreshTick();
@@ -270,9 +361,12 @@ private slots:
     {
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(true);
-        QTRY_COMPARE(screen->cards().size(), 4);
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
         auto removeGone = [&]() -> ConfirmDialog* {
-            cardNamed(screen, "gone")->menuButton()->removeAction()->trigger();
+            ServerMenuButton* menu = openCardMenu(screen, "gone");
+            if (!menu)
+                return nullptr;
+            menu->removeAction()->trigger();
             if (!QTest::qWaitFor([&] { return shownConfirm(screen) != nullptr; }, 5000))
                 return nullptr;
             return shownConfirm(screen);
@@ -317,7 +411,7 @@ private slots:
     {
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(true);
-        QTRY_COMPARE(screen->cards().size(), 4);
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
         // A client whose control plane is gone.
         auto* dead = new FakeControlPlane;
         const QString deadUrl = dead->baseUrl();
@@ -340,9 +434,8 @@ private slots:
         fake->onJson("GET", "/api/servers/{id}/metrics", FakeJson::array());
         fake->on("DELETE", "/api/servers/{id}", HttpResponse::empty(204));
         ServerListScreen* screen = open(true);
-        QTRY_COMPARE(screen->cards().size(), 4);
-        ServerCard* gone = cardNamed(screen, "gone");
-        QTest::mouseClick(gone, Qt::LeftButton, {}, QPoint(gone->width() / 2, gone->height() / 2 - 10));
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        clickCard(screen, "gone", CardPart::Card);
         QTRY_COMPARE(navigator->depth(), 1);
         auto* page = qobject_cast<ServerDetailScreen*>(navigator->top());
         QVERIFY(page);
@@ -362,14 +455,14 @@ private slots:
     {
         fake->onJson("GET", "/api/servers", mixedFleet());
         ServerListScreen* screen = open(false);
-        QTRY_COMPARE(screen->cards().size(), 4);
-        test::button(cardNamed(screen, "edge"), "Deploy")->click();
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        clickCard(screen, "edge", CardPart::Deploy);
         QTRY_COMPARE(navigator->depth(), 1);
         QVERIFY(test::showsText(navigator->top(), "Deploy to edge"));
         navigator->pop(); // left without deploying
         QCOMPARE(navigator->depth(), 0);
 
-        test::button(cardNamed(screen, "edge"), "Deploy")->click();
+        clickCard(screen, "edge", CardPart::Deploy);
         QTRY_COMPARE(navigator->depth(), 1);
         const int loads = fake->countOf("GET", "/api/servers");
         navigator->pop(QString("dep-42"));
@@ -378,6 +471,298 @@ private slots:
         QVERIFY(status);
         QCOMPARE(status->deploymentId(), QString("dep-42"));
         QCOMPARE(fake->countOf("GET", "/api/servers"), loads);
+    }
+
+    // Each answer is applied to the model as a difference; the model stays consistent throughout
+    // (QAbstractItemModelTester) and persistent indexes follow their rows.
+    void modelAppliesAnswersAsDifferences_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after"); // "b*" is server b with another name
+        QTest::addColumn<QString>("tracked");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<bool>("reordered");
+        const QStringList abcd{"a", "b", "c", "d"};
+        QTest::newRow("unchanged") << abcd << abcd << "c" << 0 << 0 << 0 << false;
+        QTest::newRow("one changed") << abcd << QStringList{"a", "b*", "c", "d"} << "c" << 0 << 0 << 1 << false;
+        QTest::newRow("runs removed") << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d"} << "d" << 0 << 3
+                                      << 0 << false;
+        QTest::newRow("inserted around") << QStringList{"b", "d"} << QStringList{"a", "b", "c", "d", "e"} << "d" << 3
+                                         << 0 << 0 << false;
+        QTest::newRow("reversed") << abcd << QStringList{"d", "c", "b", "a"} << "b" << 0 << 0 << 0 << true;
+        QTest::newRow("mixed") << abcd << QStringList{"e", "c*", "a", "f"} << "a" << 2 << 2 << 1 << true;
+        QTest::newRow("all replaced") << QStringList{"a", "b"} << QStringList{"c", "d"} << "a" << 2 << 2 << 0 << false;
+        QTest::newRow("from empty") << QStringList{} << QStringList{"a", "b", "c"} << "" << 3 << 0 << 0 << false;
+        QTest::newRow("to empty") << QStringList{"a", "b"} << QStringList{} << "b" << 0 << 2 << 0 << false;
+        QTest::newRow("repeated id") << QStringList{"a"} << QStringList{"a", "a"} << "a" << 1 << 0 << 0 << false;
+    }
+    void modelAppliesAnswersAsDifferences()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, tracked);
+        const QDateTime now = QDateTime::currentDateTime();
+        auto rows = [&](const QStringList& ids) {
+            QList<Server> servers;
+            for (const QString& id : ids)
+                servers.append(serverRecord(id.chopped(id.endsWith('*')), id.endsWith('*') ? id + " renamed" : id));
+            return serverRows(servers, now);
+        };
+        ServerListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.apply(rows(before));
+        const QPersistentModelIndex follow = model.index(int(before.indexOf(tracked)));
+
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reordered(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.apply(rows(after));
+
+        QStringList shown;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const QString name = model.row(i).server.name;
+            shown << (name.endsWith(" renamed") ? name.chopped(8) : name);
+        }
+        QCOMPARE(shown, after);
+        auto rowsIn = [](const QSignalSpy& spy) {
+            int n = 0;
+            for (const QList<QVariant>& args : spy)
+                n += args.at(2).toInt() - args.at(1).toInt() + 1;
+            return n;
+        };
+        QTEST(rowsIn(inserted), "inserted");
+        QTEST(rowsIn(removed), "removed");
+        int changedRows = 0;
+        for (const QList<QVariant>& args : changed)
+            changedRows += args.at(1).toModelIndex().row() - args.at(0).toModelIndex().row() + 1;
+        QTEST(changedRows, "changed");
+        QTEST(!reordered.isEmpty(), "reordered");
+        QCOMPARE(reset.size(), 0);
+        // The tracked row's persistent index follows it, or dies with it.
+        if (!tracked.isEmpty()) {
+            qsizetype at = after.indexOf(tracked);
+            if (at < 0)
+                at = after.indexOf(tracked + "*");
+            QCOMPARE(follow.row(), int(at));
+        }
+    }
+
+    // A refresh that brings the same fleet changes nothing on screen: no model signal, the current
+    // card, the focus and the scroll position stay. A changed answer moves the current card along.
+    void unchangedRefreshKeepsTheScreen()
+    {
+        const FakeJson fleet = steadyFleet(30);
+        fake->onJson("GET", "/api/servers", fleet);
+        ServerListScreen* screen = open(true);
+        navigator->resize(1112, 600);
+        QApplication::setActiveWindow(navigator);
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
+        QTRY_COMPARE(screen->model()->rowCount(), 30);
+        ServerGridView* grid = screen->grid();
+        grid->setFocus();
+        grid->setCurrentIndex(screen->model()->index(5));
+        QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 200);
+        grid->verticalScrollBar()->setValue(150);
+
+        QSignalSpy inserted(screen->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(screen->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reordered(screen->model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(screen->model(), &QAbstractItemModel::modelReset);
+        screen->refresh();
+        QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 2);
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(inserted.size() + removed.size() + changed.size() + reordered.size() + reset.size(), 0);
+        QCOMPARE(grid->currentIndex().row(), 5);
+        QCOMPARE(grid->verticalScrollBar()->value(), 150);
+        QVERIFY(grid->hasFocus());
+
+        // A new server in front and another one's usage changed.
+        FakeJson next = fleet;
+        next[7]["lastResources"]["cpuPercent"] = 93.0;
+        next.insert(next.begin(), server("new", "new", "online", 120, "n.lan", resources(1, 1, 1)));
+        fake->onJson("GET", "/api/servers", next);
+        screen->refresh();
+        QTRY_COMPARE(screen->model()->rowCount(), 31);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.constFirst().at(0).toModelIndex().row(), 8);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(grid->currentIndex().data(ServerListModel::KeyRole).toString(), QString("srv5"));
+        QCOMPARE(grid->verticalScrollBar()->value(), 150);
+        QCOMPARE(viewNamed(screen, "srv7").cpuPercent, 93.0);
+    }
+
+    // Replies slower than the 10 s tick: a tick starts no load while one runs, so the first answer
+    // still shows; Refresh replaces a running load and the older answer is dropped.
+    void slowRepliesStillArrive()
+    {
+        auto held = fake->defer("GET", "/api/servers");
+        ServerListScreen* screen = open(true);
+        QTRY_COMPARE(held->count(), 1);
+        screen->onRefreshTick();
+        screen->onRefreshTick();
+        held->release(HttpResponse::json(200, mixedFleet()));
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(fake->countOf("GET", "/api/servers"), 1);
+
+        QStringList insertedNames;
+        connect(
+            screen->model(), &QAbstractItemModel::rowsInserted, screen, [&](const QModelIndex&, int first, int last) {
+                for (int i = first; i <= last; ++i)
+                    insertedNames << screen->model()->row(i).server.name;
+            });
+        screen->refresh();
+        QTRY_COMPARE(held->count(), 1);
+        screen->refresh();
+        QTRY_COMPARE(held->count(), 2);
+        screen->onRefreshTick();
+        held->release(HttpResponse::json(200, steadyFleet(2, "older")));
+        held->release(HttpResponse::json(200, steadyFleet(3, "newer")));
+        QTRY_COMPARE(namesShown(*screen->model()), (QStringList{"newer0", "newer1", "newer2"}));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(insertedNames, (QStringList{"newer0", "newer1", "newer2"}));
+        QCOMPARE(fake->countOf("GET", "/api/servers"), 3);
+        // Once nothing runs, the tick loads again.
+        screen->onRefreshTick();
+        QTRY_COMPARE(held->count(), 1);
+    }
+
+    // Tooltips of control-plane text show it as typed, never as markup.
+    void tooltipsShowTextAsTyped_data()
+    {
+        QTest::addColumn<QPoint>("offset"); // from the card's top left
+        QTest::addColumn<QString>("text");
+        QTest::newRow("name") << QPoint(30, 31) << "<b>x</b><img src=\"y.png\">";
+        QTest::newRow("host line") << QPoint(30, 60) << "<i>h</i>  ·  linux/amd64";
+    }
+    void tooltipsShowTextAsTyped()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(QString, text);
+        fake->onJson("GET", "/api/servers",
+            FakeJson::array({server("s1", "<b>x</b><img src=\"y.png\">", "online", 5, "<i>h</i>")}));
+        ServerListScreen* screen = open(true);
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        QWidget* viewport = screen->grid()->viewport();
+        const QPoint at = screen->grid()->visualRect(screen->model()->index(0)).topLeft() + offset;
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), plainToolTip(text));
+        QVERIFY(QToolTip::text().contains("&lt;"));
+        QToolTip::hideText();
+    }
+
+    void longTextsAreCutBeforeLayout_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString a255(255, 'a');
+        QTest::newRow("short") << "edge"
+                               << "edge";
+        QTest::newRow("at the bound") << a255 + "b" << a255 + "b";
+        QTest::newRow("over it") << a255 + "bc" << a255 + "b…";
+        QTest::newRow("never half a pair") << a255 + "😀z" << a255 + "…";
+    }
+    void longTextsAreCutBeforeLayout()
+    {
+        QFETCH(QString, text);
+        QTEST(shortenedText(text), "shown");
+    }
+
+    void hugeNamesStayOffTheLayout()
+    {
+        const std::string huge(2'000'000, 'n');
+        fake->onJson("GET", "/api/servers",
+            FakeJson::array({server("s1", huge.c_str(), "offline", 5, huge.c_str(), resources(1, 2, 3)),
+                server("s2", "small", "online", 5)}));
+        ServerListScreen* screen = open(true);
+        QTRY_COMPARE(screen->model()->rowCount(), 2);
+        const ServerRow& row = screen->model()->row(0);
+        QCOMPARE(row.server.name.size(), qsizetype(huge.size())); // the record keeps it whole
+        QCOMPARE(row.view.name.size(), maxCardTextLength + 1);
+        QVERIFY(row.view.host.size() < 2 * maxCardTextLength);
+
+        // Pages and messages get the card's name.
+        clickCard(screen, QString::fromStdString(huge), CardPart::Card);
+        QTRY_COMPARE(navigator->depth(), 1);
+        QVERIFY(test::showsText(navigator->top(), row.view.name));
+    }
+
+    // Tab walks the cards and their buttons in reading order, with a visible focus ring; Enter or
+    // Space opens the focused card, Enter on Deploy opens the catalog.
+    void keyboardWalk()
+    {
+        fake->onJson("GET", "/api/servers", mixedFleet());
+        fake->onJson("GET", "/api/servers/{id}",
+            detail(server("s2", "fresh", "online", std::nullopt, "fresh.lan"), FakeJson::array()));
+        fake->onJson("GET", "/api/servers/{id}/metrics", FakeJson::array());
+        ServerListScreen* screen = open(true);
+        QApplication::setActiveWindow(navigator);
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
+        QTRY_COMPARE(screen->model()->rowCount(), 4);
+        ServerGridView* grid = screen->grid();
+
+        QToolButton* refresh = nullptr;
+        for (QToolButton* b : screen->findChildren<QToolButton*>())
+            if (b->toolTip() == "Refresh")
+                refresh = b;
+        QVERIFY(refresh);
+        refresh->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 5 && !grid->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(grid->hasFocus());
+
+        using Stop = std::pair<int, CardPart>;
+        auto where = [&] { return Stop{grid->currentIndex().row(), grid->focusPart()}; };
+        QCOMPARE(where(), Stop(0, CardPart::Card));
+        const QList<Stop> walk{{0, CardPart::Menu}, {0, CardPart::Deploy}, {1, CardPart::Card}, {1, CardPart::Menu}};
+        for (const Stop& stop : walk) {
+            QTest::keyClick(grid, Qt::Key_Tab);
+            QCOMPARE(where(), stop);
+        }
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        QCOMPARE(where(), Stop(0, CardPart::Deploy));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(where(), Stop(1, CardPart::Card));
+
+        // The ring: the focused card's border is drawn in the primary colour.
+        const QRect card = grid->visualRect(grid->currentIndex());
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QColor ring = shot.pixelColor(card.left() + 1, card.center().y());
+        const QColor primary = AppTheme::current().colors.primary;
+        QVERIFY2(
+            qAbs(ring.red() - primary.red()) + qAbs(ring.green() - primary.green()) + qAbs(ring.blue() - primary.blue())
+                < 60,
+            qPrintable(ring.name()));
+
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE(navigator->depth(), 1);
+        QVERIFY(qobject_cast<ServerDetailScreen*>(navigator->top()));
+        QVERIFY(test::showsText(navigator->top(), "fresh"));
+        navigator->pop();
+        QTRY_COMPARE(navigator->depth(), 0);
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Space);
+        QTRY_COMPARE(navigator->depth(), 1);
+        navigator->pop();
+
+        grid->setFocus();
+        grid->setCurrentIndex(screen->model()->index(0));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(where(), Stop(0, CardPart::Deploy));
+        QTest::keyClick(grid, Qt::Key_Enter);
+        QTRY_COMPARE(navigator->depth(), 1);
+        QVERIFY(test::showsText(navigator->top(), "Deploy to edge"));
     }
 };
 

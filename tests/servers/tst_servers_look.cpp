@@ -5,8 +5,9 @@
 // written and the test only checks that the pages fill in.
 #include "api/api_client.h"
 #include "fake_control_plane.h"
-#include "features/servers/server_card.h"
 #include "features/servers/server_detail_screen.h"
+#include "features/servers/server_grid_view.h"
+#include "features/servers/server_list_model.h"
 #include "features/servers/server_list_screen.h"
 #include "server_fixtures.h"
 #include "theme/app_theme.h"
@@ -14,6 +15,7 @@
 
 #include "test_main.h"
 #include <QDir>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace tst_servers_look {
@@ -85,7 +87,8 @@ private slots:
     void serverList_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("server-list-wide") << QSize(1280, 760);
+        QTest::newRow("server-list-1024x700") << QSize(1024, 700);
+        QTest::newRow("server-list-1440x900") << QSize(1440, 900);
         QTest::newRow("server-list-compact") << QSize(420, 900);
     }
     void serverList()
@@ -96,8 +99,53 @@ private slots:
         navigator.resize(size);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        QTRY_VERIFY(!screen->cards().isEmpty());
+        QTRY_VERIFY(screen->model()->rowCount() > 0);
         save(&navigator, QTest::currentDataTag());
+    }
+
+    // The focus rings that Tab draws: on the first card, then on its menu button.
+    void serverListFocus()
+    {
+        auto* screen = new ServerListScreen(client.get(), true);
+        PageNavigator navigator(screen);
+        navigator.resize(1024, 700);
+        navigator.show();
+        QApplication::setActiveWindow(&navigator);
+        QVERIFY(QTest::qWaitForWindowActive(&navigator));
+        QTRY_VERIFY(screen->model()->rowCount() > 1);
+        screen->grid()->setFocus(Qt::TabFocusReason);
+        save(&navigator, "server-list-focus-card");
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        QTest::keyClick(screen->grid(), Qt::Key_Tab);
+        save(&navigator, "server-list-focus-menu");
+    }
+
+    // A fleet of 5,000 servers at 1440 x 900, scrolled to its middle.
+    void serverListFleet()
+    {
+        if (!fake)
+            QSKIP("uses a scripted fleet");
+        FakeJson fleet = FakeJson::array();
+        for (int i = 0; i < 5000; ++i) {
+            const std::string id = "worker-" + std::to_string(i) + ".eu-west";
+            fleet.push_back(server(id.c_str(), id.c_str(), i % 50 == 7 ? "offline" : "online",
+                i % 100 == 3 ? std::nullopt : std::optional<qint64>(4), (id + ".internal").c_str(),
+                resources(i * 37 % 100, i * 53 % 100, i * 71 % 100)));
+        }
+        fake->onJson("GET", "/api/servers", fleet);
+        auto* screen = new ServerListScreen(client.get(), true);
+        PageNavigator navigator(screen);
+        navigator.resize(1440, 900);
+        navigator.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        QTRY_COMPARE(screen->model()->rowCount(), 5000);
+        QScrollBar* bar = screen->grid()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        save(&navigator, "server-list-5000");
+        scriptFleet();
     }
 
     void serverDetail()
@@ -107,12 +155,13 @@ private slots:
         navigator.resize(1200, 1150);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        QTRY_VERIFY(!root->cards().isEmpty());
+        QTRY_VERIFY(root->model()->rowCount() > 0);
         QString id = firstOnline, name = "edge-01";
-        for (ServerCard* card : root->cards()) {
-            if (id.isEmpty() && card->server().lastResources) {
-                id = card->server().id;
-                name = card->server().name;
+        for (int i = 0; i < root->model()->rowCount(); ++i) {
+            const Server& s = root->model()->row(i).server;
+            if (id.isEmpty() && s.lastResources) {
+                id = s.id;
+                name = s.name;
             }
         }
         auto* page = new ServerDetailScreen(client.get(), id, name, true);
@@ -144,8 +193,8 @@ private slots:
         navigator.resize(1200, 1150);
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
-        QTRY_VERIFY(!root->cards().isEmpty());
-        const QString id = firstOnline.isEmpty() ? root->cards().first()->server().id : firstOnline;
+        QTRY_VERIFY(root->model()->rowCount() > 0);
+        const QString id = firstOnline.isEmpty() ? root->model()->row(0).server.id : firstOnline;
         auto* page = new ServerDetailScreen(client.get(), id, "edge-01", true);
         auto pushed = navigator.push(page);
         QTRY_VERIFY(!page->containerRows().isEmpty());

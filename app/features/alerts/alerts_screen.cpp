@@ -66,7 +66,6 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     , client_(client)
     , isAdmin_(isAdmin)
 {
-    const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

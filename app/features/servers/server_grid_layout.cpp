@@ -1,74 +1,60 @@
 #include "features/servers/server_grid_layout.h"
 
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
-namespace server_grid_layout {
-namespace {
-
-constexpr int sidePadding = 16;
-constexpr int bottomPadding = 88;
-constexpr int gap = 12;
-
-} // namespace
-} // namespace server_grid_layout
-
-ServerGridLayout::ServerGridLayout(QWidget* parent)
-    : ItemListLayout(parent)
-{
-}
-
 int ServerGridLayout::columnsFor(int width)
 {
-    const int w = width - 2 * server_grid_layout::sidePadding;
+    const int w = width - 2 * sidePadding;
     return w >= 1080 ? 3 : w >= 680 ? 2 : 1;
 }
 
 double ServerGridLayout::cardWidthFor(int width)
 {
-    const int w = width - 2 * server_grid_layout::sidePadding;
+    const int w = width - 2 * sidePadding;
     const int columns = columnsFor(width);
-    return std::max(0.0, double(w - (columns - 1) * server_grid_layout::gap) / columns);
+    return std::max(0.0, double(w - (columns - 1) * gap) / columns);
 }
 
-QSize ServerGridLayout::minimumSize() const
+QRect ServerGridLayout::cardRect(int index, int width, int cardHeight)
 {
-    // The height follows the width (heightForWidth); a minimum height taken at the narrowest width would
-    // force a scroll bar on wide grids.
-    return {2 * server_grid_layout::sidePadding + 200, 0};
+    const int columns = columnsFor(width);
+    const double cardWidth = cardWidthFor(width);
+    const int column = index % columns, row = index / columns;
+    const double left = sidePadding + column * (cardWidth + gap);
+    const int x = int(std::lround(left));
+    const int right = int(std::lround(left + cardWidth));
+    return {x, row * (cardHeight + gap), right - x, cardHeight};
 }
 
-QSize ServerGridLayout::sizeHint() const
+int ServerGridLayout::contentHeight(int count, int width, int cardHeight)
 {
-    return {1112, heightForWidth(1112)};
+    const int columns = columnsFor(width);
+    const int rows = (count + columns - 1) / columns;
+    return (rows > 0 ? rows * (cardHeight + gap) - gap : 0) + bottomPadding;
 }
 
-int ServerGridLayout::arrange(const QRect& rect, bool apply) const
+int ServerGridLayout::cardAt(QPoint point, int count, int width, int cardHeight)
 {
-    using namespace server_grid_layout;
-    const int columns = columnsFor(rect.width());
-    const double cardWidth = cardWidthFor(rect.width());
-    int y = rect.y();
-    for (qsizetype start = 0; start < items_.size(); start += columns) {
-        int rowHeight = 0;
-        const qsizetype end = std::min(items_.size(), start + columns);
-        for (qsizetype i = start; i < end; ++i) {
-            QLayoutItem* item = items_[i];
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cardWidth)) : item->sizeHint().height();
-            rowHeight = std::max(rowHeight, h);
-        }
-        if (apply) {
-            for (qsizetype i = start; i < end; ++i) {
-                const double left = rect.x() + sidePadding + double(i - start) * (cardWidth + gap);
-                const int x = int(std::lround(left));
-                const int right = int(std::lround(left + cardWidth));
-                items_[i]->setGeometry(QRect(x, y, right - x, rowHeight));
-            }
-        }
-        y += rowHeight + gap;
-    }
-    if (!items_.isEmpty())
-        y -= gap;
-    return y - rect.y() + bottomPadding;
+    if (point.y() < 0 || cardHeight <= 0)
+        return -1;
+    const int columns = columnsFor(width);
+    const int row = point.y() / (cardHeight + gap);
+    const double cardWidth = cardWidthFor(width);
+    const int column = std::clamp(int((point.x() - sidePadding) / (cardWidth + gap)), 0, columns - 1);
+    const int index = row * columns + column;
+    if (index >= count || !cardRect(index, width, cardHeight).contains(point))
+        return -1;
+    return index;
+}
+
+std::pair<int, int> ServerGridLayout::cardsIn(int top, int bottom, int count, int width, int cardHeight)
+{
+    const int columns = columnsFor(width);
+    const int pitch = cardHeight + gap;
+    if (pitch <= 0 || count <= 0)
+        return {0, 0};
+    const int firstRow = std::max(0, top / pitch);
+    const int lastRow = std::max(0, (bottom - 1) / pitch);
+    return {std::min(count, firstRow * columns), std::min(count, (lastRow + 1) * columns)};
 }

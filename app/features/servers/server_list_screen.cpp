@@ -6,9 +6,11 @@
 #include "features/deployments/deployment_status_screen.h"
 #include "features/servers/add_server_dialog.h"
 #include "features/servers/confirm_and_remove_server.h"
-#include "features/servers/server_card.h"
 #include "features/servers/server_detail_screen.h"
-#include "features/servers/server_grid_layout.h"
+#include "features/servers/server_grid_view.h"
+#include "features/servers/server_list_load.h"
+#include "features/servers/server_list_model.h"
+#include "features/servers/server_menu_button.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -23,9 +25,8 @@
 #include "widgets/status_helpers.h"
 #include "widgets/summary_stat.h"
 
-#include <QFrame>
+#include <QMenu>
 #include <QPointer>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -37,7 +38,6 @@ ServerListScreen::ServerListScreen(ApiClient* client, bool isAdmin, QWidget* par
     , client_(client)
     , isAdmin_(isAdmin)
 {
-    const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -45,11 +45,8 @@ ServerListScreen::ServerListScreen(ApiClient* client, bool isAdmin, QWidget* par
     const PrimaryAction add(QStringLiteral("Add server"), AppIcons::Ref("add"), [this] { addServer(); });
     auto* appBar = new AppBar(this, QStringLiteral("Servers"));
     // The desktop stand-in for pulling the list down.
-    auto* refreshButton = new QToolButton(appBar);
-    refreshButton->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
-    refreshButton->setToolTip(QStringLiteral("Refresh"));
+    QToolButton* refreshButton = appBar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
     connect(refreshButton, &QToolButton::clicked, this, &ServerListScreen::refresh);
-    appBar->addTrailing(refreshButton);
     if (isAdmin_)
         appBar->addTrailing(add.appBarAction(appBar));
     layout->addWidget(appBar);
@@ -68,15 +65,12 @@ ServerListScreen::ServerListScreen(ApiClient* client, bool isAdmin, QWidget* par
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
     body_->addWidget(loading_);
-    scroll_ = new QScrollArea(body_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_ = new QWidget(scroll_);
+    model_ = new ServerListModel(this);
+    grid_ = new ServerGridView(new ServerCardDelegate(isAdmin_), body_);
     grid_->setObjectName(QStringLiteral("serverGrid"));
-    gridLayout_ = new ServerGridLayout(grid_);
-    scroll_->setWidget(grid_);
-    body_->addWidget(scroll_);
+    grid_->setModel(model_);
+    connect(grid_, &ServerGridView::cardActivated, this, &ServerListScreen::activate);
+    body_->addWidget(grid_);
     layout->addWidget(body_, 1);
 
     if (isAdmin_)
@@ -89,9 +83,9 @@ ServerListScreen::ServerListScreen(ApiClient* client, bool isAdmin, QWidget* par
     refresh();
 }
 
-QList<ServerCard*> ServerListScreen::cards() const
+ServerMenuButton* ServerListScreen::cardMenu() const
 {
-    return grid_->findChildren<ServerCard*>(Qt::FindDirectChildrenOnly);
+    return cardMenu_;
 }
 
 void ServerListScreen::onRefreshTick()
@@ -99,6 +93,9 @@ void ServerListScreen::onRefreshTick()
     // A page pushed over this one (the detail, the catalog) pauses the refresh; being a hidden module does not.
     const PageNavigator* navigator = PageNavigator::of(this);
     if (navigator && navigator->currentWidget() != this && !navigator->currentWidget()->isAncestorOf(this))
+        return;
+    // A slow control plane: the running load goes on, a tick does not replace it.
+    if (slot_.busy())
         return;
     refresh();
 }
@@ -114,18 +111,19 @@ QCoro::Task<void> ServerListScreen::load()
     const LoadSlot::Ticket ticket = slot_.start();
     showResult();
     try {
-        QList<Server> servers = co_await client_->listServers();
+        QList<ServerRow> rows = co_await loadServerRows(client_);
         if (!guard)
             co_return;
         if (slot_.finish(ticket)) {
-            servers_ = std::move(servers);
+            model_->apply(std::move(rows));
+            hasList_ = true;
             error_ = nullptr;
         }
     } catch (...) {
         if (!guard)
             co_return;
         if (slot_.finish(ticket)) {
-            servers_.reset();
+            hasList_ = false;
             error_ = std::current_exception();
         }
     }
@@ -134,36 +132,43 @@ QCoro::Task<void> ServerListScreen::load()
 
 void ServerListScreen::showResult()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    QList<QWidget*> stats;
-    if (servers_ && !servers_->isEmpty()) {
-        int online = 0, disconnected = 0;
-        for (const Server& s : *servers_) {
-            const StatusTone tone = serverStatus(s, now).tone;
-            online += tone == StatusTone::Healthy;
-            disconnected += tone == StatusTone::Failed;
+    // The counters of the last answer, whose card views were worked out at its arrival.
+    std::array<int, 3> counters{-1, -1, -1};
+    if (hasList_ && model_->rowCount() > 0) {
+        counters = {0, 0, model_->rowCount()};
+        for (int i = 0; i < model_->rowCount(); ++i) {
+            const StatusTone tone = model_->row(i).view.status.tone;
+            counters[0] += tone == StatusTone::Healthy;
+            counters[1] += tone == StatusTone::Failed;
         }
-        stats = {new SummaryStat(QString::number(online), QStringLiteral("online"),
-                     online > 0 ? std::optional(toneColor(StatusTone::Healthy)) : std::nullopt),
-            new SummaryStat(QString::number(disconnected), QStringLiteral("disconnected"),
-                disconnected > 0 ? std::optional(toneColor(StatusTone::Failed)) : std::nullopt),
-            new SummaryStat(QString::number(servers_->size()), QStringLiteral("total"))};
     }
-    intro_->setStats(stats);
+    if (counters != counters_) {
+        counters_ = counters;
+        QList<QWidget*> stats;
+        if (counters[2] >= 0) {
+            const int online = counters[0], disconnected = counters[1];
+            stats = {new SummaryStat(QString::number(online), QStringLiteral("online"),
+                         online > 0 ? std::optional(toneColor(StatusTone::Healthy)) : std::nullopt),
+                new SummaryStat(QString::number(disconnected), QStringLiteral("disconnected"),
+                    disconnected > 0 ? std::optional(toneColor(StatusTone::Failed)) : std::nullopt),
+                new SummaryStat(QString::number(counters[2]), QStringLiteral("total"))};
+        }
+        intro_->setStats(stats);
+    }
 
     if (message_) {
         body_->removeWidget(message_);
         message_->deleteLater();
         message_ = nullptr;
     }
-    if (!servers_ && slot_.busy()) {
+    if (!hasList_ && slot_.busy()) {
         body_->setCurrentWidget(loading_);
         return;
     }
     if (error_) {
         message_ = StateMessage::error(
             error_, [this] { refresh(); }, QStringLiteral("servers"), body_);
-    } else if (servers_->isEmpty()) {
+    } else if (model_->rowCount() == 0) {
         message_ = new StateMessage(
             AppIcons::Ref("dns"), QStringLiteral("No servers yet"),
             QStringLiteral("Add a server to install the agent on it. It shows up here as soon as the agent connects, "
@@ -175,19 +180,46 @@ void ServerListScreen::showResult()
         body_->setCurrentWidget(message_);
         return;
     }
+    body_->setCurrentWidget(grid_);
+}
 
-    // Rebuild the cards only when a load has finished (a running reload keeps the old ones).
-    if (!slot_.busy() || cards().isEmpty()) {
-        for (ServerCard* card : cards())
-            delete card;
-        for (const Server& s : *servers_) {
-            ServerCard::Actions actions{[this, s] { openDetail(s); }, [this, s] { deploy(s); }, {}};
-            if (isAdmin_)
-                actions.remove = [this, s] { remove(s); };
-            gridLayout_->addWidget(new ServerCard(s, std::move(actions), now, grid_));
-        }
+void ServerListScreen::activate(const QModelIndex& index, CardPart part)
+{
+    if (!index.isValid())
+        return;
+    const ServerRow& row = model_->row(index.row());
+    // Pages and messages lay out the name the card shows, never megabytes of it.
+    Server server = row.server;
+    server.name = row.view.name;
+    switch (part) {
+    case CardPart::Card:
+        runDetached(openDetail(std::move(server)));
+        break;
+    case CardPart::Deploy:
+        runDetached(deploy(std::move(server)));
+        break;
+    case CardPart::Menu:
+        openMenu(index);
+        break;
+    case CardPart::None:
+        break;
     }
-    body_->setCurrentWidget(scroll_);
+}
+
+void ServerListScreen::openMenu(const QModelIndex& index)
+{
+    if (!isAdmin_)
+        return;
+    const ServerRow& row = model_->row(index.row());
+    Server server = row.server;
+    server.name = row.view.name;
+    delete cardMenu_;
+    // The card's menu button is painted; its menu is the one ServerMenuButton builds.
+    cardMenu_ = new ServerMenuButton(
+        row.view.removable(), [this, server] { runDetached(remove(server)); }, true, this);
+    cardMenu_->hide();
+    const QRect anchor = grid_->partRect(index, CardPart::Menu);
+    cardMenu_->menu()->popup(grid_->viewport()->mapToGlobal(anchor.bottomLeft()));
 }
 
 QCoro::Task<void> ServerListScreen::openDetail(Server server)

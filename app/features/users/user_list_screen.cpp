@@ -30,7 +30,6 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
     , client_(client)
     , currentUserId_(std::move(currentUserId))
 {
-    const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
