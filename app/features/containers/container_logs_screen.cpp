@@ -29,7 +29,7 @@
 #include <QVBoxLayout>
 #include <QWebSocket>
 
-namespace {
+namespace container_logs_screen {
 
 QColor idleColor()
 {
@@ -67,7 +67,8 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     return label;
 }
 
-} // namespace
+} // namespace container_logs_screen
+
 
 ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QString containerId,
     QString displayName, std::optional<QString> deploymentId, QWidget* parent)
@@ -87,31 +88,31 @@ ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QS
     toolbar->setSpacing(4);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("logSearch"));
-    search_->addAction(AppIcons::icon(AppIcons::Ref("search"), idleColor()), QLineEdit::LeadingPosition);
+    search_->addAction(AppIcons::icon(AppIcons::Ref("search"), container_logs_screen::idleColor()), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { pane_->setSearch(text, regex_); });
     toolbar->addWidget(search_, 1);
 
-    regexButton_ = toolButton(this, "logRegex", "code", QString());
+    regexButton_ = container_logs_screen::toolButton(this, "logRegex", "code", QString());
     connect(regexButton_, &QToolButton::clicked, this, [this] {
         regex_ = !regex_;
         pane_->setSearch(search_->text(), regex_);
         rebuild();
     });
     toolbar->addWidget(regexButton_);
-    rangeButton_ = toolButton(this, "logRange", "date_range", QString());
+    rangeButton_ = container_logs_screen::toolButton(this, "logRange", "date_range", QString());
     connect(rangeButton_, &QToolButton::clicked, this, [this] { runDetached(pickRange()); });
     toolbar->addWidget(rangeButton_);
-    clearRangeButton_ = toolButton(this, "logClearRange", "close", QStringLiteral("Clear range"));
+    clearRangeButton_ = container_logs_screen::toolButton(this, "logClearRange", "close", QStringLiteral("Clear range"));
     connect(clearRangeButton_, &QToolButton::clicked, this, &ContainerLogsScreen::clearRange);
     toolbar->addWidget(clearRangeButton_);
-    combineButton_ = toolButton(this, "logCombine", "merge", QStringLiteral("Combine logs from related containers"));
+    combineButton_ = container_logs_screen::toolButton(this, "logCombine", "merge", QStringLiteral("Combine logs from related containers"));
     connect(combineButton_, &QToolButton::clicked, this, [this] { runDetached(pickCombine()); });
     toolbar->addWidget(combineButton_);
-    downloadButton_ = toolButton(this, "logDownload", "download", QStringLiteral("Download logs"));
+    downloadButton_ = container_logs_screen::toolButton(this, "logDownload", "download", QStringLiteral("Download logs"));
     connect(downloadButton_, &QToolButton::clicked, this, [this] { runDetached(download()); });
     toolbar->addWidget(downloadButton_);
-    aiButton_ = toolButton(this, "logAnalyze", "auto_awesome", QStringLiteral("AI-assisted summary & root cause"));
+    aiButton_ = container_logs_screen::toolButton(this, "logAnalyze", "auto_awesome", QStringLiteral("AI-assisted summary & root cause"));
     connect(aiButton_, &QToolButton::clicked, this, [this] { runDetached(analyze()); });
     toolbar->addWidget(aiButton_);
     aiSpinner_ = new ProgressSpinner(20, this);
@@ -205,12 +206,12 @@ void ContainerLogsScreen::rebuild()
     search_->setPlaceholderText(regex_ ? QStringLiteral("Search (regex)") : QStringLiteral("Search logs"));
     regexButton_->setToolTip(regex_ ? QStringLiteral("Regex search on") : QStringLiteral("Plain text search"));
     regexButton_->setAccessibleName(regexButton_->toolTip());
-    setTint(regexButton_, "code", regex_);
+    container_logs_screen::setTint(regexButton_, "code", regex_);
     rangeButton_->setToolTip(rangeStart_ ? QStringLiteral("Date/time range set") : QStringLiteral("Set date/time range"));
     rangeButton_->setAccessibleName(rangeButton_->toolTip());
-    setTint(rangeButton_, "date_range", rangeStart_.has_value());
+    container_logs_screen::setTint(rangeButton_, "date_range", rangeStart_.has_value());
     clearRangeButton_->setVisible(rangeStart_.has_value());
-    setTint(combineButton_, "merge", !combined_.isEmpty());
+    container_logs_screen::setTint(combineButton_, "merge", !combined_.isEmpty());
     aiButton_->setVisible(ai_.value_or(false) && !analysing_);
     aiButton_->setEnabled(!analysing_);
     aiSpinner_->setVisible(ai_.value_or(false) && analysing_);
@@ -240,13 +241,13 @@ void ContainerLogsScreen::rebuildAnalysis()
     heading->addWidget(icon);
     heading->addWidget(AppText::label(QStringLiteral("AI summary"), AppText::titleSmall(), panel), 1);
     column->addLayout(heading);
-    column->addWidget(plainLabel(analysis_->summary, AppText::bodyMedium(), panel));
+    column->addWidget(container_logs_screen::plainLabel(analysis_->summary, AppText::bodyMedium(), panel));
     const auto section = [&](const QString& title, const QString& text) {
         if (text.isEmpty())
             return;
         column->addSpacing(4);
         column->addWidget(AppText::label(title, AppText::labelLarge().withColor(colors.onSurfaceVariant), panel));
-        column->addWidget(plainLabel(text, AppText::bodyMedium(), panel));
+        column->addWidget(container_logs_screen::plainLabel(text, AppText::bodyMedium(), panel));
     };
     section(QStringLiteral("Likely root cause"), analysis_->rootCause);
     section(QStringLiteral("Recommendation"), analysis_->recommendation);

@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
-class QWebSocket;
+#include <QWebSocket>
 
 // The "Logs" tab of a container: the container's log followed live (the most recent 5,000 lines),
 // filtered by plain text or a regular expression, coloured by a severity guess, limited to a time

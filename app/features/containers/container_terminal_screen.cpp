@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace container_terminal_screen {
 
 // One frame: output arriving faster than this is drawn together.
 constexpr int frameMs = 16;
@@ -40,7 +40,8 @@ QString exitCodeText(const Json& done)
     return QString::fromStdString(it->dump());
 }
 
-} // namespace
+} // namespace container_terminal_screen
+
 
 ContainerTerminalScreen::ContainerTerminalScreen(
     ApiClient* client, QString serverId, QString containerId, QString displayName, bool hostShell, QWidget* parent)
@@ -113,7 +114,7 @@ ContainerTerminalScreen::ContainerTerminalScreen(
 
     frame_ = new QTimer(this);
     frame_->setSingleShot(true);
-    frame_->setInterval(frameMs);
+    frame_->setInterval(container_terminal_screen::frameMs);
     connect(frame_, &QTimer::timeout, this, &ContainerTerminalScreen::refresh);
 
     setFocusProxy(input_);
@@ -194,7 +195,7 @@ void ContainerTerminalScreen::onText(QWebSocket* socket, const QString& message)
             if (error != parsed.end() && error->is_string() && !error->get<std::string>().empty())
                 status_ = QStringLiteral("Session ended: ") + QString::fromStdString(error->get<std::string>());
             else
-                status_ = QStringLiteral("Session ended (exit code ") + exitCodeText(parsed) + QStringLiteral(")");
+                status_ = QStringLiteral("Session ended (exit code ") + container_terminal_screen::exitCodeText(parsed) + QStringLiteral(")");
             rebuild();
             scheduleRefresh(false);
             return;
@@ -272,7 +273,7 @@ QSize ContainerTerminalScreen::terminalSize(const QSizeF& area, const QFont& fon
     const qreal cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
     const qreal lineHeight = metrics.height();
     const qreal pad = 2 * TerminalOutputView::padding;
-    const auto fit = [](qreal length, qreal cell, int least) {
+    const auto fit = [pad](qreal length, qreal cell, int least) {
         const qreal n = std::floor((length - pad) / cell);
         return int(std::clamp<qreal>(std::isfinite(n) ? n : least, least, 65535));
     };

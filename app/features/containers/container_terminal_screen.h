@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
-class QWebSocket;
+#include <QWebSocket>
 class TerminalOutputBuffer;
 class TerminalOutputView;
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
+namespace date_time_pickers {
 
 // The dialog's frame: a heading, then the picker, then "Cancel" and "OK".
 QDialog* pickerDialog(QWidget* parent, const char* name, const QString& heading, QWidget** slot)
@@ -45,13 +45,14 @@ QDialog* pickerDialog(QWidget* parent, const char* name, const QString& heading,
     return dialog;
 }
 
-} // namespace
+} // namespace date_time_pickers
+
 
 QCoro::Task<std::optional<QDate>> pickDate(
     QWidget* parent, QString helpText, QDate first, QDate last, QDate initial)
 {
     QWidget* slot = nullptr;
-    QPointer<QDialog> dialog = pickerDialog(parent, "datePicker", helpText, &slot);
+    QPointer<QDialog> dialog = date_time_pickers::pickerDialog(parent, "datePicker", helpText, &slot);
     auto* layout = new QVBoxLayout(slot);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* calendar = new QCalendarWidget(slot);
@@ -74,7 +75,7 @@ QCoro::Task<std::optional<QDate>> pickDate(
 QCoro::Task<std::optional<QTime>> pickTime(QWidget* parent, QTime initial)
 {
     QWidget* slot = nullptr;
-    QPointer<QDialog> dialog = pickerDialog(parent, "timePicker", QStringLiteral("Select time"), &slot);
+    QPointer<QDialog> dialog = date_time_pickers::pickerDialog(parent, "timePicker", QStringLiteral("Select time"), &slot);
     auto* layout = new QVBoxLayout(slot);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* edit = new QTimeEdit(QTime(initial.hour(), initial.minute()), slot);

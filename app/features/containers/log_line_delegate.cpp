@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <cmath>
 
-namespace {
+namespace log_line_delegate {
 
 constexpr int sidePadding = 8;
 
@@ -22,7 +22,8 @@ QColor prefixColor()
     return QColor::fromRgba(0xFF607D8B);
 }
 
-} // namespace
+} // namespace log_line_delegate
+
 
 LogLineDelegate::LogLineDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
@@ -53,8 +54,8 @@ void LogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->fillRect(r, selection_);
     painter->setFont(font_);
     const QFontMetricsF metrics(font_);
-    qreal x = r.left() + sidePadding;
-    const qreal right = r.right() - sidePadding;
+    qreal x = r.left() + log_line_delegate::sidePadding;
+    const qreal right = r.right() - log_line_delegate::sidePadding;
     const auto draw = [&](const QString& text, const QColor& color) {
         painter->setPen(color);
         const qreal width = metrics.horizontalAdvance(text);
@@ -64,9 +65,9 @@ void LogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     };
     const QString time = index.data(LogLineModel::TimeRole).toString();
     if (!time.isEmpty())
-        draw(time + QLatin1Char(' '), timeColor());
+        draw(time + QLatin1Char(' '), log_line_delegate::timeColor());
     if (showPrefix_)
-        draw(index.data(LogLineModel::ContainerRole).toString().left(8) + QLatin1Char(' '), prefixColor());
+        draw(index.data(LogLineModel::ContainerRole).toString().left(8) + QLatin1Char(' '), log_line_delegate::prefixColor());
     const auto severity = LogSeverity(index.data(LogLineModel::SeverityRole).toInt());
     const QString message = index.data(LogLineModel::MessageRole).toString();
     const QString shown = metrics.elidedText(message, Qt::ElideRight, std::max<qreal>(0, right - x));

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-namespace {
+namespace log_line_model {
 
 QString timeText(const LogLine& line)
 {
@@ -11,7 +11,8 @@ QString timeText(const LogLine& line)
     return line.timestamp->toLocalTime().toString(QStringLiteral("HH:mm:ss"));
 }
 
-} // namespace
+} // namespace log_line_model
+
 
 LogSeverity logSeverity(const QString& lowerMessage)
 {
@@ -59,7 +60,7 @@ void LogLineModel::append(QList<LogLine> lines)
     beginInsertRows({}, first, first + int(lines.size()) - 1);
     for (LogLine& line : lines) {
         Entry e;
-        e.time = timeText(line);
+        e.time = log_line_model::timeText(line);
         e.lower = line.message.toLower();
         e.severity = logSeverity(e.lower);
         e.line = std::move(line);

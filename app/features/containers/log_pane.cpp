@@ -14,7 +14,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-namespace {
+namespace log_pane {
 
 constexpr int frameMs = 16;
 constexpr int glideMs = 150;
@@ -24,7 +24,8 @@ bool isDarkTheme()
     return AppTheme::current().colors.surface.lightness() < 128;
 }
 
-} // namespace
+} // namespace log_pane
+
 
 LogPane::LogPane(QWidget* parent)
     : QWidget(parent)
@@ -39,8 +40,8 @@ LogPane::LogPane(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
-    const QColor ground = isDarkTheme() ? QColor(Qt::black) : QColor::fromRgba(0xFFF5F5F5);
-    delegate_->setTextColor(isDarkTheme() ? QColor::fromRgba(0xFFE3E6EA) : QColor::fromRgba(0xFF1F2328));
+    const QColor ground = log_pane::isDarkTheme() ? QColor(Qt::black) : QColor::fromRgba(0xFFF5F5F5);
+    delegate_->setTextColor(log_pane::isDarkTheme() ? QColor::fromRgba(0xFFE3E6EA) : QColor::fromRgba(0xFF1F2328));
     view_->setObjectName(QStringLiteral("logLines"));
     view_->setModel(filter_);
     view_->setItemDelegate(delegate_);
@@ -59,11 +60,11 @@ LogPane::LogPane(QWidget* parent)
     view_->addAction(copy);
 
     frame_->setSingleShot(true);
-    frame_->setInterval(frameMs);
+    frame_->setInterval(log_pane::frameMs);
     connect(frame_, &QTimer::timeout, this, &LogPane::flush);
 
     // The glide follows the end while it moves: each step aims at the current maximum.
-    glide_->setDuration(glideMs);
+    glide_->setDuration(log_pane::glideMs);
     glide_->setEasingCurve(QEasingCurve::OutCubic);
     glide_->setStartValue(0.0);
     glide_->setEndValue(1.0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+namespace terminal_output_buffer {
 
 constexpr char32_t replacement = 0xFFFD;
 constexpr qsizetype maxParams = 128;
@@ -52,7 +52,8 @@ bool isWhiteSpace(char32_t c)
     return QChar::isSpace(c);
 }
 
-} // namespace
+} // namespace terminal_output_buffer
+
 
 QString Utf8StreamDecoder::decode(const QByteArray& bytes)
 {
@@ -88,14 +89,14 @@ QString Utf8StreamDecoder::decode(const QByteArray& bytes)
                 needed_ = 3;
                 codePoint_ = byte & 0x07;
             } else {
-                out.append(QChar(char16_t(replacement)));
+                out.append(QChar(char16_t(terminal_output_buffer::replacement)));
             }
             continue;
         }
         if (byte < lower_ || byte > upper_) {
             // The sequence so far is one maximal ill-formed part; the byte starts afresh.
             reset();
-            out.append(QChar(char16_t(replacement)));
+            out.append(QChar(char16_t(terminal_output_buffer::replacement)));
             --i;
             continue;
         }
@@ -103,7 +104,7 @@ QString Utf8StreamDecoder::decode(const QByteArray& bytes)
         upper_ = 0xBF;
         codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
         if (++seen_ == needed_) {
-            appendCodePoint(out, codePoint_);
+            terminal_output_buffer::appendCodePoint(out, codePoint_);
             reset();
         }
     }
@@ -119,7 +120,7 @@ QString Utf8StreamDecoder::flush()
     seen_ = 0;
     lower_ = 0x80;
     upper_ = 0xBF;
-    return QString(QChar(char16_t(replacement)));
+    return QString(QChar(char16_t(terminal_output_buffer::replacement)));
 }
 
 TerminalOutputBuffer::TerminalOutputBuffer()
@@ -152,8 +153,8 @@ void TerminalOutputBuffer::write(const QString& text)
             continue;
         case State::Csi:
             if (c < 0x40 || c > 0x7E) {
-                if (params_.size() < maxParams)
-                    appendCodePoint(params_, c);
+                if (params_.size() < terminal_output_buffer::maxParams)
+                    terminal_output_buffer::appendCodePoint(params_, c);
             } else {
                 control(c);
                 state_ = State::Text;
@@ -237,12 +238,12 @@ void TerminalOutputBuffer::put(char32_t c)
 
 void TerminalOutputBuffer::control(char32_t final)
 {
-    const qint64 n = firstParameter(params_);
-    const qsizetype count = qsizetype(std::clamp<qint64>(n, 1, maxColumn));
+    const qint64 n = terminal_output_buffer::firstParameter(params_);
+    const qsizetype count = qsizetype(std::clamp<qint64>(n, 1, terminal_output_buffer::maxColumn));
     std::u32string& line = current();
     switch (final) {
     case U'C':
-        column_ = std::min(column_ + count, maxColumn);
+        column_ = std::min(column_ + count, terminal_output_buffer::maxColumn);
         break;
     case U'D':
         column_ = std::max<qsizetype>(column_ - count, 0);
@@ -271,12 +272,12 @@ QString TerminalOutputBuffer::lineText(int index) const
 {
     const std::u32string& line = lines_[std::size_t(index)];
     std::size_t end = line.size();
-    while (end > 0 && isWhiteSpace(line[end - 1]))
+    while (end > 0 && terminal_output_buffer::isWhiteSpace(line[end - 1]))
         --end;
     QString out;
     out.reserve(qsizetype(end));
     for (std::size_t i = 0; i < end; ++i)
-        appendCodePoint(out, line[i]);
+        terminal_output_buffer::appendCodePoint(out, line[i]);
     return out;
 }
 
