@@ -176,8 +176,12 @@ void ContainerTerminalScreen::connectStream()
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { onClosed(socket); });
     socket->open(address_);
     // The size of an area laid out already goes out as soon as this connection can take it.
-    if (output_->isVisible())
-        QTimer::singleShot(0, this, &ContainerTerminalScreen::resizeTerminal);
+    if (output_->isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            // The first layout of a connection sends its size, also when nothing resizes.
+            resizeTerminal();
+        });
+    }
 }
 
 void ContainerTerminalScreen::onText(QWebSocket* socket, const QString& message)
@@ -289,8 +293,9 @@ void ContainerTerminalScreen::resizeTerminal()
     if (lastSize_ == size)
         return;
     lastSize_ = size;
-    QTimer::singleShot(0, this, [this, size] {
-        if (ended_ || !socket_)
+    // Sent after this frame, and only on the connection it was computed for.
+    QTimer::singleShot(0, this, [this, size, socket = socket_.data()] {
+        if (ended_ || !socket_ || socket_ != socket)
             return;
         send(QStringLiteral("resize:%1x%2").arg(size.width()).arg(size.height()).toUtf8(), false);
     });
