@@ -272,15 +272,23 @@ QCoro::Task<void> ContainerLogsScreen::loadAiStatus()
 
 QCoro::Task<void> ContainerLogsScreen::pickRange()
 {
+    // Arguments of each awaited call are made first: temporaries inside a co_await expression are
+    // not safe with every compiler.
     QPointer<ContainerLogsScreen> guard(this);
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<QDateTime> start = rangeStart_ ? std::optional(rangeStart_->toLocalTime()) : std::nullopt;
     const std::optional<QDateTime> end = rangeEnd_ ? std::optional(rangeEnd_->toLocalTime()) : std::nullopt;
-    const std::optional<QDate> startDate = co_await pickDate(this, QStringLiteral("Show logs since"),
-        now.date().addDays(-90), now.date(), start ? start->date() : now.addSecs(-3600).date());
+    const QDate firstDay = now.date().addDays(-90);
+    const QDate today = now.date();
+    const QDate startInitial = start ? start->date() : now.addSecs(-3600).date();
+    const QTime startTimeInitial = start ? start->time() : now.time();
+    const QString sinceHelp = QStringLiteral("Show logs since");
+    auto startDateTask = pickDate(this, sinceHelp, firstDay, today, startInitial);
+    const std::optional<QDate> startDate = co_await std::move(startDateTask);
     if (!guard || !startDate)
         co_return;
-    const std::optional<QTime> startTime = co_await pickTime(this, start ? start->time() : now.time());
+    auto startTimeTask = pickTime(this, startTimeInitial);
+    const std::optional<QTime> startTime = co_await std::move(startTimeTask);
     if (!guard)
         co_return;
     const QDateTime newStart(*startDate, startTime.value_or(QTime(0, 0)));
@@ -290,19 +298,27 @@ QCoro::Task<void> ContainerLogsScreen::pickRange()
         QStringLiteral("Set end time"), false, this);
     question->setCancelLabel(QStringLiteral("No end time"));
     QPointer<ConfirmDialog> asked(question);
-    const int answer = co_await showDialog(question);
+    auto questionTask = showDialog(question);
+    const int answer = co_await std::move(questionTask);
     if (!guard)
         co_return;
-    delete asked.data();
+    // Its button's click is still on the stack.
+    if (asked)
+        asked->deleteLater();
 
     std::optional<QDateTime> newEnd;
     if (answer == QDialog::Accepted) {
-        const std::optional<QDate> endDate = co_await pickDate(
-            this, QStringLiteral("Show logs until"), newStart.date(), now.date(), end ? end->date() : now.date());
+        const QDate endInitial = end ? end->date() : today;
+        const QTime endTimeInitial = end ? end->time() : now.time();
+        const QString untilHelp = QStringLiteral("Show logs until");
+        const QDate endFirst = newStart.date();
+        auto endDateTask = pickDate(this, untilHelp, endFirst, today, endInitial);
+        const std::optional<QDate> endDate = co_await std::move(endDateTask);
         if (!guard)
             co_return;
         if (endDate) {
-            const std::optional<QTime> endTime = co_await pickTime(this, end ? end->time() : now.time());
+            auto endTimeTask = pickTime(this, endTimeInitial);
+            const std::optional<QTime> endTime = co_await std::move(endTimeTask);
             if (!guard)
                 co_return;
             newEnd = QDateTime(*endDate, endTime.value_or(QTime(23, 59)));
@@ -327,7 +343,9 @@ QCoro::Task<void> ContainerLogsScreen::pickCombine()
     QPointer<ContainerLogsScreen> guard(this);
     QList<std::pair<QString, QString>> candidates; // id and label
     try {
-        const QList<FleetContainer> fleet = co_await client_->listContainers({.serverId = serverId_});
+        ContainerListFilter filter;
+        filter.serverId = serverId_;
+        const QList<FleetContainer> fleet = co_await client_->listContainers(std::move(filter));
         if (deploymentId_) {
             for (const FleetContainer& c : fleet) {
                 if (c.container.containerId != containerId_ && c.container.deploymentId == deploymentId_)
@@ -356,8 +374,10 @@ QCoro::Task<void> ContainerLogsScreen::pickCombine()
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     auto working = std::make_shared<QStringList>(combined_);
-    for (const auto& [id, label] : candidates) {
-        auto* box = new QCheckBox(label, list);
+    // No structured bindings here: lambdas in a coroutine must not capture them.
+    for (const auto& candidate : candidates) {
+        const QString id = candidate.first;
+        auto* box = new QCheckBox(candidate.second, list);
         box->setChecked(working->contains(id));
         connect(box, &QCheckBox::toggled, dialog, [working, id](bool on) {
             if (on && !working->contains(id))
@@ -390,7 +410,8 @@ QCoro::Task<void> ContainerLogsScreen::pickCombine()
     const int result = co_await showDialog(dialog);
     if (!guard)
         co_return;
-    delete open.data();
+    if (open)
+        open->deleteLater();
     if (result != QDialog::Accepted)
         co_return;
     combined_ = *working;
