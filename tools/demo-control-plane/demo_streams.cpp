@@ -347,7 +347,10 @@ void setUp(DemoRouter& r)
     });
 
     r.socket("/api/servers/{sid}/exec", [](QWebSocket* socket, const DemoCall& call) {
-        const std::string name = demoFleetServerName(call.param("sid").toStdString());
+        const std::string sid = call.param("sid").toStdString();
+        std::string name = demoFleetServerName(sid);
+        if (name.empty() && sid.rfind("srv-", 0) == 0)
+            name = sid.substr(4);
         if (name.empty())
             return endAtOnce(socket, "no such server");
         new DemoShell(socket, "ops", name, "~");

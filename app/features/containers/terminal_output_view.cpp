@@ -2,6 +2,8 @@
 
 #include "features/containers/terminal_output_buffer.h"
 
+#include "theme/app_theme.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -20,7 +22,10 @@ TerminalOutputView::TerminalOutputView(QWidget* parent)
     p.setColor(QPalette::Base, Qt::black);
     p.setColor(QPalette::Text, Qt::white);
     setPalette(p);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: white; border: none; }"));
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: white; border: none; border-radius: 0px; "
+                                 "padding: 0px; }\n"
+                                 "QPlainTextEdit:focus { border: 1px solid %1; }")
+            .arg(AppTheme::current().colors.primary.name()));
 }
 
 QFont TerminalOutputView::terminalFont()
