@@ -29,9 +29,9 @@ QString frame(int first, int count, bool twoContainers = false)
     Json lines = Json::array();
     const qint64 base = QDateTime::currentMSecsSinceEpoch() * 1000000LL;
     for (int i = first; i < first + count; ++i)
-        lines.push_back({{"timestampUnixNano", base + i * 1000LL}, {"containerId",
-                            twoContainers && i % 2 ? "c0ffee01a1b2c3d4" : "c0ffee02b2c3d4e5"},
-            {"stream", "stdout"}, {"message", std::string(messages[i % 6]) + " #" + std::to_string(i)}});
+        lines.push_back({{"timestampUnixNano", base + i * 1000LL},
+            {"containerId", twoContainers && i % 2 ? "c0ffee01a1b2c3d4" : "c0ffee02b2c3d4e5"}, {"stream", "stdout"},
+            {"message", std::string(messages[i % 6]) + " #" + std::to_string(i)}});
     return QString::fromStdString(Json{{"containerId", "c0ffee02b2c3d4e5"}, {"lines", lines}}.dump());
 }
 

@@ -105,8 +105,9 @@ private slots:
         fake = new FakeControlPlane;
         client = new ApiClient(fake->baseUrl());
         streams.clear();
-        fake->onSocket("/api/servers/{sid}/containers/{cid}/logs/stream",
-            [this](QWebSocket* s, const HttpRequest& r) { streams.append({s, r}); });
+        fake->onSocket("/api/servers/{sid}/containers/{cid}/logs/stream", [this](QWebSocket* s, const HttpRequest& r) {
+            streams.append({s, r});
+        });
         fake->onJson("GET", "/api/ai/status", {{"configured", false}});
     }
     void cleanup()
@@ -122,9 +123,12 @@ private slots:
         QTest::addColumn<QList<int>>("chunks");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("4999 and 3") << QList<int>{4999, 3} << "m2" << "m5001";
-        QTest::newRow("6000 at once") << QList<int>{6000} << "m1000" << "m5999";
-        QTest::newRow("under the bound") << QList<int>{10, 20} << "m0" << "m29";
+        QTest::newRow("4999 and 3") << QList<int>{4999, 3} << "m2"
+                                    << "m5001";
+        QTest::newRow("6000 at once") << QList<int>{6000} << "m1000"
+                                      << "m5999";
+        QTest::newRow("under the bound") << QList<int>{10, 20} << "m0"
+                                         << "m29";
     }
     void ring()
     {
@@ -161,9 +165,8 @@ private slots:
         QTest::newRow("not a chunk: nothing")
             << QStringList{"not json", "[1]", R"({"lines": 5})", R"({"lines": [{"message": 3}]})"} << QStringList{}
             << std::optional<QString>();
-        QTest::newRow("a later error replaces the status")
-            << QStringList{R"({"error":"first"})", R"({"error":"second"})"} << QStringList{}
-            << std::optional<QString>("second");
+        QTest::newRow("a later error replaces the status") << QStringList{R"({"error":"first"})",
+            R"({"error":"second"})"} << QStringList{} << std::optional<QString>("second");
     }
     void chunks()
     {
@@ -201,8 +204,10 @@ private slots:
             {line("GET /health 200"), line("get /lower"), line("POST /api (slow)"), line("an error occurred")}))});
         if (regex)
             tool("logRegex")->click();
-        QCOMPARE(tool("logRegex")->toolTip(), regex ? QStringLiteral("Regex search on") : QStringLiteral("Plain text search"));
-        QCOMPARE(screen->searchField()->placeholderText(), regex ? QStringLiteral("Search (regex)") : QStringLiteral("Search logs"));
+        QCOMPARE(tool("logRegex")->toolTip(),
+            regex ? QStringLiteral("Regex search on") : QStringLiteral("Plain text search"));
+        QCOMPARE(screen->searchField()->placeholderText(),
+            regex ? QStringLiteral("Search (regex)") : QStringLiteral("Search logs"));
         screen->searchField()->setText(text);
         QTRY_COMPARE(screen->pane()->shownRows(), shown);
     }
@@ -342,7 +347,8 @@ private slots:
     void range()
     {
         QFETCH(bool, setEnd);
-        fake->on("GET", "/api/servers/{sid}/containers/{cid}/logs/download", HttpResponse::text(200, "line one\nline two\n"));
+        fake->on("GET", "/api/servers/{sid}/containers/{cid}/logs/download",
+            HttpResponse::text(200, "line one\nline two\n"));
         open();
         QTRY_COMPARE(streams.size(), 1);
         QCOMPARE(tool("logRange")->toolTip(), QStringLiteral("Set date/time range"));
@@ -379,7 +385,8 @@ private slots:
         tool("logDownload")->click();
         QTRY_VERIFY((d = dialogTitled("web — logs")));
         QCOMPARE(d->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("line one\nline two\n"));
-        const HttpRequest download = fake->requestsTo("GET", "/api/servers/{sid}/containers/{cid}/logs/download").constLast();
+        const HttpRequest download
+            = fake->requestsTo("GET", "/api/servers/{sid}/containers/{cid}/logs/download").constLast();
         QCOMPARE(download.path(), QByteArray("/api/servers/s1/containers/c1aaaaaaaaaa/logs/download"));
         QCOMPARE(download.queryValue("since"), since);
         QCOMPARE(download.queryValue("until"), until);
@@ -458,8 +465,8 @@ private slots:
         tool("logAnalyze")->click();
         QTRY_VERIFY(held->pending());
         QVERIFY(!tool("logAnalyze")->isVisible());
-        held->release(HttpResponse::json(200, {{"summary", "It restarts."}, {"rootCause", ""},
-            {"recommendation", "Fix the URL."}}));
+        held->release(HttpResponse::json(
+            200, {{"summary", "It restarts."}, {"rootCause", ""}, {"recommendation", "Fix the URL."}}));
         QTRY_VERIFY(test::showsText(screen, "AI summary"));
         QVERIFY(test::showsText(screen, "It restarts."));
         QVERIFY(!test::showsText(screen, "Likely root cause"));
@@ -473,8 +480,8 @@ private slots:
         QVERIFY(!test::showsText(screen, "AI summary"));
         held->release(HttpResponse::json(503, {{"error", "model offline"}}));
         QTRY_VERIFY(SnackBar::current(screen));
-        QCOMPARE(SnackBar::current(screen)->text(),
-            QStringLiteral("AI analysis failed: ApiException(503): model offline"));
+        QCOMPARE(
+            SnackBar::current(screen)->text(), QStringLiteral("AI analysis failed: ApiException(503): model offline"));
         QVERIFY(tool("logAnalyze")->isVisible());
     }
 };

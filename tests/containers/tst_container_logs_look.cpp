@@ -84,21 +84,22 @@ class TestContainerLogsLook : public QObject {
                 "cache hit ratio 0.93"};
             for (int i = 0; i < 60; ++i)
                 lines.push_back(logLine(i % 3 ? "c0ffee02b2c3" : "c0ffee01a1b2", messages[i % 8], 300 - 5 * i));
-            lines.push_back({{"timestampUnixNano", 0}, {"containerId", "c0ffee02b2c3"},
-                {"message", "a line without a time"}});
+            lines.push_back(
+                {{"timestampUnixNano", 0}, {"containerId", "c0ffee02b2c3"}, {"message", "a line without a time"}});
             s->sendTextMessage(QString::fromStdString(FakeJson{{"lines", lines}}.dump()));
             s->sendTextMessage(R"({"error":"agent on edge-01 restarted; the stream stopped"})");
         });
         const auto shell = [](QWebSocket* s, const HttpRequest&) {
             s->sendBinaryMessage(QByteArray("Welcome to the demo shell \xE2\x9C"));
-            s->sendBinaryMessage(QByteArray("\x93\r\n\x1b[1;32mroot@c0ffee02b2c3\x1b[0m:\x1b[1;34m/app\x1b[0m# ls -l\r\n"
-                                            "total 24\r\n"
-                                            "drwxr-xr-x 2 root root 4096 Mar  4 12:00 \x1b[1;34mbin\x1b[0m\r\n"
-                                            "-rw-r--r-- 1 root root  912 Mar  4 12:00 config.yaml\r\n"
-                                            "-rwxr-xr-x 1 root root  204 Mar  4 12:00 \x1b[1;32mstart.sh\x1b[0m\r\n"
-                                            "\x1b[1;32mroot@c0ffee02b2c3\x1b[0m:\x1b[1;34m/app\x1b[0m# progress\r\n"
-                                            "[####      ] 40%\r[##########] 100%\r\n"
-                                            "\x1b[1;32mroot@c0ffee02b2c3\x1b[0m:\x1b[1;34m/app\x1b[0m# "));
+            s->sendBinaryMessage(
+                QByteArray("\x93\r\n\x1b[1;32mroot@c0ffee02b2c3\x1b[0m:\x1b[1;34m/app\x1b[0m# ls -l\r\n"
+                           "total 24\r\n"
+                           "drwxr-xr-x 2 root root 4096 Mar  4 12:00 \x1b[1;34mbin\x1b[0m\r\n"
+                           "-rw-r--r-- 1 root root  912 Mar  4 12:00 config.yaml\r\n"
+                           "-rwxr-xr-x 1 root root  204 Mar  4 12:00 \x1b[1;32mstart.sh\x1b[0m\r\n"
+                           "\x1b[1;32mroot@c0ffee02b2c3\x1b[0m:\x1b[1;34m/app\x1b[0m# progress\r\n"
+                           "[####      ] 40%\r[##########] 100%\r\n"
+                           "\x1b[1;32mroot@c0ffee02b2c3\x1b[0m:\x1b[1;34m/app\x1b[0m# "));
         };
         fake->onSocket("/api/servers/{sid}/containers/{cid}/exec", shell);
         fake->onSocket("/api/servers/{sid}/exec", shell);

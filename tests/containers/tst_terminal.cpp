@@ -68,8 +68,8 @@ class TestTerminal : public QObject {
 
     QString expectedResize() const
     {
-        const QSize size = ContainerTerminalScreen::terminalSize(
-            screen->outputView()->size(), screen->outputView()->font());
+        const QSize size
+            = ContainerTerminalScreen::terminalSize(screen->outputView()->size(), screen->outputView()->font());
         return QStringLiteral("resize:%1x%2").arg(size.width()).arg(size.height());
     }
 
@@ -146,7 +146,8 @@ private slots:
         open();
         QTRY_COMPARE(sessions.size(), 1);
         session().socket->sendBinaryMessage(QByteArray("price: \xE2\x82"));
-        session().socket->sendBinaryMessage(QByteArray("\xAC" "5\r\n$ "));
+        session().socket->sendBinaryMessage(QByteArray("\xAC"
+                                                       "5\r\n$ "));
         QTRY_COMPARE(screen->outputText(), QStringLiteral("price: €5\n$"));
     }
 
@@ -271,9 +272,8 @@ private slots:
     {
         client->token = QStringLiteral("s3cret+tok");
         const QUrl address = client->hostExecUri("s1");
-        const QString text = socketErrorText(
-            QStringLiteral("Cannot open ") + address.toString() + QStringLiteral(" (") + QString::fromUtf8(address.toEncoded())
-                + QStringLiteral(") with s3cret+tok"),
+        const QString text = socketErrorText(QStringLiteral("Cannot open ") + address.toString() + QStringLiteral(" (")
+                + QString::fromUtf8(address.toEncoded()) + QStringLiteral(") with s3cret+tok"),
             address);
         QVERIFY2(!text.contains(QLatin1String("s3cret")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("/api/servers/s1/exec")));

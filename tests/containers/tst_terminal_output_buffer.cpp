@@ -47,14 +47,12 @@ private slots:
         QTest::newRow("HT to the next multiple of 8") << Pieces{text("a\tb")} << "a       b";
         QTest::newRow("HT after eight characters") << Pieces{text("abcdefgh\tX")} << "abcdefgh        X";
         QTest::newRow("styles are dropped") << Pieces{QVariant(esc + "[31mred" + esc + "[0m")} << "red";
-        QTest::newRow("a sequence split across writes")
-            << Pieces{QVariant(esc + "[3"), text("1mok")} << "ok";
+        QTest::newRow("a sequence split across writes") << Pieces{QVariant(esc + "[3"), text("1mok")} << "ok";
         QTest::newRow("erase whole line") << Pieces{QVariant("some text" + esc + "[2K")} << "";
         QTest::newRow("erase to the cursor pads with spaces")
             << Pieces{QVariant("abcdef\r" + esc + "[2C" + esc + "[1K")} << "   def";
         QTest::newRow("erase from the cursor") << Pieces{QVariant("abcdef\r" + esc + "[3C" + esc + "[K")} << "abc";
-        QTest::newRow("erase from the cursor, 0") << Pieces{QVariant("abcdef\r" + esc + "[3C" + esc + "[0K")}
-                                                  << "abc";
+        QTest::newRow("erase from the cursor, 0") << Pieces{QVariant("abcdef\r" + esc + "[3C" + esc + "[0K")} << "abc";
         QTest::newRow("erase past the end changes nothing")
             << Pieces{QVariant("ab" + esc + "[5C" + esc + "[K")} << "ab";
         QTest::newRow("cursor back") << Pieces{QVariant("abcdef" + esc + "[2DX")} << "abcdXf";
@@ -64,8 +62,7 @@ private slots:
         QTest::newRow("column without number is the first") << Pieces{QVariant("ab" + esc + "[Gx")} << "xb";
         QTest::newRow("count clamped to 65535")
             << Pieces{QVariant(esc + "[999999Cx")} << QString(65535, QLatin1Char(' ')) + "x";
-        QTest::newRow("count past 64 bits reads as none")
-            << Pieces{QVariant(esc + "[99999999999999999999Cx")} << " x";
+        QTest::newRow("count past 64 bits reads as none") << Pieces{QVariant(esc + "[99999999999999999999Cx")} << " x";
         QTest::newRow("sign and spaces are accepted") << Pieces{QVariant(esc + "[ +3 Cx")} << "   x";
         QTest::newRow("only the first parameter counts") << Pieces{QVariant(esc + "[2;7Cx")} << "  x";
         QTest::newRow("parameters cut at 128")
@@ -75,9 +72,11 @@ private slots:
         QTest::newRow("OSC ended by BEL") << Pieces{QVariant(esc + "]0;title\atext")} << "text";
         QTest::newRow("OSC ended by ESC backslash") << Pieces{QVariant(esc + "]0;title" + esc + "\\text")} << "text";
         QTest::newRow("ESC and one other character") << Pieces{QVariant(esc + "(B")} << "B";
-        QTest::newRow("other controls are ignored") << Pieces{text("a\x01\x07\x0b\x0c" "b")} << "ab";
-        QTest::newRow("C1 controls are drawn") << Pieces{QVariant(QStringLiteral("a\u0085b"))}
-                                               << QStringLiteral("a\u0085b");
+        QTest::newRow("other controls are ignored") << Pieces{text("a\x01\x07\x0b\x0c"
+                                                                   "b")}
+                                                    << "ab";
+        QTest::newRow("C1 controls are drawn")
+            << Pieces{QVariant(QStringLiteral("a\u0085b"))} << QStringLiteral("a\u0085b");
         QTest::newRow("trailing spaces trimmed") << Pieces{text("abc   \nx  ")} << "abc\nx";
         QTest::newRow("empty buffer") << Pieces{} << "";
         QTest::newRow("euro split over two byte pieces") << Pieces{bytes("\xE2\x82"), bytes("\xAC")} << "€";
@@ -85,11 +84,17 @@ private slots:
         QTest::newRow("finish without bytes") << Pieces{text("a"), finish} << "a";
         QTest::newRow("emoji over four pieces")
             << Pieces{bytes("\xF0"), bytes("\x9F"), bytes("\x98"), bytes("\x80")} << QStringLiteral("😀");
-        QTest::newRow("cut sequence then ASCII") << Pieces{bytes("\xE2\x82" "A")} << "\uFFFD" "A";
+        QTest::newRow("cut sequence then ASCII") << Pieces{bytes("\xE2\x82"
+                                                                 "A")}
+                                                 << "\uFFFD"
+                                                    "A";
         QTest::newRow("bad continuation") << Pieces{bytes("\xC3\x28")} << "\uFFFD(";
         QTest::newRow("encoded surrogate: one per byte") << Pieces{bytes("\xED\xA0\x80")} << "\uFFFD\uFFFD\uFFFD";
         QTest::newRow("overlong form") << Pieces{bytes("\xC0\xAF")} << "\uFFFD\uFFFD";
-        QTest::newRow("invalid lead byte") << Pieces{bytes("a\xFF" "b")} << "a\uFFFD" "b";
+        QTest::newRow("invalid lead byte") << Pieces{bytes("a\xFF"
+                                                           "b")}
+                                           << "a\uFFFD"
+                                              "b";
         QTest::newRow("escape sequence in bytes") << Pieces{bytes("\x1b[32mgo\x1b[0m")} << "go";
     }
     void render()

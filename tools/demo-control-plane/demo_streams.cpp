@@ -33,17 +33,16 @@ bool isCrashLooping(const FleetContainerState& c)
 // The message a container logs at a moment; `n` picks among its usual lines.
 std::string logMessage(const FleetContainerState& c, qint64 n)
 {
-    static const char* const crashLines[]
-        = {"INFO  worker starting, prefetch=8", "WARN  queue amqp://queue:5672 not reachable, retrying in 1s",
-            "ERROR connection refused: amqp://queue:5672", "Traceback (most recent call last):",
-            "  File \"/app/worker/__main__.py\", line 42, in <module>",
-            "ConnectionError exception: could not connect to broker after 3 attempts",
-            "panic: worker exited with code 1", "WARN  restarting (attempt 7 of 10)"};
+    static const char* const crashLines[] = {"INFO  worker starting, prefetch=8",
+        "WARN  queue amqp://queue:5672 not reachable, retrying in 1s", "ERROR connection refused: amqp://queue:5672",
+        "Traceback (most recent call last):", "  File \"/app/worker/__main__.py\", line 42, in <module>",
+        "ConnectionError exception: could not connect to broker after 3 attempts", "panic: worker exited with code 1",
+        "WARN  restarting (attempt 7 of 10)"};
     static const char* const webLines[] = {"GET /healthz 200 0.4ms", "GET /api/orders 200 12.8ms",
-        "POST /api/orders 201 31.2ms", "GET /static/app.js 304 0.2ms", "cache hit ratio 0.93",
-        "worker heartbeat ok", "slow query took 812ms: SELECT * FROM orders WHERE status = 'open'",
-        "GET /api/users/42 404 1.1ms", "connection from 10.0.3.17 accepted",
-        "WARN request body larger than 1 MiB truncated", "GET /api/search?q=caf%C3%A9 200 8.1ms (café)"};
+        "POST /api/orders 201 31.2ms", "GET /static/app.js 304 0.2ms", "cache hit ratio 0.93", "worker heartbeat ok",
+        "slow query took 812ms: SELECT * FROM orders WHERE status = 'open'", "GET /api/users/42 404 1.1ms",
+        "connection from 10.0.3.17 accepted", "WARN request body larger than 1 MiB truncated",
+        "GET /api/search?q=caf%C3%A9 200 8.1ms (café)"};
     if (isCrashLooping(c))
         return crashLines[std::size_t(n) % std::size(crashLines)];
     return webLines[std::size_t(n + qint64(c.name.size())) % std::size(webLines)];
@@ -80,7 +79,8 @@ void openLogStream(QWebSocket* socket, const DemoCall& call)
     }
     // This container and the ones merged in, by id.
     auto ids = std::make_shared<QList<std::string>>(QList<std::string>{cid});
-    for (const QString& id : call.request.queryValue(QStringLiteral("with")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& id :
+        call.request.queryValue(QStringLiteral("with")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         if (demoFleetContainer(sid, id.toStdString()) && !ids->contains(id.toStdString()))
             ids->append(id.toStdString());
 
@@ -107,8 +107,8 @@ void openLogStream(QWebSocket* socket, const DemoCall& call)
     }
     sendChunk(socket, cid, lines);
     if (until <= now) {
-        socket->sendTextMessage(QString::fromStdString(
-            DJson{{"containerId", cid}, {"lines", DJson::array()}, {"done", true}}.dump()));
+        socket->sendTextMessage(
+            QString::fromStdString(DJson{{"containerId", cid}, {"lines", DJson::array()}, {"done", true}}.dump()));
         socket->close();
         return;
     }
@@ -122,8 +122,8 @@ void openLogStream(QWebSocket* socket, const DemoCall& call)
         const qint64 at = nowNanos();
         if (at > until) {
             timer->stop();
-            socket->sendTextMessage(QString::fromStdString(
-                DJson{{"containerId", cid}, {"lines", DJson::array()}, {"done", true}}.dump()));
+            socket->sendTextMessage(
+                QString::fromStdString(DJson{{"containerId", cid}, {"lines", DJson::array()}, {"done", true}}.dump()));
             socket->close();
             return;
         }
@@ -165,8 +165,9 @@ void openLogStream(QWebSocket* socket, const DemoCall& call)
                 for (int i = 0; i < 500; ++i) {
                     const int k = part * 500 + i;
                     burstLines.push_back({{"timestampUnixNano", base + i}, {"containerId", c->id}, {"stream", "stdout"},
-                        {"message", "replay order " + std::to_string(100000 + k) + " processed in "
-                                + std::to_string(3 + k % 40) + "ms" + (k % 997 == 0 ? " WARN retried once" : "")}});
+                        {"message",
+                            "replay order " + std::to_string(100000 + k) + " processed in " + std::to_string(3 + k % 40)
+                                + "ms" + (k % 997 == 0 ? " WARN retried once" : "")}});
                 }
                 sendChunk(socket, cid, burstLines);
             });

@@ -69,9 +69,8 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
 
 } // namespace container_logs_screen
 
-
-ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QString containerId,
-    QString displayName, std::optional<QString> deploymentId, QWidget* parent)
+ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QString containerId, QString displayName,
+    std::optional<QString> deploymentId, QWidget* parent)
     : QWidget(parent)
     , client_(client)
     , serverId_(std::move(serverId))
@@ -88,7 +87,8 @@ ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QS
     toolbar->setSpacing(4);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("logSearch"));
-    search_->addAction(AppIcons::icon(AppIcons::Ref("search"), container_logs_screen::idleColor()), QLineEdit::LeadingPosition);
+    search_->addAction(
+        AppIcons::icon(AppIcons::Ref("search"), container_logs_screen::idleColor()), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { pane_->setSearch(text, regex_); });
     toolbar->addWidget(search_, 1);
@@ -103,16 +103,20 @@ ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QS
     rangeButton_ = container_logs_screen::toolButton(this, "logRange", "date_range", QString());
     connect(rangeButton_, &QToolButton::clicked, this, [this] { runDetached(pickRange()); });
     toolbar->addWidget(rangeButton_);
-    clearRangeButton_ = container_logs_screen::toolButton(this, "logClearRange", "close", QStringLiteral("Clear range"));
+    clearRangeButton_
+        = container_logs_screen::toolButton(this, "logClearRange", "close", QStringLiteral("Clear range"));
     connect(clearRangeButton_, &QToolButton::clicked, this, &ContainerLogsScreen::clearRange);
     toolbar->addWidget(clearRangeButton_);
-    combineButton_ = container_logs_screen::toolButton(this, "logCombine", "merge", QStringLiteral("Combine logs from related containers"));
+    combineButton_ = container_logs_screen::toolButton(
+        this, "logCombine", "merge", QStringLiteral("Combine logs from related containers"));
     connect(combineButton_, &QToolButton::clicked, this, [this] { runDetached(pickCombine()); });
     toolbar->addWidget(combineButton_);
-    downloadButton_ = container_logs_screen::toolButton(this, "logDownload", "download", QStringLiteral("Download logs"));
+    downloadButton_
+        = container_logs_screen::toolButton(this, "logDownload", "download", QStringLiteral("Download logs"));
     connect(downloadButton_, &QToolButton::clicked, this, [this] { runDetached(download()); });
     toolbar->addWidget(downloadButton_);
-    aiButton_ = container_logs_screen::toolButton(this, "logAnalyze", "auto_awesome", QStringLiteral("AI-assisted summary & root cause"));
+    aiButton_ = container_logs_screen::toolButton(
+        this, "logAnalyze", "auto_awesome", QStringLiteral("AI-assisted summary & root cause"));
     connect(aiButton_, &QToolButton::clicked, this, [this] { runDetached(analyze()); });
     toolbar->addWidget(aiButton_);
     aiSpinner_ = new ProgressSpinner(20, this);
@@ -207,7 +211,8 @@ void ContainerLogsScreen::rebuild()
     regexButton_->setToolTip(regex_ ? QStringLiteral("Regex search on") : QStringLiteral("Plain text search"));
     regexButton_->setAccessibleName(regexButton_->toolTip());
     container_logs_screen::setTint(regexButton_, "code", regex_);
-    rangeButton_->setToolTip(rangeStart_ ? QStringLiteral("Date/time range set") : QStringLiteral("Set date/time range"));
+    rangeButton_->setToolTip(
+        rangeStart_ ? QStringLiteral("Date/time range set") : QStringLiteral("Set date/time range"));
     rangeButton_->setAccessibleName(rangeButton_->toolTip());
     container_logs_screen::setTint(rangeButton_, "date_range", rangeStart_.has_value());
     clearRangeButton_->setVisible(rangeStart_.has_value());

@@ -42,7 +42,6 @@ QString exitCodeText(const Json& done)
 
 } // namespace container_terminal_screen
 
-
 ContainerTerminalScreen::ContainerTerminalScreen(
     ApiClient* client, QString serverId, QString containerId, QString displayName, bool hostShell, QWidget* parent)
     : QWidget(parent)
@@ -75,8 +74,8 @@ ContainerTerminalScreen::ContainerTerminalScreen(
     ctrlC_->setToolTip(QStringLiteral("Send Ctrl+C"));
     connect(ctrlC_, &QPushButton::clicked, this, &ContainerTerminalScreen::sendCtrlC);
     headerRow->addWidget(ctrlC_);
-    reconnect_ = new QPushButton(AppIcons::icon(AppIcons::Ref("refresh"), colors.primary), QStringLiteral("Reconnect"),
-        header);
+    reconnect_ = new QPushButton(
+        AppIcons::icon(AppIcons::Ref("refresh"), colors.primary), QStringLiteral("Reconnect"), header);
     AppTheme::setRole(reconnect_, "text");
     connect(reconnect_, &QPushButton::clicked, this, &ContainerTerminalScreen::reconnect);
     headerRow->addWidget(reconnect_);
@@ -199,7 +198,8 @@ void ContainerTerminalScreen::onText(QWebSocket* socket, const QString& message)
             if (error != parsed.end() && error->is_string() && !error->get<std::string>().empty())
                 status_ = QStringLiteral("Session ended: ") + QString::fromStdString(error->get<std::string>());
             else
-                status_ = QStringLiteral("Session ended (exit code ") + container_terminal_screen::exitCodeText(parsed) + QStringLiteral(")");
+                status_ = QStringLiteral("Session ended (exit code ") + container_terminal_screen::exitCodeText(parsed)
+                    + QStringLiteral(")");
             rebuild();
             scheduleRefresh(false);
             return;

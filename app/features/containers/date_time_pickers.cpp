@@ -47,9 +47,7 @@ QDialog* pickerDialog(QWidget* parent, const char* name, const QString& heading,
 
 } // namespace date_time_pickers
 
-
-QCoro::Task<std::optional<QDate>> pickDate(
-    QWidget* parent, QString helpText, QDate first, QDate last, QDate initial)
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* parent, QString helpText, QDate first, QDate last, QDate initial)
 {
     QWidget* slot = nullptr;
     QPointer<QDialog> dialog = date_time_pickers::pickerDialog(parent, "datePicker", helpText, &slot);
@@ -75,7 +73,8 @@ QCoro::Task<std::optional<QDate>> pickDate(
 QCoro::Task<std::optional<QTime>> pickTime(QWidget* parent, QTime initial)
 {
     QWidget* slot = nullptr;
-    QPointer<QDialog> dialog = date_time_pickers::pickerDialog(parent, "timePicker", QStringLiteral("Select time"), &slot);
+    QPointer<QDialog> dialog
+        = date_time_pickers::pickerDialog(parent, "timePicker", QStringLiteral("Select time"), &slot);
     auto* layout = new QVBoxLayout(slot);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* edit = new QTimeEdit(QTime(initial.hour(), initial.minute()), slot);

@@ -24,7 +24,6 @@ QColor prefixColor()
 
 } // namespace log_line_delegate
 
-
 LogLineDelegate::LogLineDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
     , font_(logFont())
@@ -67,7 +66,8 @@ void LogLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!time.isEmpty())
         draw(time + QLatin1Char(' '), log_line_delegate::timeColor());
     if (showPrefix_)
-        draw(index.data(LogLineModel::ContainerRole).toString().left(8) + QLatin1Char(' '), log_line_delegate::prefixColor());
+        draw(index.data(LogLineModel::ContainerRole).toString().left(8) + QLatin1Char(' '),
+            log_line_delegate::prefixColor());
     const auto severity = LogSeverity(index.data(LogLineModel::SeverityRole).toInt());
     const QString message = index.data(LogLineModel::MessageRole).toString();
     const QString shown = metrics.elidedText(message, Qt::ElideRight, std::max<qreal>(0, right - x));

@@ -13,7 +13,6 @@ QString timeText(const LogLine& line)
 
 } // namespace log_line_model
 
-
 LogSeverity logSeverity(const QString& lowerMessage)
 {
     for (const char* word : {"error", "fatal", "exception", "panic"})

@@ -26,7 +26,6 @@ bool isDarkTheme()
 
 } // namespace log_pane
 
-
 LogPane::LogPane(QWidget* parent)
     : QWidget(parent)
     , model_(new LogLineModel(this))

@@ -15,7 +15,7 @@ QLabel* makeStatusStrip(QWidget* parent)
     strip->setFont(font);
     // Amber at 15 % over whatever lies below.
     strip->setStyleSheet(QStringLiteral("QLabel { background: rgba(224, 169, 59, 38); color: %1; padding: 8px 12px; }")
-            .arg(AppTheme::current().colors.onSurface.name()));
+                             .arg(AppTheme::current().colors.onSurface.name()));
     strip->hide();
     return strip;
 }

@@ -33,8 +33,8 @@ qint64 firstParameter(const QString& params)
     if (i == part.size())
         return 0;
     quint64 value = 0;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit
+        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     for (; i < part.size(); ++i) {
         const char16_t u = part[i].unicode();
         if (u < u'0' || u > u'9')
@@ -53,7 +53,6 @@ bool isWhiteSpace(char32_t c)
 }
 
 } // namespace terminal_output_buffer
-
 
 QString Utf8StreamDecoder::decode(const QByteArray& bytes)
 {

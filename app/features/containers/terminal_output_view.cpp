@@ -25,7 +25,7 @@ TerminalOutputView::TerminalOutputView(QWidget* parent)
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: white; border: none; border-radius: 0px; "
                                  "padding: 0px; }\n"
                                  "QPlainTextEdit:focus { border: 1px solid %1; }")
-            .arg(AppTheme::current().colors.primary.name()));
+                      .arg(AppTheme::current().colors.primary.name()));
 }
 
 QFont TerminalOutputView::terminalFont()
