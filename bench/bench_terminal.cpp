@@ -86,14 +86,24 @@ void BM_NoLineFeed100MB(benchmark::State& state)
         TerminalOutputBuffer buffer;
         const qint64 before = residentBytes();
         double longest = 0;
+        double feed = 0, sync = 0, paint = 0;
         QElapsedTimer clock;
         for (int i = 0; i < 100; ++i) {
             clock.start();
             buffer.addBytes(piece);
+            const qint64 fed = clock.nsecsElapsed();
             scene.view.sync(buffer);
+            const qint64 synced = clock.nsecsElapsed();
             scene.view.viewport()->repaint();
-            longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+            const qint64 painted = clock.nsecsElapsed();
+            feed += fed / 1e6;
+            sync += (synced - fed) / 1e6;
+            paint += (painted - synced) / 1e6;
+            longest = std::max(longest, painted / 1e6);
         }
+        state.counters["feed_ms"] = feed / 100;
+        state.counters["sync_ms"] = sync / 100;
+        state.counters["paint_ms"] = paint / 100;
         state.counters["longest_ms"] = longest;
         state.counters["held_Mchars"] = buffer.totalLength() / 1e6;
         state.counters["lines"] = buffer.lineCount();
