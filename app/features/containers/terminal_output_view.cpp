@@ -60,21 +60,23 @@ void TerminalOutputView::sync(const TerminalOutputBuffer& buffer)
         setPlainText(buffer.toString());
         return;
     }
+    // Positions are set, never moved to: moving a cursor lays out the block it leaves, which for
+    // long lines costs more than the edit. Inside the edit block nothing is laid out.
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     if (const qint64 drop = first - shownFirst_; drop > 0) {
-        cursor.movePosition(QTextCursor::Start);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(drop));
+        cursor.setPosition(0);
+        cursor.setPosition(document()->findBlockByNumber(int(drop)).position(), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         shownFirst_ = first;
         shownCount_ -= int(drop);
     }
     // The last line shown may have changed since; every line before it is final.
     const QString last = buffer.lineText(int(lastShown - first));
-    QTextBlock block = document()->lastBlock();
+    const QTextBlock block = document()->lastBlock();
     if (block.text() != last) {
         cursor.setPosition(block.position());
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         cursor.insertText(last);
     }
     const int shownEnd = int(lastShown - first) + 1;
@@ -84,7 +86,7 @@ void TerminalOutputView::sync(const TerminalOutputBuffer& buffer)
             added.append(QLatin1Char('\n'));
             added.append(buffer.lineText(i));
         }
-        cursor.movePosition(QTextCursor::End);
+        cursor.setPosition(document()->characterCount() - 1);
         cursor.insertText(added);
         shownCount_ += count - shownEnd;
     }
