@@ -323,12 +323,6 @@ std::string logMessage(const FleetContainerState& c, qint64 unix)
     return c.name + ": " + lines[std::size_t(unix / 7 + qint64(c.name.size())) % n];
 }
 
-DJson logLine(const FleetContainerState& c, qint64 unix)
-{
-    return {{"timestampUnixNano", unix * 1000000000LL}, {"containerId", c.id}, {"stream", "stdout"},
-        {"message", logMessage(c, unix)}};
-}
-
 } // namespace
 
 // The seeded fleet; it must not touch demoFleet(), which it initialises.
@@ -853,36 +847,6 @@ void setUp(DemoRouter& r)
         return ok(o);
     });
 
-    // A frame with the recent lines, then one new line every 2 s while the container runs.
-    r.socket("/api/servers/{sid}/containers/{cid}/logs/stream", [](QWebSocket* socket, const DemoCall& call) {
-        const std::string sid = call.param("sid").toStdString();
-        const std::string cid = call.param("cid").toStdString();
-        const FleetContainerState* c = demoFleetContainer(sid, cid);
-        if (!c) {
-            socket->sendTextMessage(QString::fromStdString(
-                DJson{{"containerId", cid}, {"lines", DJson::array()}, {"error", "no such container"}}.dump()));
-            socket->close();
-            return;
-        }
-        DJson lines = DJson::array();
-        for (qint64 t = nowUnix() - 20 * 7; t <= nowUnix(); t += 7)
-            lines.push_back(logLine(*c, t));
-        socket->sendTextMessage(QString::fromStdString(DJson{{"containerId", cid}, {"lines", lines}}.dump()));
-        auto* timer = new QTimer(socket);
-        QObject::connect(timer, &QTimer::timeout, socket, [socket, sid, cid] {
-            const FleetContainerState* now = demoFleetContainer(sid, cid);
-            if (!now) {
-                socket->sendTextMessage(QString::fromStdString(
-                    DJson{{"containerId", cid}, {"lines", DJson::array()}, {"done", true}}.dump()));
-                socket->close();
-                return;
-            }
-            if (now->state == "running")
-                socket->sendTextMessage(QString::fromStdString(
-                    DJson{{"containerId", cid}, {"lines", DJson::array({logLine(*now, nowUnix())})}}.dump()));
-        });
-        timer->start(2000);
-    });
 }
 
 DemoArea area("containers", setUp);
@@ -920,9 +884,13 @@ DJson demoFleetContainerInfo(const FleetContainerState& c)
     for (const FleetMountState& m : c.mounts)
         mounts.push_back({{"name", m.name}, {"source", m.source}, {"destination", m.destination},
             {"readWrite", m.readWrite}, {"type", m.type}});
-    return {{"containerId", c.id}, {"name", c.name}, {"state", c.state}, {"image", c.image},
+    DJson info{{"containerId", c.id}, {"name", c.name}, {"state", c.state}, {"image", c.image},
         {"imageId", demoFleetImageId(c.serverId, c.image)}, {"createdAt", demo_containers::isoAt(c.createdUnix)},
         {"status", demo_containers::statusText(c)}, {"ports", ports}, {"networks", networks}, {"mounts", mounts}};
+    // The containers of a stack belong to its deployment.
+    if (!c.stackId.empty())
+        info["deploymentId"] = "dep-" + c.stackId;
+    return info;
 }
 
 const QList<std::string>& demoFleetServerIds()
