@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/run_detached.h"
+#include "models/formatters.h"
 #include "features/containers/schedule_dialog.h"
 #include "features/settings/toggle_switch.h"
 #include "theme/app_icons.h"
@@ -78,9 +79,9 @@ ContainerSchedulesScreen::ContainerSchedulesScreen(
     refresh();
 }
 
-QString ContainerSchedulesScreen::timeText(const QDateTime& time)
+QString ContainerSchedulesScreen::timeText(const Instant& time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return formatExactTimestamp(time);
 }
 
 QString ContainerSchedulesScreen::describe(const Schedule& schedule)
