@@ -97,8 +97,11 @@ QCoro::Task<void> NetworkConnectDialog::loadContainers()
 {
     QPointer<NetworkConnectDialog> guard(this);
     QList<FleetContainer> list;
+    // Built before the co_await: GCC 12 mishandles a braced temporary across a suspension point.
+    ContainerListFilter filter;
+    filter.serverId = serverId_;
     try {
-        list = co_await client_->listContainers(ContainerListFilter{.serverId = serverId_});
+        list = co_await client_->listContainers(filter);
     } catch (...) {
         // A failed list reads as no containers.
     }

@@ -84,7 +84,8 @@ QCoro::Task<void> NetworkListScreen::load()
     const LoadSlot::Ticket ticket = slot_.start();
     showResult();
     try {
-        QList<NetworkSummary> networks = co_await client_->listNetworks(selected_.value_or(QString()));
+        const QString serverId = selected_.value_or(QString());
+        QList<NetworkSummary> networks = co_await client_->listNetworks(serverId);
         if (!guard)
             co_return;
         if (slot_.finish(ticket)) {

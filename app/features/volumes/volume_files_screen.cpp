@@ -503,7 +503,8 @@ QCoro::Task<void> VolumeFilesScreen::saveToDevice(QString name, QByteArray bytes
 {
     QPointer<VolumeFilesScreen> guard(this);
     try {
-        const std::optional<QString> target = co_await volume_files_screen::panels()->saveFile(name);
+        const std::shared_ptr<FilePanels> panels = volume_files_screen::panels();
+        const std::optional<QString> target = co_await panels->saveFile(name);
         if (!target)
             co_return;
         volume_files_screen::writeChosenFile(*target, bytes);
@@ -520,7 +521,9 @@ QCoro::Task<void> VolumeFilesScreen::upload()
         co_return;
     std::optional<PickedFile> picked;
     try {
-        picked = co_await volume_files_screen::panels()->openFile({});
+        const std::shared_ptr<FilePanels> panels = volume_files_screen::panels();
+        const QStringList anyType;
+        picked = co_await panels->openFile(anyType);
     } catch (...) {
         co_return; // the panel itself failed: the upload ends quietly
     }

@@ -130,7 +130,8 @@ QCoro::Task<void> VolumeListScreen::load()
     const LoadSlot::Ticket ticket = slot_.start();
     showResult();
     try {
-        QList<VolumeSummary> volumes = co_await client_->listVolumes(selected_.value_or(QString()));
+        const QString serverId = selected_.value_or(QString());
+        QList<VolumeSummary> volumes = co_await client_->listVolumes(serverId);
         if (!guard)
             co_return;
         if (slot_.finish(ticket)) {
