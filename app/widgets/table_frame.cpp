@@ -110,37 +110,18 @@ public:
         return size;
     }
 
+    // Presses and releases on an action or the expander are the frame's (see mouseReleaseEvent): the
+    // view must neither select nor report a row click for them.
     bool editorEvent(
         QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override
     {
-        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress
-            && event->type() != QEvent::MouseButtonDblClick)
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint pos = mouse->position().toPoint();
-        const bool release = event->type() == QEvent::MouseButtonRelease;
-        if (index.column() == frame_->expanderColumn_ && hasChildren(index)
-            && frame_->expanderRect(index).contains(pos)) {
-            if (release && mouse->button() == Qt::LeftButton) {
-                const QModelIndex first = index.siblingAtColumn(0);
-                frame_->setExpanded(first, !frame_->isExpanded(first));
-            }
-            return true;
-        }
-        if (index.column() == frame_->actionColumn_) {
-            const QList<TableAction> actions = table_frame::actionsOf(index);
-            for (int i = 0; i < actions.size(); ++i) {
-                if (!table_frame::buttonRect(option.rect, i).contains(pos))
-                    continue;
-                if (release && mouse->button() == Qt::LeftButton) {
-                    const QPersistentModelIndex at(index);
-                    const QString key = actions[i].key;
-                    emit frame_->actionTriggered(at, key);
-                }
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick) {
+            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (frame_->hitTest(index, pos).has_value())
                 return true;
-            }
         }
-        return false;
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
     bool helpEvent(
@@ -234,6 +215,22 @@ QRect TableFrame::actionRect(const QModelIndex& index, int i) const
     return table_frame::buttonRect(visualRect(cell), i);
 }
 
+std::optional<QString> TableFrame::hitTest(const QModelIndex& index, const QPoint& pos) const
+{
+    if (!index.isValid())
+        return std::nullopt;
+    if (index.column() == expanderColumn_ && model()->hasChildren(index.siblingAtColumn(0))
+        && expanderRect(index).contains(pos))
+        return QString();
+    if (index.column() == actionColumn_) {
+        const QList<TableAction> actions = table_frame::actionsOf(index);
+        for (int i = 0; i < actions.size(); ++i)
+            if (table_frame::buttonRect(visualRect(index), i).contains(pos))
+                return actions[i].key;
+    }
+    return std::nullopt;
+}
+
 QRect TableFrame::expanderRect(const QModelIndex& index) const
 {
     const QRect cell = visualRect(index.siblingAtColumn(expanderColumn_));
@@ -284,6 +281,22 @@ void TableFrame::mouseReleaseEvent(QMouseEvent* event)
         dragging_ = false;
         event->accept();
         return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        if (const std::optional<QString> hit = hitTest(index, pos)) {
+            event->accept();
+            if (hit != hitTest(indexAt(pressPos_), pressPos_))
+                return; // pressed elsewhere
+            if (hit->isEmpty()) {
+                const QModelIndex first = index.siblingAtColumn(0);
+                setExpanded(first, !isExpanded(first));
+            } else {
+                emit actionTriggered(QPersistentModelIndex(index), *hit);
+            }
+            return;
+        }
     }
     QTreeView::mouseReleaseEvent(event);
 }

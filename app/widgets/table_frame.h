@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QTreeView>
+#include <optional>
 
 class TableActionDelegate;
 
@@ -51,6 +52,8 @@ public:
     QRect expanderRect(const QModelIndex& index) const;
     int actionColumn() const { return actionColumn_; }
     int expanderColumn() const { return expanderColumn_; }
+    // The action key under `pos` in `index`'s cell, an empty key for its expander, none elsewhere.
+    std::optional<QString> hitTest(const QModelIndex& index, const QPoint& pos) const;
     // Folds every row and scrolls back to the start.
     void resetView();
 
