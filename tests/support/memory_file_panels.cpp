@@ -7,7 +7,9 @@ QCoro::Task<std::optional<PickedFile>> MemoryFilePanels::openFile(QStringList ex
     asked.append(extensions);
     if (!failure.isEmpty())
         throw std::runtime_error(failure.toStdString());
-    co_return next;
+    // co_return would move from a member: hand out a copy, so the answer stays for the next open.
+    std::optional<PickedFile> answer = next;
+    co_return answer;
 }
 
 QCoro::Task<std::optional<QString>> MemoryFilePanels::saveFile(QString suggestedName)
@@ -15,5 +17,6 @@ QCoro::Task<std::optional<QString>> MemoryFilePanels::saveFile(QString suggested
     suggested.append(suggestedName);
     if (!saveFailure.isEmpty())
         throw std::runtime_error(saveFailure.toStdString());
-    co_return savePath;
+    std::optional<QString> answer = savePath;
+    co_return answer;
 }
