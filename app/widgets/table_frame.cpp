@@ -172,6 +172,8 @@ TableFrame::TableFrame(QWidget* parent)
     setMouseTracking(true);
     setIconSize(QSize(table_frame::iconSize, table_frame::iconSize));
     setFrameShape(QFrame::NoFrame);
+    // Headings line up with the text of their cells.
+    header()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 4px; }"));
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(false);
     header()->setStretchLastSection(false);

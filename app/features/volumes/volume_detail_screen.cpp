@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/page_navigator.h"
+#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
@@ -56,6 +57,7 @@ void addRow(QVBoxLayout* section, QWidget* parent, const QString& label, const Q
     row->setSpacing(12);
     auto* name = plainLabel(label, AppText::bodyMedium().withWeight(500), parent);
     name->setFixedWidth(100);
+    name->setToolTip(plainToolTip(label)); // a long label key is cut at 100
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* text = plainLabel(value.isEmpty() ? QStringLiteral("—") : value, AppText::bodyMedium(), parent);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
