@@ -17,8 +17,8 @@ ServerPicker::ServerPicker(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (given_) {
-        auto* text = AppText::label(QStringLiteral("Server: ") + serverName.value_or(QString()),
-            AppText::bodyMedium(), this);
+        auto* text
+            = AppText::label(QStringLiteral("Server: ") + serverName.value_or(QString()), AppText::bodyMedium(), this);
         text->setObjectName(QStringLiteral("serverText"));
         text->setTextFormat(Qt::PlainText);
         layout->addWidget(text);

@@ -27,8 +27,8 @@ QList<TableAction> actionsOf(const QModelIndex& index)
 
 QRect buttonRect(const QRect& cell, int i)
 {
-    return QRect(cell.left() + 4 + i * buttonSize, cell.top() + (cell.height() - buttonSize) / 2, buttonSize,
-        buttonSize);
+    return QRect(
+        cell.left() + 4 + i * buttonSize, cell.top() + (cell.height() - buttonSize) / 2, buttonSize, buttonSize);
 }
 
 QColor iconColor(const QColor& wanted)
@@ -84,21 +84,23 @@ public:
                 painter->restore();
             }
             const QPixmap pm = AppIcons::pixmap(icon, color, table_frame::iconSize, dpr);
-            painter->drawPixmap(QRect(box.center().x() - table_frame::iconSize / 2 + 1, box.center().y() - table_frame::iconSize / 2 + 1,
-                                    table_frame::iconSize, table_frame::iconSize),
+            painter->drawPixmap(
+                QRect(box.center().x() - table_frame::iconSize / 2 + 1,
+                    box.center().y() - table_frame::iconSize / 2 + 1, table_frame::iconSize, table_frame::iconSize),
                 pm);
         };
         if (index.column() == frame_->expanderColumn_) {
             if (hasChildren(index)) {
                 const bool open = frame_->isExpanded(index.siblingAtColumn(0));
-                drawButton(frame_->expanderRect(index),
-                    AppIcons::Ref(open ? "expand_more" : "chevron_right"), table_frame::iconColor({}));
+                drawButton(frame_->expanderRect(index), AppIcons::Ref(open ? "expand_more" : "chevron_right"),
+                    table_frame::iconColor({}));
             }
             return;
         }
         const QList<TableAction> actions = table_frame::actionsOf(index);
         for (int i = 0; i < actions.size(); ++i)
-            drawButton(table_frame::buttonRect(option.rect, i), actions[i].icon, table_frame::iconColor(actions[i].color));
+            drawButton(
+                table_frame::buttonRect(option.rect, i), actions[i].icon, table_frame::iconColor(actions[i].color));
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -124,8 +126,8 @@ public:
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
-    bool helpEvent(
-        QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index) override
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
     {
         if (event->type() == QEvent::ToolTip) {
             if (index.column() == frame_->expanderColumn_ && hasChildren(index)

@@ -2,11 +2,11 @@
 // With VORNICK_LOOK_DIR set, renderLook also writes the page and its dialogs as PNGs.
 #include "api/api_client.h"
 #include "fake_control_plane.h"
-#include "memory_file_panels.h"
 #include "features/kubernetes/helm_history_dialog.h"
 #include "features/kubernetes/helm_install_dialog.h"
 #include "features/kubernetes/helm_releases_screen.h"
 #include "features/kubernetes/helm_review_dialog.h"
+#include "memory_file_panels.h"
 #include "platform/plugin_registry.h"
 #include "test_support.h"
 #include "theme/app_theme.h"

@@ -37,10 +37,7 @@ class TestNetworkList : public QObject {
         return screen;
     }
 
-    static bool settled(NetworkListScreen* screen)
-    {
-        return !screen->isLoading() && screen->isVisible();
-    }
+    static bool settled(NetworkListScreen* screen) { return !screen->isLoading() && screen->isVisible(); }
 
     QModelIndex rowOf(NetworkListScreen* screen, const QString& name)
     {
@@ -196,7 +193,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no containers") << "empty" << "This permanently deletes \"empty\" from edge.";
+        QTest::newRow("no containers") << "empty"
+                                       << "This permanently deletes \"empty\" from edge.";
         QTest::newRow("two containers") << "web"
                                         << "This permanently deletes \"web\" from edge.\n\nIt currently has 2 "
                                            "container(s) attached — removal will fail until they are disconnected.";
@@ -225,13 +223,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("remove refused without error") << "remove" << 409 << QByteArray(R"({"success":false})")
-                                                      << "Remove failed";
+        QTest::newRow("remove refused without error")
+            << "remove" << 409 << QByteArray(R"({"success":false})") << "Remove failed";
         QTest::newRow("remove fails") << "remove" << 500 << QByteArray(R"({"error":"daemon gone"})")
                                       << "Failed to remove network: ApiException(500): daemon gone";
-        QTest::newRow("disconnect refused") << "disconnect" << 409
-                                            << QByteArray(R"({"success":false,"error":"not connected"})")
-                                            << "not connected";
+        QTest::newRow("disconnect refused")
+            << "disconnect" << 409 << QByteArray(R"({"success":false,"error":"not connected"})") << "not connected";
         QTest::newRow("disconnect refused without error")
             << "disconnect" << 409 << QByteArray(R"({"success":false})") << "Disconnect failed";
         QTest::newRow("disconnect fails") << "disconnect" << 502 << QByteArray(R"({"error":"agent offline"})")
@@ -290,8 +287,9 @@ private slots:
         const QModelIndex first = screen->model()->index(0, 0);
         const QPoint start = table->actionRect(first, 1).center();
         QTest::mousePress(table->viewport(), Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(0, 200)), table->viewport()->mapToGlobal(QPointF(start - QPoint(0, 200))),
-            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(0, 200)),
+            table->viewport()->mapToGlobal(QPointF(start - QPoint(0, 200))), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
         QApplication::sendEvent(table->viewport(), &move);
         QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, start - QPoint(0, 200));
         QCOMPARE(table->verticalScrollBar()->value(), 200);

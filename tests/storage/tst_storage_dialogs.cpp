@@ -40,8 +40,7 @@ class TestStorageDialogs : public QObject {
 
     void serveServers()
     {
-        fake->onJson("GET", "/api/servers",
-            FakeJson::array({serverJson("s1", "edge"), serverJson("s2", "build")}));
+        fake->onJson("GET", "/api/servers", FakeJson::array({serverJson("s1", "edge"), serverJson("s2", "build")}));
     }
 
     // A create dialog of the given kind, shown; `given` hands it server s1 ("edge").
@@ -95,7 +94,8 @@ private slots:
         test::button(dialog.get(), "Create")->click();
         QTRY_COMPARE(errorLine(dialog.get()), QStringLiteral("Server and name are required"));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/networks") + fake->countOf("POST", "/api/servers/{sid}/volumes"),
+        QCOMPARE(
+            fake->countOf("POST", "/api/servers/{sid}/networks") + fake->countOf("POST", "/api/servers/{sid}/volumes"),
             0);
     }
 
@@ -153,15 +153,16 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("network refused") << "network" << 409
-                                         << QByteArray(R"({"success":false,"error":"name taken"})") << "name taken";
+        QTest::newRow("network refused") << "network" << 409 << QByteArray(R"({"success":false,"error":"name taken"})")
+                                         << "name taken";
         QTest::newRow("network refused without error")
             << "network" << 409 << QByteArray(R"({"success":false})") << "Create failed";
         QTest::newRow("network fails") << "network" << 500 << QByteArray(R"({"error":"boom"})")
                                        << "ApiException(500): boom";
         QTest::newRow("volume refused without error")
             << "volume" << 400 << QByteArray(R"({"success":false})") << "Create failed";
-        QTest::newRow("volume fails") << "volume" << 503 << QByteArray(R"({"error":"busy"})") << "ApiException(503): busy";
+        QTest::newRow("volume fails") << "volume" << 503 << QByteArray(R"({"error":"busy"})")
+                                      << "ApiException(503): busy";
     }
     void refusalKeepsTheDialogOpen()
     {

@@ -54,8 +54,8 @@ class TestStorageLook : public QObject {
         networks.push_back(network("s1", "edge-01", "1f2e3d4c5b6a7980", "bridge", FakeJson::array()));
         networks.push_back(network("s1", "edge-01", "a1b2c3d4e5f60718", "shop-frontend",
             FakeJson::array({"c0ffee01a1b2c3d4e5f6", "c0ffee02b2c3"})));
-        networks.push_back(network("s1", "edge-01", "b2c3d4e5f6071829", "shop-backend",
-            FakeJson::array({"c0ffee03c3d4"}), true));
+        networks.push_back(
+            network("s1", "edge-01", "b2c3d4e5f6071829", "shop-backend", FakeJson::array({"c0ffee03c3d4"}), true));
         networks.push_back(network("s2", "build-02", "c3d4e5f607182930", "ci", FakeJson::array()));
         fake->onJson("GET", "/api/networks", networks);
         FakeJson volumes = FakeJson::array();
@@ -72,12 +72,13 @@ class TestStorageLook : public QObject {
                 {{"name", "windows-notes.txt"}, {"sizeBytes", 78}}, {{"name", "current"}, {"isSymlink", true}},
                 {{"name", "uploads-archive.tar"}, {"sizeBytes", 20975616}}}));
         fake->on("GET", "/api/servers/{sid}/volumes/{name}/files/content",
-            HttpResponse::text(200, "\xEF\xBB\xBFUploads moved to the new bucket.\r\nKeep this volume until the audit ends.\r\n",
+            HttpResponse::text(200,
+                "\xEF\xBB\xBFUploads moved to the new bucket.\r\nKeep this volume until the audit ends.\r\n",
                 "application/octet-stream"));
         fake->onJson("GET", "/api/servers",
-            FakeJson::array({{{"id", "s1"}, {"name", "edge-01"}, {"hostname", "edge-01"}, {"os", "linux"},
-                {"arch", "amd64"}, {"agentVersion", "1.8.2"}, {"status", "online"},
-                {"createdAt", "2024-01-01T00:00:00Z"}}}));
+            FakeJson::array(
+                {{{"id", "s1"}, {"name", "edge-01"}, {"hostname", "edge-01"}, {"os", "linux"}, {"arch", "amd64"},
+                    {"agentVersion", "1.8.2"}, {"status", "online"}, {"createdAt", "2024-01-01T00:00:00Z"}}}));
         fake->onJson("GET", "/api/containers", FakeJson::array());
     }
 
@@ -164,8 +165,8 @@ private slots:
         for (int i = 0; i < files->list()->count(); ++i) {
             QListWidgetItem* item = files->list()->item(i);
             if (item->text() == "windows-notes.txt")
-                QTest::mouseClick(files->list()->viewport(), Qt::LeftButton, {},
-                    files->list()->visualItemRect(item).center());
+                QTest::mouseClick(
+                    files->list()->viewport(), Qt::LeftButton, {}, files->list()->visualItemRect(item).center());
         }
         QTRY_VERIFY(files->fileDialog() && files->fileDialog()->isVisible());
         save(files->fileDialog(), "volume-file-editor");

@@ -84,11 +84,12 @@ private slots:
         QFETCH(bool, isAdmin);
         QFETCH(QString, orphaned);
         QFETCH(QStringList, buttons);
-        FakeJson v = volume("s1", "edge", "pg", orphaned == "absent" ? std::nullopt : std::optional(orphaned == "true"));
+        FakeJson v
+            = volume("s1", "edge", "pg", orphaned == "absent" ? std::nullopt : std::optional(orphaned == "true"));
         fake->onJson("GET", "/api/servers/{sid}/volumes/{name}", v);
         auto page = open(isAdmin);
-        for (const QString& label : {QStringLiteral("Browse files"), QStringLiteral("Clone volume"),
-                 QStringLiteral("Delete volume")})
+        for (const QString& label :
+            {QStringLiteral("Browse files"), QStringLiteral("Clone volume"), QStringLiteral("Delete volume")})
             QCOMPARE(test::button(page->screen, label) != nullptr, buttons.contains(label));
         QCOMPARE(test::showsText(page->screen, "This volume is orphaned — no container currently mounts it."),
             orphaned == "true");
@@ -130,7 +131,8 @@ private slots:
         QTest::addColumn<QString>("typed"); // empty: the proposal is kept
         QTest::addColumn<QString>("target");
         QTest::newRow("proposal kept") << QString() << "pg-copy";
-        QTest::newRow("own name, blanks trimmed") << "  pg-2  " << "pg-2";
+        QTest::newRow("own name, blanks trimmed") << "  pg-2  "
+                                                  << "pg-2";
         QTest::newRow("emptied") << "   " << QString();
     }
     void cloneSendsTheNameAndCloses()
@@ -179,14 +181,12 @@ private slots:
         v.serverId = "s1";
         v.serverName = "edge";
         v.name = "pg-data";
-        QList<HttpResponse> answers{
-            HttpResponse::json(409, opFail("Volume is IN USE by abc")),
+        QList<HttpResponse> answers{HttpResponse::json(409, opFail("Volume is IN USE by abc")),
             HttpResponse::json(500, {{"error", "daemon restarting"}}),
             HttpResponse::json(409, opFail("volume is in use by abc (force cannot remove it)")),
             HttpResponse::json(200, opOk())};
-        fake->on("DELETE", "/api/servers/{sid}/volumes/{name}", [&answers](const HttpRequest&, const auto&) {
-            return answers.takeFirst();
-        });
+        fake->on("DELETE", "/api/servers/{sid}/volumes/{name}",
+            [&answers](const HttpRequest&, const auto&) { return answers.takeFirst(); });
         VolumeDeleteDialog dialog(client, v);
         dialog.show();
         QPushButton* action = dialog.actionButton();
@@ -203,8 +203,8 @@ private slots:
         QTRY_VERIFY(dialog.forceOffered());
         QTRY_COMPARE(action->text(), QStringLiteral("Force delete"));
         QCOMPARE(dialog.errorText(), QStringLiteral("Volume is IN USE by abc"));
-        QVERIFY(test::showsText(&dialog,
-            "This volume is still in use. Forcing removal may break the container(s) using it."));
+        QVERIFY(test::showsText(
+            &dialog, "This volume is still in use. Forcing removal may break the container(s) using it."));
         dialog.confirmEdit()->setText("anything");
         QVERIFY(action->isEnabled());
 

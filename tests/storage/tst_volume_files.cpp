@@ -74,8 +74,8 @@ class TestVolumeFiles : public QObject {
         for (int i = 0; i < screen->list()->count(); ++i) {
             QListWidgetItem* item = screen->list()->item(i);
             if (item->text() == name) {
-                QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {},
-                    screen->list()->visualItemRect(item).center());
+                QTest::mouseClick(
+                    screen->list()->viewport(), Qt::LeftButton, {}, screen->list()->visualItemRect(item).center());
                 return;
             }
         }
@@ -101,8 +101,8 @@ private slots:
         panels = std::make_shared<MemoryFilePanels>();
         PluginRegistry::instance().registerFilePanels(panels);
         fake->onJson("GET", filesPath,
-            FakeJson::array({entry("b.txt"), entry("zeta", true), entry("B.txt"), entry("Alpha", true),
-                entry("a.txt"), entry("link-to-dir", true, 7, true), entry(".."), entry("x/y"), entry(".")}));
+            FakeJson::array({entry("b.txt"), entry("zeta", true), entry("B.txt"), entry("Alpha", true), entry("a.txt"),
+                entry("link-to-dir", true, 7, true), entry(".."), entry("x/y"), entry(".")}));
     }
     void cleanup()
     {
@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(subtitle(screen.get(), "x/y"), QStringLiteral("Not opened"));
         QCOMPARE(subtitle(screen.get(), "Alpha"), QStringLiteral("Folder"));
         QCOMPARE(subtitle(screen.get(), "a.txt"), QStringLiteral("10 B"));
-        for (const QString& odd : {QStringLiteral("link-to-dir"), QStringLiteral("."), QStringLiteral(".."),
-                 QStringLiteral("x/y")})
+        for (const QString& odd :
+            {QStringLiteral("link-to-dir"), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("x/y")})
             clickRow(screen.get(), odd);
         QCOMPARE(fake->countOf("GET", filesPath), 1);
         QCOMPARE(fake->countOf("GET", contentPath), 0);
@@ -373,7 +373,7 @@ private slots:
         const bool sent = snack.startsWith("Uploaded");
         QCOMPARE(fake->countOf("PUT", contentPath), sent ? 1 : 0);
         if (sent) {
-            QCOMPARE(fake->last().method, QByteArray("GET")); // the listing reloads after the upload
+            QTRY_COMPARE(fake->countOf("GET", filesPath), 3); // the listing reloads after the upload
             const HttpRequest put = fake->requestsTo("PUT", contentPath).first();
             QCOMPARE(put.queryValue("path"), QStringLiteral("Alpha/") + name);
             QCOMPARE(put.body.size(), bytes);

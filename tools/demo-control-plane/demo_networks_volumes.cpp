@@ -398,7 +398,8 @@ void setUp(DemoRouter& r)
         };
         for (const QString& link : v->symlinks)
             if (inDirectory(link))
-                list.push_back({{"name", link.mid(prefix.size()).toStdString()}, {"isSymlink", true}, {"sizeBytes", 7}});
+                list.push_back(
+                    {{"name", link.mid(prefix.size()).toStdString()}, {"isSymlink", true}, {"sizeBytes", 7}});
         for (auto it = v->generated.begin(); it != v->generated.end(); ++it)
             if (inDirectory(it.key()))
                 list.push_back({{"name", it.key().mid(prefix.size()).toStdString()}, {"sizeBytes", it.value()}});

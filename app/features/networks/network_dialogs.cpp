@@ -35,8 +35,8 @@ constexpr int fieldWidth = 312;
 
 CreateNetworkDialog::CreateNetworkDialog(
     ApiClient* client, std::optional<QString> serverId, std::optional<QString> serverName, QWidget* parent)
-    : FormDialog(QStringLiteral("Create network"), QStringLiteral("Create"), QString(), network_dialogs::fieldWidth,
-        parent)
+    : FormDialog(
+        QStringLiteral("Create network"), QStringLiteral("Create"), QString(), network_dialogs::fieldWidth, parent)
     , client_(client)
     , serverId_(serverId)
 {
@@ -57,10 +57,10 @@ CreateNetworkDialog::CreateNetworkDialog(
 
 QCoro::Task<void> CreateNetworkDialog::request()
 {
-    const std::optional<QString> serverId
-        = serverId_ ? serverId_ : (servers_ && servers_->currentIndex() >= 0
-                                          ? std::optional(servers_->currentData().toString())
-                                          : std::nullopt);
+    const std::optional<QString> serverId = serverId_
+        ? serverId_
+        : (servers_ && servers_->currentIndex() >= 0 ? std::optional(servers_->currentData().toString())
+                                                     : std::nullopt);
     const QString name = name_->text().trimmed();
     if (!serverId || name.isEmpty())
         throw std::runtime_error("Server and name are required");
@@ -135,8 +135,8 @@ QCoro::Task<bool> showCreateNetworkDialog(
 QCoro::Task<bool> showNetworkConnectDialog(
     QWidget* parent, ApiClient* client, QString networkId, QString networkName, QString serverId)
 {
-    auto* dialog = new NetworkConnectDialog(client, std::move(serverId), std::move(networkId), std::move(networkName),
-        parent);
+    auto* dialog
+        = new NetworkConnectDialog(client, std::move(serverId), std::move(networkId), std::move(networkName), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_return co_await showDialog(dialog) == QDialog::Accepted;
 }

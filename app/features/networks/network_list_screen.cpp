@@ -26,7 +26,8 @@ NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const PrimaryAction create(QStringLiteral("Create network"), AppIcons::Ref("add"), [this] { runDetached(openCreate()); });
+    const PrimaryAction create(
+        QStringLiteral("Create network"), AppIcons::Ref("add"), [this] { runDetached(openCreate()); });
     auto* appBar = new AppBar(this, QStringLiteral("Networks"));
     if (isAdmin_)
         appBar->addTrailing(create.appBarAction(appBar));

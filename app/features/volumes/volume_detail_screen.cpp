@@ -70,8 +70,8 @@ QFrame* card(const QColor& fill, const QColor& iconColor, const char* icon, cons
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("noteCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#noteCard { background: %1; border-radius: 12px; }")
-                             .arg(fill.name(QColor::HexArgb)));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#noteCard { background: %1; border-radius: 12px; }").arg(fill.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
@@ -193,9 +193,8 @@ void VolumeDetailScreen::showVolume(const VolumeSummary& v)
     if (v.orphaned) {
         QColor tint = warning;
         tint.setAlphaF(0.10);
-        column->addWidget(
-            card(tint, warning, "warning", QStringLiteral("This volume is orphaned — no container currently mounts it."),
-                page));
+        column->addWidget(card(tint, warning, "warning",
+            QStringLiteral("This volume is orphaned — no container currently mounts it."), page));
     }
     QVBoxLayout* meta = addSection(column, page, QStringLiteral("Metadata"));
     addRow(meta, page, QStringLiteral("Server"), v.serverName);

@@ -38,8 +38,8 @@ QLabel* wrappedText(const QString& text, const TextStyle& style, QWidget* parent
 
 CreateVolumeDialog::CreateVolumeDialog(
     ApiClient* client, std::optional<QString> serverId, std::optional<QString> serverName, QWidget* parent)
-    : FormDialog(QStringLiteral("Create volume"), QStringLiteral("Create"), QString(),
-        volume_dialogs::createFieldWidth, parent)
+    : FormDialog(
+        QStringLiteral("Create volume"), QStringLiteral("Create"), QString(), volume_dialogs::createFieldWidth, parent)
     , client_(client)
 {
     picker_ = new ServerPicker(client, std::move(serverId), std::move(serverName), this);
@@ -60,7 +60,8 @@ QCoro::Task<void> CreateVolumeDialog::request()
         throw std::runtime_error("Server and name are required");
     const VolumeOpResult result = co_await client_->createVolume(*serverId, driver_->text().trimmed(), name);
     if (!result.success) {
-        const QString error = result.error && !result.error->isEmpty() ? *result.error : QStringLiteral("Create failed");
+        const QString error
+            = result.error && !result.error->isEmpty() ? *result.error : QStringLiteral("Create failed");
         throw std::runtime_error(error.toStdString());
     }
 }
@@ -87,8 +88,8 @@ VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, 
     confirm_->setAccessibleName(QStringLiteral("Volume name to confirm"));
     confirm_->setFixedWidth(volume_dialogs::deleteWidth);
     layout->addWidget(confirm_);
-    error_ = volume_dialogs::wrappedText(
-        QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), this);
+    error_
+        = volume_dialogs::wrappedText(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), this);
     error_->setObjectName(QStringLiteral("dialogError"));
     error_->hide();
     layout->addWidget(error_);

@@ -33,9 +33,9 @@
 namespace volume_files_screen {
 namespace {
 
-constexpr qint64 uploadLimit = 1048576;          // 1 MiB
-constexpr qint64 askAbove = 8 * 1024 * 1024;     // listed sizes above this ask before reading
-constexpr qint64 classifyInline = 256 * 1024;    // larger files are classified off the UI thread
+constexpr qint64 uploadLimit = 1048576;       // 1 MiB
+constexpr qint64 askAbove = 8 * 1024 * 1024;  // listed sizes above this ask before reading
+constexpr qint64 classifyInline = 256 * 1024; // larger files are classified off the UI thread
 constexpr int kindRole = Qt::UserRole + 1;
 constexpr int entryRole = Qt::UserRole + 2;
 constexpr int subtitleRole = Qt::UserRole + 3;
@@ -75,7 +75,8 @@ public:
         painter->setPen(title.color.isValid() ? title.color : c.onSurface);
         const QFontMetrics fm(title.font);
         if (subtitle.isEmpty()) {
-            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(name, Qt::ElideMiddle, text.width()));
+            painter->drawText(
+                text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(name, Qt::ElideMiddle, text.width()));
         } else {
             painter->drawText(text.adjusted(0, 8, 0, -text.height() / 2), Qt::AlignBottom | Qt::AlignLeft,
                 fm.elidedText(name, Qt::ElideMiddle, text.width()));
@@ -154,7 +155,8 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
     } else {
         const bool editable = canWrite && content.kind == VolumeFileText::Editable;
         if (canWrite && content.kind == VolumeFileText::ReadOnly) {
-            reason_ = AppText::label(content.readOnlyReason, AppText::bodySmall().withColor(toneColor(StatusTone::Warning)), this);
+            reason_ = AppText::label(
+                content.readOnlyReason, AppText::bodySmall().withColor(toneColor(StatusTone::Warning)), this);
             reason_->setObjectName(QStringLiteral("readOnlyReason"));
             reason_->setWordWrap(true);
             reason_->setMaximumWidth(640);

@@ -198,7 +198,8 @@ void VolumeListScreen::showFiltered()
             isAdmin_ ? std::optional(QStringLiteral("Create volume")) : std::nullopt, AppIcons::Ref("add"),
             std::move(onCreate), false, listArea_);
     } else {
-        message_ = new StateMessage(AppIcons::Ref("filter_alt_off"), QStringLiteral("No volumes match"),
+        message_ = new StateMessage(
+            AppIcons::Ref("filter_alt_off"), QStringLiteral("No volumes match"),
             QStringLiteral("Nothing matches the current search and filters."), QStringLiteral("Clear filters"),
             AppIcons::Ref("filter_alt_off"), [this] { clearFilters(); }, false, listArea_);
     }

@@ -37,8 +37,8 @@ bool sameRow(const VolumeSummary& a, const VolumeSummary& b)
 
 const QList<TableAction>& deleteAction()
 {
-    static const QList<TableAction> actions{{QStringLiteral("delete"), AppIcons::Ref("delete"),
-        QStringLiteral("Delete"), toneColor(StatusTone::Failed)}};
+    static const QList<TableAction> actions{
+        {QStringLiteral("delete"), AppIcons::Ref("delete"), QStringLiteral("Delete"), toneColor(StatusTone::Failed)}};
     return actions;
 }
 
