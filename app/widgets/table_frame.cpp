@@ -356,11 +356,16 @@ void TableFrame::showActionMenu(const QModelIndex& index, const QPoint& globalPo
     const QList<TableAction> actions = table_frame::actionsOf(cell);
     if (actions.isEmpty())
         return;
-    QMenu menu(this);
+    // Shown without a nested event loop; the row may be gone by the time an item is chosen.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const TableAction& a : actions) {
-        QAction* item = menu.addAction(AppIcons::icon(a.icon, table_frame::iconColor(a.color)), a.tip);
+        QAction* item = menu->addAction(AppIcons::icon(a.icon, table_frame::iconColor(a.color)), a.tip);
         item->setData(a.key);
     }
-    if (QAction* chosen = menu.exec(globalPos); chosen && cell.isValid())
-        emit actionTriggered(cell, chosen->data().toString());
+    connect(menu, &QMenu::triggered, this, [this, cell](QAction* chosen) {
+        if (cell.isValid())
+            emit actionTriggered(cell, chosen->data().toString());
+    });
+    menu->popup(globalPos);
 }

@@ -15,6 +15,7 @@
 
 #include "test_main.h"
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 namespace tst_volume_list {
@@ -200,6 +201,33 @@ private slots:
             table->visualRect(pg.siblingAtColumn(VolumeTableModel::Server)).center());
         QTRY_COMPARE(page.navigator->depth(), 1);
         QVERIFY(qobject_cast<VolumeDetailScreen*>(page.navigator->top()));
+    }
+
+    // Enter opens the current row; the menu key lists the row's actions.
+    void keyboardReachesRowsAndActions()
+    {
+        fake->onJson("GET", "/api/volumes", fourVolumes());
+        fake->onJson("GET", "/api/servers/{sid}/volumes/{name}", volume("s1", "edge", "cache"));
+        Page page = makePage();
+        QTRY_VERIFY(!page.screen->isLoading() && page.screen->model()->rowCount() == 4);
+        TableFrame* table = page.screen->table();
+        table->setFocus();
+        table->setCurrentIndex(rowOf(page.screen, "cache").siblingAtColumn(VolumeTableModel::Name));
+        QTest::keyClick(table, Qt::Key_Menu);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = table->findChild<QMenu*>()) && menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Delete"));
+        menu->actions().first()->trigger();
+        VolumeDeleteDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog<VolumeDeleteDialog>()));
+        QVERIFY(test::showsText(dialog, "Type \"cache\" to confirm."));
+        test::button(dialog, "Cancel")->click();
+        QTRY_VERIFY(!shownDialog<VolumeDeleteDialog>());
+
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_COMPARE(page.navigator->depth(), 1);
     }
 
     void failedLoadHidesTheChips()

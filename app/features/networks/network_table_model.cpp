@@ -210,8 +210,11 @@ QVariant NetworkTableModel::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole:
             return column == Name ? id.left(12) : QVariant();
         case Qt::DecorationRole:
-            if (column == Name)
-                return AppIcons::icon(AppIcons::Ref("view_in_ar"), AppTheme::current().colors.onSurfaceVariant);
+            if (column == Name) {
+                static const QIcon cube
+                    = AppIcons::icon(AppIcons::Ref("view_in_ar"), AppTheme::current().colors.onSurfaceVariant);
+                return cube;
+            }
             return {};
         case Qt::FontRole:
             return column == Name ? QVariant(AppText::mono(13).font) : QVariant();

@@ -7,6 +7,7 @@
 #include "widgets/table_frame.h"
 
 #include <QSet>
+#include <algorithm>
 #include <stdexcept>
 
 namespace volume_table_model {
@@ -17,8 +18,17 @@ QString keyOf(const VolumeSummary& v)
     return v.serverId + QLatin1Char('\n') + v.name;
 }
 
+bool sameKey(const VolumeSummary& a, const VolumeSummary& b)
+{
+    return a.name == b.name && a.serverId == b.serverId;
+}
+
 bool sameLabels(const VolumeSummary& a, const VolumeSummary& b)
 {
+    if (a.labels.size() != b.labels.size())
+        return false;
+    if (a.labels.isEmpty())
+        return true;
     const QStringList keys = a.labels.keys();
     if (keys != b.labels.keys())
         return false;
@@ -62,44 +72,61 @@ void VolumeTableModel::setReadOnly(bool readOnly)
 void VolumeTableModel::setVolumes(QList<VolumeSummary> next)
 {
     using volume_table_model::keyOf;
-    QSet<QString> nextKeys, oldKeys;
+    // The usual answer has the same volumes in the same order: compare row by row, no hashing.
+    if (next.size() == volumes_.size()
+        && std::equal(next.cbegin(), next.cend(), volumes_.cbegin(), volume_table_model::sameKey)) {
+        for (int row = 0; row < next.size(); ++row) {
+            if (volume_table_model::sameRow(volumes_[row], next[row]))
+                continue;
+            volumes_[row] = std::move(next[row]);
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        }
+        return;
+    }
+    // Each key is built once; the sets answer "is it still there" and "was it there".
+    QStringList nextKeys, oldKeys;
     nextKeys.reserve(next.size());
     for (const VolumeSummary& v : next)
-        nextKeys.insert(keyOf(v));
+        nextKeys.append(keyOf(v));
     oldKeys.reserve(volumes_.size());
     for (const VolumeSummary& v : volumes_)
-        oldKeys.insert(keyOf(v));
+        oldKeys.append(keyOf(v));
+    const QSet<QString> nextSet(nextKeys.cbegin(), nextKeys.cend());
+    QSet<QString> oldSet(oldKeys.cbegin(), oldKeys.cend());
     auto reset = [&] {
         beginResetModel();
         volumes_ = std::move(next);
         endResetModel();
     };
     // Repeated keys cannot be matched row by row: such an answer is shown afresh.
-    if (nextKeys.size() != next.size() || oldKeys.size() != volumes_.size())
+    if (nextSet.size() != next.size() || oldSet.size() != volumes_.size())
         return reset();
     for (int i = int(volumes_.size()) - 1; i >= 0; --i) {
-        if (nextKeys.contains(keyOf(volumes_[i])))
+        if (nextSet.contains(oldKeys[i]))
             continue;
         int first = i;
-        while (first > 0 && !nextKeys.contains(keyOf(volumes_[first - 1])))
+        while (first > 0 && !nextSet.contains(oldKeys[first - 1]))
             --first;
         beginRemoveRows({}, first, i);
         volumes_.remove(first, i - first + 1);
+        for (int j = first; j <= i; ++j)
+            oldSet.remove(oldKeys[j]);
+        oldKeys.remove(first, i - first + 1);
         endRemoveRows();
         i = first;
     }
     // What stays must keep its order; a reordered answer is shown afresh.
     int at = 0;
-    for (const VolumeSummary& v : next) {
-        if (!oldKeys.contains(keyOf(v)))
+    for (const QString& key : nextKeys) {
+        if (!oldSet.contains(key))
             continue;
-        if (keyOf(volumes_[at]) != keyOf(v))
+        if (oldKeys[at] != key)
             return reset();
         ++at;
     }
     int row = 0;
     for (qsizetype k = 0; k < next.size();) {
-        if (row < volumes_.size() && keyOf(volumes_[row]) == keyOf(next[k])) {
+        if (row < volumes_.size() && oldKeys[row] == nextKeys[k]) {
             if (!volume_table_model::sameRow(volumes_[row], next[k])) {
                 volumes_[row] = next[k];
                 emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
@@ -109,11 +136,13 @@ void VolumeTableModel::setVolumes(QList<VolumeSummary> next)
             continue;
         }
         qsizetype end = k;
-        while (end < next.size() && !oldKeys.contains(keyOf(next[end])))
+        while (end < next.size() && !oldSet.contains(nextKeys[end]))
             ++end;
         beginInsertRows({}, row, row + int(end - k) - 1);
-        for (qsizetype j = k; j < end; ++j)
+        for (qsizetype j = k; j < end; ++j) {
             volumes_.insert(row + int(j - k), next[j]);
+            oldKeys.insert(row + int(j - k), nextKeys[j]);
+        }
         endInsertRows();
         row += int(end - k);
         k = end;
@@ -173,9 +202,14 @@ QVariant VolumeTableModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (column != State)
             return {};
-        if (v->orphaned)
-            return AppIcons::icon(AppIcons::Ref("help_outline"), toneColor(StatusTone::Warning));
-        return AppIcons::icon(AppIcons::Ref("storage"), AppTheme::current().colors.onSurfaceVariant);
+        {
+            // Drawn once: the rows share two icons.
+            static const QIcon orphanedIcon
+                = AppIcons::icon(AppIcons::Ref("help_outline"), toneColor(StatusTone::Warning));
+            static const QIcon usedIcon
+                = AppIcons::icon(AppIcons::Ref("storage"), AppTheme::current().colors.onSurfaceVariant);
+            return v->orphaned ? orphanedIcon : usedIcon;
+        }
     case Qt::AccessibleTextRole:
         if (column == State)
             return v->orphaned ? QStringLiteral("Orphaned") : QStringLiteral("In use");
