@@ -256,6 +256,23 @@ private slots:
             QVERIFY(dialog->readOnlyReason().contains("line ends"));
     }
 
+    // Files above 256 KiB are classified on a worker thread; the outcome is the same.
+    void largeFilesOpenLikeSmallOnes()
+    {
+        auto screen = makeScreen();
+        const QByteArray text = QByteArray("line of text\r\n").repeated(30000);
+        VolumeFileDialog* dialog = openFile(screen.get(), "a.txt", text);
+        QVERIFY(dialog->saveButton());
+        QVERIFY(dialog->content().crlf);
+        QCOMPARE(dialog->content().encode(dialog->editor()->toPlainText()), text);
+        dialog->reject();
+        QTRY_VERIFY(!screen->fileDialog());
+        QByteArray binary = text;
+        binary[200000] = '\0';
+        dialog = openFile(screen.get(), "b.txt", binary);
+        QVERIFY(!dialog->editor());
+    }
+
     void unchangedSaveSendsNothing()
     {
         auto screen = makeScreen();
