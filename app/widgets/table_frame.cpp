@@ -312,6 +312,21 @@ void TableFrame::leaveEvent(QEvent* event)
     QTreeView::leaveEvent(event);
 }
 
+void TableFrame::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    // No row is ever selected; the keyboard's current row gets a ring while the table has focus.
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || current.row() != index.row() || current.parent() != index.parent())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(AppTheme::current().colors.primary, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 4, 4);
+    painter->restore();
+}
+
 void TableFrame::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();

@@ -138,6 +138,9 @@ private slots:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         QTRY_VERIFY(!screen->isLoading() && screen->model()->rowCount() > 0);
+        // The keyboard's current row shows its focus ring.
+        screen->table()->setFocus();
+        screen->table()->setCurrentIndex(screen->proxy()->index(1, VolumeTableModel::Name));
         save(&navigator, QTest::currentDataTag());
     }
 

@@ -78,6 +78,9 @@ NetworkConnectDialog::NetworkConnectDialog(
     , serverId_(std::move(serverId))
     , networkId_(std::move(networkId))
 {
+    // The title carries the network's name: never read it as markup.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     area_ = new QStackedWidget(this);
     auto* loading = new QWidget(area_);
     auto* loadingLayout = new QVBoxLayout(loading);
