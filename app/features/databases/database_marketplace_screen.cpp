@@ -13,6 +13,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
+#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/state_message.h"
 #include "widgets/summary_stat.h"
@@ -273,7 +274,7 @@ void DatabaseMarketplaceScreen::rebuildChips()
         entries.append({key, label + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')')});
     }
     for (const auto& [key, text] : entries) {
-        auto* chip = new QPushButton(text, chipBox_);
+        auto* chip = new QPushButton(plainMenuText(text), chipBox_);
         AppTheme::setRole(chip, "chip");
         chip->setCheckable(true);
         chip->setChecked(key == filter_->category());
