@@ -106,11 +106,7 @@ CredentialRow::CredentialRow(DatabaseDetailScreen* page, QWidget* parent)
             page_->hideValue(cred.id);
             return;
         }
-        QPointer<DatabaseDetailScreen> page = page_;
-        runDetached(page_->withBusy(QStringLiteral("reveal-") + cred.id, [page, cred]() -> QCoro::Task<void> {
-            if (page)
-                co_await page->reveal(cred);
-        }));
+        runDetached(page_->revealUnderBusy(cred));
     });
     connect(copy_, &QToolButton::clicked, this, [this] { runDetached(page_->copy(credential_)); });
 }
@@ -261,16 +257,38 @@ void DatabaseDetailScreen::hideValue(const QString& credentialId)
     showCredentials();
 }
 
+QCoro::Task<void> DatabaseDetailScreen::revealUnderBusy(DatabaseCredential credential)
+{
+    QPointer<DatabaseDetailScreen> guard(this);
+    const QString key = QStringLiteral("reveal-") + credential.id;
+    holdBusy(key);
+    try {
+        co_await reveal(credential);
+    } catch (...) {
+        if (guard)
+            snack(databaseErrorText(std::current_exception()));
+    }
+    if (guard)
+        releaseBusy(key);
+}
+
 QCoro::Task<void> DatabaseDetailScreen::copy(DatabaseCredential credential)
 {
     QPointer<DatabaseDetailScreen> guard(this);
-    co_await withBusy(QStringLiteral("copy-") + credential.id, [this, guard, credential]() -> QCoro::Task<void> {
+    const QString key = QStringLiteral("copy-") + credential.id;
+    holdBusy(key);
+    try {
         const std::optional<QString> value = co_await reveal(credential);
-        if (!guard || !value)
-            co_return;
-        QGuiApplication::clipboard()->setText(*value);
-        snack(QStringLiteral("Copied. Clear your clipboard when you're done."));
-    });
+        if (guard && value) {
+            QGuiApplication::clipboard()->setText(*value);
+            snack(QStringLiteral("Copied. Clear your clipboard when you're done."));
+        }
+    } catch (...) {
+        if (guard)
+            snack(databaseErrorText(std::current_exception()));
+    }
+    if (guard)
+        releaseBusy(key);
 }
 
 QCoro::Task<void> DatabaseDetailScreen::download(DatabaseCredential credential)
@@ -283,14 +301,23 @@ QCoro::Task<void> DatabaseDetailScreen::download(DatabaseCredential credential)
         QStringLiteral("Download credentials?"));
     if (!guard || !yes)
         co_return;
-    co_await withBusy(QStringLiteral("download-") + credential.id, [this, guard, credential]() -> QCoro::Task<void> {
-        QString file = co_await client_->downloadSecret(credential.id);
-        if (!guard)
-            co_return;
-        co_await showCredentialsFileDialog(this, std::move(file));
+    const QString key = QStringLiteral("download-") + credential.id;
+    holdBusy(key);
+    std::optional<QString> file;
+    try {
+        file = co_await client_->downloadSecret(credential.id);
+    } catch (...) {
+        if (guard)
+            snack(databaseErrorText(std::current_exception()));
+    }
+    if (guard && file) {
+        co_await showCredentialsFileDialog(this, *file);
+        file.reset();
         if (guard)
             refresh();
-    });
+    }
+    if (guard)
+        releaseBusy(key);
 }
 
 QCoro::Task<void> DatabaseDetailScreen::rotate(DatabaseCredential credential)
@@ -309,26 +336,32 @@ QCoro::Task<void> DatabaseDetailScreen::rotate(DatabaseCredential credential)
         QStringLiteral("Rotate ") + credential.name.toLower() + QLatin1Char('?'), true);
     if (!guard || !yes)
         co_return;
-    co_await withBusy(QStringLiteral("rotate-") + credential.id, [this, guard, credential]() -> QCoro::Task<void> {
-        std::optional<QString> unsaved;
-        try {
-            const RotationResult result = co_await client_->rotateSecret(credential.id);
-            if (!guard)
-                co_return;
+    const QString key = QStringLiteral("rotate-") + credential.id;
+    holdBusy(key);
+    std::optional<QString> unsaved;
+    try {
+        const RotationResult result = co_await client_->rotateSecret(credential.id);
+        if (guard) {
             hideValue(credential.id);
             snack(result.message);
             refresh();
-            co_return;
-        } catch (const UnsavedCredentialException& e) {
-            // The database took the new password but the vault did not: this is its only copy.
-            unsaved = e.newPassword;
         }
+    } catch (const UnsavedCredentialException& e) {
+        // The database took the new password but the vault did not: this is its only copy.
+        unsaved = e.newPassword;
+    } catch (...) {
+        if (guard)
+            snack(databaseErrorText(std::current_exception()));
+    }
+    if (unsaved) {
         if (guard)
             co_await showUnsavedPasswordDialog(this, *unsaved);
         unsaved.reset();
         if (guard)
             refresh();
-    });
+    }
+    if (guard)
+        releaseBusy(key);
 }
 
 QCoro::Task<void> DatabaseDetailScreen::revoke(DatabaseCredential credential)
@@ -339,13 +372,20 @@ QCoro::Task<void> DatabaseDetailScreen::revoke(DatabaseCredential credential)
         QStringLiteral("Revoke ") + credential.username + QLatin1Char('?'), true);
     if (!guard || !yes)
         co_return;
-    co_await withBusy(QStringLiteral("revoke-") + credential.id, [this, guard, credential]() -> QCoro::Task<void> {
+    const QString key = QStringLiteral("revoke-") + credential.id;
+    holdBusy(key);
+    try {
         co_await client_->revokeSecret(credential.id);
-        if (!guard)
-            co_return;
-        snack(credential.username + QStringLiteral(" revoked."));
-        refresh();
-    });
+        if (guard) {
+            snack(credential.username + QStringLiteral(" revoked."));
+            refresh();
+        }
+    } catch (...) {
+        if (guard)
+            snack(databaseErrorText(std::current_exception()));
+    }
+    if (guard)
+        releaseBusy(key);
 }
 
 QCoro::Task<void> DatabaseDetailScreen::share(DatabaseCredential credential)
@@ -359,16 +399,22 @@ QCoro::Task<void> DatabaseDetailScreen::issueTemporary()
     const std::optional<std::chrono::hours> lifetime = co_await showTemporaryCredentialDialog(this);
     if (!guard || !lifetime)
         co_return;
-    const QString id = databaseId_;
-    co_await withBusy(QStringLiteral("temporary"), [this, guard, id, lifetime]() -> QCoro::Task<void> {
+    const QString key = QStringLiteral("temporary");
+    holdBusy(key);
+    try {
         const DatabaseCredential created = co_await client_->createTemporaryCredential(
-            id, std::chrono::duration_cast<std::chrono::milliseconds>(*lifetime));
-        if (!guard)
-            co_return;
-        // A reply without an expiry still names the login.
-        snack(created.expiresAt ? QStringLiteral("Issued ") + created.username + QStringLiteral(", read-only, until ")
-                    + formatTimestamp(*created.expiresAt) + QLatin1Char('.')
-                                : QStringLiteral("Issued ") + created.username + QStringLiteral(", read-only."));
-        refresh();
-    });
+            databaseId_, std::chrono::duration_cast<std::chrono::milliseconds>(*lifetime));
+        if (guard) {
+            // A reply without an expiry still names the login.
+            snack(created.expiresAt ? QStringLiteral("Issued ") + created.username
+                        + QStringLiteral(", read-only, until ") + formatTimestamp(*created.expiresAt) + QLatin1Char('.')
+                                    : QStringLiteral("Issued ") + created.username + QStringLiteral(", read-only."));
+            refresh();
+        }
+    } catch (...) {
+        if (guard)
+            snack(databaseErrorText(std::current_exception()));
+    }
+    if (guard)
+        releaseBusy(key);
 }

@@ -292,19 +292,14 @@ QCoro::Task<bool> DatabaseDetailScreen::confirm(
     co_return co_await showDialog(dialog) == QDialog::Accepted;
 }
 
-QCoro::Task<void> DatabaseDetailScreen::withBusy(QString key, std::function<QCoro::Task<void>()> action)
+void DatabaseDetailScreen::holdBusy(const QString& key)
 {
-    QPointer<DatabaseDetailScreen> guard(this);
     busy_.insert(key);
     showCredentials();
-    try {
-        co_await action();
-    } catch (...) {
-        if (guard)
-            snack(databaseErrorText(std::current_exception()));
-    }
-    if (!guard)
-        co_return;
+}
+
+void DatabaseDetailScreen::releaseBusy(const QString& key)
+{
     busy_.remove(key);
     showCredentials();
 }
@@ -569,11 +564,18 @@ QCoro::Task<void> DatabaseDetailScreen::removeDatabase()
         QStringLiteral("Remove ") + name + QLatin1Char('?'), true);
     if (!guard || !yes)
         co_return;
-    co_await withBusy(QStringLiteral("remove"), [this, guard]() -> QCoro::Task<void> {
+    const QString key = QStringLiteral("remove");
+    holdBusy(key);
+    try {
         co_await client_->removeDatabase(databaseId_);
         if (!guard)
             co_return;
         if (PageNavigator* navigator = PageNavigator::of(this); navigator && navigator->top() == this)
             navigator->pop();
-    });
+    } catch (...) {
+        if (guard)
+            snack(databaseErrorText(std::current_exception()));
+    }
+    if (guard)
+        releaseBusy(key);
 }

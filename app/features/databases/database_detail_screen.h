@@ -56,8 +56,10 @@ public:
 
     // Re-reads the instance and its credentials.
     void refresh();
-    // Runs `action` under a busy key: a failure shows its error text; the key is released at the end.
-    QCoro::Task<void> withBusy(QString key, std::function<QCoro::Task<void>()> action);
+    // Actions run under busy keys: a key is held while its action runs, a failure shows its error text
+    // in a snack bar, and the key is released at the end.
+    void holdBusy(const QString& key);
+    void releaseBusy(const QString& key);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,6 +81,7 @@ private:
 
     // Credentials
     QCoro::Task<std::optional<QString>> reveal(DatabaseCredential credential);
+    QCoro::Task<void> revealUnderBusy(DatabaseCredential credential);
     void hideValue(const QString& credentialId);
     QCoro::Task<void> copy(DatabaseCredential credential);
     QCoro::Task<void> download(DatabaseCredential credential);
