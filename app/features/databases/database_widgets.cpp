@@ -318,6 +318,7 @@ void SectionCard::setChild(QWidget* child)
     child_ = child;
     child_->setParent(this);
     layout_->insertWidget(index, child_);
+    child_->show();
 }
 
 // ---- KeyValueRow
