@@ -171,16 +171,9 @@ DatabaseDetailScreen::DatabaseDetailScreen(ApiClient* client, QString databaseId
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(scroll_);
-    auto* centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 16, 16, 24);
-    auto* body = new QWidget(canvas);
-    body->setMaximumWidth(900);
-    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centre->addWidget(body, 0, Qt::AlignTop | Qt::AlignHCenter);
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(12);
+    auto* canvas = new CentredCanvas(900, scroll_);
+    auto* body = canvas;
+    column_ = canvas->column();
 
     auto* header = new QWidget(body);
     auto* headerRow = new QHBoxLayout(header);

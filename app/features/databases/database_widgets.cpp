@@ -321,6 +321,26 @@ void SectionCard::setChild(QWidget* child)
     child_->show();
 }
 
+// ---- CentredCanvas
+
+CentredCanvas::CentredCanvas(int maxWidth, QWidget* parent)
+    : QWidget(parent)
+    , maxWidth_(maxWidth)
+    , column_(new QVBoxLayout(this))
+{
+    column_->setContentsMargins(16, 16, 16, 24);
+    column_->setSpacing(12);
+}
+
+void CentredCanvas::resizeEvent(QResizeEvent* event)
+{
+    const int side = std::max(16, (width() - maxWidth_) / 2);
+    const QMargins margins = column_->contentsMargins();
+    if (margins.left() != side || margins.right() != side)
+        column_->setContentsMargins(side, margins.top(), side, margins.bottom());
+    QWidget::resizeEvent(event);
+}
+
 // ---- KeyValueRow
 
 KeyValueRow::KeyValueRow(const QString& label, const QString& value, bool mono, QWidget* trailing, QWidget* parent)

@@ -115,6 +115,23 @@ private:
     bool wrapped_ = false;
 };
 
+// A scroll area's page that keeps its column at most `maxWidth` wide and centred: the side margins grow
+// with the width, so the column's wrapped texts are measured at the width they are shown at.
+class CentredCanvas : public QWidget {
+    Q_OBJECT
+
+public:
+    CentredCanvas(int maxWidth, QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return column_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int maxWidth_;
+    QVBoxLayout* column_;
+};
+
 // A label in a 130-wide column, its selectable value (monospaced when asked) and an optional button.
 class KeyValueRow : public QWidget {
     Q_OBJECT

@@ -179,13 +179,10 @@ DatabaseWizardScreen::DatabaseWizardScreen(ApiClient* client, DatabaseEngine eng
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* canvas = new QWidget(scroll);
-    auto* centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 16, 16, 24);
+    auto* canvas = new CentredCanvas(860, scroll);
     stepper_ = new Stepper(canvas);
-    stepper_->setMaximumWidth(860);
-    stepper_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centre->addWidget(stepper_, 0, Qt::AlignTop | Qt::AlignHCenter);
+    canvas->column()->addWidget(stepper_);
+    canvas->column()->addStretch(1);
     scroll->setWidget(canvas);
     layout->addWidget(scroll, 1);
 
