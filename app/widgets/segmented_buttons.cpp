@@ -23,8 +23,8 @@ SegmentedButtons::SegmentedButtons(QList<Segment> segments, const QString& value
         AppTheme::setRole(button, "segment");
         if (!s.icon.isNull()) {
             QIcon icon = AppIcons::icon(s.icon, c.onSurfaceVariant);
-            icon.addPixmap(AppIcons::pixmap(s.icon, c.onPrimaryContainer, 18, devicePixelRatioF()), QIcon::Normal,
-                QIcon::On);
+            icon.addPixmap(
+                AppIcons::pixmap(s.icon, c.onPrimaryContainer, 18, devicePixelRatioF()), QIcon::Normal, QIcon::On);
             button->setIcon(icon);
             button->setIconSize(QSize(18, 18));
         }

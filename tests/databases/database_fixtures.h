@@ -49,8 +49,8 @@ inline FakeJson credential(const std::string& id, const std::string& name, const
         {"canReveal", true}, {"canManage", true}};
 }
 
-inline FakeJson server(const std::string& id, const std::string& name, const std::string& arch,
-    const std::string& status = "online")
+inline FakeJson server(
+    const std::string& id, const std::string& name, const std::string& arch, const std::string& status = "online")
 {
     return {{"id", id}, {"name", name}, {"hostname", name + ".lan"}, {"os", "linux"}, {"arch", arch},
         {"agentVersion", "1.8.2"}, {"status", status}, {"createdAt", "2024-01-01T00:00:00Z"}};

@@ -137,27 +137,55 @@ private slots:
         QTest::addColumn<QString>("rotation");
         QTest::addColumn<QString>("controls"); // eye, copy, more
         QTest::addColumn<QString>("menu");     // values, "-" before a disabled one
-        QTest::newRow("admin, all rights") << true << R"({})" << "in_place" << "eye copy more"
+        QTest::newRow("admin, all rights") << true << R"({})"
+                                           << "in_place"
+                                           << "eye copy more"
                                            << "download,rotate,share";
-        QTest::newRow("admin, rotation by redeploy") << true << R"({})" << "redeploy" << "eye copy more"
+        QTest::newRow("admin, rotation by redeploy") << true << R"({})"
+                                                     << "redeploy"
+                                                     << "eye copy more"
                                                      << "download,rotate,share";
-        QTest::newRow("admin, engine cannot rotate") << true << R"({})" << "none" << "eye copy more" << "download,share";
-        QTest::newRow("admin without reveal") << true << R"({"canReveal":false})" << "in_place" << "more"
+        QTest::newRow("admin, engine cannot rotate") << true << R"({})"
+                                                     << "none"
+                                                     << "eye copy more"
+                                                     << "download,share";
+        QTest::newRow("admin without reveal") << true << R"({"canReveal":false})"
+                                              << "in_place"
+                                              << "more"
                                               << "-download,rotate,share";
-        QTest::newRow("admin without manage") << true << R"({"canManage":false})" << "in_place" << "eye copy more"
+        QTest::newRow("admin without manage") << true << R"({"canManage":false})"
+                                              << "in_place"
+                                              << "eye copy more"
                                               << "download";
-        QTest::newRow("user without reveal") << false << R"({"canReveal":false})" << "in_place" << "" << "";
-        QTest::newRow("user with reveal") << false << R"({})" << "in_place" << "eye copy more" << "download";
-        QTest::newRow("already downloaded") << true << R"({"downloadedAt":"2025-02-03T04:05:06Z"})" << "in_place"
-                                            << "eye copy more" << "-download,rotate,share";
-        QTest::newRow("other kind") << true << R"({"kind":"user"})" << "in_place" << "eye copy more" << "download,share";
-        QTest::newRow("temporary, active") << true << R"({"kind":"temporary"})" << "in_place" << "eye copy more"
+        QTest::newRow("user without reveal") << false << R"({"canReveal":false})"
+                                             << "in_place"
+                                             << ""
+                                             << "";
+        QTest::newRow("user with reveal") << false << R"({})"
+                                          << "in_place"
+                                          << "eye copy more"
+                                          << "download";
+        QTest::newRow("already downloaded") << true << R"({"downloadedAt":"2025-02-03T04:05:06Z"})"
+                                            << "in_place"
+                                            << "eye copy more"
+                                            << "-download,rotate,share";
+        QTest::newRow("other kind") << true << R"({"kind":"user"})"
+                                    << "in_place"
+                                    << "eye copy more"
+                                    << "download,share";
+        QTest::newRow("temporary, active") << true << R"({"kind":"temporary"})"
+                                           << "in_place"
+                                           << "eye copy more"
                                            << "download,share,revoke";
-        QTest::newRow("temporary, expired") << true << R"({"kind":"temporary","active":false})" << "in_place"
-                                            << "eye copy more" << "download,revoke";
+        QTest::newRow("temporary, expired") << true << R"({"kind":"temporary","active":false})"
+                                            << "in_place"
+                                            << "eye copy more"
+                                            << "download,revoke";
         QTest::newRow("temporary, revoked")
-            << true << R"({"kind":"temporary","active":false,"revokedAt":"2025-02-03T04:05:06Z"})" << "in_place"
-            << "eye copy more" << "download";
+            << true << R"({"kind":"temporary","active":false,"revokedAt":"2025-02-03T04:05:06Z"})"
+            << "in_place"
+            << "eye copy more"
+            << "download";
     }
     void visibility()
     {
@@ -312,8 +340,9 @@ private slots:
         QDialog* confirm = waitDialog(page, "databaseConfirm");
         QVERIFY(confirm);
         QVERIFY(test::showsText(confirm, "Rotate admin password?"));
-        QVERIFY(test::showsText(confirm, "A new password is generated and set in the running database without a "
-                                         "restart. Existing connections stay open; new ones need the new password."));
+        QVERIFY(test::showsText(confirm,
+            "A new password is generated and set in the running database without a "
+            "restart. Existing connections stay open; new ones need the new password."));
         test::button(confirm, "Rotate")->click();
         QTRY_VERIFY(SnackBar::current(page));
         QCOMPARE(SnackBar::current(page)->text(), "Password rotated.");

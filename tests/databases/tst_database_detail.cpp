@@ -104,8 +104,9 @@ private slots:
         QCOMPARE(row(page, "ODBC"),
             "Driver={PostgreSQL Unicode};Server=edge-01.lan;Port=5432;Database=app;Uid=app_admin;Pwd=<password>;");
         QCOMPARE(row(page, "Resources"), "1024 MB · 0.5 CPU · 20 GB storage");
-        QVERIFY(test::showsText(page, "Local only: reachable on the server itself (127.0.0.1) or through an SSH "
-                                      "tunnel, e.g. ssh -L 5432:127.0.0.1:5432 edge-01"));
+        QVERIFY(test::showsText(page,
+            "Local only: reachable on the server itself (127.0.0.1) or through an SSH "
+            "tunnel, e.g. ssh -L 5432:127.0.0.1:5432 edge-01"));
         // The copy button copies the URI as shown, without its password.
         auto* copy = page->findChild<QToolButton*>("copyUri");
         QCOMPARE(copy->toolTip(), "Copy URI (without password)");

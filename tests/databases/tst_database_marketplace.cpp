@@ -117,8 +117,8 @@ private slots:
         auto* screen = open();
         QTRY_COMPARE(screen->engineModel()->rowCount(), 4);
         QCOMPARE(chipTexts(screen),
-            QStringList({"All (4)", "Relational (1)", "NoSQL (1)", "Cache & key-value (1)", "Analytics (1)",
-                "Vector (0)"}));
+            QStringList(
+                {"All (4)", "Relational (1)", "NoSQL (1)", "Cache & key-value (1)", "Analytics (1)", "Vector (0)"}));
         // A category without engines still shows, and choosing it says nothing matches.
         chip(screen, "Vector (0)")->click();
         QCOMPARE(shownEngines(screen), QStringList());
@@ -147,8 +147,8 @@ private slots:
         QTest::newRow("no auth warns") << R"({"auth":"none"})" << QStringList{"!lock_open:No auth"};
         QTest::newRow("token") << R"({"auth":"token"})" << QStringList{"lock:API key"};
         QTest::newRow("other auth") << R"({"auth":"mtls"})" << QStringList{"lock:No auth"};
-        QTest::newRow("one architecture") << R"({"architectures":["arm64"]})"
-                                          << QStringList{"lock:Password auth", "!memory:arm64 only"};
+        QTest::newRow("one architecture")
+            << R"({"architectures":["arm64"]})" << QStringList{"lock:Password auth", "!memory:arm64 only"};
         QTest::newRow("no architecture") << R"({"architectures":[]})" << QStringList{"lock:Password auth"};
         QTest::newRow("HA and in-memory") << R"({"highAvailability":"Sentinel","persistent":false})"
                                           << QStringList{"lock:Password auth", "copy_all:HA option", "bolt:In-memory"};
@@ -185,7 +185,8 @@ private slots:
             QTRY_COMPARE(screen->engineModel()->rowCount(), 4);
             auto* grid = screen->engineGrid();
             QTRY_VERIFY(grid->visualRect(grid->model()->index(0, 0)).isValid());
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+            QTest::mouseClick(
+                grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
             if (admin) {
                 QTRY_COMPARE(navigator->depth(), 1);
                 auto* wizard = qobject_cast<DatabaseWizardScreen*>(navigator->top());
@@ -278,9 +279,11 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("local") << R"({"access":"local","host":"edge-01.lan"})"
                                << "PostgreSQL 16.4 · edge-01 · 127.0.0.1:5432";
-        QTest::newRow("remote") << R"({"access":"remote","host":"10.1.2.3"})" << "PostgreSQL 16.4 · edge-01 · 10.1.2.3:5432";
-        QTest::newRow("production with backups") << R"({"profile":"production","backupCron":"0 2 * * *"})"
-                                                 << "PostgreSQL 16.4 · edge-01 · 127.0.0.1:5432 · production · scheduled backups";
+        QTest::newRow("remote") << R"({"access":"remote","host":"10.1.2.3"})"
+                                << "PostgreSQL 16.4 · edge-01 · 10.1.2.3:5432";
+        QTest::newRow("production with backups")
+            << R"({"profile":"production","backupCron":"0 2 * * *"})"
+            << "PostgreSQL 16.4 · edge-01 · 127.0.0.1:5432 · production · scheduled backups";
     }
     void addresses()
     {

@@ -22,26 +22,64 @@ private slots:
         QTest::addColumn<int>("tone");
         const int healthy = int(StatusTone::Healthy), warning = int(StatusTone::Warning),
                   failed = int(StatusTone::Failed), neutral = int(StatusTone::Neutral);
-        QTest::newRow("running healthy") << "running" << "healthy" << "Healthy" << healthy;
-        QTest::newRow("running unhealthy") << "running" << "unhealthy" << "Unhealthy" << failed;
-        QTest::newRow("running verifying") << "running" << "verifying" << "Starting" << warning;
-        QTest::newRow("running unknown") << "running" << "unknown" << "Running" << healthy;
-        QTest::newRow("healthy phase, unknown health") << "healthy" << "unknown" << "Running" << healthy;
-        QTest::newRow("healthy phase, unhealthy") << "healthy" << "unhealthy" << "Unhealthy" << failed;
+        QTest::newRow("running healthy") << "running"
+                                         << "healthy"
+                                         << "Healthy" << healthy;
+        QTest::newRow("running unhealthy") << "running"
+                                           << "unhealthy"
+                                           << "Unhealthy" << failed;
+        QTest::newRow("running verifying") << "running"
+                                           << "verifying"
+                                           << "Starting" << warning;
+        QTest::newRow("running unknown") << "running"
+                                         << "unknown"
+                                         << "Running" << healthy;
+        QTest::newRow("healthy phase, unknown health") << "healthy"
+                                                       << "unknown"
+                                                       << "Running" << healthy;
+        QTest::newRow("healthy phase, unhealthy") << "healthy"
+                                                  << "unhealthy"
+                                                  << "Unhealthy" << failed;
         // Past the running phases the health no longer counts.
-        QTest::newRow("failed, healthy health") << "failed" << "healthy" << "Failed" << failed;
-        QTest::newRow("pending") << "pending" << "unknown" << "Pending" << neutral;
-        QTest::newRow("awaiting approval") << "awaiting_approval" << "unknown" << "Awaiting approval" << warning;
-        QTest::newRow("scheduled") << "scheduled" << "unknown" << "Scheduled" << neutral;
-        QTest::newRow("pulling") << "pulling" << "unknown" << "Pulling image" << warning;
-        QTest::newRow("creating") << "creating" << "healthy" << "Creating" << warning;
-        QTest::newRow("verifying") << "verifying" << "unknown" << "Starting" << warning;
-        QTest::newRow("unhealthy") << "unhealthy" << "unknown" << "Unhealthy" << failed;
-        QTest::newRow("rolled back") << "rolled_back" << "unknown" << "Rolled back" << failed;
-        QTest::newRow("stopped") << "stopped" << "unknown" << "Stopped" << neutral;
-        QTest::newRow("removed") << "removed" << "unknown" << "Stopped" << neutral;
-        QTest::newRow("unknown phase shows itself") << "restoring_volume" << "healthy" << "restoring_volume" << neutral;
-        QTest::newRow("missing phase") << "unknown" << "unknown" << "unknown" << neutral;
+        QTest::newRow("failed, healthy health") << "failed"
+                                                << "healthy"
+                                                << "Failed" << failed;
+        QTest::newRow("pending") << "pending"
+                                 << "unknown"
+                                 << "Pending" << neutral;
+        QTest::newRow("awaiting approval") << "awaiting_approval"
+                                           << "unknown"
+                                           << "Awaiting approval" << warning;
+        QTest::newRow("scheduled") << "scheduled"
+                                   << "unknown"
+                                   << "Scheduled" << neutral;
+        QTest::newRow("pulling") << "pulling"
+                                 << "unknown"
+                                 << "Pulling image" << warning;
+        QTest::newRow("creating") << "creating"
+                                  << "healthy"
+                                  << "Creating" << warning;
+        QTest::newRow("verifying") << "verifying"
+                                   << "unknown"
+                                   << "Starting" << warning;
+        QTest::newRow("unhealthy") << "unhealthy"
+                                   << "unknown"
+                                   << "Unhealthy" << failed;
+        QTest::newRow("rolled back") << "rolled_back"
+                                     << "unknown"
+                                     << "Rolled back" << failed;
+        QTest::newRow("stopped") << "stopped"
+                                 << "unknown"
+                                 << "Stopped" << neutral;
+        QTest::newRow("removed") << "removed"
+                                 << "unknown"
+                                 << "Stopped" << neutral;
+        QTest::newRow("unknown phase shows itself") << "restoring_volume"
+                                                    << "healthy"
+                                                    << "restoring_volume" << neutral;
+        QTest::newRow("missing phase") << "unknown"
+                                       << "unknown"
+                                       << "unknown" << neutral;
     }
     void status()
     {
@@ -95,12 +133,18 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("password dropped") << "postgresql://app:s3cr3t@db.lan:5432/app"
                                           << "postgresql://app@db.lan:5432/app";
-        QTest::newRow("no password") << "postgresql://app@db.lan:5432/app" << "postgresql://app@db.lan:5432/app";
-        QTest::newRow("no user info") << "redis://db.lan:6379" << "redis://db.lan:6379";
-        QTest::newRow("at sign in the password") << "mysql://root:p@ss@db:3306/x" << "mysql://root@db:3306/x";
-        QTest::newRow("at sign in the query only") << "mongodb://db:27017/?x=a@b" << "mongodb://db:27017/?x=a@b";
-        QTest::newRow("no scheme") << "root:pw@db:1" << "root@db:1";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("no password") << "postgresql://app@db.lan:5432/app"
+                                     << "postgresql://app@db.lan:5432/app";
+        QTest::newRow("no user info") << "redis://db.lan:6379"
+                                      << "redis://db.lan:6379";
+        QTest::newRow("at sign in the password") << "mysql://root:p@ss@db:3306/x"
+                                                 << "mysql://root@db:3306/x";
+        QTest::newRow("at sign in the query only") << "mongodb://db:27017/?x=a@b"
+                                                   << "mongodb://db:27017/?x=a@b";
+        QTest::newRow("no scheme") << "root:pw@db:1"
+                                   << "root@db:1";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void uriPassword()
     {
@@ -118,31 +162,62 @@ private slots:
         const QString ident = "Letters, digits and underscores; start with a letter";
         const QString port = "Port must be 1024–65535";
         const QString cpus = "CPUs must be 0.25–64";
-        QTest::newRow("name of 2") << "name" << "ab" << name;
-        QTest::newRow("name of 3") << "name" << "abc" << "";
+        QTest::newRow("name of 2") << "name"
+                                   << "ab" << name;
+        QTest::newRow("name of 3") << "name"
+                                   << "abc"
+                                   << "";
         QTest::newRow("name of 40") << "name" << ("a" + QString(39, 'b')) << "";
         QTest::newRow("name of 41") << "name" << ("a" + QString(40, 'b')) << name;
-        QTest::newRow("name with trailing hyphen") << "name" << "orders-" << name;
-        QTest::newRow("name starting with a digit") << "name" << "1orders" << name;
-        QTest::newRow("name trimmed") << "name" << "  orders-db  " << "";
-        QTest::newRow("identifier _x") << "ident" << "_x" << "";
-        QTest::newRow("identifier 1x") << "ident" << "1x" << ident;
-        QTest::newRow("identifier empty") << "ident" << "" << ident;
+        QTest::newRow("name with trailing hyphen") << "name"
+                                                   << "orders-" << name;
+        QTest::newRow("name starting with a digit") << "name"
+                                                    << "1orders" << name;
+        QTest::newRow("name trimmed") << "name"
+                                      << "  orders-db  "
+                                      << "";
+        QTest::newRow("identifier _x") << "ident"
+                                       << "_x"
+                                       << "";
+        QTest::newRow("identifier 1x") << "ident"
+                                       << "1x" << ident;
+        QTest::newRow("identifier empty") << "ident"
+                                          << "" << ident;
         QTest::newRow("identifier of 63") << "ident" << QString(63, 'a') << "";
         QTest::newRow("identifier of 64") << "ident" << QString(64, 'a') << ident;
-        QTest::newRow("port 80") << "port" << "80" << port;
-        QTest::newRow("port 1024") << "port" << "1024" << "";
-        QTest::newRow("port 65535") << "port" << "65535" << "";
-        QTest::newRow("port 65536") << "port" << "65536" << port;
-        QTest::newRow("port empty") << "port" << "" << port;
-        QTest::newRow("cpus 0.2") << "cpus" << "0.2" << cpus;
-        QTest::newRow("cpus 0.25") << "cpus" << "0.25" << "";
-        QTest::newRow("cpus 64") << "cpus" << "64" << "";
-        QTest::newRow("cpus 65") << "cpus" << "65" << cpus;
-        QTest::newRow("cpus empty") << "cpus" << "" << cpus;
-        QTest::newRow("memory below the minimum") << "memory" << "255" << "Memory must be 256–1048576";
-        QTest::newRow("memory at the minimum") << "memory" << "256" << "";
-        QTest::newRow("storage 0") << "storage" << "0" << "Storage must be 1–65536";
+        QTest::newRow("port 80") << "port"
+                                 << "80" << port;
+        QTest::newRow("port 1024") << "port"
+                                   << "1024"
+                                   << "";
+        QTest::newRow("port 65535") << "port"
+                                    << "65535"
+                                    << "";
+        QTest::newRow("port 65536") << "port"
+                                    << "65536" << port;
+        QTest::newRow("port empty") << "port"
+                                    << "" << port;
+        QTest::newRow("cpus 0.2") << "cpus"
+                                  << "0.2" << cpus;
+        QTest::newRow("cpus 0.25") << "cpus"
+                                   << "0.25"
+                                   << "";
+        QTest::newRow("cpus 64") << "cpus"
+                                 << "64"
+                                 << "";
+        QTest::newRow("cpus 65") << "cpus"
+                                 << "65" << cpus;
+        QTest::newRow("cpus empty") << "cpus"
+                                    << "" << cpus;
+        QTest::newRow("memory below the minimum") << "memory"
+                                                  << "255"
+                                                  << "Memory must be 256–1048576";
+        QTest::newRow("memory at the minimum") << "memory"
+                                               << "256"
+                                               << "";
+        QTest::newRow("storage 0") << "storage"
+                                   << "0"
+                                   << "Storage must be 1–65536";
     }
     void validators()
     {

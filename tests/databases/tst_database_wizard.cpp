@@ -27,8 +27,8 @@ namespace {
 
 FakeJson previewBody()
 {
-    return {{"composeYaml", "services:\n  db:\n    image: postgres:16\n"}, {"connectionString",
-        "postgresql://app_admin:hunter2@edge-01:5432/app"}, {"credentials", {"admin password"}},
+    return {{"composeYaml", "services:\n  db:\n    image: postgres:16\n"},
+        {"connectionString", "postgresql://app_admin:hunter2@edge-01:5432/app"}, {"credentials", {"admin password"}},
         {"extraPorts", FakeJson::array()}, {"warnings", FakeJson::array()}};
 }
 
@@ -60,8 +60,8 @@ class TestDatabaseWizard : public QObject {
     PageNavigator* navigator = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
 
-    DatabaseWizardScreen* open(const FakeJson& e, std::optional<DatabaseInstance> source = {},
-        std::optional<QString> backup = {})
+    DatabaseWizardScreen* open(
+        const FakeJson& e, std::optional<DatabaseInstance> source = {}, std::optional<QString> backup = {})
     {
         navigator = new PageNavigator(new QWidget);
         navigator->resize(1000, 900);
@@ -167,7 +167,8 @@ private slots:
         QTRY_COMPARE(fake->countOf("POST", "/api/databases/preview"), 1);
         const FakeJson body = sentBody("POST", "/api/databases/preview");
         QCOMPARE(body["storageGb"], 0);
-        QCOMPARE(body["backup"], FakeJson({{"cron", ""}, {"consistent", true}, {"retentionDays", 0}, {"retentionCount", 0}}));
+        QCOMPARE(body["backup"],
+            FakeJson({{"cron", ""}, {"consistent", true}, {"retentionDays", 0}, {"retentionCount", 0}}));
         QTRY_VERIFY(w->deployButton()->isEnabled());
         QVERIFY(!test::showsText(w, "Backups"));
         QVERIFY(test::showsText(w, "1024 MB · 1 CPU"));
@@ -271,8 +272,8 @@ private slots:
 
     void blankChangeRequestLeftOut()
     {
-        auto* w = open(engine("postgresql", "PostgreSQL", "relational"), DatabaseInstance::fromJson(instance("d1", "orders")),
-            QStringLiteral("b-1"));
+        auto* w = open(engine("postgresql", "PostgreSQL", "relational"),
+            DatabaseInstance::fromJson(instance("d1", "orders")), QStringLiteral("b-1"));
         toReview(w);
         QTRY_VERIFY(w->deployButton()->isEnabled());
         w->findChild<QLineEdit*>("Change request (if your policy requires one)")->setText("   ");
@@ -314,10 +315,14 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("approval") << "pending_approval" << "orders-db is waiting for deployment approval.";
-        QTest::newRow("scheduled") << "scheduled" << "orders-db will deploy in the next maintenance window.";
-        QTest::newRow("running") << "running" << "Deploying orders-db…";
-        QTest::newRow("none") << "" << "Deploying orders-db…";
+        QTest::newRow("approval") << "pending_approval"
+                                  << "orders-db is waiting for deployment approval.";
+        QTest::newRow("scheduled") << "scheduled"
+                                   << "orders-db will deploy in the next maintenance window.";
+        QTest::newRow("running") << "running"
+                                 << "Deploying orders-db…";
+        QTest::newRow("none") << ""
+                              << "Deploying orders-db…";
     }
     void deploySnacks()
     {

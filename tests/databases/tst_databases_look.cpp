@@ -1,6 +1,7 @@
 // Renders the database pages and dialogs to PNG so that their look can be checked by eye. Against the
 // demo control plane:
-//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_databases tst_databases_look
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_databases
+//   tst_databases_look
 // Without VORNICK_LOOK_CONTROL_PLANE a small scripted catalogue stands in; without VORNICK_LOOK_DIR nothing is
 // written and the test only checks that the pages fill in.
 #include "api/api_client.h"
@@ -79,8 +80,8 @@ class TestDatabasesLook : public QObject {
         FakeJson old = credential("c3", "Temporary login", "temporary");
         old["active"] = false;
         old["expiresAt"] = "2025-01-01T12:00:00Z";
-        fake->onJson("GET", "/api/databases/{id}/credentials",
-            FakeJson::array({credential("c1", "Administrator"), temp, old}));
+        fake->onJson(
+            "GET", "/api/databases/{id}/credentials", FakeJson::array({credential("c1", "Administrator"), temp, old}));
         fake->onJson("POST", "/api/secrets/{id}/reveal", {{"value", "Zq4-demo-only-value-8KpL2"}});
         fake->onJson("GET", "/api/servers",
             FakeJson::array({server("s1", "edge-01", "amd64"), server("s2", "pi-02", "riscv64")}));
@@ -90,7 +91,8 @@ class TestDatabasesLook : public QObject {
                 {"extraPorts", FakeJson::array({{{"name", "metrics"}, {"container", 9187}, {"host", 9188}}})},
                 {"warnings", {"The memory limit is close to the engine's minimum."}}});
         fake->onJson("GET", "/api/users/directory",
-            FakeJson::array({{{"id", "u-ann"}, {"email", "ann@example.com"}}, {{"id", "u-bob"}, {"email", "bob@example.com"}}}));
+            FakeJson::array(
+                {{{"id", "u-ann"}, {"email", "ann@example.com"}}, {{"id", "u-bob"}, {"email", "bob@example.com"}}}));
         fake->onJson("GET", "/api/secrets/{id}/grants",
             FakeJson::array({{{"userId", "u-ann"}, {"email", "ann@example.com"}, {"createdAt", "2025-01-01T00:00:00Z"}},
                 {{"userId", "u-bob"}, {"email", "bob@example.com"}, {"expiresAt", "2030-01-01T00:00:00Z"},

@@ -67,8 +67,7 @@ private slots:
             FakeJson::array({{{"id", "u-owner"}, {"email", "owner@example.com"}},
                 {{"id", "u-ann"}, {"email", "ann@example.com"}}, {{"id", "u-bob"}, {"email", "bob@example.com"}}}));
         fake->onJson("GET", "/api/secrets/c1/grants",
-            FakeJson::array({grant("u-ann", "ann@example.com"),
-                grant("u-bob", "bob@example.com", now.addSecs(-60)),
+            FakeJson::array({grant("u-ann", "ann@example.com"), grant("u-bob", "bob@example.com", now.addSecs(-60)),
                 grant("u-cy", "cy@example.com", now.addDays(2))}));
     }
     void cleanup()
@@ -105,8 +104,10 @@ private slots:
     {
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("body");
-        QTest::newRow("no expiry") << "No expiry" << "{}";
-        QTest::newRow("1 day") << "1 day" << "2025-06-02T12:00:00Z";
+        QTest::newRow("no expiry") << "No expiry"
+                                   << "{}";
+        QTest::newRow("1 day") << "1 day"
+                               << "2025-06-02T12:00:00Z";
     }
     void share()
     {
@@ -121,7 +122,8 @@ private slots:
         QVERIFY(dialog->shareButton()->isEnabled());
         dialog->shareButton()->click();
         QTRY_COMPARE(fake->countOf("PUT", "/api/secrets/c1/grants/u-bob"), 1);
-        const FakeJson sent = FakeJson::parse(fake->requestsTo("PUT", "/api/secrets/c1/grants/u-bob").first().body.toStdString());
+        const FakeJson sent
+            = FakeJson::parse(fake->requestsTo("PUT", "/api/secrets/c1/grants/u-bob").first().body.toStdString());
         if (body == "{}") {
             QCOMPARE(sent, FakeJson::object());
         } else {
@@ -140,7 +142,8 @@ private slots:
 
     void shareFails()
     {
-        fake->on("PUT", "/api/secrets/c1/grants/{user}", HttpResponse::json(403, {{"error", "Only the owner can share"}}));
+        fake->on(
+            "PUT", "/api/secrets/c1/grants/{user}", HttpResponse::json(403, {{"error", "Only the owner can share"}}));
         auto* dialog = open();
         QTRY_COMPARE(dialog->userPicker()->count(), 2);
         dialog->userPicker()->setCurrentIndex(0);

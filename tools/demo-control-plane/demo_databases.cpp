@@ -33,8 +33,8 @@ struct Secret {
     std::optional<std::string> expiresAt, downloadedAt, rotatedAt, revokedAt;
     std::map<std::string, std::optional<std::string>> grants; // user id -> expiry
     std::map<std::string, std::string> grantCreated;
-    bool expired = false;         // a temporary login past its time
-    bool mayReveal = true;        // the signed-in user may see the value
+    bool expired = false;            // a temporary login past its time
+    bool mayReveal = true;           // the signed-in user may see the value
     bool vaultFailsOnRotate = false; // a rotation answers that the vault could not store the new password
 
     bool active() const { return !revokedAt && !expired; }

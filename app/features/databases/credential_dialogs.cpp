@@ -23,8 +23,8 @@ namespace {
 
 QPushButton* copyButton(QWidget* parent)
 {
-    auto* copy = new QPushButton(
-        AppIcons::icon(AppIcons::Ref("content_copy"), AppTheme::current().colors.primary), QStringLiteral("Copy"), parent);
+    auto* copy = new QPushButton(AppIcons::icon(AppIcons::Ref("content_copy"), AppTheme::current().colors.primary),
+        QStringLiteral("Copy"), parent);
     AppTheme::setRole(copy, "text");
     copy->setAutoDefault(false);
     return copy;
@@ -47,8 +47,9 @@ QPlainTextEdit* secretPanel(const QString& text, int lines, QWidget* parent)
     panel->setReadOnly(true);
     panel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     panel->setFont(AppText::mono(12).font);
-    panel->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; border-radius: 8px; }")
-                             .arg(c.surfaceContainerLowest.name(), c.onSurface.name()));
+    panel->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; border-radius: 8px; }")
+            .arg(c.surfaceContainerLowest.name(), c.onSurface.name()));
     panel->setUndoRedoEnabled(false);
     const int height = panel->fontMetrics().lineSpacing() * lines + 24;
     panel->setFixedHeight(height);
@@ -65,6 +66,7 @@ QDialog* databaseDialog(QWidget* parent, const QString& title, int width, QVBoxL
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     auto* heading = AppText::label(title, AppText::headlineSmall(), dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(heading);

@@ -188,8 +188,8 @@ QList<CredentialRow::MenuItem> CredentialRow::menuItems() const
     QList<MenuItem> items;
     items.append({QStringLiteral("download"), QStringLiteral("Download once"), cred.canReveal && !cred.downloadedAt,
         cred.downloadedAt ? QStringLiteral("Downloaded ") + formatTimestamp(*cred.downloadedAt) : QString()});
-    const bool rotatable = admin && cred.canManage && cred.kind == QLatin1String("admin")
-        && instance_.rotation != QLatin1String("none");
+    const bool rotatable
+        = admin && cred.canManage && cred.kind == QLatin1String("admin") && instance_.rotation != QLatin1String("none");
     if (rotatable)
         items.append({QStringLiteral("rotate"), QStringLiteral("Rotate"), true});
     if (admin && cred.canManage && cred.active)

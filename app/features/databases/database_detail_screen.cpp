@@ -58,7 +58,8 @@ QList<ConnectionRow> connectionRows(const DatabaseInstance& i)
     if (i.engine == QLatin1String("postgresql")) {
         rows.append({QString(), QStringLiteral("Client connection details"), false});
         rows.append({QStringLiteral("JDBC"),
-            QStringLiteral("jdbc:postgresql://") + i.host + QLatin1Char(':') + port + QLatin1Char('/') + i.databaseName});
+            QStringLiteral("jdbc:postgresql://") + i.host + QLatin1Char(':') + port + QLatin1Char('/')
+                + i.databaseName});
         rows.append({QStringLiteral("ODBC"),
             QStringLiteral("Driver={PostgreSQL Unicode};Server=") + i.host + QStringLiteral(";Port=") + port
                 + QStringLiteral(";Database=") + i.databaseName + QStringLiteral(";Uid=") + i.adminUsername
@@ -72,8 +73,8 @@ QList<ConnectionRow> connectionRows(const DatabaseInstance& i)
                 + QStringLiteral(", database: '") + i.databaseName + QStringLiteral("', user: '") + i.adminUsername
                 + QStringLiteral("', password: process.env.DB_PASSWORD})")});
     }
-    QString resources = QString::number(i.memoryMb) + QStringLiteral(" MB · ") + formatCpuCount(i.cpus)
-        + QStringLiteral(" CPU");
+    QString resources
+        = QString::number(i.memoryMb) + QStringLiteral(" MB · ") + formatCpuCount(i.cpus) + QStringLiteral(" CPU");
     if (i.persistent)
         resources += QStringLiteral(" · ") + QString::number(i.storageGb) + QStringLiteral(" GB storage");
     rows.append({QStringLiteral("Resources"), resources, false});
@@ -196,8 +197,8 @@ DatabaseDetailScreen::DatabaseDetailScreen(ApiClient* client, QString databaseId
     headerRow->addWidget(pill_, 0, Qt::AlignTop);
     column_->addWidget(header);
 
-    failedBanner_ = new NoticeBanner(StatusTone::Failed, AppIcons::Ref("error"),
-        QStringLiteral("Deployment needs attention"),
+    failedBanner_ = new NoticeBanner(
+        StatusTone::Failed, AppIcons::Ref("error"), QStringLiteral("Deployment needs attention"),
         QStringLiteral("Open the deployment for its event timeline and container logs."),
         QStringLiteral("Open deployment"), [this] { runDetached(openDeployment()); }, body);
     failedBanner_->setObjectName(QStringLiteral("failedBanner"));
@@ -480,9 +481,9 @@ void DatabaseDetailScreen::showCredentials()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         if (credentialsError_) {
-            auto* text = AppText::label(
-                QStringLiteral("Couldn't load credentials: ") + databaseErrorText(credentialsError_),
-                AppText::bodyMedium(), box);
+            auto* text
+                = AppText::label(QStringLiteral("Couldn't load credentials: ") + databaseErrorText(credentialsError_),
+                    AppText::bodyMedium(), box);
             text->setWordWrap(true);
             layout->addWidget(text);
         } else if (!credentials_) {

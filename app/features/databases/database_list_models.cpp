@@ -258,8 +258,8 @@ void EngineCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const ColorScheme& c = AppTheme::current().colors;
     p->save();
     const QRect card = option.rect;
-    paintCardFrame(p, card, interactive_ && (option.state & QStyle::State_MouseOver),
-        option.state & QStyle::State_HasFocus);
+    paintCardFrame(
+        p, card, interactive_ && (option.state & QStyle::State_MouseOver), option.state & QStyle::State_HasFocus);
     const qreal dpr = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     const QRect inner = card.adjusted(16, 16, -16, -12);
     EngineAvatar::paint(p, inner.topLeft(), e.category, dpr);
@@ -344,8 +344,8 @@ void InstanceTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     p->setPen(title.color);
     p->drawText(QRect(left, top, right - left, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     const int pillLeft = left + tm.horizontalAdvance(name) + 8;
-    StatusPill::paint(p, QRect(QPoint(pillLeft, top + (tm.height() - pill.height()) / 2), pill), status.label,
-        status.tone);
+    StatusPill::paint(
+        p, QRect(QPoint(pillLeft, top + (tm.height() - pill.height()) / 2), pill), status.label, status.tone);
     p->setFont(small.font);
     p->setPen(small.color);
     p->drawText(QRect(left, top + tm.height() + 4, right - left, sm.height()), Qt::AlignLeft,

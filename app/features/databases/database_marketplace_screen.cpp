@@ -266,8 +266,8 @@ void DatabaseMarketplaceScreen::rebuildChips()
         delete chip;
     }
     QList<std::pair<std::optional<QString>, QString>> entries;
-    entries.append({std::nullopt,
-        QStringLiteral("All (") + QString::number(engines_->engines().size()) + QLatin1Char(')')});
+    entries.append(
+        {std::nullopt, QStringLiteral("All (") + QString::number(engines_->engines().size()) + QLatin1Char(')')});
     for (const auto& [key, label] : categoryLabels()) {
         const auto n = std::count_if(engines_->engines().cbegin(), engines_->engines().cend(),
             [&key](const DatabaseEngine& e) { return e.category == key; });
@@ -330,7 +330,8 @@ void DatabaseMarketplaceScreen::showInstances()
     if (databases_->isEmpty()) {
         instances_->apply({});
         if (!instancesMessage_ || instancesMessage_->objectName() != QLatin1String("noDatabases")) {
-            auto* empty = new StateMessage(AppIcons::Ref("storage"), QStringLiteral("No databases yet"),
+            auto* empty = new StateMessage(
+                AppIcons::Ref("storage"), QStringLiteral("No databases yet"),
                 QStringLiteral("Pick an engine from the marketplace to deploy your first database."),
                 QStringLiteral("Browse marketplace"), AppIcons::Ref("storefront"),
                 [this] { tabs_->setCurrentIndex(0); }, false, instancesStack_);
@@ -353,8 +354,8 @@ void DatabaseMarketplaceScreen::showInstances()
         QList<QWidget*> stats{new SummaryStat(QString::number(databases_->size()), QStringLiteral("databases")),
             new SummaryStat(QString::number(healthy), QStringLiteral("healthy"), toneColor(StatusTone::Healthy))};
         if (attention > 0)
-            stats.append(
-                new SummaryStat(QString::number(attention), QStringLiteral("need attention"), toneColor(StatusTone::Failed)));
+            stats.append(new SummaryStat(
+                QString::number(attention), QStringLiteral("need attention"), toneColor(StatusTone::Failed)));
         instancesIntro_->setStats(stats);
     }
     instances_->apply(*databases_);

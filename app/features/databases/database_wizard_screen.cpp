@@ -173,7 +173,8 @@ DatabaseWizardScreen::DatabaseWizardScreen(ApiClient* client, DatabaseEngine eng
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new AppBar(this,
-        cloneSource_ ? QStringLiteral("Create clone of ") + cloneSource_->name : QStringLiteral("Deploy ") + engine_.name,
+        cloneSource_ ? QStringLiteral("Create clone of ") + cloneSource_->name
+                     : QStringLiteral("Deploy ") + engine_.name,
         true));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -186,9 +187,10 @@ DatabaseWizardScreen::DatabaseWizardScreen(ApiClient* client, DatabaseEngine eng
     scroll->setWidget(canvas);
     layout->addWidget(scroll, 1);
 
-    stepper_->addStep(QStringLiteral("Basics"), QStringLiteral("Version, name, server and administrator"), buildBasics());
     stepper_->addStep(
-        QStringLiteral("Resources & access"), QStringLiteral("Port, memory, CPU, storage, availability"), buildResources());
+        QStringLiteral("Basics"), QStringLiteral("Version, name, server and administrator"), buildBasics());
+    stepper_->addStep(QStringLiteral("Resources & access"), QStringLiteral("Port, memory, CPU, storage, availability"),
+        buildResources());
     if (engine_.persistent)
         stepper_->addStep(QStringLiteral("Backups"), QStringLiteral("Schedule and retention"), buildBackups());
     stepper_->addStep(QStringLiteral("Review & deploy"), QString(), buildReview());
@@ -241,16 +243,16 @@ QWidget* DatabaseWizardScreen::buildBasics()
         at = version_->count() - 1;
     }
     version_->setCurrentIndex(at);
-    connect(version_, &QComboBox::activated, this, [this](int index) {
-        version_text_ = version_->itemData(index).toString();
-    });
+    connect(version_, &QComboBox::activated, this,
+        [this](int index) { version_text_ = version_->itemData(index).toString(); });
     versionCol->addWidget(version_);
     versionError_ = errorLabel(versionBox);
     versionCol->addWidget(versionError_);
     col->addWidget(versionBox);
 
-    name_ = field(QStringLiteral("Instance name"), cloneSource_ ? cloneSource_->name + QStringLiteral("-clone") : QString(),
-        page, QStringLiteral("Lowercase letters, digits and hyphens, e.g. orders-db"));
+    name_ = field(QStringLiteral("Instance name"),
+        cloneSource_ ? cloneSource_->name + QStringLiteral("-clone") : QString(), page,
+        QStringLiteral("Lowercase letters, digits and hyphens, e.g. orders-db"));
     // Anything but these characters is dropped as typed, capitals too.
     name_->edit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-z0-9-]*")), name_->edit()));
@@ -299,10 +301,9 @@ QWidget* DatabaseWizardScreen::buildBasics()
 
     col->addSpacing(4);
     col->addWidget(heading(QStringLiteral("Profile"), page));
-    profileSwitch_ = new SegmentedButtons({{QStringLiteral("development"), QStringLiteral("Development"),
-                                              AppIcons::Ref("science")},
-                                              {QStringLiteral("production"), QStringLiteral("Production"),
-                                                  AppIcons::Ref("verified")}},
+    profileSwitch_ = new SegmentedButtons(
+        {{QStringLiteral("development"), QStringLiteral("Development"), AppIcons::Ref("science")},
+            {QStringLiteral("production"), QStringLiteral("Production"), AppIcons::Ref("verified")}},
         profile_, page);
     profileSwitch_->setObjectName(QStringLiteral("profile"));
     connect(profileSwitch_, &SegmentedButtons::valueChanged, this, &DatabaseWizardScreen::setProfile);
@@ -317,14 +318,14 @@ QWidget* DatabaseWizardScreen::buildBasics()
         editionBox_->setModel(new QStandardItemModel(editionBox_));
         for (const QString& e : engine_.editions)
             editionBox_->addItem(e, e);
-        connect(editionBox_, &QComboBox::activated, this, [this](int index) {
-            edition_ = editionBox_->itemData(index).toString();
-        });
+        connect(editionBox_, &QComboBox::activated, this,
+            [this](int index) { edition_ = editionBox_->itemData(index).toString(); });
         col->addWidget(editionBox_);
     }
     col->addWidget(small(QStringLiteral("License: ") + engine_.license, page));
     if (engine_.requiresLicenseAcceptance) {
-        license_ = new QCheckBox(QStringLiteral("I accept the ") + engine_.name + QStringLiteral(" license terms"), page);
+        license_
+            = new QCheckBox(QStringLiteral("I accept the ") + engine_.name + QStringLiteral(" license terms"), page);
         license_->setObjectName(QStringLiteral("acceptLicense"));
         col->addWidget(license_);
     }
@@ -357,18 +358,20 @@ QWidget* DatabaseWizardScreen::buildResources()
         QStringList names;
         for (const EnginePort& p : engine_.extraPorts)
             names << p.name;
-        portHelp += QStringLiteral("; other ports (") + names.join(QStringLiteral(", ")) + QStringLiteral(") shift by the same offset");
+        portHelp += QStringLiteral("; other ports (") + names.join(QStringLiteral(", "))
+            + QStringLiteral(") shift by the same offset");
     }
-    port_ = field(QStringLiteral("Host port"), QString::number(s ? s->port + 1 : engine_.port.container), page, portHelp);
+    port_
+        = field(QStringLiteral("Host port"), QString::number(s ? s->port + 1 : engine_.port.container), page, portHelp);
     digitsOnly(port_);
     col->addWidget(port_);
 
     col->addSpacing(4);
     col->addWidget(heading(QStringLiteral("Access"), page));
-    accessSwitch_ = new SegmentedButtons(
-        {{QStringLiteral("local"), QStringLiteral("Local only"), AppIcons::Ref("lock")},
-            {QStringLiteral("remote"), QStringLiteral("Remote"), AppIcons::Ref("public")}},
-        access_, page);
+    accessSwitch_
+        = new SegmentedButtons({{QStringLiteral("local"), QStringLiteral("Local only"), AppIcons::Ref("lock")},
+                                   {QStringLiteral("remote"), QStringLiteral("Remote"), AppIcons::Ref("public")}},
+            access_, page);
     accessSwitch_->setObjectName(QStringLiteral("access"));
     connect(accessSwitch_, &SegmentedButtons::valueChanged, this, [this](const QString& value) {
         access_ = value;
@@ -378,7 +381,8 @@ QWidget* DatabaseWizardScreen::buildResources()
     accessNote_ = small(QString(), page);
     col->addWidget(accessNote_);
     if (engine_.auth == QLatin1String("none")) {
-        noAuthBanner_ = new NoticeBanner(StatusTone::Failed, AppIcons::Ref("warning"), QStringLiteral("No authentication"),
+        noAuthBanner_ = new NoticeBanner(StatusTone::Failed, AppIcons::Ref("warning"),
+            QStringLiteral("No authentication"),
             engine_.name
                 + QStringLiteral(" runs without authentication here. Remote access lets anyone who can reach the port "
                                  "read and change its data."),
@@ -403,8 +407,9 @@ QWidget* DatabaseWizardScreen::buildResources()
     if (engine_.persistent) {
         storage_ = field(QStringLiteral("Storage allocation (GB)"),
             QString::number(s ? s->storageGb : engine_.defaultStorageGb), page,
-            QStringLiteral("Checked against the server's free disk. Docker's local volume driver doesn't enforce a hard "
-                           "limit."));
+            QStringLiteral(
+                "Checked against the server's free disk. Docker's local volume driver doesn't enforce a hard "
+                "limit."));
         digitsOnly(storage_);
         col->addWidget(storage_);
     }
@@ -437,8 +442,10 @@ QWidget* DatabaseWizardScreen::buildBackups()
     col->addWidget(heading(QStringLiteral("Retention"), page));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    retentionDays_ = field(QStringLiteral("Delete after (days)"), QStringLiteral("0"), page, QStringLiteral("0 = never by age"));
-    retentionCount_ = field(QStringLiteral("Keep newest"), QStringLiteral("0"), page, QStringLiteral("0 = no count limit"));
+    retentionDays_
+        = field(QStringLiteral("Delete after (days)"), QStringLiteral("0"), page, QStringLiteral("0 = never by age"));
+    retentionCount_
+        = field(QStringLiteral("Keep newest"), QStringLiteral("0"), page, QStringLiteral("0 = no count limit"));
     digitsOnly(retentionDays_);
     digitsOnly(retentionCount_);
     row->addWidget(retentionDays_, 1, Qt::AlignTop);
@@ -556,9 +563,9 @@ void DatabaseWizardScreen::fillServers()
 {
     auto* model = static_cast<QStandardItemModel*>(server_->model());
     model->clear();
-    serverHelper_->setText(serversFailed_ ? QStringLiteral("Couldn't load servers")
-                                          : QStringLiteral("Images are published for ")
-                                              + engine_.architectures.join(QStringLiteral(", ")));
+    serverHelper_->setText(serversFailed_
+            ? QStringLiteral("Couldn't load servers")
+            : QStringLiteral("Images are published for ") + engine_.architectures.join(QStringLiteral(", ")));
     if (!servers_)
         return;
     int chosen = -1;
@@ -566,8 +573,8 @@ void DatabaseWizardScreen::fillServers()
         if (s.status == QLatin1String("removed"))
             continue;
         const bool unsupported = !s.arch.isEmpty() && !engine_.architectures.contains(s.arch);
-        auto* item = new QStandardItem(
-            s.name + QStringLiteral(" (") + s.arch + QLatin1Char(')') + (unsupported ? QStringLiteral(" — unsupported") : QString()));
+        auto* item = new QStandardItem(s.name + QStringLiteral(" (") + s.arch + QLatin1Char(')')
+            + (unsupported ? QStringLiteral(" — unsupported") : QString()));
         item->setData(s.id, Qt::UserRole);
         item->setEnabled(!unsupported);
         model->appendRow(item);
@@ -736,9 +743,9 @@ void DatabaseWizardScreen::showReview()
         return;
     }
     if (previewError_) {
-        reviewTopLayout_->addWidget(new NoticeBanner(StatusTone::Failed, AppIcons::Ref("error"),
-            QStringLiteral("This configuration can't be deployed"), databaseErrorText(previewError_),
-            QStringLiteral("Re-check"), [this] { startPreview(); }, reviewTop_));
+        reviewTopLayout_->addWidget(new NoticeBanner(
+            StatusTone::Failed, AppIcons::Ref("error"), QStringLiteral("This configuration can't be deployed"),
+            databaseErrorText(previewError_), QStringLiteral("Re-check"), [this] { startPreview(); }, reviewTop_));
         return;
     }
     if (!preview_)
@@ -749,20 +756,23 @@ void DatabaseWizardScreen::showReview()
     };
     add(QStringLiteral("Engine"), engine_.name + QLatin1Char(' ') + version_text_);
     add(QStringLiteral("Instance"), r.name);
-    QString resources = QString::number(r.memoryMb) + QStringLiteral(" MB · ") + fmtCpus(r.cpus) + QStringLiteral(" CPU");
+    QString resources
+        = QString::number(r.memoryMb) + QStringLiteral(" MB · ") + fmtCpus(r.cpus) + QStringLiteral(" CPU");
     if (engine_.persistent)
         resources += QStringLiteral(" · ") + QString::number(r.storageGb) + QStringLiteral(" GB");
     if (r.highAvailability)
         resources += QStringLiteral(" · high availability");
     add(QStringLiteral("Resources"), resources);
     add(QStringLiteral("Access"),
-        r.access == QLatin1String("local") ? QStringLiteral("Local only (127.0.0.1:") + QString::number(r.port) + QLatin1Char(')')
-                                           : QStringLiteral("Remote (0.0.0.0:") + QString::number(r.port) + QLatin1Char(')'));
+        r.access == QLatin1String("local")
+            ? QStringLiteral("Local only (127.0.0.1:") + QString::number(r.port) + QLatin1Char(')')
+            : QStringLiteral("Remote (0.0.0.0:") + QString::number(r.port) + QLatin1Char(')'));
     if (engine_.persistent)
         add(QStringLiteral("Backups"),
             describeBackupCron(r.cron) + QStringLiteral(" · ") + describeRetention(r.retentionDays, r.retentionCount));
     for (const PublishedPort& p : preview_->extraPorts)
-        add(p.name, QStringLiteral("port ") + QString::number(p.host) + QStringLiteral(" (container ")
+        add(p.name,
+            QStringLiteral("port ") + QString::number(p.host) + QStringLiteral(" (container ")
                 + QString::number(p.container) + QLatin1Char(')'));
     add(QStringLiteral("Connect with"), withoutUriPassword(preview_->connectionString), true);
     reviewTopLayout_->addSpacing(12);
@@ -775,9 +785,9 @@ void DatabaseWizardScreen::showReview()
                                  "deploying."),
             {}, {}, reviewTop_));
     else
-        reviewTopLayout_->addWidget(new NoticeBanner(StatusTone::Warning, AppIcons::Ref("lock_open"),
-            QStringLiteral("No credentials"),
-            engine_.name + QStringLiteral(" runs without authentication in this template."), {}, {}, reviewTop_));
+        reviewTopLayout_->addWidget(
+            new NoticeBanner(StatusTone::Warning, AppIcons::Ref("lock_open"), QStringLiteral("No credentials"),
+                engine_.name + QStringLiteral(" runs without authentication in this template."), {}, {}, reviewTop_));
     for (const QString& warning : preview_->warnings) {
         reviewTopLayout_->addSpacing(8);
         reviewTopLayout_->addWidget(new NoticeBanner(
@@ -822,10 +832,11 @@ QCoro::Task<void> DatabaseWizardScreen::deploy()
             co_return;
         const QString name = result.database.name;
         const QString status = result.status.value_or(QString());
-        SnackBar::show(this, status == QLatin1String("pending_approval")
-                ? name + QStringLiteral(" is waiting for deployment approval.")
-                : status == QLatin1String("scheduled") ? name + QStringLiteral(" will deploy in the next maintenance window.")
-                                                        : QStringLiteral("Deploying ") + name + QStringLiteral("…"));
+        SnackBar::show(this,
+            status == QLatin1String("pending_approval") ? name + QStringLiteral(" is waiting for deployment approval.")
+                : status == QLatin1String("scheduled")
+                ? name + QStringLiteral(" will deploy in the next maintenance window.")
+                : QStringLiteral("Deploying ") + name + QStringLiteral("…"));
         if (PageNavigator* navigator = PageNavigator::of(this); navigator && navigator->top() == this) {
             navigator->pop(QVariant::fromValue(result.database));
             co_return;

@@ -32,15 +32,19 @@ ShareDialog::ShareDialog(ApiClient* client, DatabaseCredential credential, QWidg
     setObjectName(QStringLiteral("shareDialog"));
     const QString title = QStringLiteral("Share ") + credential_.name.toLower();
     setWindowTitle(title);
-    setMinimumWidth(480);
+    // A fixed width lets the wrapped texts take their height before the window is sized.
+    setFixedWidth(480);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
+    // The dialog grows with the grants as they arrive.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
     auto* intro = AppText::label(QStringLiteral("People you share with can reveal, copy and download this credential. "
                                                 "Only you and admins can rotate it or change who it's shared with."),
         AppText::bodySmall().withColor(c.onSurfaceVariant), this);
     intro->setWordWrap(true);
+    intro->setMinimumHeight(intro->heightForWidth(480 - 48));
     layout->addWidget(intro);
     grantsProgress_ = new QProgressBar(this);
     grantsProgress_->setRange(0, 0);
@@ -199,6 +203,10 @@ void ShareDialog::showGrants()
         rows->addWidget(row);
     }
     grantRows_->addWidget(grantBox_);
+    grantBox_->show();
+    layout()->activate();
+    if (height() < minimumSizeHint().height())
+        resize(width(), minimumSizeHint().height());
 }
 
 QCoro::Task<void> ShareDialog::share()
