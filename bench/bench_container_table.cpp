@@ -25,8 +25,8 @@ constexpr int serverCount = 10;
 
 QList<FleetContainer> makeFleet(int size, int salt = 0)
 {
-    static const char* const states[] = {"running", "running", "running", "exited", "paused", "running", "restarting",
-        "running", "created", "running"};
+    static const char* const states[] = {
+        "running", "running", "running", "exited", "paused", "running", "restarting", "running", "created", "running"};
     QList<FleetContainer> list;
     list.reserve(size);
     for (int i = 0; i < size; ++i) {

@@ -82,8 +82,8 @@ void clickAction(ContainerListScreen* screen, const QString& key, const QString&
     view->scrollTo(index);
     const ContainerTableModel::Row* row = screen->model()->rowAt(index);
     const QRect cell = view->visualRect(index);
-    for (const ContainerActionButton& b :
-        containerActionButtons(cell, row->container.container.state, row->view.connected, screen->model()->isReadOnly())) {
+    for (const ContainerActionButton& b : containerActionButtons(
+             cell, row->container.container.state, row->view.connected, screen->model()->isReadOnly())) {
         if (b.label == label) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b.rect.center());
             return;
@@ -110,8 +110,8 @@ void choose(QComboBox* combo, const QString& text)
 
 FakeJson fourRunning()
 {
-    return FakeJson::array({fleet("s1", "a", "alpha"), fleet("s1", "b", "bravo"), fleet("s2", "c", "charlie"),
-        fleet("s2", "d", "delta")});
+    return FakeJson::array(
+        {fleet("s1", "a", "alpha"), fleet("s1", "b", "bravo"), fleet("s2", "c", "charlie"), fleet("s2", "d", "delta")});
 }
 
 } // namespace
@@ -157,14 +157,16 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<bool>("connected");
         const QList<FakeJson> none;
-        QTest::newRow("online 10 s ago") << QList<FakeJson>{server("s1", "online", 10)} << "Running" << "Up 5 minutes" << true;
-        QTest::newRow("online 181 s ago")
-            << QList<FakeJson>{server("s1", "online", 181)} << "Unknown" << "Was running · 3 min ago" << false;
-        QTest::newRow("online, never reported")
-            << QList<FakeJson>{server("s1", "online", std::nullopt)} << "Running" << "Up 5 minutes" << true;
-        QTest::newRow("offline, never reported")
-            << QList<FakeJson>{server("s1", "offline", std::nullopt)} << "Unknown" << "Server hasn't reported yet" << false;
-        QTest::newRow("no server list") << none << "Running" << "Up 5 minutes" << true;
+        QTest::newRow("online 10 s ago") << QList<FakeJson>{server("s1", "online", 10)} << "Running"
+                                         << "Up 5 minutes" << true;
+        QTest::newRow("online 181 s ago") << QList<FakeJson>{server("s1", "online", 181)} << "Unknown"
+                                          << "Was running · 3 min ago" << false;
+        QTest::newRow("online, never reported") << QList<FakeJson>{server("s1", "online", std::nullopt)} << "Running"
+                                                << "Up 5 minutes" << true;
+        QTest::newRow("offline, never reported") << QList<FakeJson>{server("s1", "offline", std::nullopt)} << "Unknown"
+                                                 << "Server hasn't reported yet" << false;
+        QTest::newRow("no server list") << none << "Running"
+                                        << "Up 5 minutes" << true;
     }
     void view()
     {
@@ -175,13 +177,14 @@ private slots:
         QHash<QString, Server> byId;
         for (const FakeJson& s : servers)
             byId.insert(QString::fromStdString(s["id"].get<std::string>()), serverRecord(s));
-        const ContainerView v
-            = containerView(record(fleet("s1", "c1", "web", "running", "Up 5 minutes")), byId, QDateTime::currentDateTimeUtc());
+        const ContainerView v = containerView(
+            record(fleet("s1", "c1", "web", "running", "Up 5 minutes")), byId, QDateTime::currentDateTimeUtc());
         QCOMPARE(v.status.label, label);
         QCOMPARE(v.detail.value_or(QString()), detail);
         QCOMPARE(v.connected, connected);
         // A disconnected server's row offers no lifecycle action.
-        for (const ContainerActionButton& b : containerActionButtons(QRect(0, 0, 212, 56), "running", v.connected, false))
+        for (const ContainerActionButton& b :
+            containerActionButtons(QRect(0, 0, 212, 56), "running", v.connected, false))
             QCOMPARE(b.enabled, connected || b.menu);
     }
 
@@ -204,7 +207,9 @@ private slots:
         QTRY_VERIFY(screen->notice());
         QVERIFY(test::showsText(screen->notice(), "1 container is on a disconnected server"));
         // The container on the silent server reads "Unknown" in the table too.
-        QTRY_COMPARE(screen->model()->data(screen->model()->containerIndex("s3:e").siblingAtColumn(ContainerTableModel::Status)).toString(),
+        QTRY_COMPARE(screen->model()
+                         ->data(screen->model()->containerIndex("s3:e").siblingAtColumn(ContainerTableModel::Status))
+                         .toString(),
             QString("Unknown"));
 
         choose(screen->filterBar()->menu(ContainerFilters::Status), "exited");
@@ -345,7 +350,8 @@ private slots:
         QTRY_COMPARE(shownNames(screen).size(), 4);
         ContainerTreeView* view = screen->table()->view();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-            view->visualRect(screen->model()->containerIndex("s2:c").siblingAtColumn(ContainerTableModel::Image)).center());
+            view->visualRect(screen->model()->containerIndex("s2:c").siblingAtColumn(ContainerTableModel::Image))
+                .center());
         QTRY_VERIFY(qobject_cast<ContainerDetailScreen*>(navigator->currentWidget()));
         auto* detail = qobject_cast<ContainerDetailScreen*>(navigator->currentWidget());
         QCOMPARE(detail->serverId(), QString("s2"));
@@ -406,10 +412,11 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
         held->release(HttpResponse::json(200,
-            {{"results", FakeJson::array({{{"serverId", "s1"}, {"containerId", "a"}, {"success", true}},
-                             {{"serverId", "s1"}, {"containerId", "b"}, {"success", true}},
-                             {{"serverId", "s2"}, {"containerId", "c"}, {"success", true}},
-                             {{"serverId", "s2"}, {"containerId", "x"}, {"success", false}}})}}));
+            {{"results",
+                FakeJson::array({{{"serverId", "s1"}, {"containerId", "a"}, {"success", true}},
+                    {{"serverId", "s1"}, {"containerId", "b"}, {"success", true}},
+                    {{"serverId", "s2"}, {"containerId", "c"}, {"success", true}},
+                    {{"serverId", "s2"}, {"containerId", "x"}, {"success", false}}})}}));
         QTRY_COMPARE(snack(screen), QString("restart: 3 succeeded, 1 failed"));
         QVERIFY(!screen->selectionMode());
         QVERIFY(screen->selectedKeys().isEmpty());

@@ -37,8 +37,8 @@ QList<FleetContainer> manyContainers(int n, int servers = 3)
 {
     QList<FleetContainer> list;
     for (int i = 0; i < n; ++i) {
-        FleetContainer c = record(fleet("s" + std::to_string(i % servers), "c" + std::to_string(i), "svc-" + std::to_string(i),
-            i % 4 == 0 ? "exited" : "running"));
+        FleetContainer c = record(fleet("s" + std::to_string(i % servers), "c" + std::to_string(i),
+            "svc-" + std::to_string(i), i % 4 == 0 ? "exited" : "running"));
         c.serverName = QStringLiteral("node-%1").arg(i % servers);
         list.append(c);
     }
@@ -64,14 +64,16 @@ private slots:
 
     void portsOnCardsAndInTheTable()
     {
-        const FleetContainer two = withPorts(record(fleet("s1", "c1", "web")),
-            {ContainerPort{"", 80, 8080, "tcp"}, ContainerPort{"", 443, 0, "udp"}});
+        const FleetContainer two = withPorts(
+            record(fleet("s1", "c1", "web")), {ContainerPort{"", 80, 8080, "tcp"}, ContainerPort{"", 443, 0, "udp"}});
         QCOMPARE(cardPortsText(two.container), QString("8080:80/tcp, 443/udp"));
         QCOMPARE(tablePortTexts(two.container), QStringList({"8080:80", "443/udp"}));
         // An empty protocol reads tcp; no ports is a dash on a card.
         const FleetContainer bare = withPorts(record(fleet("s1", "c2", "db")), {ContainerPort{"", 80, 0, ""}});
         QCOMPARE(tablePortTexts(bare.container), QStringList({"80/tcp"}));
         QCOMPARE(cardPortsText(record(fleet("s1", "c3", "job")).container), QString("—"));
+        QCOMPARE(cardServerLine(record(fleet("s1", "c3", "job"))), QString("node-s1"));
+        QCOMPARE(cardServerLine(two), QString("node-s1  ·  8080:80/tcp, 443/udp"));
 
         // The table's ports cell: the first text, "+2 more" with every port in its tooltip.
         const FleetContainer three = withPorts(record(fleet("s1", "c4", "proxy")),
@@ -115,7 +117,8 @@ private slots:
         QFETCH(QString, buttons);
         QCOMPARE(buttonsOf(state, connected, readOnly), buttons);
         // Buttons are 34 × 34, side by side, inside the 212-pixel cell.
-        const QList<ContainerActionButton> list = containerActionButtons(QRect(0, 0, 212, 56), state, connected, readOnly);
+        const QList<ContainerActionButton> list
+            = containerActionButtons(QRect(0, 0, 212, 56), state, connected, readOnly);
         for (int i = 0; i < list.size(); ++i) {
             QCOMPARE(list[i].rect.size(), QSize(34, 34));
             QVERIFY(QRect(0, 0, 212, 56).contains(list[i].rect));
@@ -155,9 +158,11 @@ private slots:
         // The server column stands left of the ports column; the actions column keeps its 212 pixels.
         QHeaderView* header = table.view()->header();
         if (server)
-            QVERIFY(header->sectionPosition(ContainerTableModel::Server) < header->sectionPosition(ContainerTableModel::Ports));
+            QVERIFY(header->sectionPosition(ContainerTableModel::Server)
+                < header->sectionPosition(ContainerTableModel::Ports));
         QVERIFY(header->sectionSize(ContainerTableModel::Actions) >= 212);
-        QVERIFY(header->sectionPosition(ContainerTableModel::Actions) + header->sectionSize(ContainerTableModel::Actions)
+        QVERIFY(
+            header->sectionPosition(ContainerTableModel::Actions) + header->sectionSize(ContainerTableModel::Actions)
             <= table.view()->viewport()->width());
     }
 
@@ -239,10 +244,12 @@ private slots:
         QCOMPARE(actions[1][1].value<ContainerRowAction>(), ContainerRowAction::Remove);
         QCOMPARE(opened.size(), 0);
 
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, table.view()->visualRect(model.index(0, ContainerTableModel::Image)).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+            table.view()->visualRect(model.index(0, ContainerTableModel::Image)).center());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0][0].value<FleetContainer>().container.name, QString("cache"));
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, table.view()->visualRect(model.index(0, ContainerTableModel::Select)).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+            table.view()->visualRect(model.index(0, ContainerTableModel::Select)).center());
         QCOMPARE(toggled.size(), 1);
         QCOMPARE(opened.size(), 1);
 
@@ -392,7 +399,8 @@ private slots:
         c["ownerEmail"] = "new@x";
         c.erase("image");
         const ContainerFilterOptions options = ContainerFilterOptions::from({record(a), record(b), record(c)});
-        QCOMPARE(options.statuses, QStringList({"created", "dead", "exited", "paused", "restarting", "running", "weird"}));
+        QCOMPARE(
+            options.statuses, QStringList({"created", "dead", "exited", "paused", "restarting", "running", "weird"}));
         const QList<std::pair<QString, QString>> servers{{"s1", "renamed"}, {"s2", "node-s2"}};
         QCOMPARE(options.servers, servers);
         const QList<std::pair<QString, QString>> owners{{"u1", "new@x"}};

@@ -73,8 +73,8 @@ std::string statusText(const FleetContainerState& c)
 {
     const qint64 since = nowUnix() - c.stateSinceUnix;
     const std::string health = !c.healthCheck ? ""
-        : c.health == "starting"                ? " (health: starting)"
-                                                : " (" + c.health + ")";
+        : c.health == "starting"              ? " (health: starting)"
+                                              : " (" + c.health + ")";
     if (c.state == "running")
         return "Up " + ago(since) + health;
     if (c.state == "paused")
@@ -604,8 +604,8 @@ QList<FleetContainerState> seedFleet()
 
     // --large-fleet: about 5,000 containers over ten servers, to try the list at fleet scale.
     if (qEnvironmentVariable("VORNICK_DEMO_LARGE_FLEET") == QLatin1String("1")) {
-        static const char* const states[] = {"running", "running", "running", "running", "exited", "paused",
-            "running", "restarting", "running", "created"};
+        static const char* const states[] = {"running", "running", "running", "running", "exited", "paused", "running",
+            "restarting", "running", "created"};
         static const char* const images[] = {"nginx:1.25", "ghcr.io/acme/api:2.3.1", "redis:7", "postgres:16",
             "ghcr.io/acme/worker:1.4.0", "alpine:3.19"};
         static const char* const environments[] = {"production", "staging", "dev", ""};

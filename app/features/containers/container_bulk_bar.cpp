@@ -36,8 +36,8 @@ ContainerBulkBar::ContainerBulkBar(QWidget* parent)
              Entry{"Restart", "restart_alt", "restart"}, Entry{"Pause", "pause_circle", "pause"},
              Entry{"Resume", "play_circle", "resume"}, Entry{"Remove", "delete", "remove"}}) {
         const bool remove = QLatin1String(e.action) == QLatin1String("remove");
-        auto* b = new QPushButton(
-            AppIcons::icon(AppIcons::Ref(e.icon), remove ? c.onError : c.onSurfaceVariant), QString::fromLatin1(e.label), flowBox);
+        auto* b = new QPushButton(AppIcons::icon(AppIcons::Ref(e.icon), remove ? c.onError : c.onSurfaceVariant),
+            QString::fromLatin1(e.label), flowBox);
         if (remove)
             AppTheme::setRole(b, "danger");
         const QString action = QString::fromLatin1(e.action);

@@ -26,13 +26,6 @@ int heightOf(const TextStyle& style)
     return QFontMetrics(style.font).height();
 }
 
-QString monoLine(const ContainerTableModel::Row& row)
-{
-    const QString ports = cardPortsText(row.container.container);
-    return ports == QLatin1String("—") ? row.container.serverName
-                                        : row.container.serverName + QStringLiteral("  ·  ") + ports;
-}
-
 void drawElided(QPainter* p, const QRect& r, const TextStyle& style, const QString& text)
 {
     p->setFont(style.font);
@@ -109,7 +102,7 @@ QSize ContainerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     h += lineGap + heightOf(AppText::bodyMedium());
     const TextStyle mono = AppText::mono();
     const int monoLineHeight = int(QFontMetrics(mono.font).height() * 1.2);
-    const bool twoLines = QFontMetrics(mono.font).horizontalAdvance(monoLine(*row)) > width;
+    const bool twoLines = QFontMetrics(mono.font).horizontalAdvance(cardServerLine(row->container)) > width;
     h += lineGap + monoLineHeight * (twoLines ? 2 : 1);
     return {option.rect.width(), h};
 }
@@ -126,7 +119,7 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
 
     if (const ContainerTableModel::Group* g = model->groupAt(index)) {
         const QRect r = option.rect;
-        const bool expanded = view_->isExpanded(index);
+        const bool expanded = view_->isExpanded(index.siblingAtColumn(0));
         p->drawPixmap(QRect(r.left() + 4, r.top() + (r.height() - 20) / 2, 20, 20),
             AppIcons::pixmap(AppIcons::Ref(expanded ? "expand_less" : "expand_more"), c.onSurfaceVariant, 20, dpr));
         const TextStyle title = AppText::titleSmall();
@@ -146,7 +139,8 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     }
     const QRect card = option.rect.adjusted(0, margin, 0, -margin);
     const bool selected = model->selectedKeys().contains(row->key);
-    const QColor fill = selected ? (c.primaryContainer.isValid() ? c.primaryContainer : c.primary) : c.surfaceContainerLow;
+    const QColor fill
+        = selected ? (c.primaryContainer.isValid() ? c.primaryContainer : c.primary) : c.surfaceContainerLow;
     p->setPen(QPen(c.outlineVariant, 1));
     p->setBrush(fill);
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -194,7 +188,7 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     const TextStyle mono = AppText::mono();
     const int monoLineHeight = int(QFontMetrics(mono.font).height() * 1.2);
     y += lineGap;
-    const QString line = monoLine(*row);
+    const QString line = cardServerLine(row->container);
     p->setFont(mono.font);
     p->setPen(mono.color);
     const QFontMetrics fm(mono.font);
@@ -293,7 +287,7 @@ QString ContainerCardDelegate::toolTipAt(const QRect& rect, const QModelIndex& i
         return {};
     if (actionButtonRect(rect).contains(pos)) {
         const QString action = mainAction(row->container.container.state);
-        return action == QLatin1String("stop") ? QStringLiteral("Stop")
+        return action == QLatin1String("stop")  ? QStringLiteral("Stop")
             : action == QLatin1String("resume") ? QStringLiteral("Resume")
                                                 : QStringLiteral("Start");
     }

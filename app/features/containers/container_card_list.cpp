@@ -124,8 +124,10 @@ void ContainerCardList::showMenu(const QModelIndex& index, const QPoint& globalP
     if (mainActionToo) {
         // The keyboard's menu also carries the card's own button.
         const QString main = ContainerCardDelegate::mainAction(state);
-        add(main == QLatin1String("stop") ? "stop" : main == QLatin1String("resume") ? "play_circle" : "play_arrow",
-            main == QLatin1String("stop") ? QStringLiteral("Stop")
+        add(main == QLatin1String("stop")         ? "stop"
+                : main == QLatin1String("resume") ? "play_circle"
+                                                  : "play_arrow",
+            main == QLatin1String("stop")         ? QStringLiteral("Stop")
                 : main == QLatin1String("resume") ? QStringLiteral("Resume")
                                                   : QStringLiteral("Start"),
             main, c.onSurfaceVariant);

@@ -50,8 +50,8 @@ const char* const objectNames[]
 
 QPushButton* clearButton(QWidget* parent)
 {
-    auto* b = new QPushButton(
-        AppIcons::icon(AppIcons::Ref("filter_alt_off"), AppTheme::current().colors.primary), QStringLiteral("Clear filters"), parent);
+    auto* b = new QPushButton(AppIcons::icon(AppIcons::Ref("filter_alt_off"), AppTheme::current().colors.primary),
+        QStringLiteral("Clear filters"), parent);
     AppTheme::setRole(b, "text");
     return b;
 }
@@ -104,7 +104,8 @@ ContainerFilterBar::ContainerFilterBar(QWidget* parent)
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(6);
-        QLabel* l = AppText::label(label, AppText::labelLarge().withColor(AppTheme::current().colors.onSurfaceVariant), box);
+        QLabel* l
+            = AppText::label(label, AppText::labelLarge().withColor(AppTheme::current().colors.onSurfaceVariant), box);
         l->setBuddy(combo);
         h->addWidget(l);
         combo->setParent(box);
@@ -134,8 +135,8 @@ ContainerFilterBar::ContainerFilterBar(QWidget* parent)
         groupBy_->addItem(groupByLabel(key), key);
     groupByBox_ = labelled(QStringLiteral("Group by:"), groupBy_);
     flow->addWidget(groupByBox_);
-    connect(groupBy_, &QComboBox::activated, this,
-        [this](int i) { emit groupByChosen(groupBy_->itemData(i).toString()); });
+    connect(
+        groupBy_, &QComboBox::activated, this, [this](int i) { emit groupByChosen(groupBy_->itemData(i).toString()); });
     panelClear_ = clearButton(panel_);
     connect(panelClear_, &QPushButton::clicked, this, &ContainerFilterBar::clearRequested);
     flow->addWidget(panelClear_);
@@ -198,7 +199,8 @@ void ContainerFilterBar::show(const ContainerFilterOptions& options, const Conta
     const int active = filters.activeCount();
     row_->setVisible(compact);
     toggle_->setText(active == 0 ? QStringLiteral("Filters") : QStringLiteral("Filters (%1)").arg(active));
-    toggle_->setIcon(AppIcons::icon(AppIcons::Ref(open ? "expand_less" : "tune"), AppTheme::current().colors.onSurfaceVariant));
+    toggle_->setIcon(
+        AppIcons::icon(AppIcons::Ref(open ? "expand_less" : "tune"), AppTheme::current().colors.onSurfaceVariant));
     rowClear_->setVisible(compact && hasActiveFilters);
     panelClear_->setVisible(!compact && hasActiveFilters);
     panel_->setVisible(!compact || open);

@@ -21,7 +21,6 @@ QStringList sortedTexts(QStringList texts)
     return texts;
 }
 
-
 } // namespace
 
 ContainerFilterOptions ContainerFilterOptions::defaults()

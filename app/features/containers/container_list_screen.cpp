@@ -131,7 +131,8 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     search_->setPlaceholderText(QStringLiteral("Search by container name"));
     search_->setAccessibleName(QStringLiteral("Search by container name"));
     search_->addAction(AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
-    clearSearch_ = search_->addAction(AppIcons::icon(AppIcons::Ref("close"), c.onSurfaceVariant), QLineEdit::TrailingPosition);
+    clearSearch_
+        = search_->addAction(AppIcons::icon(AppIcons::Ref("close"), c.onSurfaceVariant), QLineEdit::TrailingPosition);
     clearSearch_->setToolTip(QStringLiteral("Clear search"));
     clearSearch_->setText(QStringLiteral("Clear search"));
     clearSearch_->setVisible(false);
@@ -220,7 +221,8 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
         toggleSelected(container);
     });
     connect(cards_, &ContainerCardList::actionRequested, this,
-        [this](const FleetContainer& container, const QString& action) { runDetached(runRowAction(container, action)); });
+        [this](
+            const FleetContainer& container, const QString& action) { runDetached(runRowAction(container, action)); });
     connect(bulkBar_, &ContainerBulkBar::actionRequested, this,
         [this](const QString& action) { runDetached(runBulkAction(action)); });
 
@@ -393,7 +395,8 @@ void ContainerListScreen::updateHeader()
                 QString::number(attention), QStringLiteral("need attention"), QColor::fromRgba(0xFFE0A93B)));
         stats.append(new SummaryStat(QString::number(stopped), QStringLiteral("stopped")));
         if (failed > 0)
-            stats.append(new SummaryStat(QString::number(failed), QStringLiteral("failed"), QColor::fromRgba(0xFFF0625A)));
+            stats.append(
+                new SummaryStat(QString::number(failed), QStringLiteral("failed"), QColor::fromRgba(0xFFF0625A)));
         if (unknown > 0)
             stats.append(new SummaryStat(QString::number(unknown), QStringLiteral("unknown")));
         stats.append(new SummaryStat(QString::number(allContainers_.size()), QStringLiteral("total")));
@@ -452,7 +455,8 @@ void ContainerListScreen::showBody()
         const int kind = filtered ? NoMatchMessage : EmptyMessage;
         if (messageKind_ != kind) {
             if (filtered) {
-                showMessage(new StateMessage(AppIcons::Ref("search"), QStringLiteral("No containers match"),
+                showMessage(new StateMessage(
+                                AppIcons::Ref("search"), QStringLiteral("No containers match"),
                                 QStringLiteral("Nothing matches the current search and filters. Clear them to see "
                                                "every container."),
                                 QStringLiteral("Clear filters"), AppIcons::Ref("filter_alt_off"),
@@ -641,15 +645,17 @@ QCoro::Task<void> ContainerListScreen::runRowAction(FleetContainer container, QS
         if (!guard)
             co_return;
         if (!result.success) {
-            SnackBar::show(this, result.error && !result.error->isEmpty() ? *result.error : action + QStringLiteral(" failed"));
+            SnackBar::show(
+                this, result.error && !result.error->isEmpty() ? *result.error : action + QStringLiteral(" failed"));
             co_return;
         }
         refresh(true);
     } catch (...) {
         if (!guard)
             co_return;
-        SnackBar::show(
-            this, QStringLiteral("Failed to ") + action + QStringLiteral(" container: ") + errorText(std::current_exception()));
+        SnackBar::show(this,
+            QStringLiteral("Failed to ") + action + QStringLiteral(" container: ")
+                + errorText(std::current_exception()));
     }
 }
 
@@ -698,7 +704,8 @@ QCoro::Task<void> ContainerListScreen::runBulkAction(QString action)
     } catch (...) {
         if (!guard)
             co_return;
-        SnackBar::show(this, QStringLiteral("Bulk ") + action + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+        SnackBar::show(
+            this, QStringLiteral("Bulk ") + action + QStringLiteral(" failed: ") + errorText(std::current_exception()));
     }
     bulkRunning_ = false;
     updateChrome();

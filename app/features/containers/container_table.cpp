@@ -55,7 +55,7 @@ void ContainerTableHeader::paintSection(QPainter* p, const QRect& rect, int logi
             opt.rect = ContainerTableDelegate::checkBoxRect(rect);
             const Qt::CheckState state = model->overallSelectionState();
             opt.state = QStyle::State_Enabled
-                | (state == Qt::Checked ? QStyle::State_On
+                | (state == Qt::Checked                 ? QStyle::State_On
                         : state == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                         : QStyle::State_Off);
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, p, this);
@@ -70,7 +70,8 @@ void ContainerTableHeader::paintSection(QPainter* p, const QRect& rect, int logi
         p->setPen(c.onSurfaceVariant);
         const QRect text = rect.adjusted(logicalIndex == ContainerTableModel::Actions ? 10 : 0, 0, -12, 0);
         const QString title = model ? model->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-        p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(title, Qt::ElideRight, text.width()));
+        p->drawText(
+            text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(title, Qt::ElideRight, text.width()));
     }
     p->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), c.outlineVariant);
     p->restore();
@@ -99,8 +100,8 @@ ContainerTable::ContainerTable(ContainerTableModel* model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     // The rounded, thinly outlined frame around the table.
     const ColorScheme& c = AppTheme::current().colors;
-    setStyleSheet(QStringLiteral("#containerTable { border: 1px solid %1; border-radius: 12px; }")
-                      .arg(c.outlineVariant.name()));
+    setStyleSheet(
+        QStringLiteral("#containerTable { border: 1px solid %1; border-radius: 12px; }").arg(c.outlineVariant.name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -221,7 +222,8 @@ void ContainerTable::toggleIndex(const QModelIndex& index)
 void ContainerTable::updateFooter()
 {
     const int n = model_->containerCount();
-    footer_->setText(QStringLiteral("Showing %1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+    footer_->setText(
+        QStringLiteral("Showing %1 %2").arg(n).arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items")));
 }
 
 void ContainerTable::showMenu(const QModelIndex& index, const QPoint& globalPos, bool lifecycleToo)

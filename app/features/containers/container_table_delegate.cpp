@@ -30,7 +30,8 @@ void drawText(QPainter* p, const QRect& r, const TextStyle& style, const QString
 {
     p->setFont(style.font);
     p->setPen(style.color);
-    p->drawText(r, flags | Qt::AlignLeft | Qt::TextSingleLine, QFontMetrics(style.font).elidedText(text, Qt::ElideRight, r.width()));
+    p->drawText(r, flags | Qt::AlignLeft | Qt::TextSingleLine,
+        QFontMetrics(style.font).elidedText(text, Qt::ElideRight, r.width()));
 }
 
 void drawCheckBox(QPainter* p, const QRect& box, Qt::CheckState state, const QWidget* widget)
@@ -38,7 +39,7 @@ void drawCheckBox(QPainter* p, const QRect& box, Qt::CheckState state, const QWi
     QStyleOptionButton opt;
     opt.rect = box;
     opt.state = QStyle::State_Enabled;
-    opt.state |= state == Qt::Checked ? QStyle::State_On
+    opt.state |= state == Qt::Checked   ? QStyle::State_On
         : state == Qt::PartiallyChecked ? QStyle::State_NoChange
                                         : QStyle::State_Off;
     const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -126,7 +127,7 @@ void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
                 drawCheckBox(p, checkBoxRect(cell), model->selectionState(g->rows), option.widget);
             break;
         case ContainerTableModel::Name: {
-            const bool expanded = view_->isExpanded(index);
+            const bool expanded = view_->isExpanded(index.siblingAtColumn(0));
             const QRect arrow(cell.left(), cell.top() + (cell.height() - 20) / 2, 20, 20);
             p->drawPixmap(arrow,
                 AppIcons::pixmap(AppIcons::Ref(expanded ? "expand_more" : "chevron_right"), c.onSurfaceVariant, 20,
@@ -251,7 +252,8 @@ void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
             }
             const QColor iconColor = b.enabled && b.emphasised ? QColor::fromRgba(0xFF03211D) : color;
             const QRect icon(b.rect.left() + 7, b.rect.top() + 7, 20, 20);
-            p->drawPixmap(icon, AppIcons::pixmap(AppIcons::Ref(b.icon), iconColor, 20, p->device()->devicePixelRatioF()));
+            p->drawPixmap(
+                icon, AppIcons::pixmap(AppIcons::Ref(b.icon), iconColor, 20, p->device()->devicePixelRatioF()));
             p->setOpacity(1.0);
         }
         break;

@@ -113,7 +113,8 @@ void ContainerTableModel::setGroups(const QList<ContainerGroup>& groups, const V
         std::vector<std::unique_ptr<Group>> added;
         for (int k = i; k <= end; ++k)
             added.push_back(build(groups[k]));
-        groups_.insert(groups_.begin() + i, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+        groups_.insert(
+            groups_.begin() + i, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
         renumberGroups();
         endInsertRows();
         i = end + 1;
@@ -265,7 +266,8 @@ void ContainerTableModel::setSelectedKeys(const QSet<QString>& keys)
             emit dataChanged(index(0, 0), index(int(groups_.size()) - 1, ColumnCount - 1));
         for (const auto& g : groups_)
             if (!g->rows.isEmpty())
-                emit dataChanged(createIndex(0, 0, g.get()), createIndex(int(g->rows.size()) - 1, ColumnCount - 1, g.get()));
+                emit dataChanged(
+                    createIndex(0, 0, g.get()), createIndex(int(g->rows.size()) - 1, ColumnCount - 1, g.get()));
     } else if (!groups_.empty() && !groups_.front()->rows.isEmpty()) {
         emit dataChanged(index(0, 0), index(int(groups_.front()->rows.size()) - 1, ColumnCount - 1));
     }

@@ -37,10 +37,9 @@ ContainerView ContainerViewer::operator()(const FleetContainer& container) const
         judged = judged_.insert(container.serverId, d);
     }
     if (judged->failed) {
-        QString detail = judged->ago.isEmpty()
-            ? QStringLiteral("Server hasn't reported yet")
-            : QStringLiteral("Was ") + containerStatus(container.container.state).label.toLower()
-                + QStringLiteral(" · ") + judged->ago;
+        QString detail = judged->ago.isEmpty() ? QStringLiteral("Server hasn't reported yet")
+                                               : QStringLiteral("Was ")
+                + containerStatus(container.container.state).label.toLower() + QStringLiteral(" · ") + judged->ago;
         return {std::move(detail), false, {QStringLiteral("Unknown"), StatusTone::Neutral}};
     }
     const std::optional<QString>& status = container.container.status;
@@ -67,6 +66,13 @@ QString cardPortsText(const ContainerInfo& container)
             parts.append(QStringLiteral("%1/%2").arg(p.privatePort).arg(protocolOf(p)));
     }
     return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral(", "));
+}
+
+QString cardServerLine(const FleetContainer& container)
+{
+    const QString ports = cardPortsText(container.container);
+    return container.container.ports.isEmpty() ? container.serverName
+                                               : container.serverName + QStringLiteral("  ·  ") + ports;
 }
 
 QStringList tablePortTexts(const ContainerInfo& container)
@@ -144,8 +150,8 @@ QList<ContainerGroup> groupContainers(const QList<FleetContainer>& list, const Q
         }
     }
     // Plain code-unit order (QString's operator<), not locale-aware.
-    std::sort(groups.begin(), groups.end(),
-        [](const ContainerGroup& a, const ContainerGroup& b) { return a.name < b.name; });
+    std::sort(
+        groups.begin(), groups.end(), [](const ContainerGroup& a, const ContainerGroup& b) { return a.name < b.name; });
     return groups;
 }
 
@@ -185,16 +191,14 @@ bool samePorts(const QList<ContainerPort>& a, const QList<ContainerPort>& b)
 
 bool sameNetworks(const QList<ContainerNetworkInfo>& a, const QList<ContainerNetworkInfo>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.name == y.name && x.ipAddress == y.ipAddress;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const auto& x, const auto& y) { return x.name == y.name && x.ipAddress == y.ipAddress; });
 }
 
 bool sameMounts(const QList<ContainerMountInfo>& a, const QList<ContainerMountInfo>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.name == y.name && x.source == y.source && x.destination == y.destination
-            && x.readWrite == y.readWrite;
+        return x.name == y.name && x.source == y.source && x.destination == y.destination && x.readWrite == y.readWrite;
     });
 }
 
@@ -205,9 +209,8 @@ bool sameContainer(const FleetContainer& a, const FleetContainer& b)
     const ContainerInfo& x = a.container;
     const ContainerInfo& y = b.container;
     return a.serverId == b.serverId && a.serverName == b.serverName && a.stackName == b.stackName
-        && a.ownerId == b.ownerId && a.ownerEmail == b.ownerEmail && a.environment == b.environment
-        && a.tags == b.tags && x.containerId == y.containerId && x.name == y.name && x.state == y.state
-        && x.deploymentId == y.deploymentId && x.image == y.image && x.imageId == y.imageId
-        && x.createdAt == y.createdAt && x.status == y.status && samePorts(x.ports, y.ports)
-        && sameNetworks(x.networks, y.networks) && sameMounts(x.mounts, y.mounts);
+        && a.ownerId == b.ownerId && a.ownerEmail == b.ownerEmail && a.environment == b.environment && a.tags == b.tags
+        && x.containerId == y.containerId && x.name == y.name && x.state == y.state && x.deploymentId == y.deploymentId
+        && x.image == y.image && x.imageId == y.imageId && x.createdAt == y.createdAt && x.status == y.status
+        && samePorts(x.ports, y.ports) && sameNetworks(x.networks, y.networks) && sameMounts(x.mounts, y.mounts);
 }

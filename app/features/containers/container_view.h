@@ -48,6 +48,8 @@ private:
 
 // A card's ports: "8080:80/tcp, 443/udp"; "—" without ports.
 QString cardPortsText(const ContainerInfo& container);
+// A card's last line: the server name, then "  ·  " and the ports when there are any.
+QString cardServerLine(const FleetContainer& container);
 // A table's port texts: "8080:80" for a published port, "80/tcp" for one that is not.
 QStringList tablePortTexts(const ContainerInfo& container);
 // The first 12 characters of a container id.
