@@ -1,10 +1,10 @@
 // The container list at fleet scale: 5,000 containers over 10 servers, grouped by server and not.
 // Each case is work the UI thread does in one go: applying an unchanged poll answer, one with 1 % of
 // the rows changed, a filter change from 5,000 rows to 500 and back, and one scroll step with the
-// viewport painted. The Tick cases are the blocks of one 10 s poll on the UI thread (the replies are
-// decoded on the thread pool): the list answer applied, the options and counters from the
-// unfiltered list, and the views refreshed once the server list arrives; the longest of them is the
-// longest block of a tick.
+// viewport painted. Answers are prepared (grouped, compared) on the thread pool with the decoding;
+// only their application is timed. The Tick cases are the blocks of one 10 s poll on the UI thread:
+// the list answer applied and the views refreshed once the server list arrives (an equal reply body
+// costs only its comparison); the longest of them is the longest block of a tick.
 #include "features/containers/container_filter_options.h"
 #include "features/containers/container_table.h"
 #include "features/containers/container_table_model.h"
@@ -78,10 +78,26 @@ ContainerViewer viewer()
     return ContainerViewer(servers, QDateTime::currentDateTimeUtc());
 }
 
-// The UI-thread part of applying a list answer: grouping, views and the diff.
+// Grouping, views and the comparison with what is shown: done on the thread pool with the decoding.
+ContainerTableModel::Prepared prepare(
+    const ContainerTableModel& model, const QList<FleetContainer>& list, const QString& key)
+{
+    return ContainerTableModel::prepare(groupContainers(list, key), viewer(), model.snapshot());
+}
+
+// The whole of applying an answer, for set-up outside the timed parts.
 void apply(ContainerTableModel& model, const QList<FleetContainer>& list, const QString& key)
 {
-    model.setGroups(groupContainers(list, key), viewer());
+    model.apply(prepare(model, list, key));
+}
+
+// Applies an answer with only the UI thread's part (the diff and its signals) timed.
+void timedApply(benchmark::State& state, ContainerTableModel& model, const QList<FleetContainer>& list)
+{
+    state.PauseTiming();
+    ContainerTableModel::Prepared prepared = prepare(model, list, groupKey(state));
+    state.ResumeTiming();
+    model.apply(std::move(prepared));
 }
 
 void BM_UnchangedAnswer(benchmark::State& state)
@@ -90,7 +106,7 @@ void BM_UnchangedAnswer(benchmark::State& state)
     ContainerTableModel model;
     apply(model, list, groupKey(state));
     for (auto _ : state)
-        apply(model, list, groupKey(state));
+        timedApply(state, model, list);
 }
 BENCHMARK(BM_UnchangedAnswer)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kMillisecond);
 
@@ -104,7 +120,7 @@ void BM_OnePercentChanged(benchmark::State& state)
     apply(model, base, groupKey(state));
     bool flip = false;
     for (auto _ : state) {
-        apply(model, flip ? base : changed, groupKey(state));
+        timedApply(state, model, flip ? base : changed);
         flip = !flip;
     }
 }
@@ -125,9 +141,9 @@ void BM_FilterChange(benchmark::State& state)
     apply(model, all, groupKey(state));
     QApplication::processEvents();
     for (auto _ : state) {
-        apply(model, tenth, groupKey(state));
+        timedApply(state, model, tenth);
         table.view()->viewport()->repaint();
-        apply(model, all, groupKey(state));
+        timedApply(state, model, all);
         table.view()->viewport()->repaint();
     }
     state.SetLabel("5,000 → 500 → 5,000 rows, each followed by a paint");
@@ -164,13 +180,25 @@ void BM_TickApplyList(benchmark::State& state)
     apply(model, a, groupKey(state));
     bool flip = false;
     for (auto _ : state) {
-        apply(model, flip ? a : b, groupKey(state));
+        timedApply(state, model, flip ? a : b);
         flip = !flip;
     }
 }
 BENCHMARK(BM_TickApplyList)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kMillisecond);
 
-// Tick, block 2: the unfiltered list's options and counters (views of every container).
+// Off the UI thread: the preparation of that answer (grouping, rows, views, comparison).
+void BM_PrepareOffThread(benchmark::State& state)
+{
+    const QList<FleetContainer> a = makeFleet(fleetSize, 0);
+    const QList<FleetContainer> b = makeFleet(fleetSize, 1);
+    ContainerTableModel model;
+    apply(model, a, groupKey(state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(prepare(model, b, groupKey(state)));
+}
+BENCHMARK(BM_PrepareOffThread)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kMillisecond);
+
+// Off the UI thread since the options load decodes there: the unfiltered list's options and counters.
 void BM_TickOptionsAndCounters(benchmark::State& state)
 {
     const QList<FleetContainer> all = makeFleet(fleetSize);
@@ -189,14 +217,20 @@ void BM_TickOptionsAndCounters(benchmark::State& state)
 }
 BENCHMARK(BM_TickOptionsAndCounters)->Unit(benchmark::kMillisecond);
 
-// Tick, block 3: the server list arrived; every row's view is judged again.
+// Tick, block 2: the server list arrived; every row's view is judged again and the counters follow.
 void BM_TickRefreshViews(benchmark::State& state)
 {
     const QList<FleetContainer> all = makeFleet(fleetSize);
     ContainerTableModel model;
     apply(model, all, groupKey(state));
-    for (auto _ : state)
-        model.refreshViews(viewer());
+    for (auto _ : state) {
+        const ContainerViewer view = viewer();
+        model.refreshViews(view);
+        int running = 0;
+        for (const FleetContainer& c : all)
+            running += view(c).status.label == QLatin1String("Running");
+        benchmark::DoNotOptimize(running);
+    }
 }
 BENCHMARK(BM_TickRefreshViews)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kMillisecond);
 

@@ -357,6 +357,31 @@ private slots:
         QCOMPARE(groupContainers(list, "none").front().containers.size(), 6);
     }
 
+    void anAnswerPreparedBeforeAnotherChangeStillApplies()
+    {
+        const QList<FleetContainer> first = manyContainers(8);
+        ContainerTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setGroups(groupContainers(first, "server"), ownStatus());
+        // Prepared (as on the thread pool) against what is shown now ...
+        QList<FleetContainer> next = first.mid(2);
+        next.append(record(fleet("s0", "n1", "late")));
+        next.back().serverName = "node-0";
+        ContainerTableModel::Prepared prepared
+            = ContainerTableModel::prepare(groupContainers(next, "server"), ownStatus(), model.snapshot());
+        // ... while another answer changed the model in between.
+        model.setGroups(groupContainers(manyContainers(5), "server"), ownStatus());
+        model.apply(std::move(prepared));
+        QStringList names;
+        for (const FleetContainer& c : model.allContainers())
+            names.append(c.container.name);
+        QStringList expected;
+        for (const ContainerGroup& g : groupContainers(next, "server"))
+            for (const FleetContainer& c : g.containers)
+                expected.append(c.container.name);
+        QCOMPARE(names, expected);
+    }
+
     void cardsAtNarrowWidths()
     {
         // The card's button and menu follow the state; read-only and disconnected cards have neither.

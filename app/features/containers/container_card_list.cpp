@@ -76,6 +76,8 @@ ContainerCardList::ContainerCardList(ContainerTableModel* model, QWidget* parent
 
 void ContainerCardList::setSelectionMode(bool on)
 {
+    if (delegate_->selectionMode() == on)
+        return;
     delegate_->setSelectionMode(on);
     // The text width changes with the check box: card heights follow.
     view_->doItemsLayout();

@@ -45,15 +45,16 @@ namespace {
 
 enum MessageKind { NoMessage, ErrorMessage, NoMatchMessage, EmptyMessage };
 
-// Decodes a fleet list on the global thread pool: 5,000 containers take far longer than a frame.
-QCoro::Task<QList<FleetContainer>> decodeOffThread(HttpReply reply)
+// Runs `work` on the global thread pool: decoding and preparing 5,000 containers takes far longer
+// than a frame. The work touches no QObject; its exception comes back through the future.
+template <typename T, typename Work> QCoro::Task<T> offThread(Work work)
 {
-    auto promise = std::make_shared<QPromise<QList<FleetContainer>>>();
-    QFuture<QList<FleetContainer>> future = promise->future();
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, reply] {
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
         try {
-            promise->addResult(ApiClient::decodeContainerList(reply));
+            promise->addResult(work());
         } catch (...) {
             promise->setException(std::current_exception());
         }
@@ -62,15 +63,43 @@ QCoro::Task<QList<FleetContainer>> decodeOffThread(HttpReply reply)
     co_return co_await future;
 }
 
-// The reply decoded, or the decoding of an equal body kept from last time.
-QCoro::Task<QList<FleetContainer>> decodeUnlessSame(HttpReply reply, QByteArray lastBody, QList<FleetContainer> last)
+} // namespace
+
+QList<int> ContainerListScreen::fleetNumbers(const QList<FleetContainer>& all, const ContainerViewer& view)
 {
-    if (reply.status == 200 && !lastBody.isNull() && reply.body == lastBody)
-        co_return last;
-    co_return co_await decodeOffThread(std::move(reply));
+    int running = 0, attention = 0, stopped = 0, failed = 0, unknown = 0;
+    for (const FleetContainer& c : all) {
+        const ContainerView v = view(c);
+        running += v.status.label == QLatin1String("Running");
+        attention += v.status.tone == StatusTone::Warning;
+        stopped += v.status.label == QLatin1String("Stopped");
+        failed += v.status.tone == StatusTone::Failed;
+        unknown += !v.connected;
+    }
+    return {int(all.size()), running, attention, stopped, failed, unknown};
 }
 
-} // namespace
+std::function<ContainerListScreen::DecodedList()> ContainerListScreen::listJob(HttpReply reply) const
+{
+    // Everything the thread pool needs, copied now: the grouping, the servers' view and what is shown.
+    return [reply = std::move(reply), key = groupBy_, view = viewer(), snapshot = model_->snapshot()] {
+        DecodedList d;
+        d.list = ApiClient::decodeContainerList(reply);
+        d.prepared = ContainerTableModel::prepare(groupContainers(d.list, key), view, snapshot);
+        return d;
+    };
+}
+
+std::function<ContainerListScreen::DecodedFleet()> ContainerListScreen::fleetJob(HttpReply reply) const
+{
+    return [reply = std::move(reply), view = viewer()] {
+        DecodedFleet d;
+        d.list = ApiClient::decodeContainerList(reply);
+        d.options = ContainerFilterOptions::from(d.list);
+        d.numbers = fleetNumbers(d.list, view);
+        return d;
+    };
+}
 
 ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent)
@@ -300,22 +329,28 @@ QCoro::Task<void> ContainerListScreen::load()
             slot_.finish(ticket);
             co_return;
         }
+        // An answer equal to the one shown changes nothing: no decoding, no model work.
+        if (reply.status == 200 && answer_ && !error_ && reply.body == listBody_) {
+            slot_.finish(ticket);
+            showBody();
+            co_return;
+        }
         QByteArray body = reply.body;
-        QList<FleetContainer> list = co_await decodeUnlessSame(std::move(reply), listBody_, listDecoded_);
+        QString key = groupBy_;
+        DecodedList decoded = co_await offThread<DecodedList>(listJob(std::move(reply)));
         if (!guard)
             co_return;
         if (slot_.finish(ticket)) {
-            if (body != listBody_ || !answer_ || error_) {
-                listBody_ = body;
-                listDecoded_ = list;
-                answer_ = std::move(list);
-                error_ = nullptr;
-                answerDrawn_ = false;
-                containersByKey_.clear();
-                containersByKey_.reserve(answer_->size());
-                for (const FleetContainer& c : *answer_)
-                    containersByKey_.insert(selectionKey(c), c);
-            }
+            listBody_ = std::move(body);
+            answer_ = std::move(decoded.list);
+            prepared_ = std::move(decoded.prepared);
+            preparedGroupBy_ = key;
+            error_ = nullptr;
+            answerDrawn_ = false;
+            containersByKey_.clear();
+            containersByKey_.reserve(answer_->size());
+            for (const FleetContainer& c : *answer_)
+                containersByKey_.insert(selectionKey(c), c);
         }
     } catch (...) {
         if (!guard)
@@ -335,17 +370,16 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
         HttpReply reply = co_await client_->fetchContainerList({});
         if (!guard)
             co_return;
-        QByteArray body = reply.body;
-        QList<FleetContainer> all = co_await decodeUnlessSame(std::move(reply), allBody_, allDecoded_);
-        if (!guard)
-            co_return;
-        if (body != allBody_) {
-            allBody_ = body;
-            allDecoded_ = all;
-            options_ = ContainerFilterOptions::from(all);
-            allContainers_ = std::move(all);
+        if (reply.status != 200 || reply.body != allBody_) {
+            QByteArray body = reply.body;
+            DecodedFleet fleet = co_await offThread<DecodedFleet>(fleetJob(std::move(reply)));
+            if (!guard)
+                co_return;
+            allBody_ = std::move(body);
+            options_ = std::move(fleet.options);
+            allContainers_ = std::move(fleet.list);
             updateFilterBar();
-            updateHeader();
+            updateHeader(fleet.numbers);
         }
     } catch (...) {
         // The previous options and counters stay.
@@ -363,29 +397,20 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
         // Connections age with time even when the servers list reads the same.
         const ContainerViewer view = viewer();
         model_->refreshViews(view);
-        updateHeader();
+        updateHeader(fleetNumbers(allContainers_, view));
     } catch (...) {
         // Until a server list arrives every container counts as connected.
     }
 }
 
-void ContainerListScreen::updateHeader()
+void ContainerListScreen::updateHeader(const QList<int>& numbers)
 {
-    const ContainerViewer view = viewer();
-    int running = 0, attention = 0, stopped = 0, failed = 0, unknown = 0;
-    for (const FleetContainer& c : allContainers_) {
-        const ContainerView v = view(c);
-        running += v.status.label == QLatin1String("Running");
-        attention += v.status.tone == StatusTone::Warning;
-        stopped += v.status.label == QLatin1String("Stopped");
-        failed += v.status.tone == StatusTone::Failed;
-        unknown += !v.connected;
-    }
     // A poll that changes no number leaves the header as it is.
-    const QList<int> numbers{int(allContainers_.size()), running, attention, stopped, failed, unknown};
     if (numbers == headerNumbers_)
         return;
     headerNumbers_ = numbers;
+    const int running = numbers[1], attention = numbers[2], stopped = numbers[3], failed = numbers[4],
+              unknown = numbers[5];
     QList<QWidget*> stats;
     if (!allContainers_.isEmpty()) {
         stats.append(new SummaryStat(QString::number(running), QStringLiteral("running"),
@@ -490,7 +515,11 @@ void ContainerListScreen::showList()
 {
     if (!answerDrawn_) {
         // Only an answer or a grouping that changed reaches the model; an equal answer stops above.
-        model_->setGroups(groupContainers(*answer_, groupBy_), viewer());
+        if (prepared_ && preparedGroupBy_ == groupBy_)
+            model_->apply(std::move(*prepared_));
+        else
+            model_->setGroups(groupContainers(*answer_, groupBy_), viewer());
+        prepared_.reset();
         answerDrawn_ = true;
     }
     const bool useCards = body_->width() < 720;

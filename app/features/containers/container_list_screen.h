@@ -2,6 +2,7 @@
 #include "api/http_reply.h"
 #include "features/containers/container_filter_bar.h"
 #include "features/containers/container_filter_options.h"
+#include "features/containers/container_table_model.h"
 #include "features/containers/container_view.h"
 #include "models/container.h"
 #include "widgets/load_slot.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <optional>
 
 class ApiClient;
@@ -19,7 +21,6 @@ class AppBar;
 class ContainerBulkBar;
 class ContainerCardList;
 class ContainerTable;
-class ContainerTableModel;
 class NoticeBanner;
 class PageIntro;
 class QAbstractButton;
@@ -74,12 +75,27 @@ private slots:
     void openCreateContainer();
 
 private:
+    struct DecodedList {
+        QList<FleetContainer> list;
+        ContainerTableModel::Prepared prepared;
+    };
+    struct DecodedFleet {
+        QList<FleetContainer> list;
+        ContainerFilterOptions options;
+        QList<int> numbers;
+    };
+    // The work on a list reply for the thread pool, with its inputs copied (decoding, grouping and
+    // preparing the model's rows; for the unfiltered list, options and counters).
+    std::function<DecodedList()> listJob(HttpReply reply) const;
+    std::function<DecodedFleet()> fleetJob(HttpReply reply) const;
     QCoro::Task<void> load();
     QCoro::Task<void> loadOptions();
     void showBody();
     void showList();
     void showMessage(QWidget* message, int kind);
-    void updateHeader();
+    void updateHeader(const QList<int>& numbers);
+    // Total, running, need attention, stopped, failed and unknown over the unfiltered fleet.
+    static QList<int> fleetNumbers(const QList<FleetContainer>& all, const ContainerViewer& view);
     void updateChrome();
     void updateFilterBar();
     void applySelection();
@@ -106,9 +122,10 @@ private:
     bool answerDrawn_ = false; // the model holds answer_ as grouped now
     // The last reply bodies and their decoding: an equal body is not decoded again.
     QByteArray listBody_;
-    QList<FleetContainer> listDecoded_;
     QByteArray allBody_;
-    QList<FleetContainer> allDecoded_;
+    // The answer prepared for the model off the UI thread, and the grouping it was prepared for.
+    std::optional<ContainerTableModel::Prepared> prepared_;
+    QString preparedGroupBy_;
 
     // Search, filters and grouping.
     ContainerFilters filters_;

@@ -7,13 +7,12 @@ ContainerTableModel::ContainerTableModel(QObject* parent)
 {
 }
 
-std::shared_ptr<ContainerTableModel::Row> ContainerTableModel::makeRow(
-    const FleetContainer& c, const ViewFunction& view) const
+ContainerTableModel::RowPtr ContainerTableModel::makeRow(const FleetContainer& c, ContainerView view)
 {
     auto row = std::make_shared<Row>();
     row->key = selectionKey(c);
     row->container = c;
-    row->view = view(c);
+    row->view = std::move(view);
     row->ports = tablePortTexts(c.container);
     return row;
 }
@@ -36,55 +35,110 @@ void ContainerTableModel::renumberGroups()
         groups_[i]->row = int(i);
 }
 
+ContainerTableModel::Snapshot ContainerTableModel::snapshot() const
+{
+    Snapshot snap;
+    snap.revision = revision_;
+    for (const auto& g : groups_)
+        snap.rowsByGroup.insert(grouped_ ? g->name : QString(), g->rows);
+    return snap;
+}
+
+ContainerTableModel::Prepared ContainerTableModel::prepare(
+    const QList<ContainerGroup>& groups, const ViewFunction& view, const Snapshot& snapshot)
+{
+    Prepared prepared;
+    prepared.revision = snapshot.revision;
+    prepared.grouped = groups.size() > 1 || (groups.size() == 1 && !groups.front().name.isEmpty());
+    prepared.groups.reserve(groups.size());
+    for (const ContainerGroup& source : groups) {
+        PreparedGroup g;
+        g.name = source.name;
+        QHash<QString, RowPtr> shown;
+        const auto old = snapshot.rowsByGroup.constFind(source.name);
+        if (old != snapshot.rowsByGroup.constEnd()) {
+            shown.reserve(old->size());
+            for (const RowPtr& r : *old)
+                shown.insert(r->key, r);
+        }
+        g.rows.reserve(source.containers.size());
+        g.existed.reserve(source.containers.size());
+        g.position.reserve(source.containers.size());
+        for (const FleetContainer& c : source.containers) {
+            const QString key = selectionKey(c);
+            ContainerView v = view(c);
+            const auto it = shown.constFind(key);
+            const bool existed = it != shown.constEnd();
+            if (existed && (*it)->view == v && sameContainer((*it)->container, c))
+                g.rows.append(*it);
+            else
+                g.rows.append(makeRow(c, std::move(v)));
+            g.position.insert(key, int(g.rows.size()) - 1);
+            g.existed.append(existed);
+        }
+        prepared.groups.append(std::move(g));
+    }
+    return prepared;
+}
+
 void ContainerTableModel::setGroups(const QList<ContainerGroup>& groups, const ViewFunction& view)
 {
-    const bool grouped = groups.size() > 1 || (groups.size() == 1 && !groups.front().name.isEmpty());
-    auto build = [&](const ContainerGroup& source) {
+    apply(prepare(groups, view, snapshot()));
+}
+
+void ContainerTableModel::apply(Prepared prepared)
+{
+    if (prepared.revision != revision_) {
+        // Prepared against an older state: the rows stay valid, which keys are shown must be judged anew.
+        const Snapshot now = snapshot();
+        for (PreparedGroup& g : prepared.groups) {
+            QSet<QString> shown;
+            const auto old = now.rowsByGroup.constFind(g.name);
+            if (old != now.rowsByGroup.constEnd())
+                for (const RowPtr& r : *old)
+                    shown.insert(r->key);
+            for (int i = 0; i < g.rows.size(); ++i)
+                g.existed[i] = shown.contains(g.rows[i]->key);
+        }
+    }
+    ++revision_;
+    auto build = [this](PreparedGroup source) {
         auto g = std::make_unique<Group>();
-        g->name = source.name;
-        g->rows.reserve(source.containers.size());
-        for (const FleetContainer& c : source.containers)
-            g->rows.append(makeRow(c, view));
+        g->name = std::move(source.name);
+        g->rows = std::move(source.rows);
         countRunning(*g);
         return g;
     };
 
     // Switching between a grouped tree and a flat list changes the shape: the grouping changed,
     // never a poll answer alone.
-    if (grouped != grouped_) {
+    if (prepared.grouped != grouped_) {
         beginResetModel();
         groups_.clear();
-        grouped_ = grouped;
-        if (grouped) {
-            for (const ContainerGroup& g : groups)
-                groups_.push_back(build(g));
+        grouped_ = prepared.grouped;
+        if (grouped_) {
+            for (PreparedGroup& g : prepared.groups)
+                groups_.push_back(build(std::move(g)));
         } else {
-            groups_.push_back(groups.isEmpty() ? std::make_unique<Group>() : build(groups.front()));
+            groups_.push_back(
+                prepared.groups.isEmpty() ? std::make_unique<Group>() : build(std::move(prepared.groups.front())));
         }
         renumberGroups();
         endResetModel();
         return;
     }
 
-    auto freshRows = [&](const ContainerGroup& source) {
-        QList<std::shared_ptr<Row>> rows;
-        rows.reserve(source.containers.size());
-        for (const FleetContainer& c : source.containers)
-            rows.append(makeRow(c, view));
-        return rows;
-    };
-
-    if (!grouped) {
+    if (!grouped_) {
         if (groups_.empty())
             groups_.push_back(std::make_unique<Group>());
-        diffRows(*groups_.front(), groups.isEmpty() ? QList<std::shared_ptr<Row>>() : freshRows(groups.front()));
+        diffRows(*groups_.front(), prepared.groups.isEmpty() ? PreparedGroup() : std::move(prepared.groups.front()));
         return;
     }
 
     // Groups come sorted by name, so the ones that stay keep their relative order.
-    QHash<QString, int> wanted;
-    for (int i = 0; i < groups.size(); ++i)
-        wanted.insert(groups[i].name, i);
+    QSet<QString> wanted;
+    for (const PreparedGroup& g : prepared.groups)
+        wanted.insert(g.name);
     for (int i = int(groups_.size()) - 1; i >= 0;) {
         if (wanted.contains(groups_[std::size_t(i)]->name)) {
             --i;
@@ -101,48 +155,49 @@ void ContainerTableModel::setGroups(const QList<ContainerGroup>& groups, const V
     QSet<QString> present;
     for (const auto& g : groups_)
         present.insert(g->name);
-    for (int i = 0; i < groups.size();) {
-        if (present.contains(groups[i].name)) {
+    const int count = int(prepared.groups.size());
+    std::vector<bool> inserted(std::size_t(count), false);
+    for (int i = 0; i < count;) {
+        if (present.contains(prepared.groups[i].name)) {
             ++i;
             continue;
         }
         int end = i;
-        while (end + 1 < groups.size() && !present.contains(groups[end + 1].name))
+        while (end + 1 < count && !present.contains(prepared.groups[end + 1].name))
             ++end;
         beginInsertRows({}, i, end);
         std::vector<std::unique_ptr<Group>> added;
         for (int k = i; k <= end; ++k)
-            added.push_back(build(groups[k]));
+            added.push_back(build(std::move(prepared.groups[k])));
         groups_.insert(
             groups_.begin() + i, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
         renumberGroups();
         endInsertRows();
+        for (int k = i; k <= end; ++k) {
+            present.insert(groups_[std::size_t(k)]->name);
+            inserted[std::size_t(k)] = true;
+        }
         i = end + 1;
     }
-    for (int i = 0; i < groups.size(); ++i) {
-        Group& g = *groups_[std::size_t(i)];
-        if (g.name != groups[i].name)
-            continue; // cannot happen with sorted names
-        diffRows(g, freshRows(groups[i]));
-    }
+    for (int i = 0; i < count; ++i)
+        if (!inserted[std::size_t(i)])
+            diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i]));
 }
 
-void ContainerTableModel::diffRows(Group& g, QList<std::shared_ptr<Row>> fresh)
+void ContainerTableModel::diffRows(Group& g, PreparedGroup fresh)
 {
     const QModelIndex parent = parentOf(g);
-    QSet<QString> freshKeys;
-    freshKeys.reserve(fresh.size());
-    for (const auto& r : fresh)
-        freshKeys.insert(r->key);
+    void* const tag = grouped_ ? static_cast<void*>(&g) : nullptr;
+    const QList<RowPtr>& rows = fresh.rows;
 
     // Gone rows, in contiguous ranges from the end.
     for (int i = int(g.rows.size()) - 1; i >= 0;) {
-        if (freshKeys.contains(g.rows[i]->key)) {
+        if (fresh.position.contains(g.rows[i]->key)) {
             --i;
             continue;
         }
         const int end = i;
-        while (i >= 0 && !freshKeys.contains(g.rows[i]->key))
+        while (i >= 0 && !fresh.position.contains(g.rows[i]->key))
             --i;
         beginRemoveRows(parent, i + 1, end);
         g.rows.remove(i + 1, end - i);
@@ -150,26 +205,21 @@ void ContainerTableModel::diffRows(Group& g, QList<std::shared_ptr<Row>> fresh)
     }
 
     // Rows that stay but moved: one layout change that carries persistent indexes along.
-    QHash<QString, int> keptAt;
-    keptAt.reserve(g.rows.size());
-    for (int i = 0; i < g.rows.size(); ++i)
-        keptAt.insert(g.rows[i]->key, i);
-    QList<std::shared_ptr<Row>> keptInNewOrder;
-    keptInNewOrder.reserve(g.rows.size());
-    for (const auto& r : fresh) {
-        const auto at = keptAt.constFind(r->key);
-        if (at != keptAt.constEnd())
-            keptInNewOrder.append(g.rows[*at]);
-    }
     bool moved = false;
-    for (int i = 0; i < keptInNewOrder.size() && !moved; ++i)
-        moved = keptInNewOrder[i] != g.rows[i];
+    for (int i = 0, last = -1; i < g.rows.size() && !moved; ++i) {
+        const int at = fresh.position.value(g.rows[i]->key);
+        moved = at < last;
+        last = at;
+    }
     if (moved) {
         emit layoutAboutToBeChanged({QPersistentModelIndex(parent)}, VerticalSortHint);
+        QList<RowPtr> sorted = g.rows;
+        std::sort(sorted.begin(), sorted.end(), [&](const RowPtr& a, const RowPtr& b) {
+            return fresh.position.value(a->key) < fresh.position.value(b->key);
+        });
         QHash<QString, int> newRow;
-        for (int i = 0; i < keptInNewOrder.size(); ++i)
-            newRow.insert(keptInNewOrder[i]->key, i);
-        void* const tag = grouped_ ? static_cast<void*>(&g) : nullptr;
+        for (int i = 0; i < sorted.size(); ++i)
+            newRow.insert(sorted[i]->key, i);
         QModelIndexList from, to;
         for (const QModelIndex& idx : persistentIndexList()) {
             if (idx.internalPointer() != tag)
@@ -177,48 +227,43 @@ void ContainerTableModel::diffRows(Group& g, QList<std::shared_ptr<Row>> fresh)
             from.append(idx);
             to.append(createIndex(newRow.value(g.rows[idx.row()]->key), idx.column(), tag));
         }
-        g.rows = keptInNewOrder;
+        g.rows = sorted;
         changePersistentIndexList(from, to);
         emit layoutChanged({QPersistentModelIndex(parent)}, VerticalSortHint);
     }
 
     // New rows, in contiguous runs: the rows that stay are now in the answer's order.
-    QSet<QString> kept;
-    kept.reserve(g.rows.size());
-    for (const auto& r : g.rows)
-        kept.insert(r->key);
-    for (int i = 0; i < fresh.size();) {
-        if (kept.contains(fresh[i]->key)) {
+    for (int i = 0; i < rows.size();) {
+        if (fresh.existed[i]) {
             ++i;
             continue;
         }
         int end = i;
-        while (end + 1 < fresh.size() && !kept.contains(fresh[end + 1]->key))
+        while (end + 1 < rows.size() && !fresh.existed[end + 1])
             ++end;
         beginInsertRows(parent, i, end);
         g.rows.insert(i, end - i + 1, nullptr);
         for (int k = i; k <= end; ++k)
-            g.rows[k] = fresh[k];
+            g.rows[k] = rows[k];
         endInsertRows();
         i = end + 1;
     }
 
-    // Changed rows, in contiguous ranges.
-    void* const tag = grouped_ ? static_cast<void*>(&g) : nullptr;
-    for (int i = 0; i < fresh.size();) {
-        const Row& now = *g.rows[i];
-        const Row& next = *fresh[i];
-        if (g.rows[i] == fresh[i] || (sameContainer(now.container, next.container) && now.view == next.view)) {
+    // Changed rows, in contiguous ranges; a row prepared as the shown one is skipped by identity.
+    auto differs = [&](int i) {
+        return g.rows[i] != rows[i]
+            && !(g.rows[i]->view == rows[i]->view && sameContainer(g.rows[i]->container, rows[i]->container));
+    };
+    for (int i = 0; i < rows.size();) {
+        if (!differs(i)) {
             ++i;
             continue;
         }
         int end = i;
-        g.rows[i] = fresh[i];
-        while (end + 1 < fresh.size() && g.rows[end + 1] != fresh[end + 1]
-            && !(sameContainer(g.rows[end + 1]->container, fresh[end + 1]->container)
-                && g.rows[end + 1]->view == fresh[end + 1]->view)) {
+        g.rows[i] = rows[i];
+        while (end + 1 < rows.size() && differs(end + 1)) {
             ++end;
-            g.rows[end] = fresh[end];
+            g.rows[end] = rows[end];
         }
         emit dataChanged(createIndex(i, 0, tag), createIndex(end, ColumnCount - 1, tag));
         i = end + 1;
@@ -231,6 +276,7 @@ void ContainerTableModel::diffRows(Group& g, QList<std::shared_ptr<Row>> fresh)
 
 void ContainerTableModel::refreshViews(const ViewFunction& view)
 {
+    ++revision_;
     for (const auto& gp : groups_) {
         Group& g = *gp;
         void* const tag = grouped_ ? static_cast<void*>(&g) : nullptr;
@@ -278,6 +324,7 @@ void ContainerTableModel::setReadOnly(bool readOnly)
     if (readOnly_ == readOnly)
         return;
     beginResetModel();
+    ++revision_;
     readOnly_ = readOnly;
     endResetModel();
 }

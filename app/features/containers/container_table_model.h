@@ -2,6 +2,7 @@
 #include "features/containers/container_view.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -37,12 +38,38 @@ public:
         int row = 0;     // its row among the groups
     };
     using ViewFunction = std::function<ContainerView(const FleetContainer&)>;
+    using RowPtr = std::shared_ptr<Row>;
+
+    // What the model shows, captured cheaply (the row lists are shared, rows never change in place),
+    // for preparing the next answer on another thread.
+    struct Snapshot {
+        quint64 revision = 0;
+        QHash<QString, QList<RowPtr>> rowsByGroup;
+    };
+    struct PreparedGroup {
+        QString name;
+        QList<RowPtr> rows;           // a row equal to the shown one is the shown one
+        QHash<QString, int> position; // key → index in rows
+        QList<bool> existed;          // whether the snapshot's group held the key
+    };
+    // An answer ready to apply: built off the UI thread, applied on it as a diff.
+    struct Prepared {
+        quint64 revision = 0;
+        bool grouped = false;
+        QList<PreparedGroup> groups;
+    };
 
     explicit ContainerTableModel(QObject* parent = nullptr);
 
     // Shows `groups` (already in display order). A single group named "" means no grouping: its
     // containers become top-level rows. Switching between grouped and not resets the model.
     void setGroups(const QList<ContainerGroup>& groups, const ViewFunction& view);
+    // setGroups in two steps: prepare() is thread-safe and does the grouping's rows, views and the
+    // comparison with the snapshot; apply() emits the changes. An answer prepared against an older
+    // snapshot is still applied correctly, only with more work on the UI thread.
+    Snapshot snapshot() const;
+    static Prepared prepare(const QList<ContainerGroup>& groups, const ViewFunction& view, const Snapshot& snapshot);
+    void apply(Prepared prepared);
     // Recomputes every row's view (the server list changed); rows whose view changed emit dataChanged.
     void refreshViews(const ViewFunction& view);
     void setSelectedKeys(const QSet<QString>& keys);
@@ -78,9 +105,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::shared_ptr<Row> makeRow(const FleetContainer& c, const ViewFunction& view) const;
+    static RowPtr makeRow(const FleetContainer& c, ContainerView view);
     QModelIndex parentOf(const Group& g) const;
-    void diffRows(Group& g, QList<std::shared_ptr<Row>> fresh);
+    void diffRows(Group& g, PreparedGroup fresh);
     void countRunning(Group& g) const;
     void renumberGroups();
 
@@ -88,4 +115,5 @@ private:
     bool grouped_ = false;
     bool readOnly_ = false;
     QSet<QString> selected_;
+    quint64 revision_ = 0;
 };
