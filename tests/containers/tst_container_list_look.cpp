@@ -115,9 +115,9 @@ private slots:
         groupBy->setCurrentIndex(groupBy->findText("Server"));
         emit groupBy->activated(groupBy->currentIndex());
         QTRY_VERIFY(screen->model()->isGrouped());
-        // Collapse the last group and select the first two containers of the first.
+        // Collapse the second group and select the first two containers of the first.
         const ContainerTableModel* model = screen->model();
-        screen->table()->toggleGroup(model->group(model->groupCount() - 1).name);
+        screen->table()->toggleGroup(model->group(std::min(1, model->groupCount() - 1)).name);
         for (int i = 0; i < 2 && i < model->group(0).rows.size(); ++i)
             screen->toggleSelected(model->group(0).rows[i]->container);
         QTRY_VERIFY(screen->selectionMode() || !screen->selectedKeys().isEmpty());
