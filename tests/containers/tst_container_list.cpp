@@ -220,13 +220,15 @@ private slots:
     void filtersAndSearchBuildTheQuery()
     {
         fake->onJson("GET", "/api/containers",
-            FakeJson::array({withTags(fleet("s1", "a", "web"), {"edge"}), fleet("s2", "b", "db")}));
+            FakeJson::array({withTags(fleet("s1", "a", "web"), {"edge", "r&d"}), fleet("s2", "b", "db")}));
         ContainerListScreen* screen = open();
         QTRY_COMPARE(shownNames(screen), QStringList({"web", "db"}));
         QTRY_VERIFY(screen->filterBar()->menu(ContainerFilters::Server)->findText("node-s2") >= 0);
         ContainerFilterBar* bar = screen->filterBar();
         QVERIFY(!bar->menu(ContainerFilters::Owner)->isVisibleTo(screen)); // no owners in the fleet
         QVERIFY(bar->menu(ContainerFilters::Tag)->isVisibleTo(screen));
+        // Control-plane texts show as typed.
+        QVERIFY(bar->menu(ContainerFilters::Tag)->findText("r&d") >= 0);
 
         // A filter sends at once; the tag goes as one "tag" parameter.
         int before = fake->countOf("GET", "/api/containers");

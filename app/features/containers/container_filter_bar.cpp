@@ -162,7 +162,7 @@ void ContainerFilterBar::fill(
             menu.combo->removeItem(1);
         const QFontMetrics fm(menu.combo->font());
         for (const auto& [label, value] : entries) {
-            menu.combo->addItem(plainMenuText(fm.elidedText(label, Qt::ElideRight, 220)), value);
+            menu.combo->addItem(fm.elidedText(label, Qt::ElideRight, 220), value);
             menu.combo->setItemData(menu.combo->count() - 1, plainToolTip(label), Qt::ToolTipRole);
         }
         menu.entries = entries;
