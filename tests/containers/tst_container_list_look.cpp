@@ -134,6 +134,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(navigator));
         QTRY_VERIFY(screen->model()->containerCount() > 0);
         QTRY_COMPARE(screen->body()->currentWidget(), static_cast<QWidget*>(screen->table()));
+        // The keyboard's focus ring on the second row.
+        screen->table()->view()->setFocus();
+        screen->table()->view()->setCurrentIndex(screen->model()->index(1, 0));
         save(navigator, "container-list-1024");
     }
 

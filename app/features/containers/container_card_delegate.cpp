@@ -144,11 +144,6 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->setPen(QPen(c.outlineVariant, 1));
     p->setBrush(fill);
     p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    if (view_->showsFocusRing(index)) {
-        p->setPen(QPen(c.primary, 2));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
-    }
 
     int x = card.left() + pad;
     if (selectionMode_) {
