@@ -197,6 +197,10 @@ private slots:
         QCOMPARE(table.footer()->text(), QString("Showing 6 items"));
         model.setSelectedKeys({selectionKey(db.front())});
         QCOMPARE(model.overallSelectionState(), Qt::PartiallyChecked);
+        // The row's selected background fades in.
+        QVERIFY(model.selectionAmount(selectionKey(db.front())) < 1.0);
+        QTRY_COMPARE(model.selectionAmount(selectionKey(db.front())), 1.0);
+        QTRY_VERIFY(!model.fading());
 
         // The group's check box selects the whole group; once all are selected it clears them.
         const QRect groupBox = table.view()->visualRect(model.index(1, ContainerTableModel::Select));

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -176,6 +177,18 @@ ContainerTable::ContainerTable(ContainerTableModel* model, QWidget* parent)
     });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &ContainerTable::updateFooter);
     connect(model_, &QAbstractItemModel::dataChanged, header_->viewport(), qOverload<>(&QWidget::update));
+    // Selected rows fade in and out: repaint at frame rate while a fade runs.
+    auto* fade = new QTimer(this);
+    fade->setInterval(16);
+    connect(fade, &QTimer::timeout, this, [this, fade] {
+        view_->viewport()->update();
+        if (!model_->fading())
+            fade->stop();
+    });
+    connect(model_, &ContainerTableModel::fadeStarted, fade, [fade] {
+        if (!fade->isActive())
+            fade->start();
+    });
     expandGroups(0, model_->rowCount() - 1);
     updateFooter();
 }

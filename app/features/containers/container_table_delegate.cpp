@@ -168,9 +168,10 @@ void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
         return;
     }
     const bool selected = model->selectedKeys().contains(row->key);
-    if (selected) {
+    const qreal amount = model->selectionAmount(row->key);
+    if (amount > 0) {
         QColor fill = c.primaryContainer.isValid() ? c.primaryContainer : c.primary;
-        fill.setAlphaF(0.45f);
+        fill.setAlphaF(float(0.45 * amount));
         p->fillRect(cell, fill);
     } else if (rowHovered) {
         p->fillRect(cell, QColor(c.onSurface.red(), c.onSurface.green(), c.onSurface.blue(), 8));

@@ -1,6 +1,9 @@
 #include "features/containers/container_table_model.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 
 ContainerTableModel::ContainerTableModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -305,7 +308,19 @@ void ContainerTableModel::setSelectedKeys(const QSet<QString>& keys)
 {
     if (keys == selected_)
         return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Only a few keys fade: selecting a whole fleet at once switches without a fade.
+    if (std::abs(keys.size() - selected_.size()) <= 200) {
+        for (const QString& k : keys)
+            if (!selected_.contains(k))
+                fadeStart_.insert(k, now);
+        for (const QString& k : selected_)
+            if (!keys.contains(k))
+                fadeStart_.insert(k, now);
+    }
     selected_ = keys;
+    if (!fadeStart_.isEmpty())
+        emit fadeStarted();
     // Check boxes and row backgrounds of every row may change; one range per parent.
     if (grouped_) {
         if (!groups_.empty())
@@ -317,6 +332,23 @@ void ContainerTableModel::setSelectedKeys(const QSet<QString>& keys)
     } else if (!groups_.empty() && !groups_.front()->rows.isEmpty()) {
         emit dataChanged(index(0, 0), index(int(groups_.front()->rows.size()) - 1, ColumnCount - 1));
     }
+}
+
+qreal ContainerTableModel::selectionAmount(const QString& key) const
+{
+    const qreal target = selected_.contains(key) ? 1.0 : 0.0;
+    const auto it = fadeStart_.constFind(key);
+    if (it == fadeStart_.constEnd())
+        return target;
+    const qreal t = std::clamp(qreal(QDateTime::currentMSecsSinceEpoch() - *it) / 200.0, 0.0, 1.0);
+    return target > 0 ? t : 1.0 - t;
+}
+
+bool ContainerTableModel::fading() const
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    fadeStart_.removeIf([now](const QHash<QString, qint64>::iterator it) { return now - it.value() >= 200; });
+    return !fadeStart_.isEmpty();
 }
 
 void ContainerTableModel::setReadOnly(bool readOnly)

@@ -74,6 +74,10 @@ public:
     void refreshViews(const ViewFunction& view);
     void setSelectedKeys(const QSet<QString>& keys);
     const QSet<QString>& selectedKeys() const { return selected_; }
+    // How selected a row looks, 0 to 1: a change of selection fades over 200 ms.
+    qreal selectionAmount(const QString& key) const;
+    // Whether a fade is still running (forgets finished ones).
+    bool fading() const;
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
 
@@ -104,6 +108,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // A selection fade began; views repaint until fading() turns false.
+    void fadeStarted();
+
 private:
     static RowPtr makeRow(const FleetContainer& c, ContainerView view);
     QModelIndex parentOf(const Group& g) const;
@@ -116,4 +124,5 @@ private:
     bool readOnly_ = false;
     QSet<QString> selected_;
     quint64 revision_ = 0;
+    mutable QHash<QString, qint64> fadeStart_; // key → when its selection changed (ms since epoch)
 };
