@@ -2,9 +2,9 @@
 
 #include "api/api_client.h"
 #include "api/run_detached.h"
-#include "models/formatters.h"
 #include "features/containers/schedule_dialog.h"
 #include "features/settings/toggle_switch.h"
+#include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
