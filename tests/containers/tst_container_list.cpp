@@ -14,6 +14,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/ellipsis_label.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/ellipsis_label.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/formatting.h"
 #include "widgets/notice_banner.h"
