@@ -13,6 +13,7 @@
 #include "features/containers/container_table.h"
 #include "features/containers/container_table_model.h"
 #include "features/containers/container_tree_view.h"
+#include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
@@ -35,13 +36,7 @@ class TestContainerListLook : public QObject {
     void save(QWidget* scene, const QString& name)
     {
         QTest::qWait(300);
-        const QPixmap shot = scene->grab();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-        }
+        QVERIFY(test::saveLook(scene->grab(), name));
     }
 
     void scriptFleet()
@@ -94,14 +89,8 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
-        if (base.isEmpty()) {
-            fake = std::make_unique<FakeControlPlane>();
+        if (test::openLookControlPlane(fake, client))
             scriptFleet();
-            client = std::make_unique<ApiClient>(fake->baseUrl());
-        } else {
-            client = std::make_unique<ApiClient>(base);
-        }
     }
 
     void wideGroupedWithBulkBar()

@@ -12,6 +12,7 @@
 #include "features/databases/database_marketplace_screen.h"
 #include "features/databases/database_wizard_screen.h"
 #include "features/databases/share_dialog.h"
+#include "look_support.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -38,13 +39,7 @@ class TestDatabasesLook : public QObject {
     void save(QWidget* scene, const QString& name)
     {
         QTest::qWait(150);
-        const QPixmap shot = scene->grab();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-        }
+        QVERIFY(test::saveLook(scene->grab(), name));
     }
 
     void script()
@@ -103,14 +98,8 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
-        if (base.isEmpty()) {
-            fake = std::make_unique<FakeControlPlane>();
+        if (test::openLookControlPlane(fake, client))
             script();
-            client = std::make_unique<ApiClient>(fake->baseUrl());
-        } else {
-            client = std::make_unique<ApiClient>(base);
-        }
     }
 
     void catalog_data()

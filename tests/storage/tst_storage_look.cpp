@@ -14,6 +14,7 @@
 #include "features/volumes/volume_files_screen.h"
 #include "features/volumes/volume_list_screen.h"
 #include "features/volumes/volume_table_model.h"
+#include "look_support.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -37,16 +38,7 @@ class TestStorageLook : public QObject {
     std::unique_ptr<FakeControlPlane> fake;
     std::unique_ptr<ApiClient> client;
 
-    void save(QWidget* scene, const QString& name)
-    {
-        const QPixmap shot = scene->grab();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-        }
-    }
+    void save(QWidget* scene, const QString& name) { QVERIFY(test::saveLook(scene->grab(), name)); }
 
     void scriptFleet()
     {
@@ -86,14 +78,8 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
-        if (base.isEmpty()) {
-            fake = std::make_unique<FakeControlPlane>();
+        if (test::openLookControlPlane(fake, client))
             scriptFleet();
-            client = std::make_unique<ApiClient>(fake->baseUrl());
-        } else {
-            client = std::make_unique<ApiClient>(base);
-        }
     }
     void cleanup() { closeDialogs(); }
 
