@@ -165,7 +165,7 @@ private slots:
         QTRY_COMPARE(fake->countOf("DELETE", "/api/secrets/c1/grants/u-ann"), 1);
         QTRY_COMPARE(fake->countOf("GET", "/api/secrets/c1/grants"), 2);
         QTRY_VERIFY(!dialog->findChild<QWidget*>("grant:u-ann"));
-        QVERIFY(dialog->findChild<QWidget*>("grant:u-bob"));
+        QTRY_VERIFY(dialog->findChild<QWidget*>("grant:u-bob"));
     }
 };
 
