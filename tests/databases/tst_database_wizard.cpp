@@ -254,7 +254,7 @@ private slots:
         QVERIFY(change->isVisible());
         change->setText("  CR-12  ");
         // The review never shows a password that a connection string carries.
-        QVERIFY(test::showsText(w, "postgresql://app_admin@edge-01:5432/app"));
+        QTRY_VERIFY(test::showsText(w, "postgresql://app_admin@edge-01:5432/app"));
         QVERIFY(!test::showsText(w, "hunter2", true));
         w->deployButton()->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/databases"), 1);
