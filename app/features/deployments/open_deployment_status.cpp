@@ -3,8 +3,8 @@
 #include "features/deployments/deployment_status_screen.h"
 #include "widgets/page_navigator.h"
 
-QCoro::Task<void> openDeploymentStatus(QWidget* from, ApiClient* client, QString deploymentId,
-    QStringList serviceNames, std::optional<QString> composeFileId, bool manage)
+QCoro::Task<void> openDeploymentStatus(QWidget* from, ApiClient* client, QString deploymentId, QStringList serviceNames,
+    std::optional<QString> composeFileId, bool manage)
 {
     if (deploymentId.trimmed().isEmpty())
         co_return;
