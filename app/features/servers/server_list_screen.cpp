@@ -3,7 +3,7 @@
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/deployments/catalog_screen.h"
-#include "features/deployments/deployment_status_screen.h"
+#include "features/deployments/open_deployment_status.h"
 #include "features/servers/add_server_dialog.h"
 #include "features/servers/confirm_and_remove_server.h"
 #include "features/servers/server_detail_screen.h"
@@ -245,7 +245,7 @@ QCoro::Task<void> ServerListScreen::deploy(Server server)
     const QVariant deployment = co_await navigator->push(new CatalogScreen(client_, server.id, server.name));
     if (!guard || !navigator || deployment.isNull() || deployment.toString().isEmpty())
         co_return;
-    co_await navigator->push(new DeploymentStatusScreen(client_, deployment.toString(), {}, std::nullopt, false));
+    co_await openDeploymentStatus(this, client_, deployment.toString());
 }
 
 QCoro::Task<void> ServerListScreen::addServer()
