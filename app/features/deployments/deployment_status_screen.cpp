@@ -535,7 +535,9 @@ QCoro::Task<void> DeploymentStatusScreen::gated(
 {
     QPointer<DeploymentStatusScreen> guard(this);
     setBusy(true);
-    const std::optional<DeploymentActionOutcome> outcome = co_await runGatedAction(this, action, prefix);
+    // The task is made before the await: GCC 12 mishandles temporaries inside an awaited expression.
+    QCoro::Task<std::optional<DeploymentActionOutcome>> running = runGatedAction(this, std::move(action), prefix);
+    const std::optional<DeploymentActionOutcome> outcome = co_await std::move(running);
     if (guard && outcome)
         co_await loadDetail();
     if (guard)
@@ -546,16 +548,19 @@ QCoro::Task<void> DeploymentStatusScreen::redeploy()
 {
     ApiClient* client = client_;
     const QString id = deploymentId_;
-    co_await gated([client, id](GateOptions g) { return client->redeployDeployment(id, g); },
+    QCoro::Task<void> running = gated([client, id](GateOptions g) { return client->redeployDeployment(id, g); },
         QStringLiteral("Failed to redeploy"));
+    co_await std::move(running);
 }
 
 QCoro::Task<void> DeploymentStatusScreen::redeployService(QString service)
 {
     ApiClient* client = client_;
     const QString id = deploymentId_;
-    co_await gated([client, id, service](GateOptions g) { return client->redeployService(id, service, g); },
-        QStringLiteral("Failed to redeploy \"%1\"").arg(service));
+    QCoro::Task<void> running
+        = gated([client, id, service](GateOptions g) { return client->redeployService(id, service, g); },
+            QStringLiteral("Failed to redeploy \"%1\"").arg(service));
+    co_await std::move(running);
 }
 
 QCoro::Task<void> DeploymentStatusScreen::scaleService(QString service)
@@ -570,9 +575,10 @@ QCoro::Task<void> DeploymentStatusScreen::scaleService(QString service)
         co_return;
     ApiClient* client = client_;
     const QString id = deploymentId_;
-    co_await gated(
+    QCoro::Task<void> running = gated(
         [client, id, service, replicas](GateOptions g) { return client->scaleService(id, service, replicas, g); },
         QStringLiteral("Failed to scale \"%1\"").arg(service));
+    co_await std::move(running);
 }
 
 QCoro::Task<void> DeploymentStatusScreen::approve(DeploymentRequest request)
