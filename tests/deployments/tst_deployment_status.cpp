@@ -114,10 +114,10 @@ private slots:
         open();
         QTRY_COMPARE(screen->reloadCount(), 1);
         QTRY_COMPARE(streams.size(), 1);
-        QVERIFY(test::showsText(screen, "shop"));
-        QVERIFY(test::showsText(screen, "RUNNING"));
-        QVERIFY(test::showsText(screen, "Revision 3"));
-        QCOMPARE(screen->serviceNames(), (QStringList{"web", "db"}));
+        QTRY_VERIFY(test::showsText(screen, "shop"));
+        QTRY_VERIFY(test::showsText(screen, "RUNNING"));
+        QTRY_VERIFY(test::showsText(screen, "Revision 3"));
+        QTRY_COMPARE(screen->serviceNames(), (QStringList{"web", "db"}));
     }
 
     void repeatedIdsAndBadFramesChangeNothing()
@@ -264,7 +264,7 @@ private slots:
         triggerStack(entry);
         if (word == "remove") {
             QTRY_VERIFY(shown<ConfirmDialog>(screen));
-            QVERIFY(test::showsText(shown<ConfirmDialog>(screen), "Remove this stack?"));
+            QTRY_VERIFY(test::showsText(shown<ConfirmDialog>(screen), "Remove this stack?"));
             test::button(shown<ConfirmDialog>(screen), "Remove")->click();
         }
         QTRY_COMPARE(snackText(), snack);
@@ -339,7 +339,7 @@ private slots:
         open();
         QTRY_VERIFY(test::showsText(screen, "Waiting for approval: Scale web to 3"));
         // The request that can't be read breaks only its own banner.
-        QVERIFY(test::showsText(screen, "Scheduled: Redeploy"));
+        QTRY_VERIFY(test::showsText(screen, "Scheduled: Redeploy"));
         const auto buttons = screen->findChildren<QPushButton*>();
         QCOMPARE(
             std::count_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->text() == "Approve"; }), 1);
@@ -350,7 +350,7 @@ private slots:
         pushButton(screen, "Approve")->click();
         QDialog* prompt = nullptr;
         QTRY_VERIFY((prompt = shown<QDialog>(screen)));
-        QVERIFY(test::showsText(prompt, "Approve: Scale web to 3"));
+        QTRY_VERIFY(test::showsText(prompt, "Approve: Scale web to 3"));
         test::button(prompt, "Approve")->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/deployment-requests/r1/approve"), 1);
         QCOMPARE(fake->requestsTo("POST", "/api/deployment-requests/r1/approve").constFirst().json()["comment"], "");
