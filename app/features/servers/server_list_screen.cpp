@@ -15,6 +15,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/page_cover.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
@@ -91,8 +92,7 @@ ServerMenuButton* ServerListScreen::cardMenu() const
 void ServerListScreen::onRefreshTick()
 {
     // A page pushed over this one (the detail, the catalog) pauses the refresh; being a hidden module does not.
-    const PageNavigator* navigator = PageNavigator::of(this);
-    if (navigator && navigator->currentWidget() != this && !navigator->currentWidget()->isAncestorOf(this))
+    if (isCoveredByPage(this))
         return;
     // A slow control plane: the running load goes on, a tick does not replace it.
     if (slot_.busy())
