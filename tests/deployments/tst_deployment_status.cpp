@@ -356,6 +356,14 @@ private slots:
         QCOMPARE(fake->requestsTo("POST", "/api/deployment-requests/r1/approve").constFirst().json()["comment"], "");
         QTRY_COMPARE(screen->reloadCount(), 2);
         QTRY_VERIFY(!screen->isBusy());
+
+        // A refusal shows the control plane's own text after the prefix, not its "ApiException(…)" form.
+        fake->onJson("POST", "/api/deployment-requests/r1/approve", {{"error", "already decided"}}, 409);
+        pushButton(screen, "Approve")->click();
+        QTRY_VERIFY((prompt = shown<QDialog>(screen)));
+        test::button(prompt, "Approve")->click();
+        QTRY_COMPARE(snackText(), QStringLiteral("Failed to approve: already decided"));
+        QTRY_VERIFY(!screen->isBusy());
     }
 
     void viewerSeesNoDecisions()

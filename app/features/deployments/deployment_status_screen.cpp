@@ -602,7 +602,7 @@ QCoro::Task<void> DeploymentStatusScreen::approve(DeploymentRequest request)
         co_await loadDetail();
     } catch (const std::exception& e) {
         if (guard)
-            snack(QStringLiteral("Failed to approve: ") + errorText(e));
+            snack(QStringLiteral("Failed to approve: ") + errorMessage(e));
     }
     if (guard)
         setBusy(false);
@@ -660,7 +660,7 @@ QCoro::Task<void> DeploymentStatusScreen::decide(std::function<QCoro::Task<void>
         co_await loadDetail();
     } catch (const std::exception& e) {
         if (guard)
-            snack(QStringLiteral("Failed: ") + errorText(e));
+            snack(QStringLiteral("Failed: ") + errorMessage(e));
     }
     if (guard)
         setBusy(false);
