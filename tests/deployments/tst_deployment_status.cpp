@@ -359,7 +359,10 @@ private slots:
 
         // A refusal shows the control plane's own text after the prefix, not its "ApiException(…)" form.
         fake->onJson("POST", "/api/deployment-requests/r1/approve", {{"error", "already decided"}}, 409);
-        pushButton(screen, "Approve")->click();
+        QTRY_VERIFY(!shown<QDialog>(screen));
+        QPushButton* approve = nullptr;
+        QTRY_VERIFY((approve = pushButton(screen, "Approve")) && approve->isEnabled());
+        approve->click();
         QTRY_VERIFY((prompt = shown<QDialog>(screen)));
         test::button(prompt, "Approve")->click();
         QTRY_COMPARE(snackText(), QStringLiteral("Failed to approve: already decided"));
