@@ -1,5 +1,5 @@
 #pragma once
-// Decoding a large answer on Qt's global thread pool, so the UI thread never waits on a reply's size.
+// Work on Qt's global thread pool, so the UI thread never waits on a reply's or a file's size.
 #include "api/http_reply.h"
 
 #include <QCoroFuture>
@@ -9,24 +9,25 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 template <typename T> struct OffThreadResult {
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-// Runs `decode` over the reply on the thread pool and completes with its records on the caller's
-// thread; a failure of `decode` (a format or type error, a refusal) is raised here. `decode` gets only
-// the reply's bytes and returns plain records: it touches no QObject and no client state.
-template <typename T> QCoro::Task<T> decodeOffThread(HttpReply reply, T (*decode)(const HttpReply&))
+// Runs `work` on the thread pool and completes with its value on the caller's thread; an exception
+// of `work` is raised here. `work` touches no QObject and no UI state.
+template <typename F> auto runOffThread(F work) -> QCoro::Task<std::invoke_result_t<F&>>
 {
+    using T = std::invoke_result_t<F&>;
     auto promise = std::make_shared<QPromise<OffThreadResult<T>>>();
     QFuture<OffThreadResult<T>> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, reply, decode] {
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
         OffThreadResult<T> result;
         try {
-            result.value.emplace(decode(reply));
+            result.value.emplace(work());
         } catch (...) {
             result.error = std::current_exception();
         }
@@ -37,4 +38,13 @@ template <typename T> QCoro::Task<T> decodeOffThread(HttpReply reply, T (*decode
     if (result.error)
         std::rethrow_exception(result.error);
     co_return std::move(*result.value);
+}
+
+// Runs `decode` over the reply on the thread pool and completes with its records on the caller's
+// thread; a failure of `decode` (a format or type error, a refusal) is raised here. `decode` gets only
+// the reply's bytes and returns plain records: it touches no QObject and no client state.
+template <typename T> QCoro::Task<T> decodeOffThread(HttpReply reply, T (*decode)(const HttpReply&))
+{
+    auto task = runOffThread([reply = std::move(reply), decode] { return decode(reply); });
+    co_return co_await std::move(task);
 }
