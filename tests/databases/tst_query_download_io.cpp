@@ -42,17 +42,28 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
-        QTest::newRow("formula") << "a,=SUM(A1)\n" << "a,'=SUM(A1)\n";
-        QTest::newRow("quoted at") << "\"@x\",b\n" << "\"'@x\",b\n";
-        QTest::newRow("numbers kept") << "-12.5,+3,1e5\n" << "-12.5,+3,1e5\n";
-        QTest::newRow("minus text") << "-x,+cmd|' /C calc'!A0\n" << "'-x,'+cmd|' /C calc'!A0\n";
-        QTest::newRow("quoted with doubled quotes") << "\"=a\"\"b\",c\n" << "\"'=a\"\"b\",c\n";
-        QTest::newRow("bare CR quoted") << "a\rb,c\n" << "\"a\rb\",c\n";
-        QTest::newRow("CRLF record ends kept") << "h1,h2\r\n=1,2\r\n" << "h1,h2\r\n'=1,2\r\n";
-        QTest::newRow("quoted CR untouched") << "\"a\rb\",c\n" << "\"a\rb\",c\n";
-        QTest::newRow("empty cells") << ",,\n\n" << ",,\n\n";
-        QTest::newRow("no final newline") << "x,@y" << "x,'@y";
-        QTest::newRow("non-ASCII") << "żółw,=ü\n" << "żółw,'=ü\n";
+        QTest::newRow("formula") << "a,=SUM(A1)\n"
+                                 << "a,'=SUM(A1)\n";
+        QTest::newRow("quoted at") << "\"@x\",b\n"
+                                   << "\"'@x\",b\n";
+        QTest::newRow("numbers kept") << "-12.5,+3,1e5\n"
+                                      << "-12.5,+3,1e5\n";
+        QTest::newRow("minus text") << "-x,+cmd|' /C calc'!A0\n"
+                                    << "'-x,'+cmd|' /C calc'!A0\n";
+        QTest::newRow("quoted with doubled quotes") << "\"=a\"\"b\",c\n"
+                                                    << "\"'=a\"\"b\",c\n";
+        QTest::newRow("bare CR quoted") << "a\rb,c\n"
+                                        << "\"a\rb\",c\n";
+        QTest::newRow("CRLF record ends kept") << "h1,h2\r\n=1,2\r\n"
+                                               << "h1,h2\r\n'=1,2\r\n";
+        QTest::newRow("quoted CR untouched") << "\"a\rb\",c\n"
+                                             << "\"a\rb\",c\n";
+        QTest::newRow("empty cells") << ",,\n\n"
+                                     << ",,\n\n";
+        QTest::newRow("no final newline") << "x,@y"
+                                          << "x,'@y";
+        QTest::newRow("non-ASCII") << "żółw,=ü\n"
+                                   << "żółw,'=ü\n";
     }
     void guardsCellsASpreadsheetWouldRun()
     {
@@ -93,7 +104,6 @@ private slots:
         const QString result = exportCsv(QStringLiteral("a\n"), QStringLiteral("q.csv"));
         QVERIFY2(result.startsWith(QStringLiteral("!Could not write q.csv: ")), qPrintable(result));
         QVERIFY(!QFile::exists(missing + QStringLiteral("/q.csv")));
-
     }
 };
 

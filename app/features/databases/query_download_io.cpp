@@ -128,7 +128,8 @@ QCoro::Task<QString> downloadQueryCsv(QString text, QString fileName)
 {
     using namespace query_download_io;
     const QueryDownloadDirectories& dirs = directories();
-    std::optional<QString> dir = dirs.downloads ? dirs.downloads() : standardDirectory(QStandardPaths::DownloadLocation);
+    std::optional<QString> dir
+        = dirs.downloads ? dirs.downloads() : standardDirectory(QStandardPaths::DownloadLocation);
     if (!dir) {
         dir = dirs.documents ? dirs.documents() : standardDirectory(QStandardPaths::DocumentsLocation);
         if (!dir)
