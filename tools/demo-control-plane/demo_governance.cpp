@@ -125,7 +125,7 @@ void seedAudit()
         {"dana@vornick.local", "deployment.redeploy", "deployment", "dep-1", "Redeployed shop-web in production"},
         {"admin@vornick.local", "deployment.scale", "deployment", "dep-2", "Scaled worker to 2 replicas"},
         {"", "backup.completed", "backup", "bk-1", "Scheduled backup of shop-web finished"},
-        {"sam@vornick.local", "policy.update", "environment_policy", "production", "Changed the production policy"},
+        {"sam@vornick.local", "policy.update", "environment", "production", "Changed the production policy"},
         {"dana@vornick.local", "request.approve", "deployment_request", "req-3", "Approved a rollout of analytics"},
         {"admin@vornick.local", "container.restart", "container", "c-web-1", "Restarted web-1 on edge-01"},
         {"", "deployment.health", "deployment", "dep-4", "Health check failed for analytics"},
@@ -232,7 +232,7 @@ DemoArea area("governance", [](DemoRouter& r) {
             *existing = p;
         else
             policies.append(p);
-        demoAudit("policy.update", "environment_policy", env, "Changed the " + env + " policy", body);
+        demoAudit("policy.update", "environment", env, "Changed the " + env + " policy", body);
         return noContent();
     });
 
