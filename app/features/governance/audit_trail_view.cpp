@@ -176,9 +176,10 @@ void AuditEventDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-QSize AuditEventDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize AuditEventDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width() > 0 ? option.rect.width() : 400, rowHeight_};
+    // The row spans the viewport; the text is elided to it.
+    return {100, rowHeight_};
 }
 
 // ---- AuditTrailView
@@ -230,6 +231,7 @@ AuditTrailView::AuditTrailView(ApiClient* client, QWidget* parent)
     list_->setItemDelegate(new AuditEventDelegate(list_));
     list_->setUniformItemSizes(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->verticalScrollBar()->setSingleStep(24);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setMouseTracking(true);

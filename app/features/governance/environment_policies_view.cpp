@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace environment_policies_view {
 namespace {
@@ -161,7 +162,10 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     buttons->addWidget(cancel);
     buttons->addWidget(save_);
     layout->addLayout(buttons);
-    resize(560 + 48 + 16, 640);
+    // As tall as the content, within the window.
+    const int chrome = 24 + heading->sizeHint().height() + 12 + 12 + save_->sizeHint().height() + 20;
+    const int available = parent ? parent->window()->height() - 48 : 800;
+    resize(560 + 48 + 16, std::clamp(content->sizeHint().height() + chrome + 48, 320, std::max(320, available)));
 }
 
 void PolicyDialog::addEditor(WindowDraft* draft)
