@@ -209,12 +209,30 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("comment");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("approve") << "Approve" << "Approve" << "Approve: Redeploy" << "Comment (optional)" << "filled"
-                                 << "/api/deployment-requests/r1/approve" << "" << "Waiting for approval — a second admin";
-        QTest::newRow("reject") << "Reject" << "Reject" << "Reject: Redeploy" << "Reason" << "danger"
-                                << "/api/deployment-requests/r1/reject" << "not tonight" << "";
-        QTest::newRow("cancel") << "Cancel" << "Cancel request" << "Cancel: Redeploy" << "Comment (optional)"
-                                << "danger" << "/api/deployment-requests/r1/cancel" << "" << "";
+        QTest::newRow("approve") << "Approve"
+                                 << "Approve"
+                                 << "Approve: Redeploy"
+                                 << "Comment (optional)"
+                                 << "filled"
+                                 << "/api/deployment-requests/r1/approve"
+                                 << ""
+                                 << "Waiting for approval — a second admin";
+        QTest::newRow("reject") << "Reject"
+                                << "Reject"
+                                << "Reject: Redeploy"
+                                << "Reason"
+                                << "danger"
+                                << "/api/deployment-requests/r1/reject"
+                                << "not tonight"
+                                << "";
+        QTest::newRow("cancel") << "Cancel"
+                                << "Cancel request"
+                                << "Cancel: Redeploy"
+                                << "Comment (optional)"
+                                << "danger"
+                                << "/api/deployment-requests/r1/cancel"
+                                << ""
+                                << "";
     }
     void decisionsPromptAndSend()
     {
@@ -308,8 +326,7 @@ private slots:
     void unreadableSummaryBreaksOneRow()
     {
         FakeJson broken = request("r1", "pending_approval", {{"action", "rollback"}, {"params", {{"gitCommit", 42}}}});
-        fake->onJson(
-            "GET", "/api/deployment-requests", FakeJson::array({broken, request("r2", "pending_approval")}));
+        fake->onJson("GET", "/api/deployment-requests", FakeJson::array({broken, request("r2", "pending_approval")}));
         auto* view = openApprovals();
         QTRY_COMPARE(view->tiles().size(), 2);
         QVERIFY(view->tiles().at(0)->title().startsWith("Couldn't show this request: "));
@@ -325,23 +342,23 @@ private slots:
         QTest::addColumn<bool>("threeLine");
         const QString at = formatTimestamp(QDateTime::fromString("2026-12-01T10:00:00Z", Qt::ISODate));
         const QString later = formatTimestamp(QDateTime::fromString("2026-12-02T02:00:00Z", Qt::ISODate));
-        QTest::newRow("no requester")
-            << QByteArray(R"({"status":"pending_approval"})")
-            << QStringList{"Pending approval", "requested by system " + at} << false;
-        QTest::newRow("scheduled with context")
-            << QByteArray(R"({"status":"scheduled","environment":"production","serverName":"edge-01",)"
-                          R"("changeRequest":"CR-7","requestedByEmail":"ann@x.io","scheduledFor":"2026-12-02T02:00:00Z"})")
-            << QStringList{"Scheduled • production • edge-01 • CR-7", "requested by ann@x.io " + at + " • runs " + later}
-            << false;
+        QTest::newRow("no requester") << QByteArray(R"({"status":"pending_approval"})")
+                                      << QStringList{"Pending approval", "requested by system " + at} << false;
+        QTest::newRow("scheduled with context") << QByteArray(
+            R"({"status":"scheduled","environment":"production","serverName":"edge-01",)"
+            R"("changeRequest":"CR-7","requestedByEmail":"ann@x.io","scheduledFor":"2026-12-02T02:00:00Z"})")
+                                                << QStringList{"Scheduled • production • edge-01 • CR-7",
+                                                       "requested by ann@x.io " + at + " • runs " + later}
+                                                << false;
         QTest::newRow("a time but not scheduled")
             << QByteArray(R"({"status":"executed","scheduledFor":"2026-12-02T02:00:00Z","decidedByEmail":"bo@x.io"})")
             << QStringList{"Executed", "requested by system " + at + " • decided by bo@x.io"} << false;
         QTest::newRow("rejected with comment")
             << QByteArray(R"({"status":"rejected","decidedByEmail":"bo@x.io","decisionComment":"not tonight"})")
-            << QStringList{"Rejected", "requested by system " + at + " • rejected by bo@x.io", "“not tonight”"}
-            << true;
+            << QStringList{"Rejected", "requested by system " + at + " • rejected by bo@x.io", "“not tonight”"} << true;
         QTest::newRow("comment and result")
-            << QByteArray(R"({"status":"executed","decisionComment":"go","resultMessage":"Rollout of revision 4 started"})")
+            << QByteArray(
+                   R"({"status":"executed","decisionComment":"go","resultMessage":"Rollout of revision 4 started"})")
             << QStringList{"Executed", "requested by system " + at, "“go”", "Rollout of revision 4 started"} << true;
     }
     void tileLines()

@@ -161,13 +161,16 @@ private slots:
         QTest::addColumn<QString>("icon");
         const QString at = " • " + formatTimestamp(QDateTime::fromString("2026-12-01T10:00:00Z", Qt::ISODate));
         QTest::newRow("system") << QByteArray(R"({"action":"backup.completed","entityType":"deployment"})")
-                                << "backup.completed" << "backup.completed • system" + at << "rocket_launch";
-        QTest::newRow("local session")
-            << QByteArray(R"({"action":"policy.update","entityType":"environment","summary":"Changed production",)"
-                          R"("actorEmail":"ann@x.io","localSession":true})")
-            << "Changed production" << "policy.update • ann@x.io (local session)" + at << "policy";
+                                << "backup.completed"
+                                << "backup.completed • system" + at << "rocket_launch";
+        QTest::newRow("local session") << QByteArray(
+            R"({"action":"policy.update","entityType":"environment","summary":"Changed production",)"
+            R"("actorEmail":"ann@x.io","localSession":true})")
+                                       << "Changed production"
+                                       << "policy.update • ann@x.io (local session)" + at << "policy";
         QTest::newRow("unknown type") << QByteArray(R"({"action":"x","entityType":"backup","actorEmail":"bo@x.io"})")
-                                      << "x" << "x • bo@x.io" + at << "history";
+                                      << "x"
+                                      << "x • bo@x.io" + at << "history";
     }
     void rowsShowTitleActorAndIcon()
     {

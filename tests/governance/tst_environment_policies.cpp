@@ -118,17 +118,18 @@ private slots:
         const QString next = formatTimestamp(QDateTime::fromString("2026-12-19T02:00:00Z", Qt::ISODate));
         fake->onJson("GET", "/api/environment-policies",
             FakeJson::array({policy("development", {{"maintenanceWindows", {weekendWindow}}}),
-                policy("staging", {{"requireApproval", true}, {"enforceMaintenanceWindow", true},
-                                      {"inMaintenanceWindow", true}, {"maintenanceWindows", {weekendWindow}}}),
-                policy("production", {{"requireApproval", true}, {"allowSelfApproval", false},
-                                         {"requireChangeRequest", true}, {"enforceMaintenanceWindow", true},
-                                         {"nextWindow", "2026-12-19T02:00:00Z"}}),
+                policy("staging",
+                    {{"requireApproval", true}, {"enforceMaintenanceWindow", true}, {"inMaintenanceWindow", true},
+                        {"maintenanceWindows", {weekendWindow}}}),
+                policy("production",
+                    {{"requireApproval", true}, {"allowSelfApproval", false}, {"requireChangeRequest", true},
+                        {"enforceMaintenanceWindow", true}, {"nextWindow", "2026-12-19T02:00:00Z"}}),
                 policy("test", {{"requireRollbackPlan", true}, {"enforceMaintenanceWindow", true}})}));
         auto* v = openView();
         QTRY_VERIFY(test::showsText(v, "Production"));
         const QStringList texts = test::visibleTexts(v);
-        for (const QString& text : QStringList{"Development", "No restrictions", "Window: Sun, Sat 02:00–04:00 UTC", "Staging",
-                 "Approval required", "Maintenance window", "Inside a maintenance window now",
+        for (const QString& text : QStringList{"Development", "No restrictions", "Window: Sun, Sat 02:00–04:00 UTC",
+                 "Staging", "Approval required", "Maintenance window", "Inside a maintenance window now",
                  "Approval by another admin", "Change request required", "Next window: " + next, "Test",
                  "Rollback plan required", "No upcoming window"})
             QVERIFY2(texts.contains(text), qPrintable(text + " not in " + texts.join(" | ")));
@@ -255,9 +256,15 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("note");
-        QTest::newRow("same day") << "02:00" << "04:00" << "UTC";
-        QTest::newRow("over midnight") << "22:00" << "02:00" << "UTC, ends the next day";
-        QTest::newRow("equal") << "02:00" << "02:00" << "UTC, ends the next day";
+        QTest::newRow("same day") << "02:00"
+                                  << "04:00"
+                                  << "UTC";
+        QTest::newRow("over midnight") << "22:00"
+                                       << "02:00"
+                                       << "UTC, ends the next day";
+        QTest::newRow("equal") << "02:00"
+                               << "02:00"
+                               << "UTC, ends the next day";
     }
     void editorNote()
     {
@@ -295,7 +302,8 @@ private slots:
         view = host;
         WindowDraft draft{{6, 0}, "02:00", "04:00"};
         int changes = 0;
-        auto* editor = new WindowEditor(&draft, [&changes] { ++changes; }, {}, host);
+        auto* editor = new WindowEditor(
+            &draft, [&changes] { ++changes; }, {}, host);
         host->show();
         pickTime(editor, editor->fromField(), QTime(7, 5));
         QCOMPARE(editor->fromField()->text(), QStringLiteral("07:05"));

@@ -1,6 +1,7 @@
 // Renders the three governance sections, a policy dialog with two windows and its time picker to PNG
 // so that their look can be checked by eye. Against the demo control plane:
-//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_governance tst_governance_look
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_governance
+//   tst_governance_look
 // Without VORNICK_LOOK_CONTROL_PLANE a small scripted control plane stands in; without VORNICK_LOOK_DIR
 // nothing is written and the test only checks that the sections fill in.
 #include "api/api_client.h"
@@ -74,8 +75,7 @@ class TestGovernanceLook : public QObject {
         for (int i = 0; i < 100; ++i)
             events.push_back({{"id", 1000 - i}, {"actorEmail", i % 4 ? FakeJson("dana@vornick.local") : FakeJson()},
                 {"localSession", i % 5 == 1}, {"action", "deployment.redeploy"}, {"entityType", types[i % 6]},
-                {"summary", i % 7 ? "Redeployed shop-web in production" : ""},
-                {"createdAt", "2026-12-14T21:10:00Z"}});
+                {"summary", i % 7 ? "Redeployed shop-web in production" : ""}, {"createdAt", "2026-12-14T21:10:00Z"}});
         fake->onJson("GET", "/api/audit-events", events);
     }
 
@@ -87,10 +87,7 @@ class TestGovernanceLook : public QObject {
         navigator->show();
         return screen;
     }
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
+    void save(QWidget* scene, const QString& name) { QVERIFY(test::saveLook(scene->grab(), name)); }
 
 private slots:
     void initTestCase()
@@ -116,6 +113,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(navigator));
         QTRY_VERIFY(test::showsText(screen, "Recently decided"));
         save(navigator, "governance-approvals-" + tag);
+        // The focus ring a keyboard user sees on a row.
+        QApplication::setActiveWindow(navigator);
+        QList<RequestTile*> tiles = screen->findChildren<RequestTile*>();
+        QVERIFY(!tiles.isEmpty());
+        tiles.constFirst()->setFocus(Qt::TabFocusReason);
+        save(navigator, "governance-approvals-focus-" + tag);
 
         screen->segments()->button("policies")->click();
         QTRY_VERIFY(test::showsText(screen, "Production"));

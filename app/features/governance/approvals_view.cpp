@@ -60,7 +60,8 @@ QLabel* heading(const QString& text, QWidget* parent)
 
 QLabel* quietLine(const QString& text, QWidget* parent)
 {
-    QLabel* label = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), parent);
+    QLabel* label
+        = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), parent);
     label->setWordWrap(true);
     return label;
 }
@@ -139,8 +140,8 @@ RequestTile::RequestTile(
     title_->setWordWrap(true);
     texts->addWidget(title_);
     if (!lines_.isEmpty()) {
-        QLabel* subtitle = AppText::label(
-            lines_.join(QLatin1Char('\n')), AppText::bodyMedium().withColor(c.onSurfaceVariant), this);
+        QLabel* subtitle
+            = AppText::label(lines_.join(QLatin1Char('\n')), AppText::bodyMedium().withColor(c.onSurfaceVariant), this);
         subtitle->setObjectName(QStringLiteral("requestSubtitle"));
         subtitle->setWordWrap(true);
         subtitle->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -176,8 +177,7 @@ void RequestTile::mouseReleaseEvent(QMouseEvent* event)
 
 void RequestTile::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && onTap_) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_) {
         onTap_();
         return;
     }
@@ -222,6 +222,7 @@ ApprovalsView::ApprovalsView(ApiClient* client, bool manage, QWidget* parent)
     scroll_ = new QScrollArea(content);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contentLayout->addWidget(scroll_, 1);
     stack_->addWidget(content);
 
@@ -295,7 +296,8 @@ void ApprovalsView::showRequests(const QList<DeploymentRequest>& requests)
         column->addWidget(quietLine(QStringLiteral("Nothing is waiting for approval or a maintenance window."), list));
 
     const auto tile = [this, list](const DeploymentRequest& request, QList<QAbstractButton*> actions) {
-        return new RequestTile(request, [this, request] { runDetached(this->open(request)); }, actions, list);
+        return new RequestTile(
+            request, [this, request] { runDetached(this->open(request)); }, actions, list);
     };
     for (const DeploymentRequest& request : open) {
         QList<QAbstractButton*> actions;
@@ -389,8 +391,8 @@ QCoro::Task<void> ApprovalsView::cancel(DeploymentRequest request)
 {
     QPointer<ApprovalsView> guard(this);
     const QString title = QStringLiteral("Cancel: ") + request.summary();
-    auto prompt = promptComment(
-        this, QStringLiteral("Cancel request"), title, QStringLiteral("Comment (optional)"), true);
+    auto prompt
+        = promptComment(this, QStringLiteral("Cancel request"), title, QStringLiteral("Comment (optional)"), true);
     const std::optional<QString> comment = co_await std::move(prompt);
     if (!comment || !guard)
         co_return;

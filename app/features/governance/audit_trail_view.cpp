@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
+#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/status_tone.h"
 
@@ -57,7 +58,7 @@ QVariant AuditEventModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return titleOf(e);
     case Qt::ToolTipRole:
-        return QString(titleOf(e) + QLatin1Char('\n') + subtitleOf(e)).toHtmlEscaped();
+        return plainToolTip(titleOf(e) + QLatin1Char('\n') + subtitleOf(e));
     case SubtitleRole:
         return subtitleOf(e);
     case EntityTypeRole:
@@ -133,8 +134,7 @@ const QPixmap& AuditEventDelegate::iconPixmap(const QString& name, qreal dpr) co
     const QString key = name + QLatin1Char('@') + QString::number(dpr);
     auto it = icons_.find(key);
     if (it == icons_.end())
-        it = icons_.insert(
-            key, AppIcons::pixmap(AppIcons::Ref(name), iconColor_, audit_trail_view::iconSize, dpr));
+        it = icons_.insert(key, AppIcons::pixmap(AppIcons::Ref(name), iconColor_, audit_trail_view::iconSize, dpr));
     return *it;
 }
 
@@ -153,9 +153,8 @@ void AuditEventDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(r.adjusted(1, 1, -1, -1));
     }
-    const QPixmap& icon
-        = iconPixmap(AuditEventModel::iconFor(index.data(AuditEventModel::EntityTypeRole).toString()),
-            painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+    const QPixmap& icon = iconPixmap(AuditEventModel::iconFor(index.data(AuditEventModel::EntityTypeRole).toString()),
+        painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
     const int left = r.left() + 16;
     painter->drawPixmap(QRect(left, r.center().y() - iconSize / 2, iconSize, iconSize), icon);
 
@@ -197,8 +196,8 @@ AuditTrailView::AuditTrailView(ApiClient* client, QWidget* parent)
     auto* bar = new QWidget(this);
     auto* flow = new FlowLayout(bar, 12, 8);
     flow->setContentsMargins(16, 12, 16, 12);
-    search_ = new FilterSearchField(QStringLiteral("Search audit trail"), [this](const QString&) { startReload(); },
-        280, bar);
+    search_ = new FilterSearchField(
+        QStringLiteral("Search audit trail"), [this](const QString&) { startReload(); }, 280, bar);
     search_->setObjectName(QStringLiteral("auditSearch"));
     filter_ = new FilterDropdown(
         std::nullopt, QStringLiteral("Everything"), entityTypes,

@@ -170,7 +170,8 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
 
 void PolicyDialog::addEditor(WindowDraft* draft)
 {
-    editors_->addWidget(new WindowEditor(draft, [] {}, [this, draft] { removeWindow(draft); }, this));
+    editors_->addWidget(new WindowEditor(
+        draft, [] {}, [this, draft] { removeWindow(draft); }, this));
 }
 
 void PolicyDialog::addWindow()
@@ -291,6 +292,7 @@ EnvironmentPoliciesView::EnvironmentPoliciesView(ApiClient* client, bool manage,
     scroll_ = new QScrollArea(stack_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stack_->addWidget(scroll_);
     refresh();
 }
@@ -331,7 +333,8 @@ void EnvironmentPoliciesView::showPolicies(const QList<EnvironmentPolicy>& polic
     for (const EnvironmentPolicy& policy : policies)
         column->addWidget(card(policy, list));
     if (!manage_)
-        column->addWidget(muted(QStringLiteral("Only admins can change environment policies."), AppText::bodyMedium(), list));
+        column->addWidget(
+            muted(QStringLiteral("Only admins can change environment policies."), AppText::bodyMedium(), list));
     column->addStretch(1);
     delete scroll_->takeWidget();
     scroll_->setWidget(list);

@@ -109,8 +109,8 @@ WindowEditor::WindowEditor(
     using namespace window_editor;
     setObjectName(QStringLiteral("windowEditor"));
     const ColorScheme& c = AppTheme::current().colors;
-    setStyleSheet(QStringLiteral("#windowEditor { border: 1px solid %1; border-radius: 10px; }")
-                      .arg(c.outlineVariant.name()));
+    setStyleSheet(
+        QStringLiteral("#windowEditor { border: 1px solid %1; border-radius: 10px; }").arg(c.outlineVariant.name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 8, 12);
     layout->setSpacing(8);
@@ -147,8 +147,8 @@ WindowEditor::WindowEditor(
     const auto labelled = [this](const QString& label, QLineEdit* field) {
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
-        QLabel* caption = AppText::label(
-            label, AppText::labelSmall().withColor(AppTheme::current().colors.onSurfaceVariant), this);
+        QLabel* caption
+            = AppText::label(label, AppText::labelSmall().withColor(AppTheme::current().colors.onSurfaceVariant), this);
         caption->setBuddy(field);
         column->addWidget(caption);
         column->addWidget(field);
@@ -158,15 +158,16 @@ WindowEditor::WindowEditor(
     to_ = timeField(QStringLiteral("To"), draft_->end, this);
     for (QLineEdit* field : {from_, to_}) {
         field->installEventFilter(this);
-        connect(field->actions().constFirst(), &QAction::triggered, this,
-            [this, field] { runDetached(pickFor(field)); });
+        connect(
+            field->actions().constFirst(), &QAction::triggered, this, [this, field] { runDetached(pickFor(field)); });
     }
     times->addLayout(labelled(QStringLiteral("From"), from_));
     auto* arrow = new QLabel(this);
     arrow->setPixmap(AppIcons::pixmap(AppIcons::Ref("arrow_forward"), c.onSurfaceVariant, 18, devicePixelRatioF()));
     times->addWidget(arrow, 0, Qt::AlignBottom);
     times->addLayout(labelled(QStringLiteral("To"), to_));
-    note_ = AppText::label(noteFor(draft_->start, draft_->end), AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), this);
+    note_ = AppText::label(noteFor(draft_->start, draft_->end),
+        AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), this);
     note_->setObjectName(QStringLiteral("windowNote"));
     times->addWidget(note_, 0, Qt::AlignBottom);
     times->addStretch(1);

@@ -30,8 +30,8 @@ class WindowEditor : public QFrame {
 public:
     static constexpr const char* dayLabels[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-    WindowEditor(WindowDraft* draft, std::function<void()> onChange, std::function<void()> onRemove,
-        QWidget* parent = nullptr);
+    WindowEditor(
+        WindowDraft* draft, std::function<void()> onChange, std::function<void()> onRemove, QWidget* parent = nullptr);
 
     // "UTC" when the end sorts after the start as plain text, else "UTC, ends the next day".
     static QString noteFor(const QString& start, const QString& end);
