@@ -125,11 +125,16 @@ void seedAudit()
         {"dana@vornick.local", "deployment.redeploy", "deployment", "dep-1", "Redeployed shop-web in production"},
         {"admin@vornick.local", "deployment.scale", "deployment", "dep-2", "Scaled worker to 2 replicas"},
         {"", "backup.completed", "backup", "bk-1", "Scheduled backup of shop-web finished"},
-        {"sam@vornick.local", "policy.update", "environment_policy", "production", "Changed the production policy"},
+        {"sam@vornick.local", "policy.update", "environment", "production", "Changed the production policy"},
         {"dana@vornick.local", "request.approve", "deployment_request", "req-3", "Approved a rollout of analytics"},
         {"admin@vornick.local", "container.restart", "container", "c-web-1", "Restarted web-1 on edge-01"},
         {"", "deployment.health", "deployment", "dep-4", "Health check failed for analytics"},
         {"sam@vornick.local", "user.create", "user", "u-7", "Created the account lee@vornick.local"},
+        {"dana@vornick.local", "compose_file.update", "compose_file", "cf-1", "Saved version 4 of shop-web"},
+        {"admin@vornick.local", "env_var_group.update", "env_var_group", "g-2", "Changed the group shop-secrets"},
+        {"sam@vornick.local", "git_repository.sync", "git_repository", "repo-1", "Synced acme/shop from main"},
+        {"admin@vornick.local", "settings.update", "settings", "local-login", "Turned on local login"},
+        {"", "request.expire", "deployment_request", "req-0", ""},
     };
     // Enough history for more than one page.
     const int count = 160;
@@ -232,7 +237,7 @@ DemoArea area("governance", [](DemoRouter& r) {
             *existing = p;
         else
             policies.append(p);
-        demoAudit("policy.update", "environment_policy", env, "Changed the " + env + " policy", body);
+        demoAudit("policy.update", "environment", env, "Changed the " + env + " policy", body);
         return noContent();
     });
 

@@ -1,0 +1,437 @@
+#include "features/governance/approvals_view.h"
+
+#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "api/run_detached.h"
+#include "features/deployments/open_deployment_status.h"
+#include "models/formatters.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/deployment_widgets.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace approvals_view {
+namespace {
+
+// The 12-pixel dot in a status's colour at a tile's start.
+class Dot : public QWidget {
+public:
+    Dot(const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , color_(color)
+    {
+        setFixedSize(12, 12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(rect());
+    }
+
+private:
+    QColor color_;
+};
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    return AppText::label(text, AppText::titleSmall(), parent);
+}
+
+QLabel* quietLine(const QString& text, QWidget* parent)
+{
+    QLabel* label
+        = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+} // namespace approvals_view
+
+// ---- RequestTile
+
+QStringList RequestTile::subtitleLines(const DeploymentRequest& request)
+{
+    QStringList first{humanizePhase(request.status)};
+    if (request.environment)
+        first << *request.environment;
+    if (!request.serverName.isEmpty())
+        first << request.serverName;
+    if (!request.changeRequest.isEmpty())
+        first << request.changeRequest;
+
+    QStringList second{QStringLiteral("requested by ") + request.requestedByEmail.value_or(QStringLiteral("system"))
+        + QLatin1Char(' ') + formatTimestamp(request.requestedAt)};
+    if (request.scheduledFor && request.status == QLatin1String("scheduled"))
+        second << QStringLiteral("runs ") + formatTimestamp(*request.scheduledFor);
+    if (request.decidedByEmail)
+        second << (request.status == QLatin1String("rejected") ? QStringLiteral("rejected") : QStringLiteral("decided"))
+                + QStringLiteral(" by ") + *request.decidedByEmail;
+
+    const QString separator = QStringLiteral(" • ");
+    QStringList lines{first.join(separator), second.join(separator)};
+    if (!request.decisionComment.isEmpty())
+        lines << QStringLiteral("“") + request.decisionComment + QStringLiteral("”");
+    if (!request.resultMessage.isEmpty())
+        lines << request.resultMessage;
+    return lines;
+}
+
+RequestTile::RequestTile(
+    const DeploymentRequest& request, std::function<void()> onTap, QList<QAbstractButton*> actions, QWidget* parent)
+    : QFrame(parent)
+    , onTap_(std::move(onTap))
+{
+    using namespace approvals_view;
+    setObjectName(QStringLiteral("requestTile"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    const ColorScheme& c = AppTheme::current().colors;
+    setStyleSheet(QStringLiteral("#requestTile { border: 2px solid transparent; border-radius: 8px; }"
+                                 "#requestTile:hover { background: %1; }"
+                                 "#requestTile:focus { border: 2px solid %2; }")
+                      .arg(c.surfaceContainer.name(), c.primary.name()));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(16);
+    auto* dotColumn = new QVBoxLayout;
+    dotColumn->setContentsMargins(0, 5, 0, 0);
+    dotColumn->addWidget(new Dot(phaseColor(request.status), this));
+    dotColumn->addStretch(1);
+    row->addLayout(dotColumn);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QString title;
+    QString failure;
+    try {
+        title = request.summary() + QStringLiteral(" — ") + request.sourceName;
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("Couldn't show this request: ") + errorText(e);
+    }
+    if (failure.isEmpty()) {
+        title_ = AppText::label(title, AppText::bodyLarge(), this);
+        lines_ = subtitleLines(request);
+    } else {
+        title_ = AppText::label(failure, AppText::bodyLarge().withColor(toneColor(StatusTone::Failed)), this);
+    }
+    title_->setWordWrap(true);
+    texts->addWidget(title_);
+    if (!lines_.isEmpty()) {
+        QLabel* subtitle
+            = AppText::label(lines_.join(QLatin1Char('\n')), AppText::bodyMedium().withColor(c.onSurfaceVariant), this);
+        subtitle->setObjectName(QStringLiteral("requestSubtitle"));
+        subtitle->setWordWrap(true);
+        subtitle->setTextInteractionFlags(Qt::NoTextInteraction);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+
+    if (!actions.isEmpty() && failure.isEmpty()) {
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        for (QAbstractButton* b : actions) {
+            b->setParent(this);
+            buttons->addWidget(b);
+        }
+        row->addLayout(buttons);
+    } else {
+        qDeleteAll(actions);
+    }
+    setMinimumHeight(isThreeLine() ? 88 : 64);
+}
+
+QString RequestTile::title() const
+{
+    return title_->text();
+}
+
+void RequestTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+        onTap_();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void RequestTile::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap_) {
+        onTap_();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+// ---- ApprovalsView
+
+ApprovalsView::ApprovalsView(ApiClient* client, bool manage, QWidget* parent)
+    : QWidget(parent)
+    , client_(client)
+    , manage_(manage)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+
+    spinnerPage_ = new QWidget(stack_);
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
+    spinnerLayout->addWidget(new ProgressSpinner(36, spinnerPage_), 0, Qt::AlignCenter);
+    stack_->addWidget(spinnerPage_);
+
+    error_ = new QLabel(stack_);
+    error_->setObjectName(QStringLiteral("approvalsError"));
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setWordWrap(true);
+    error_->setTextFormat(Qt::PlainText);
+    error_->setContentsMargins(24, 24, 24, 24);
+    stack_->addWidget(error_);
+
+    auto* content = new QWidget(stack_);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    progress_ = new QProgressBar(content);
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setVisible(false);
+    contentLayout->addWidget(progress_);
+    scroll_ = new QScrollArea(content);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    contentLayout->addWidget(scroll_, 1);
+    stack_->addWidget(content);
+
+    // Pulling the list down becomes Ctrl+R here.
+    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, &ApprovalsView::refresh);
+    auto* ctrlR = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    ctrlR->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(ctrlR, &QShortcut::activated, this, &ApprovalsView::refresh);
+
+    refresh();
+}
+
+QList<RequestTile*> ApprovalsView::tiles() const
+{
+    return list_ ? list_->findChildren<RequestTile*>() : QList<RequestTile*>();
+}
+
+void ApprovalsView::refresh()
+{
+    runDetached(load());
+}
+
+QCoro::Task<void> ApprovalsView::load()
+{
+    QPointer<ApprovalsView> guard(this);
+    // Newest started wins: a reload replaces the load before it.
+    const LoadSlot::Ticket ticket = slot_.start();
+    stack_->setCurrentWidget(spinnerPage_);
+    try {
+        auto task = client_->listDeploymentRequests();
+        QList<DeploymentRequest> requests = co_await std::move(task);
+        if (!guard || !slot_.finish(ticket))
+            co_return;
+        ++loadCount_;
+        showRequests(requests);
+    } catch (const std::exception& e) {
+        if (!guard || !slot_.finish(ticket))
+            co_return;
+        ++loadCount_;
+        error_->setText(QStringLiteral("Failed to load requests: ") + errorText(e));
+        stack_->setCurrentWidget(error_);
+    }
+}
+
+void ApprovalsView::showRequests(const QList<DeploymentRequest>& requests)
+{
+    using namespace approvals_view;
+    QList<DeploymentRequest> open;
+    QList<DeploymentRequest> decided;
+    for (const DeploymentRequest& r : requests)
+        (r.isOpen() ? open : decided).append(r);
+    if (decided.size() > decidedShown)
+        decided.resize(decidedShown);
+
+    actionButtons_.clear();
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(4);
+
+    auto* headRow = new QHBoxLayout;
+    headRow->addWidget(heading(QStringLiteral("Waiting (%1)").arg(open.size()), list));
+    headRow->addStretch(1);
+    QToolButton* reload = AppBar::iconButton(AppIcons::Ref("refresh"), QStringLiteral("Refresh"), list);
+    connect(reload, &QToolButton::clicked, this, &ApprovalsView::refresh);
+    headRow->addWidget(reload);
+    column->addLayout(headRow);
+    if (open.isEmpty())
+        column->addWidget(quietLine(QStringLiteral("Nothing is waiting for approval or a maintenance window."), list));
+
+    const auto tile = [this, list](const DeploymentRequest& request, QList<QAbstractButton*> actions) {
+        return new RequestTile(
+            request, [this, request] { runDetached(this->open(request)); }, actions, list);
+    };
+    for (const DeploymentRequest& request : open) {
+        QList<QAbstractButton*> actions;
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        AppTheme::setRole(cancel, "text");
+        connect(cancel, &QPushButton::clicked, this, [this, request] { runDetached(this->cancel(request)); });
+        actions << cancel;
+        if (manage_ && request.status == QLatin1String("pending_approval")) {
+            auto* reject = new QPushButton(QStringLiteral("Reject"));
+            AppTheme::setRole(reject, "text");
+            connect(reject, &QPushButton::clicked, this, [this, request] { runDetached(this->reject(request)); });
+            auto* approve = new QPushButton(QStringLiteral("Approve"));
+            AppTheme::setRole(approve, "filled");
+            connect(approve, &QPushButton::clicked, this, [this, request] { runDetached(this->approve(request)); });
+            actions << reject << approve;
+        }
+        for (QAbstractButton* b : actions) {
+            b->setEnabled(!busy_);
+            actionButtons_ << b;
+        }
+        column->addWidget(tile(request, actions));
+    }
+
+    column->addSpacing(16);
+    column->addWidget(heading(QStringLiteral("Recently decided"), list));
+    if (decided.isEmpty())
+        column->addWidget(quietLine(QStringLiteral("No approvals have been decided yet."), list));
+    for (const DeploymentRequest& request : decided)
+        column->addWidget(tile(request, {}));
+    column->addStretch(1);
+
+    // Keep the reader's place across a reload.
+    const int scrolled = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
+    delete scroll_->takeWidget();
+    scroll_->setWidget(list);
+    list_ = list;
+    scroll_->verticalScrollBar()->setValue(scrolled);
+    stack_->setCurrentIndex(2);
+}
+
+QCoro::Task<void> ApprovalsView::open(DeploymentRequest request)
+{
+    QPointer<ApprovalsView> guard(this);
+    auto task = openDeploymentStatus(this, client_, request.deploymentId, QStringList(), std::nullopt, manage_);
+    co_await std::move(task);
+    if (guard)
+        refresh();
+}
+
+QCoro::Task<void> ApprovalsView::approve(DeploymentRequest request)
+{
+    QPointer<ApprovalsView> guard(this);
+    const QString title = QStringLiteral("Approve: ") + request.summary();
+    auto prompt = promptComment(this, QStringLiteral("Approve"), title);
+    const std::optional<QString> comment = co_await std::move(prompt);
+    if (!comment || !guard)
+        co_return;
+    ApiClient* client = client_;
+    const QString id = request.id;
+    const QString text = *comment;
+    Action action = [client, id, text]() -> QCoro::Task<QString> {
+        auto call = client->approveDeploymentRequest(id, text);
+        const DeploymentActionOutcome outcome = co_await std::move(call);
+        co_return outcome.describe();
+    };
+    auto running = run(std::move(action));
+    co_await std::move(running);
+}
+
+QCoro::Task<void> ApprovalsView::reject(DeploymentRequest request)
+{
+    QPointer<ApprovalsView> guard(this);
+    const QString title = QStringLiteral("Reject: ") + request.summary();
+    auto prompt = promptComment(this, QStringLiteral("Reject"), title, QStringLiteral("Reason"), true);
+    const std::optional<QString> comment = co_await std::move(prompt);
+    if (!comment || !guard)
+        co_return;
+    ApiClient* client = client_;
+    const QString id = request.id;
+    const QString text = *comment;
+    Action action = [client, id, text]() -> QCoro::Task<QString> {
+        auto call = client->rejectDeploymentRequest(id, text);
+        co_await std::move(call);
+        co_return QString();
+    };
+    auto running = run(std::move(action));
+    co_await std::move(running);
+}
+
+QCoro::Task<void> ApprovalsView::cancel(DeploymentRequest request)
+{
+    QPointer<ApprovalsView> guard(this);
+    const QString title = QStringLiteral("Cancel: ") + request.summary();
+    auto prompt
+        = promptComment(this, QStringLiteral("Cancel request"), title, QStringLiteral("Comment (optional)"), true);
+    const std::optional<QString> comment = co_await std::move(prompt);
+    if (!comment || !guard)
+        co_return;
+    ApiClient* client = client_;
+    const QString id = request.id;
+    const QString text = *comment;
+    Action action = [client, id, text]() -> QCoro::Task<QString> {
+        auto call = client->cancelDeploymentRequest(id, text);
+        co_await std::move(call);
+        co_return QString();
+    };
+    auto running = run(std::move(action));
+    co_await std::move(running);
+}
+
+QCoro::Task<void> ApprovalsView::run(Action action)
+{
+    QPointer<ApprovalsView> guard(this);
+    setBusy(true);
+    try {
+        auto task = action();
+        const QString message = co_await std::move(task);
+        if (guard && !message.isEmpty())
+            SnackBar::show(this, message);
+    } catch (const std::exception& e) {
+        if (guard)
+            SnackBar::show(this, QStringLiteral("Failed: ") + errorMessage(e));
+    }
+    if (!guard)
+        co_return;
+    setBusy(false);
+    refresh();
+}
+
+void ApprovalsView::setBusy(bool busy)
+{
+    busy_ = busy;
+    progress_->setVisible(busy);
+    for (const QPointer<QAbstractButton>& b : std::as_const(actionButtons_))
+        if (b)
+            b->setEnabled(!busy);
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include "models/deployment.h"
+#include "widgets/load_slot.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class ApiClient;
+class QAbstractButton;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// One approval request in a list: a dot in its status's colour, its summary and source, up to four
+// subtitle lines, and its action buttons at the end. Clicking it (or Enter on it) runs the tap action.
+// A request whose summary cannot be made shows that failure in its own row.
+class RequestTile : public QFrame {
+    Q_OBJECT
+
+public:
+    RequestTile(const DeploymentRequest& request, std::function<void()> onTap, QList<QAbstractButton*> actions,
+        QWidget* parent = nullptr);
+
+    // The subtitle lines of a request, in order.
+    static QStringList subtitleLines(const DeploymentRequest& request);
+
+    QString title() const;
+    QStringList lines() const { return lines_; }
+    // Drawn three lines tall (more than two subtitle lines).
+    bool isThreeLine() const { return lines_.size() > 2; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+    QLabel* title_;
+    QStringList lines_;
+};
+
+// The approvals section: the requests that wait for an approval or a window, with their decisions,
+// and the requests decided most recently. Every row opens its deployment.
+class ApprovalsView : public QWidget {
+    Q_OBJECT
+
+public:
+    // The decided requests listed at most.
+    static constexpr int decidedShown = 50;
+
+    ApprovalsView(ApiClient* client, bool manage, QWidget* parent = nullptr);
+
+    bool isBusy() const { return busy_; }
+    bool isLoading() const { return slot_.busy(); }
+    int loadCount() const { return loadCount_; }
+    QList<RequestTile*> tiles() const;
+    void refresh();
+
+private:
+    using Action = std::function<QCoro::Task<QString>()>;
+
+    QCoro::Task<void> load();
+    void showRequests(const QList<DeploymentRequest>& requests);
+    QCoro::Task<void> open(DeploymentRequest request);
+    QCoro::Task<void> approve(DeploymentRequest request);
+    QCoro::Task<void> reject(DeploymentRequest request);
+    QCoro::Task<void> cancel(DeploymentRequest request);
+    // Runs one decision: the list's buttons are disabled meanwhile, a failure shows "Failed: ", and
+    // the list reloads afterwards.
+    QCoro::Task<void> run(Action action);
+    void setBusy(bool busy);
+
+    ApiClient* client_;
+    bool manage_;
+    LoadSlot slot_;
+    int loadCount_ = 0;
+    bool busy_ = false;
+    QStackedWidget* stack_;
+    QWidget* spinnerPage_;
+    QLabel* error_;
+    QScrollArea* scroll_;
+    QProgressBar* progress_;
+    QWidget* list_ = nullptr;
+    QList<QPointer<QAbstractButton>> actionButtons_;
+};

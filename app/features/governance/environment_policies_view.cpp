@@ -1,0 +1,392 @@
+#include "features/governance/environment_policies_view.h"
+
+#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "api/run_detached.h"
+#include "models/formatters.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/busy_button.h"
+#include "widgets/flow_layout.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/show_dialog.h"
+#include "widgets/status_tone.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace environment_policies_view {
+namespace {
+
+QString capitalized(const QString& name)
+{
+    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
+}
+
+QLabel* chip(const QString& text, QWidget* parent)
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    QLabel* label = AppText::label(text, AppText::labelMedium().withColor(c.onSurfaceVariant), parent);
+    label->setObjectName(QStringLiteral("ruleChip"));
+    label->setStyleSheet(QStringLiteral("#ruleChip { border: 1px solid %1; border-radius: 6px; padding: 2px 8px; }")
+                             .arg(c.outlineVariant.name()));
+    return label;
+}
+
+QLabel* muted(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    QLabel* label = AppText::label(text, style.withColor(AppTheme::current().colors.onSurfaceVariant), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A switch with its explanation under it (when there is one).
+QWidget* switchRow(QCheckBox* box, const QString& explanation, int indent, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(indent, 4, 0, 4);
+    column->setSpacing(2);
+    column->addWidget(box);
+    if (!explanation.isEmpty()) {
+        QLabel* text = muted(explanation, AppText::bodySmall(), row);
+        text->setContentsMargins(28, 0, 0, 0);
+        column->addWidget(text);
+    }
+    return row;
+}
+
+} // namespace
+} // namespace environment_policies_view
+
+// ---- PolicyDialog
+
+QString PolicyDialog::titleFor(const QString& environment)
+{
+    return environment_policies_view::capitalized(environment) + QStringLiteral(" policy");
+}
+
+PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget* parent)
+    : QDialog(parent)
+    , client_(client)
+    , policy_(std::move(policy))
+{
+    using namespace environment_policies_view;
+    setWindowTitle(titleFor(policy_.environment));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+    QLabel* heading = AppText::label(titleFor(policy_.environment), AppText::headlineSmall(), this);
+    layout->addWidget(heading);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setFixedWidth(560);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 12, 0);
+    column->setSpacing(4);
+
+    requireApproval_ = new QCheckBox(QStringLiteral("Require approval"), content);
+    requireApproval_->setChecked(policy_.requireApproval);
+    column->addWidget(switchRow(requireApproval_,
+        QStringLiteral("Deploys, redeploys, rollbacks, and scaling wait for an admin to approve."), 0, content));
+    allowSelfApproval_ = new QCheckBox(QStringLiteral("Requesters may approve their own changes"), content);
+    allowSelfApproval_->setChecked(policy_.allowSelfApproval);
+    selfApprovalRow_ = switchRow(allowSelfApproval_, QString(), 28, content);
+    // Hidden while approval is off; its value is still sent.
+    selfApprovalRow_->setVisible(policy_.requireApproval);
+    connect(requireApproval_, &QCheckBox::toggled, selfApprovalRow_, &QWidget::setVisible);
+    column->addWidget(selfApprovalRow_);
+    requireChangeRequest_ = new QCheckBox(QStringLiteral("Require a change request reference"), content);
+    requireChangeRequest_->setChecked(policy_.requireChangeRequest);
+    column->addWidget(switchRow(requireChangeRequest_, QString(), 0, content));
+    requireRollbackPlan_ = new QCheckBox(QStringLiteral("Require a rollback plan"), content);
+    requireRollbackPlan_->setChecked(policy_.requireRollbackPlan);
+    column->addWidget(switchRow(requireRollbackPlan_, QString(), 0, content));
+    enforceWindow_ = new QCheckBox(QStringLiteral("Only allow changes in maintenance windows"), content);
+    enforceWindow_->setChecked(policy_.enforceMaintenanceWindow);
+    column->addWidget(switchRow(enforceWindow_,
+        QStringLiteral("Outside a window, changes can be scheduled for the next one (or run anyway by an admin "
+                       "override)."),
+        0, content));
+
+    column->addSpacing(8);
+    column->addWidget(AppText::label(QStringLiteral("Maintenance windows (UTC)"), AppText::titleSmall(), content));
+    editors_ = new QVBoxLayout;
+    editors_->setSpacing(8);
+    column->addLayout(editors_);
+    for (const MaintenanceWindow& w : policy_.maintenanceWindows) {
+        windows_.push_back(std::make_unique<WindowDraft>(WindowDraft::from(w)));
+        addEditor(windows_.back().get());
+    }
+    auto* add = new QPushButton(QStringLiteral("Add window"), content);
+    AppTheme::setRole(add, "text");
+    add->setIcon(AppIcons::icon(AppIcons::Ref("add"), AppTheme::current().colors.primary));
+    add->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, &PolicyDialog::addWindow);
+    column->addWidget(add, 0, Qt::AlignLeft);
+
+    error_ = new QLabel(content);
+    error_->setObjectName(QStringLiteral("policyError"));
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QStringLiteral("color: %1").arg(toneColor(StatusTone::Failed).name()));
+    error_->setVisible(false);
+    column->addWidget(error_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(560 + 16);
+    layout->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel, "text");
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    save_ = new QPushButton(QStringLiteral("Save"), this);
+    AppTheme::setRole(save_, "filled");
+    save_->setAutoDefault(false);
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(save_);
+    layout->addLayout(buttons);
+    // As tall as the content, within the window.
+    const int chrome = 24 + heading->sizeHint().height() + 12 + 12 + save_->sizeHint().height() + 20;
+    const int available = parent ? parent->window()->height() - 48 : 800;
+    resize(560 + 48 + 16, std::clamp(content->sizeHint().height() + chrome + 48, 320, std::max(320, available)));
+}
+
+void PolicyDialog::addEditor(WindowDraft* draft)
+{
+    editors_->addWidget(new WindowEditor(
+        draft, [] {}, [this, draft] { removeWindow(draft); }, this));
+}
+
+void PolicyDialog::addWindow()
+{
+    WindowDraft draft;
+    draft.days = {6, 0};
+    draft.start = QStringLiteral("02:00");
+    draft.end = QStringLiteral("04:00");
+    windows_.push_back(std::make_unique<WindowDraft>(draft));
+    addEditor(windows_.back().get());
+}
+
+void PolicyDialog::removeWindow(WindowDraft* draft)
+{
+    for (WindowEditor* editor : findChildren<WindowEditor*>()) {
+        if (editor->draft() != draft)
+            continue;
+        editors_->removeWidget(editor);
+        editor->hide();
+        // Its own button is still delivering the click.
+        editor->deleteLater();
+    }
+    std::erase_if(windows_, [draft](const std::unique_ptr<WindowDraft>& d) { return d.get() == draft; });
+}
+
+EnvironmentPolicy PolicyDialog::edited() const
+{
+    EnvironmentPolicy p;
+    p.environment = policy_.environment;
+    p.requireApproval = requireApproval_->isChecked();
+    p.allowSelfApproval = allowSelfApproval_->isChecked();
+    p.requireChangeRequest = requireChangeRequest_->isChecked();
+    p.requireRollbackPlan = requireRollbackPlan_->isChecked();
+    p.enforceMaintenanceWindow = enforceWindow_->isChecked();
+    for (const auto& draft : windows_)
+        p.maintenanceWindows.append(draft->toWindow());
+    p.inMaintenanceWindow = false;
+    p.nextWindow.reset();
+    return p;
+}
+
+QString PolicyDialog::error() const
+{
+    return error_->text();
+}
+
+QCoro::Task<void> PolicyDialog::save()
+{
+    QPointer<PolicyDialog> guard(this);
+    setSaving(true);
+    error_->clear();
+    error_->setVisible(false);
+    const EnvironmentPolicy policy = edited();
+    std::optional<QString> failure;
+    try {
+        auto task = client_->updateEnvironmentPolicy(policy);
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        failure = errorMessage(e);
+    }
+    // Closed with "Cancel" meanwhile: nothing more to do.
+    if (!guard || !isVisible())
+        co_return;
+    setSaving(false);
+    if (!failure) {
+        accept();
+        co_return;
+    }
+    error_->setText(*failure);
+    error_->setVisible(true);
+}
+
+void PolicyDialog::setSaving(bool saving)
+{
+    saving_ = saving;
+    save_->setEnabled(!saving);
+}
+
+// ---- EnvironmentPoliciesView
+
+QString EnvironmentPoliciesView::statusLine(const EnvironmentPolicy& policy)
+{
+    if (!policy.enforceMaintenanceWindow)
+        return QString();
+    if (policy.inMaintenanceWindow)
+        return QStringLiteral("Inside a maintenance window now");
+    if (policy.nextWindow)
+        return QStringLiteral("Next window: ") + formatTimestamp(*policy.nextWindow);
+    return QStringLiteral("No upcoming window");
+}
+
+QStringList EnvironmentPoliciesView::chipsOf(const EnvironmentPolicy& policy)
+{
+    const QStringList rules = policy.ruleLabels();
+    return rules.isEmpty() ? QStringList{QStringLiteral("No restrictions")} : rules;
+}
+
+EnvironmentPoliciesView::EnvironmentPoliciesView(ApiClient* client, bool manage, QWidget* parent)
+    : QWidget(parent)
+    , client_(client)
+    , manage_(manage)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+    spinnerPage_ = new QWidget(stack_);
+    auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
+    spinnerLayout->addWidget(new ProgressSpinner(36, spinnerPage_), 0, Qt::AlignCenter);
+    stack_->addWidget(spinnerPage_);
+    error_ = new QLabel(stack_);
+    error_->setObjectName(QStringLiteral("policiesError"));
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setWordWrap(true);
+    error_->setTextFormat(Qt::PlainText);
+    error_->setContentsMargins(24, 24, 24, 24);
+    stack_->addWidget(error_);
+    scroll_ = new QScrollArea(stack_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stack_->addWidget(scroll_);
+    refresh();
+}
+
+void EnvironmentPoliciesView::refresh()
+{
+    runDetached(load());
+}
+
+QCoro::Task<void> EnvironmentPoliciesView::load()
+{
+    QPointer<EnvironmentPoliciesView> guard(this);
+    const LoadSlot::Ticket ticket = slot_.start();
+    stack_->setCurrentWidget(spinnerPage_);
+    try {
+        auto task = client_->listEnvironmentPolicies();
+        const QList<EnvironmentPolicy> policies = co_await std::move(task);
+        if (!guard || !slot_.finish(ticket))
+            co_return;
+        ++loadCount_;
+        showPolicies(policies);
+    } catch (const std::exception& e) {
+        if (!guard || !slot_.finish(ticket))
+            co_return;
+        ++loadCount_;
+        error_->setText(QStringLiteral("Failed to load policies: ") + errorText(e));
+        stack_->setCurrentWidget(error_);
+    }
+}
+
+void EnvironmentPoliciesView::showPolicies(const QList<EnvironmentPolicy>& policies)
+{
+    using namespace environment_policies_view;
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    for (const EnvironmentPolicy& policy : policies)
+        column->addWidget(card(policy, list));
+    if (!manage_)
+        column->addWidget(
+            muted(QStringLiteral("Only admins can change environment policies."), AppText::bodyMedium(), list));
+    column->addStretch(1);
+    delete scroll_->takeWidget();
+    scroll_->setWidget(list);
+    stack_->setCurrentWidget(scroll_);
+}
+
+QWidget* EnvironmentPoliciesView::card(const EnvironmentPolicy& policy, QWidget* parent)
+{
+    using namespace environment_policies_view;
+    auto* card = new QFrame(parent);
+    AppTheme::setRole(card, "card");
+    card->setObjectName(QStringLiteral("policyCard"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 8, 14);
+    row->setSpacing(12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    column->addWidget(AppText::label(capitalized(policy.environment), AppText::titleMedium(), card));
+
+    auto* chips = new QWidget(card);
+    auto* flow = new FlowLayout(chips, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString& text : chipsOf(policy))
+        flow->addWidget(chip(text, chips));
+    column->addWidget(chips);
+
+    for (const MaintenanceWindow& w : policy.maintenanceWindows)
+        column->addWidget(muted(QStringLiteral("Window: ") + w.describe(), AppText::bodyMedium(), card));
+    const QString status = statusLine(policy);
+    if (!status.isEmpty()) {
+        QLabel* line = policy.inMaintenanceWindow
+            ? AppText::label(status, AppText::bodyMedium().withColor(toneColor(StatusTone::Healthy)), card)
+            : muted(status, AppText::bodyMedium(), card);
+        line->setObjectName(QStringLiteral("windowStatus"));
+        column->addWidget(line);
+    }
+    row->addLayout(column, 1);
+    if (manage_) {
+        QToolButton* edit = AppBar::iconButton(AppIcons::Ref("edit"), QStringLiteral("Edit policy"), card);
+        connect(edit, &QToolButton::clicked, this, [this, policy] { runDetached(this->edit(policy)); });
+        row->addWidget(edit, 0, Qt::AlignTop);
+    }
+    return card;
+}
+
+QCoro::Task<void> EnvironmentPoliciesView::edit(EnvironmentPolicy policy)
+{
+    QPointer<EnvironmentPoliciesView> guard(this);
+    QPointer<PolicyDialog> dialog = new PolicyDialog(client_, policy, this);
+    auto shown = showDialog(dialog);
+    const int result = co_await std::move(shown);
+    delete dialog.data();
+    if (guard && result == QDialog::Accepted)
+        refresh();
+}
