@@ -94,8 +94,7 @@ private slots:
     void rowsShowServicesAndGitLine()
     {
         fake->onJson("GET", "/api/compose-files",
-            {file("cf-1", "shop", {"web", "db"}),
-                file("cf-2", "empty"),
+            {file("cf-1", "shop", {"web", "db"}), file("cf-2", "empty"),
                 file("cf-3", "generated", {"api"},
                     {{"gitRepositoryId", "r1"}, {"gitRef", "main"}, {"gitPath", ""}, {"gitCommit", ""}}),
                 file("cf-4", "linked", {"api"},
@@ -103,8 +102,9 @@ private slots:
                         {"gitCommit", "0123456789abcdef"}})});
         open();
         waitRows(4);
-        const auto subtitle
-            = [this](int row) { return tab->list()->model()->index(row, 0).data(DenseRowModel::SubtitleRole).toString(); };
+        const auto subtitle = [this](int row) {
+            return tab->list()->model()->index(row, 0).data(DenseRowModel::SubtitleRole).toString();
+        };
         QCOMPARE(subtitle(0), QStringLiteral("Services: web, db"));
         QCOMPARE(subtitle(1), QStringLiteral("No services"));
         QCOMPARE(subtitle(2), QStringLiteral("Services: api\nGit: Generated from Dockerfile @ main ()"));
@@ -160,9 +160,10 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, expected);
         fake->onJson("GET", "/api/compose-files",
-            FakeJson::array({file("cf-1", "shop", {"web"},
-                {{"gitRepositoryId", "r1"}, {"gitRef", "main"}, {"gitCommit", "1111111"}})}));
-        fake->on("POST", "/api/compose-files/cf-1/git/sync", HttpResponse::json(status, FakeJson::parse(reply.toStdString())));
+            FakeJson::array({file(
+                "cf-1", "shop", {"web"}, {{"gitRepositoryId", "r1"}, {"gitRef", "main"}, {"gitCommit", "1111111"}})}));
+        fake->on("POST", "/api/compose-files/cf-1/git/sync",
+            HttpResponse::json(status, FakeJson::parse(reply.toStdString())));
         open();
         waitRows(1);
         choose(0, "Sync from Git");
@@ -239,7 +240,8 @@ private slots:
         open();
         waitRows(1);
         // A tap on the row opens the editor.
-        QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {}, tab->list()->visualRect(tab->list()->model()->index(0, 0)).center() - QPoint(200, 0));
+        QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {},
+            tab->list()->visualRect(tab->list()->model()->index(0, 0)).center() - QPoint(200, 0));
         QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(nav->top()));
         nav->pop(QVariant(QStringLiteral("true")));
         QTRY_COMPARE(nav->depth(), 0);

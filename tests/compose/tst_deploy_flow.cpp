@@ -37,12 +37,12 @@ FakeJson file(bool linked)
 
 FakeJson server(const char* id, const char* name, const char* status)
 {
-    return {{"id", id}, {"name", name}, {"hostname", name}, {"os", "linux"}, {"arch", "amd64"},
-        {"agentVersion", "1"}, {"status", status}, {"createdAt", "2026-12-01T10:00:00Z"}};
+    return {{"id", id}, {"name", name}, {"hostname", name}, {"os", "linux"}, {"arch", "amd64"}, {"agentVersion", "1"},
+        {"status", status}, {"createdAt", "2026-12-01T10:00:00Z"}};
 }
 
-const FakeJson preview{{"name", "shop"},
-    {"services", {{{"name", "web"}, {"image", "nginx"}}, {{"name", "db"}, {"image", "postgres"}}}}};
+const FakeJson preview{
+    {"name", "shop"}, {"services", {{{"name", "web"}, {"image", "nginx"}}, {{"name", "db"}, {"image", "postgres"}}}}};
 
 template <typename T> T* shown(QWidget* owner)
 {
@@ -153,7 +153,8 @@ private slots:
     {
         fake->onJson("GET", "/api/env-var-groups",
             FakeJson::array({{{"id", "g1"}, {"name", "db"}, {"environment", "staging"},
-                {"variables", {{{"key", "HOST"}, {"default", "h"}}, {{"key", "PASS"}, {"default", "p"}, {"secret", true}}}},
+                {"variables",
+                    {{{"key", "HOST"}, {"default", "h"}}, {{"key", "PASS"}, {"default", "p"}, {"secret", true}}}},
                 {"createdAt", "2026-12-01T10:00:00Z"}, {"updatedAt", "2026-12-01T10:00:00Z"}}}));
         open(true);
         EnvVarSetupDialog* setup = toSetup();
@@ -225,8 +226,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("preview") << "/api/deployments/preview" << "Failed to preview deployment: ApiException(422): bad";
-        QTest::newRow("create") << "/api/deployments" << "Failed to start deployment: bad";
+        QTest::newRow("preview") << "/api/deployments/preview"
+                                 << "Failed to preview deployment: ApiException(422): bad";
+        QTest::newRow("create") << "/api/deployments"
+                                << "Failed to start deployment: bad";
     }
     void failuresEndInSnacks()
     {

@@ -53,34 +53,39 @@ private slots:
         DeploymentPreview medium = withServices();
         medium.resourceCheck = resources("medium");
         QTest::newRow("medium risk alone") << medium << "CPU, memory & disk: Medium risk"
-                                           << "Pre-deployment checks · Passed with 1 warning(s)" << "Deploy";
+                                           << "Pre-deployment checks · Passed with 1 warning(s)"
+                                           << "Deploy";
 
         DeploymentPreview short_ = withServices();
         short_.resourceCheck = resources("high", false);
         QTest::newRow("high risk, short memory") << short_ << "CPU, memory & disk: Not enough capacity"
-                                                 << "Pre-deployment checks · 1 check(s) failed" << "Deploy anyway";
+                                                 << "Pre-deployment checks · 1 check(s) failed"
+                                                 << "Deploy anyway";
 
         DeploymentPreview image = withServices();
         image.imageChecks = {DeploymentImageCheck{"web", "nginx", false, "not found", {"linux/arm64"}, false},
             DeploymentImageCheck{"db", "pg", true, {}, {}, true}};
-        QTest::newRow("unavailable and wrong arch counts once")
-            << image << "Images & architecture: 1 unavailable" << "Pre-deployment checks · 1 check(s) failed"
-            << "Deploy anyway";
+        QTest::newRow("unavailable and wrong arch counts once") << image << "Images & architecture: 1 unavailable"
+                                                                << "Pre-deployment checks · 1 check(s) failed"
+                                                                << "Deploy anyway";
 
         DeploymentPreview arch = withServices();
         arch.imageChecks = {DeploymentImageCheck{"web", "nginx", true, {}, {"linux/arm64"}, false}};
         QTest::newRow("wrong arch") << arch << "Images & architecture: 1 not built for this server"
-                                    << "Pre-deployment checks · Passed with 1 warning(s)" << "Deploy anyway";
+                                    << "Pre-deployment checks · Passed with 1 warning(s)"
+                                    << "Deploy anyway";
 
         DeploymentPreview clean = withServices();
         QTest::newRow("no resource check") << clean << "CPU, memory & disk: Server hasn't reported its capacity yet"
-                                           << "Pre-deployment checks · All checks passed" << "Deploy";
+                                           << "Pre-deployment checks · All checks passed"
+                                           << "Deploy";
 
         DeploymentPreview findings = withServices();
         findings.volumeWarnings = {DeploymentVolumeWarning{"web", "/data", "relative path"}};
         findings.missingSecrets = {"TOKEN"};
         findings.networkWarnings = {"net a", "net b"};
-        QTest::newRow("findings") << findings << "Networks: 2 issue(s)" << "Pre-deployment checks · 1 check(s) failed"
+        QTest::newRow("findings") << findings << "Networks: 2 issue(s)"
+                                  << "Pre-deployment checks · 1 check(s) failed"
                                   << "Deploy anyway";
     }
     void checklistAndButton()
@@ -113,15 +118,15 @@ private slots:
         p.missingSecrets = {"TOKEN"};
         DeployPreviewDialog dialog(p, "edge");
         dialog.show();
-        for (const char* line : {"Requests 512 MB of 256 MB available — not enough memory",
-                 "Server: 4 CPU(s), 8 GB RAM, 42% disk used",
-                 "web: host port 80/tcp is already used by container abcd1234",
-                 "api: host port 443/udp is already used by container 0123456789ab",
-                 "• web: image \"nginx\" unavailable — not found",
-                 "• db: image \"pg\" doesn't publish a build for this server's architecture (has: linux/arm64, "
-                 "linux/ppc64le)",
-                 "• Environment variable \"TOKEN\" is referenced but not set", "Ports: 80:80",
-                 "2 environment variable(s)", "0.50 CPU • 512 MB"})
+        for (const char* line :
+            {"Requests 512 MB of 256 MB available — not enough memory", "Server: 4 CPU(s), 8 GB RAM, 42% disk used",
+                "web: host port 80/tcp is already used by container abcd1234",
+                "api: host port 443/udp is already used by container 0123456789ab",
+                "• web: image \"nginx\" unavailable — not found",
+                "• db: image \"pg\" doesn't publish a build for this server's architecture (has: linux/arm64, "
+                "linux/ppc64le)",
+                "• Environment variable \"TOKEN\" is referenced but not set", "Ports: 80:80",
+                "2 environment variable(s)", "0.50 CPU • 512 MB"})
             QVERIFY2(test::showsText(&dialog, line), line);
     }
 

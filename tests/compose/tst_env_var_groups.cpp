@@ -188,8 +188,8 @@ private slots:
 
     void editorRowsRemoveAndSecret()
     {
-        EnvVariableEditor editor({EnvVariable{"A", "", "1", false}, EnvVariable{"B", "", "2", false},
-            EnvVariable{"C", "", "3", false}});
+        EnvVariableEditor editor(
+            {EnvVariable{"A", "", "1", false}, EnvVariable{"B", "", "2", false}, EnvVariable{"C", "", "3", false}});
         editor.show();
         editor.removeButton(1)->click();
         QCOMPARE(editor.rowCount(), 2);

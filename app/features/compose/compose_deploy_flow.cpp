@@ -44,12 +44,14 @@ public:
         list_->setFrameShape(QFrame::NoFrame);
         list_->setIconSize({24, 24});
         list_->setUniformItemSizes(true);
-        list_->setMinimumWidth(320);
+        list_->setMinimumWidth(360);
+        list_->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 16px; }"));
         const QColor plain = AppTheme::current().colors.onSurfaceVariant;
         for (const Server& s : servers) {
             const bool online = s.status == QLatin1String("online");
-            const QIcon icon = online ? AppIcons::icon(AppIcons::Ref("dns", AppIcons::Filled), QColor::fromRgba(0xFF4CC26A))
-                                      : AppIcons::icon(AppIcons::Ref("dns"), plain);
+            const QIcon icon = online
+                ? AppIcons::icon(AppIcons::Ref("dns", AppIcons::Filled), QColor::fromRgba(0xFF4CC26A))
+                : AppIcons::icon(AppIcons::Ref("dns"), plain);
             auto* item = new QListWidgetItem(icon, s.name, list_);
             item->setSizeHint({0, 44});
             item->setData(Qt::AccessibleTextRole, s.name + (online ? QStringLiteral(", online") : QString()));

@@ -201,8 +201,8 @@ QCoro::Task<void> ComposeFilesTab::load()
         files_.clear();
         model_->setRows({});
         delete message_;
-        message_ = StateMessage::error(std::current_exception(), [this] { refresh(); }, QStringLiteral("Compose files"),
-            body_);
+        message_ = StateMessage::error(
+            std::current_exception(), [this] { refresh(); }, QStringLiteral("Compose files"), body_);
         body_->addWidget(message_);
         body_->setCurrentWidget(message_);
     }
@@ -214,7 +214,8 @@ void ComposeFilesTab::showFiles()
     message_ = nullptr;
     if (files_.isEmpty()) {
         model_->setRows({});
-        message_ = new StateMessage(AppIcons::Ref("layers"), QStringLiteral("No Compose files yet"),
+        message_ = new StateMessage(
+            AppIcons::Ref("layers"), QStringLiteral("No Compose files yet"),
             QStringLiteral("Build one in the visual editor, paste existing YAML, or import one from the Git tab."),
             QStringLiteral("New Compose file"), AppIcons::Ref("add"), [this] { openCreate(); }, false, body_);
         body_->addWidget(message_);
@@ -232,7 +233,8 @@ void ComposeFilesTab::showFiles()
             .leadingColor = {},
             .title = f.name,
             .subtitle = lines.join(QLatin1Char('\n')),
-            .actions = {TableAction{QStringLiteral("deploy"), AppIcons::Ref("rocket_launch"), QStringLiteral("Deploy"), {}},
+            .actions
+            = {TableAction{QStringLiteral("deploy"), AppIcons::Ref("rocket_launch"), QStringLiteral("Deploy"), {}},
                 TableAction{QStringLiteral("more"), AppIcons::Ref("more_vert"), QStringLiteral("More"), {}}}});
     }
     model_->setRows(rows);

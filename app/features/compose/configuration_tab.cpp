@@ -26,10 +26,11 @@ ConfigurationTab::ConfigurationTab(ApiClient* client, QWidget* parent)
     icon->setFixedSize(18, 18);
     il->addWidget(icon, 0, Qt::AlignTop);
     QLabel* text = AppText::label(
-        QStringLiteral("Volume mapping, port mapping, restart policy, CPU/memory resource limits, and health checks are "
-                       "edited per-service on a Compose file's visual editor. Groups here are selectable when deploying. "
-                       "Custom networks (top-level networks + per-service networks) are declared in the Compose YAML "
-                       "and created per deployment."),
+        QStringLiteral(
+            "Volume mapping, port mapping, restart policy, CPU/memory resource limits, and health checks are "
+            "edited per-service on a Compose file's visual editor. Groups here are selectable when deploying. "
+            "Custom networks (top-level networks + per-service networks) are declared in the Compose YAML "
+            "and created per deployment."),
         AppText::bodySmall().withColor(outline), info);
     text->setObjectName(QStringLiteral("configInfo"));
     text->setWordWrap(true);

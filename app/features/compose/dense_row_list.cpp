@@ -96,8 +96,8 @@ public:
             const QRect b = buttonRect(box, n, i);
             const QColor tint = a.color.isValid() ? a.color : c.onSurfaceVariant;
             const QPixmap pm = AppIcons::pixmap(a.icon, tint, iconSize, p->device()->devicePixelRatioF());
-            p->drawPixmap(b.left() + (buttonSize - iconSize) / 2, b.top() + (buttonSize - iconSize) / 2, iconSize,
-                iconSize, pm);
+            p->drawPixmap(
+                b.left() + (buttonSize - iconSize) / 2, b.top() + (buttonSize - iconSize) / 2, iconSize, iconSize, pm);
         }
         p->restore();
     }

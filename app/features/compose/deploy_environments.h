@@ -8,8 +8,9 @@
 // variable groups show.
 inline QList<std::pair<QString, QString>> deployEnvironments()
 {
-    return {{QStringLiteral("development"), QStringLiteral("Development")}, {QStringLiteral("test"), QStringLiteral("Test")},
-        {QStringLiteral("staging"), QStringLiteral("Staging")}, {QStringLiteral("production"), QStringLiteral("Production")}};
+    return {{QStringLiteral("development"), QStringLiteral("Development")},
+        {QStringLiteral("test"), QStringLiteral("Test")}, {QStringLiteral("staging"), QStringLiteral("Staging")},
+        {QStringLiteral("production"), QStringLiteral("Production")}};
 }
 
 // The label of one of the four, or the environment itself for any other.

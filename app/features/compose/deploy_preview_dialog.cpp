@@ -207,8 +207,7 @@ QWidget* serviceBlock(const DeploymentPreviewService& s, QWidget* parent)
     if (!s.volumes.isEmpty())
         l->addWidget(text(QStringLiteral("Volumes: ") + s.volumes.join(QStringLiteral(", ")), small, w));
     if (s.environmentCount > 0)
-        l->addWidget(
-            text(QString::number(s.environmentCount) + QStringLiteral(" environment variable(s)"), small, w));
+        l->addWidget(text(QString::number(s.environmentCount) + QStringLiteral(" environment variable(s)"), small, w));
     if (s.nanoCpus > 0 || s.memoryLimitBytes > 0) {
         QStringList parts;
         if (s.nanoCpus > 0)
@@ -260,7 +259,8 @@ QList<CheckRow> PreflightChecklist::checks(const DeploymentPreview& p)
                 ++wrongArch;
         }
         if (unavailable > 0)
-            rows.append({imageLabel, CheckOutcome::Fail, QString::number(unavailable) + QStringLiteral(" unavailable")});
+            rows.append(
+                {imageLabel, CheckOutcome::Fail, QString::number(unavailable) + QStringLiteral(" unavailable")});
         else if (wrongArch == 0)
             rows.append({imageLabel, CheckOutcome::Pass, QStringLiteral("All available")});
         else
@@ -268,13 +268,13 @@ QList<CheckRow> PreflightChecklist::checks(const DeploymentPreview& p)
                 QString::number(wrongArch) + QStringLiteral(" not built for this server")});
     }
 
-    const auto countOrValid = [&rows](const QString& label, qsizetype n, CheckOutcome bad, const QString& suffix,
-                                  const QString& ok) {
-        if (n > 0)
-            rows.append({label, bad, QString::number(n) + suffix});
-        else
-            rows.append({label, CheckOutcome::Pass, ok});
-    };
+    const auto countOrValid
+        = [&rows](const QString& label, qsizetype n, CheckOutcome bad, const QString& suffix, const QString& ok) {
+              if (n > 0)
+                  rows.append({label, bad, QString::number(n) + suffix});
+              else
+                  rows.append({label, CheckOutcome::Pass, ok});
+          };
     countOrValid(QStringLiteral("Volume paths"), p.volumeWarnings.size(), CheckOutcome::Warn,
         QStringLiteral(" issue(s)"), QStringLiteral("Valid"));
     countOrValid(QStringLiteral("Secrets & variables"), p.missingSecrets.size(), CheckOutcome::Fail,
@@ -286,12 +286,10 @@ QList<CheckRow> PreflightChecklist::checks(const DeploymentPreview& p)
 
 QString PreflightChecklist::heading(const QList<CheckRow>& rows)
 {
-    const auto failed = std::count_if(rows.cbegin(), rows.cend(), [](const CheckRow& r) {
-        return r.outcome == CheckOutcome::Fail;
-    });
-    const auto warned = std::count_if(rows.cbegin(), rows.cend(), [](const CheckRow& r) {
-        return r.outcome == CheckOutcome::Warn;
-    });
+    const auto failed
+        = std::count_if(rows.cbegin(), rows.cend(), [](const CheckRow& r) { return r.outcome == CheckOutcome::Fail; });
+    const auto warned
+        = std::count_if(rows.cbegin(), rows.cend(), [](const CheckRow& r) { return r.outcome == CheckOutcome::Warn; });
     QString tail;
     if (failed > 0)
         tail = QString::number(failed) + QStringLiteral(" check(s) failed");
@@ -316,8 +314,8 @@ PreflightChecklist::PreflightChecklist(const DeploymentPreview& preview, QWidget
     l->addWidget(head);
     for (const CheckRow& r : rows) {
         auto* line = new QWidget(this);
-        line->setAccessibleName(r.label + QStringLiteral(": ") + outcomeName(r.outcome) + QStringLiteral(", ")
-            + r.detail);
+        line->setAccessibleName(
+            r.label + QStringLiteral(": ") + outcomeName(r.outcome) + QStringLiteral(", ") + r.detail);
         auto* hl = new QHBoxLayout(line);
         hl->setContentsMargins(0, 0, 0, 0);
         hl->setSpacing(8);
@@ -346,7 +344,7 @@ QString DeployPreviewDialog::deployLabel(const DeploymentPreview& p)
 {
     const bool highRisk = p.resourceCheck && p.resourceCheck->riskScore == QLatin1String("high");
     return highRisk || !p.portConflicts.isEmpty() || hasValidationIssues(p) ? QStringLiteral("Deploy anyway")
-                                                                           : QStringLiteral("Deploy");
+                                                                            : QStringLiteral("Deploy");
 }
 
 QList<std::pair<QString, QColor>> DeployPreviewDialog::findings(const DeploymentPreview& p)
@@ -363,8 +361,8 @@ QList<std::pair<QString, QColor>> DeployPreviewDialog::findings(const Deployment
                 amber()});
     }
     for (const DeploymentVolumeWarning& v : p.volumeWarnings)
-        out.append(
-            {v.service + QStringLiteral(": ") + v.message + QStringLiteral(" (") + v.target + QLatin1Char(')'), amber()});
+        out.append({v.service + QStringLiteral(": ") + v.message + QStringLiteral(" (") + v.target + QLatin1Char(')'),
+            amber()});
     for (const QString& s : p.missingSecrets)
         out.append({QStringLiteral("Environment variable \"") + s + QStringLiteral("\" is referenced but not set"),
             errorColor()});
@@ -415,7 +413,8 @@ DeployPreviewDialog::DeployPreviewDialog(const DeploymentPreview& preview, const
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedWidth(420 + 8);
     content->setFixedWidth(420);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // Tall enough for the checklist and summaries without scrolling, within a small window.
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 480));
     layout->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;

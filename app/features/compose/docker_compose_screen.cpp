@@ -23,9 +23,9 @@ DockerComposeScreen::DockerComposeScreen(ApiClient* client, bool isAdmin, QWidge
     layout->setSpacing(0);
     layout->addWidget(new AppBar(this, QStringLiteral("Deployments")));
 
-    order_ = isAdmin_ ? QList<Tab>{Tab::ComposeFiles, Tab::History, Tab::GitReport, Tab::Config, Tab::Git,
-                            Tab::Governance}
-                      : QList<Tab>{Tab::History, Tab::GitReport, Tab::Governance};
+    order_ = isAdmin_
+        ? QList<Tab>{Tab::ComposeFiles, Tab::History, Tab::GitReport, Tab::Config, Tab::Git, Tab::Governance}
+        : QList<Tab>{Tab::History, Tab::GitReport, Tab::Governance};
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("deployTabs"));
     tabs_->setExpanding(false);

@@ -14,7 +14,7 @@
 
 EnvVarGroupDialog::EnvVarGroupDialog(ApiClient* client, std::optional<EnvVarGroup> group, QWidget* parent)
     : FormDialog(group ? QStringLiteral("Edit variable group") : QStringLiteral("New variable group"),
-          QStringLiteral("Save"), QStringLiteral("Failed to save: "), 460, parent)
+        QStringLiteral("Save"), QStringLiteral("Failed to save: "), 460, parent)
     , client_(client)
     , group_(std::move(group))
 {

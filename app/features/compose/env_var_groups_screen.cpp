@@ -3,8 +3,8 @@
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
-#include "features/compose/deploy_environments.h"
 #include "features/compose/dense_row_list.h"
+#include "features/compose/deploy_environments.h"
 #include "features/compose/env_var_group_dialog.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -71,8 +71,8 @@ EnvVarGroupsScreen::EnvVarGroupsScreen(ApiClient* client, QWidget* parent)
         });
     }
     ll->addWidget(chipBox);
-    none_ = AppText::label(
-        QStringLiteral("No environment variable groups yet."), AppText::bodyMedium().withColor(c.onSurfaceVariant), listPage_);
+    none_ = AppText::label(QStringLiteral("No environment variable groups yet."),
+        AppText::bodyMedium().withColor(c.onSurfaceVariant), listPage_);
     none_->setAlignment(Qt::AlignCenter);
     ll->addWidget(none_, 1);
     model_ = new DenseRowModel(this);
@@ -91,7 +91,8 @@ EnvVarGroupsScreen::EnvVarGroupsScreen(ApiClient* client, QWidget* parent)
     });
 
     // The extended floating action button.
-    fab_ = new QPushButton(AppIcons::icon(AppIcons::Ref("add"), c.onPrimary), QStringLiteral("New variable group"), this);
+    fab_ = new QPushButton(
+        AppIcons::icon(AppIcons::Ref("add"), c.onPrimary), QStringLiteral("New variable group"), this);
     AppTheme::setRole(fab_, "filled");
     fab_->setIconSize({20, 20});
     fab_->setMinimumHeight(48);
@@ -177,7 +178,8 @@ void EnvVarGroupsScreen::showGroups()
             .title = g.name,
             .subtitle = deployEnvironmentLabel(g.environment) + QStringLiteral(" • ")
                 + QString::number(g.variables.size()) + QStringLiteral(" variable(s)"),
-            .actions = {TableAction{QStringLiteral("delete"), AppIcons::Ref("delete"), QStringLiteral("Delete"), deleteTint}}});
+            .actions
+            = {TableAction{QStringLiteral("delete"), AppIcons::Ref("delete"), QStringLiteral("Delete"), deleteTint}}});
     }
     model_->setRows(rows);
     none_->setVisible(shown_.isEmpty());

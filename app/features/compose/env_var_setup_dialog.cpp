@@ -65,7 +65,8 @@ EnvVarSetupDialog::EnvVarSetupDialog(ApiClient* client, ComposeFile file, QWidge
 
     changeRequest_ = new QLineEdit(content);
     changeRequest_->setPlaceholderText(QStringLiteral("e.g. JIRA-1234"));
-    col->addWidget(ServerPicker::labelled(QStringLiteral("Change request reference (optional)"), changeRequest_, content));
+    col->addWidget(
+        ServerPicker::labelled(QStringLiteral("Change request reference (optional)"), changeRequest_, content));
 
     notes_ = shortText(2, QString(), content);
     col->addWidget(ServerPicker::labelled(QStringLiteral("Deployment notes (optional)"), notes_, content));
@@ -84,7 +85,8 @@ EnvVarSetupDialog::EnvVarSetupDialog(ApiClient* client, ComposeFile file, QWidge
     if (file_.gitRepositoryId) {
         gitRef_ = new QLineEdit(content);
         gitRef_->setPlaceholderText(QStringLiteral("Empty = ") + file_.gitRef);
-        col->addWidget(ServerPicker::labelled(QStringLiteral("Git branch or tag to deploy (optional)"), gitRef_, content));
+        col->addWidget(
+            ServerPicker::labelled(QStringLiteral("Git branch or tag to deploy (optional)"), gitRef_, content));
         autoDeploy_ = new QCheckBox(QStringLiteral("Redeploy automatically on Git push"), content);
         col->addWidget(autoDeploy_);
     }
@@ -108,6 +110,7 @@ EnvVarSetupDialog::EnvVarSetupDialog(ApiClient* client, ComposeFile file, QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedWidth(columnWidth + 16);
+    scroll->setMinimumHeight(std::min(content->sizeHint().height() + 120, 480));
     layout->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -151,8 +154,8 @@ QCoro::Task<void> EnvVarSetupDialog::loadGroups()
             if (i >= 0 && i < groups_.size())
                 loadGroup(groups_.at(i));
         });
-        groupLayout_->addWidget(
-            ServerPicker::labelled(QStringLiteral("Load env vars from a saved group (optional)"), groupBox_, groupRow_));
+        groupLayout_->addWidget(ServerPicker::labelled(
+            QStringLiteral("Load env vars from a saved group (optional)"), groupBox_, groupRow_));
         groupRow_->show();
     } catch (...) {
         // Without groups the loader is simply not offered.

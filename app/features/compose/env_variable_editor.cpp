@@ -63,8 +63,8 @@ QList<EnvVariable> EnvVariableEditor::currentVariables() const
         const QString key = r.name->text().trimmed();
         if (key.isEmpty())
             continue;
-        out.append(EnvVariable{
-            .key = key, .label = r.label.trimmed(), .defaultValue = r.value->text(), .secret = r.secret});
+        out.append(
+            EnvVariable{.key = key, .label = r.label.trimmed(), .defaultValue = r.value->text(), .secret = r.secret});
     }
     return out;
 }
@@ -103,8 +103,8 @@ void EnvVariableEditor::showSecret(Row& r)
     r.secretButton->setAccessibleName(tip);
     r.value->setEchoMode(r.secret ? QLineEdit::Password : QLineEdit::Normal);
     // No completion or prediction for a hidden value.
-    r.value->setInputMethodHints(r.secret ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase
-                                          : Qt::ImhNone);
+    r.value->setInputMethodHints(
+        r.secret ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase : Qt::ImhNone);
 }
 
 void EnvVariableEditor::append(const EnvVariable& v)
