@@ -1,17 +1,18 @@
 // Renders the Deploy page's Compose files and Config tabs (wide and compact) and the deploy flow's
 // dialogs to PNG so that their look can be checked by eye. Against the demo control plane:
-//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_compose tst_deploy_look
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_compose
+//   tst_deploy_look
 // Without VORNICK_LOOK_CONTROL_PLANE a small scripted set stands in; without VORNICK_LOOK_DIR nothing is
 // written and the test only checks that the pages fill in.
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "features/compose/compose_files_tab.h"
+#include "features/compose/dense_row_list.h"
 #include "features/compose/deploy_preview_dialog.h"
 #include "features/compose/docker_compose_screen.h"
 #include "features/compose/env_var_group_dialog.h"
 #include "features/compose/env_var_groups_screen.h"
 #include "features/compose/env_var_setup_dialog.h"
-#include "features/compose/dense_row_list.h"
 #include "look_support.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -97,12 +98,12 @@ class TestDeployLook : public QObject {
                          {"environmentCount", 3}, {"nanoCpus", 500000000}, {"memoryLimitBytes", 536870912}},
                         {{"name", "redis"}, {"image", "redis:7-alpine"}}}},
                 {"resourceCheck",
-                    {{"requestedNanoCpus", 1000000000}, {"requestedMemoryBytes", 1073741824},
-                        {"serverTotalCpus", 4}, {"serverTotalMemoryBytes", 8589934592LL},
-                        {"serverAvailableMemoryBytes", 805306368}, {"serverAvailableCpuCores", 1.2},
-                        {"serverDiskPercentUsed", 77.5}, {"sufficientMemory", false}, {"sufficientCpu", true},
-                        {"riskScore", "high"}}},
-                {"portConflicts", {{{"service", "web"}, {"hostPort", 80}, {"protocol", "tcp"}, {"containerId", "c-edge-proxy"}}}},
+                    {{"requestedNanoCpus", 1000000000}, {"requestedMemoryBytes", 1073741824}, {"serverTotalCpus", 4},
+                        {"serverTotalMemoryBytes", 8589934592LL}, {"serverAvailableMemoryBytes", 805306368},
+                        {"serverAvailableCpuCores", 1.2}, {"serverDiskPercentUsed", 77.5}, {"sufficientMemory", false},
+                        {"sufficientCpu", true}, {"riskScore", "high"}}},
+                {"portConflicts",
+                    {{{"service", "web"}, {"hostPort", 80}, {"protocol", "tcp"}, {"containerId", "c-edge-proxy"}}}},
                 {"imageChecks",
                     {{{"service", "web"}, {"image", "ghcr.io/acme/shop-web:1.4.2"}, {"available", true},
                         {"platforms", {"linux/arm64"}}, {"archCompatible", false}}}},

@@ -19,6 +19,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
 #include "widgets/text_field.h"
+#include "widgets/width_watcher.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -148,6 +149,8 @@ ComposeFilesTab::ComposeFilesTab(ApiClient* client, bool manage, QWidget* parent
     body_->addWidget(list_);
     layout->addWidget(body_, 1);
     create.fab(this);
+    // On a compact window the floating button sits over the list's end: keep room for it.
+    new WidthWatcher(body_, [layout](bool compact) { layout->setContentsMargins(0, 0, 0, compact ? 72 : 0); });
 
     connect(list_, &DenseRowList::rowActivated, this, [this](int row) {
         if (row < files_.size())

@@ -46,7 +46,8 @@ EnvVarGroupsScreen::EnvVarGroupsScreen(ApiClient* client, QWidget* parent)
 
     listPage_ = new QWidget(body_);
     auto* ll = new QVBoxLayout(listPage_);
-    ll->setContentsMargins(0, 12, 0, 0);
+    // Room under the last row for the floating button.
+    ll->setContentsMargins(0, 12, 0, 72);
     ll->setSpacing(8);
     auto* chipBox = new QWidget(listPage_);
     auto* flow = new FlowLayout(chipBox, 8, 8);
