@@ -125,6 +125,31 @@ private slots:
         QCOMPARE(labels(3).first(), QStringLiteral("Sync from Git"));
     }
 
+    void keyboardReachesRowsAndActions()
+    {
+        fake->onJson("GET", "/api/compose-files", FakeJson::array({file("cf-1", "shop")}));
+        open();
+        waitRows(1);
+        DenseRowList* list = tab->list();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Menu);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY(menu = shown<QMenu>(list));
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        QCOMPARE(entries, (QStringList{"Deploy", "More"}));
+        // "More" opens the file's own menu.
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QTRY_VERIFY(
+            tab->findChild<QMenu*>("composeFileMenu") && tab->findChild<QMenu*>("composeFileMenu")->isVisible());
+        tab->findChild<QMenu*>("composeFileMenu")->close();
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(nav->top()));
+    }
+
     void failedLoadAndEmptyList()
     {
         fake->on("GET", "/api/compose-files", HttpResponse::text(500, "boom"));
