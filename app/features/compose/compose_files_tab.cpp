@@ -135,7 +135,7 @@ ComposeFilesTab::ComposeFilesTab(ApiClient* client, bool manage, QWidget* parent
     const PrimaryAction create(QStringLiteral("New Compose file"), AppIcons::Ref("add"), [this] { openCreate(); });
     layout->addWidget(new PageIntro(QStringLiteral("Compose files you can deploy to any server. Each deploy shows a "
                                                    "preview with pre-deployment checks first."),
-        {}, create.inlineButton(), this));
+        {}, create.inlineButton(this), this));
     layout->addSpacing(8);
     body_ = new QStackedWidget(this);
     loading_ = new QWidget(body_);
