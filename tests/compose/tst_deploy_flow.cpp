@@ -222,6 +222,35 @@ private slots:
         QCOMPARE(snack(), QStringLiteral("Waiting for approval — production needs a reviewer"));
     }
 
+    void closedWindowRepeatsTheSameSetupWithOverride()
+    {
+        int creates = 0;
+        fake->on("POST", "/api/deployments", [&creates](const HttpRequest&, const QHash<QString, QString>&) {
+            if (++creates == 1)
+                return HttpResponse::json(409,
+                    FakeJson{
+                        {"error", "outside the window"}, {"outsideMaintenanceWindow", true}, {"canOverride", true}});
+            return HttpResponse::json(202, FakeJson{{"deploymentId", "dep-9"}, {"status", "deploying"}});
+        });
+        open();
+        EnvVarSetupDialog* setup = toSetup();
+        QVERIFY(setup);
+        setup->changeRequestField()->setText("CR-2");
+        test::button(setup, "Continue")->click();
+        confirmPreview();
+        QDialog* gate = nullptr;
+        QTRY_VERIFY((gate = shown<QDialog>(tab)) && gate->windowTitle() == "Outside the maintenance window");
+        test::button(gate, "Override — run now")->click();
+        QTRY_VERIFY(qobject_cast<DeploymentStatusScreen*>(nav->top()));
+        const QList<HttpRequest> sent = fake->requestsTo("POST", "/api/deployments");
+        QCOMPARE(sent.size(), 2);
+        FakeJson again = sent.at(1).json();
+        QCOMPARE(again["overrideMaintenanceWindow"], FakeJson(true));
+        again.erase("overrideMaintenanceWindow");
+        QCOMPARE(again, sent.at(0).json());
+        QCOMPARE(again["changeRequest"], FakeJson("CR-2"));
+    }
+
     void failuresEndInSnacks_data()
     {
         QTest::addColumn<QString>("path");
