@@ -103,23 +103,26 @@ QCoro::Task<void> deployComposeFile(QWidget* context, ApiClient* client, Compose
         }
 
         // 3. The server.
+        // Dialogs whose answer is read after the await are deleted here, not on close.
         auto* choice = new ServerChoiceDialog(file.name, servers, context);
-        choice->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<ServerChoiceDialog> choiceGuard(choice);
         auto chooseTask = showDialog(choice);
         const int chooseResult = co_await std::move(chooseTask);
         const int chosen = choiceGuard ? choiceGuard->chosen() : -1;
+        if (choiceGuard)
+            choiceGuard->deleteLater();
         if (!guard || chooseResult != QDialog::Accepted || chosen < 0 || chosen >= servers.size())
             co_return;
         const Server server = servers.at(chosen);
 
         // 4. The set-up.
         auto* setupDialog = new EnvVarSetupDialog(client, file, context);
-        setupDialog->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<EnvVarSetupDialog> setupGuard(setupDialog);
         auto setupTask = showDialog(setupDialog);
         const int setupResult = co_await std::move(setupTask);
         std::optional<DeploySetup> setup = setupGuard ? setupGuard->result() : std::nullopt;
+        if (setupGuard)
+            setupGuard->deleteLater();
         if (!guard || setupResult != QDialog::Accepted || !setup)
             co_return;
 

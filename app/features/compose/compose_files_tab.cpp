@@ -357,12 +357,14 @@ QCoro::Task<void> ComposeFilesTab::runSync(ComposeFile file)
 QCoro::Task<void> ComposeFilesTab::runClone(ComposeFile file)
 {
     QPointer<ComposeFilesTab> guard(this);
+    // Read after the await, so deleted here rather than on close.
     auto* dialog = new compose_files_tab::CloneDialog(file.name, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<compose_files_tab::CloneDialog> dialogGuard(dialog);
     auto ask = showDialog(dialog);
     const int answer = co_await std::move(ask);
     const QString name = answer == QDialog::Accepted && dialogGuard ? dialogGuard->name() : QString();
+    if (dialogGuard)
+        dialogGuard->deleteLater();
     if (!guard || name.isEmpty())
         co_return;
     try {
