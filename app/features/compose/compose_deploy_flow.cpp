@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -42,16 +43,25 @@ public:
         list_ = new QListWidget(this);
         list_->setObjectName(QStringLiteral("serverChoices"));
         list_->setFrameShape(QFrame::NoFrame);
-        list_->setIconSize({24, 24});
+        // The icon is drawn 16 pixels in from the option's edge.
+        list_->setIconSize({40, 24});
         list_->setUniformItemSizes(true);
         list_->setMinimumWidth(360);
-        list_->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 16px; }"));
         const QColor plain = AppTheme::current().colors.onSurfaceVariant;
+        const qreal dpr = devicePixelRatioF();
         for (const Server& s : servers) {
             const bool online = s.status == QLatin1String("online");
-            const QIcon icon = online
-                ? AppIcons::icon(AppIcons::Ref("dns", AppIcons::Filled), QColor::fromRgba(0xFF4CC26A))
-                : AppIcons::icon(AppIcons::Ref("dns"), plain);
+            const QPixmap glyph = online
+                ? AppIcons::pixmap(AppIcons::Ref("dns", AppIcons::Filled), QColor::fromRgba(0xFF4CC26A), 24, dpr)
+                : AppIcons::pixmap(AppIcons::Ref("dns"), plain, 24, dpr);
+            QPixmap padded(QSize(40, 24) * dpr);
+            padded.setDevicePixelRatio(dpr);
+            padded.fill(Qt::transparent);
+            {
+                QPainter p(&padded);
+                p.drawPixmap(QRectF(16, 0, 24, 24), glyph, QRectF(glyph.rect()));
+            }
+            const QIcon icon(padded);
             auto* item = new QListWidgetItem(icon, s.name, list_);
             item->setSizeHint({0, 44});
             item->setData(Qt::AccessibleTextRole, s.name + (online ? QStringLiteral(", online") : QString()));
