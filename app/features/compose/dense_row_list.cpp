@@ -187,10 +187,20 @@ QRect DenseRowList::actionRect(int row, int i) const
     return dense_row_list::buttonRect(visualRect(index), int(model_->row(row).actions.size()), i);
 }
 
+void DenseRowList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        pressedRow_ = index.isValid() ? index.row() : -1;
+    }
+    QListView::mousePressEvent(event);
+}
+
 void DenseRowList::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || !index.isValid()) {
+    const int pressed = std::exchange(pressedRow_, -1);
+    if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressed) {
         QListView::mouseReleaseEvent(event);
         return;
     }

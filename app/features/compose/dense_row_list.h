@@ -53,10 +53,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void showRowMenu(int row, const QPoint& globalPos);
     DenseRowModel* model_;
+    // The row a left press began on; a release elsewhere does nothing.
+    int pressedRow_ = -1;
 };
