@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+DJson demoGitDrift(const std::string& repositoryId, int deployedIndex);
+
 namespace demo_compose {
 namespace {
 
@@ -80,11 +82,24 @@ DJson parseYaml(const std::string& content)
     }
     if (services.empty())
         errors.push_back("no services defined");
+    // Settings the visual editor has no fields for: the file stays YAML-only.
+    DJson warnings = DJson::array();
+    static const QRegularExpression unsupported(QStringLiteral("^\\s+(build|networks|healthcheck):"));
+    for (const QString& line : lines) {
+        if (auto m = unsupported.match(line); m.hasMatch()) {
+            const std::string key = m.captured(1).toStdString();
+            const std::string text = "\"" + key + "\" is kept in YAML but can't be edited visually";
+            if (std::find(warnings.begin(), warnings.end(), DJson(text)) == warnings.end())
+                warnings.push_back(text);
+        }
+        if (line.contains(QLatin1Char('\t')) && errors.empty())
+            errors.push_back("tabs are not allowed for indentation");
+    }
     for (const auto& service : services)
         if (!service.contains("image"))
             errors.push_back("service \"" + service["name"].get<std::string>() + "\" has no image");
-    return {{"valid", errors.empty()}, {"errors", errors}, {"serviceNames", names}, {"visualEditable", errors.empty()},
-        {"services", services}, {"warnings", DJson::array()}};
+    return {{"valid", errors.empty()}, {"errors", errors}, {"serviceNames", names},
+        {"visualEditable", errors.empty() && warnings.empty()}, {"services", services}, {"warnings", warnings}};
 }
 
 std::string renderYaml(const DJson& services)
@@ -119,6 +134,16 @@ std::string renderYaml(const DJson& services)
         }
     }
     return out;
+}
+
+// A text the control plane can't read is refused with its errors listed.
+bool brokenYaml(const std::string& content, HttpResponse& refused)
+{
+    const DJson parsed = parseYaml(content);
+    if (parsed["valid"].get<bool>())
+        return false;
+    refused = HttpResponse::json(422, {{"error", "invalid Compose file"}, {"errors", parsed["errors"]}});
+    return true;
 }
 
 DJson serviceNames(const std::string& content)
@@ -253,6 +278,8 @@ void routes(DemoRouter& r)
         const std::string name = body.value("name", std::string());
         if (name.empty())
             return HttpResponse::text(400, "name is required");
+        if (HttpResponse refused; brokenYaml(body.value("content", std::string()), refused))
+            return refused;
         ComposeFileState f;
         f.file = {{"id", demoId("cf")}, {"name", name}, {"content", body.value("content", std::string())},
             {"version", 1}, {"serviceNames", serviceNames(body.value("content", std::string()))},
@@ -266,6 +293,8 @@ void routes(DemoRouter& r)
         if (!f)
             return HttpResponse::text(404, "compose file not found");
         const DJson body = c.body();
+        if (HttpResponse refused; brokenYaml(body.value("content", f->file["content"].get<std::string>()), refused))
+            return refused;
         f->file["name"] = body.value("name", f->file["name"].get<std::string>());
         f->file["content"] = body.value("content", f->file["content"].get<std::string>());
         f->file["serviceNames"] = serviceNames(f->file["content"].get<std::string>());
@@ -321,9 +350,18 @@ void routes(DemoRouter& r)
             return notFound("compose file");
         if (!f->file.contains("gitRepositoryId"))
             return fail(409, "this Compose file is not linked to a Git repository");
-        // The demo's repositories never move, so a sync finds nothing new.
         f->file["gitSyncedAt"] = demoTime();
-        return ok({{"changed", false}, {"commit", f->file.value("gitCommit", std::string())}, {"file", f->file}});
+        // The repository's newest commit; a file behind it moves there once.
+        const DJson git = demoGitDrift(f->file["gitRepositoryId"].get<std::string>(), 0);
+        const std::string latest = git.is_object() ? git.value("latestCommit", std::string()) : std::string();
+        if (latest.empty() || latest == f->file.value("gitCommit", std::string()))
+            return ok({{"changed", false}, {"commit", f->file.value("gitCommit", std::string())}, {"file", f->file}});
+        f->file["gitCommit"] = latest;
+        f->file["content"] = f->file["content"].get<std::string>() + "# synced " + latest.substr(0, 7) + "\n";
+        f->file["version"] = f->file["version"].get<int>() + 1;
+        f->file["updatedAt"] = demoTime();
+        saveVersion(*f);
+        return ok({{"changed", true}, {"commit", latest}, {"file", f->file}});
     });
 
     r.route("GET", "/api/env-var-groups", [](const DemoCall&) {

@@ -16,6 +16,8 @@ DJson demoStackJson(const std::string& stackId);
 void demoStartBuilds(
     const std::string& deploymentId, const QStringList& services, qint64 revision, const std::string& commit);
 
+DJson demoComposeFile(const QString& id);
+
 namespace demo_deployments {
 namespace {
 
@@ -188,7 +190,7 @@ Deployment& seed(const char* id, const char* source, const char* server, const c
 void seedAll()
 {
     Deployment& shop = seed("dep-1", "shop-web", "srv-edge-01", "production", {"web", "worker", "db"}, "main", 3, 30);
-    shop.json["composeFileId"] = "cf-1";
+    shop.json["composeFileId"] = "cf-shop";
     shop.json["changeRequest"] = "CHG-1042";
     shop.json["rollbackPlan"] = "Roll back to the previous revision; the schema is backwards compatible.";
     shop.json["autoRollback"] = true;
@@ -196,14 +198,14 @@ void seedAll()
     shop.json["scales"]["web"] = 3;
 
     Deployment& staging = seed("dep-2", "shop-web", "srv-build-02", "staging", {"web", "worker", "db"}, "main", 5, 20);
-    staging.json["composeFileId"] = "cf-1";
+    staging.json["composeFileId"] = "cf-shop";
 
     Deployment& blog = seed("dep-3", "WordPress", "srv-gpu-03", "development", {"wordpress", "mariadb"}, "", 1, 12);
     blog.json["stackId"] = "wordpress";
 
     Deployment& analytics
         = seed("dep-4", "analytics", "srv-build-02", "test", {"api", "clickhouse"}, "release/2.x", 2, 8);
-    analytics.json["composeFileId"] = "cf-2";
+    analytics.json["composeFileId"] = "cf-monitoring";
     analytics.json["phase"] = "failed";
     analytics.json["healthStatus"] = "unhealthy";
     analytics.json["healthMessage"] = "api: health check timed out";
@@ -511,10 +513,17 @@ DemoArea area("deployments", [](DemoRouter& r) {
         const std::string composeFileId = body.value("composeFileId", std::string());
         if (composeFileId.empty())
             return fail(422, "composeFileId or stackId is required");
-        const std::string source = composeFileId == "cf-1" ? "shop-web"
-            : composeFileId == "cf-2"                      ? "analytics"
-                                                           : composeFileId;
-        Deployment& d = createDeployment(source, server, {"app"});
+        // The deployment carries the stored file's name and services.
+        const DJson stored = demoComposeFile(QString::fromStdString(composeFileId));
+        if (stored.is_null())
+            return fail(404, "compose file not found");
+        QStringList services;
+        for (const DJson& s : stored.value("serviceNames", DJson::array()))
+            services.append(QString::fromStdString(s.get<std::string>()));
+        if (services.isEmpty())
+            services.append(QStringLiteral("app"));
+        Deployment& d = createDeployment(stored["name"].get<std::string>(), server, services);
+        d.composeContent = stored["content"].get<std::string>();
         d.json["composeFileId"] = composeFileId;
         applyMetadata(d, body);
         const std::string id = d.json["id"];
