@@ -1,6 +1,7 @@
 #include "widgets/page_navigator.h"
 
 #include "api/end_waiter.h"
+#include "api/run_detached.h"
 #include "widgets/page_result_carrier.h"
 
 #include <QKeySequence>
@@ -14,10 +15,7 @@ PageNavigator::PageNavigator(QWidget* root, QWidget* parent)
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (depth() > 0)
-                pop();
-        });
+        connect(shortcut, &QShortcut::activated, this, &PageNavigator::back);
     }
 }
 
@@ -54,6 +52,7 @@ void PageNavigator::pop(QVariant result)
     QWidget* page = top();
     removeWidget(page);
     const QPointer<PageResultCarrier> carrier = pending_.take(page);
+    guards_.remove(page);
     emit depthChanged(depth());
     if (carrier) {
         carrier->result = std::move(result);
@@ -67,4 +66,65 @@ void PageNavigator::popToRoot()
 {
     while (depth() > 0)
         pop();
+}
+
+void PageNavigator::setLeaveGuard(QWidget* page, LeaveGuard guard)
+{
+    if (!page)
+        return;
+    if (!guards_.contains(page))
+        connect(page, &QObject::destroyed, this, [this, page] { guards_.remove(page); });
+    guards_.insert(page, std::move(guard));
+}
+
+void PageNavigator::back()
+{
+    if (depth() < 1 || asking_)
+        return;
+    QWidget* page = top();
+    LeaveGuard guard = guards_.value(page);
+    if (!guard) {
+        pop();
+        return;
+    }
+    asking_ = true;
+    runDetached([](QPointer<PageNavigator> self, QPointer<QWidget> page, LeaveGuard guard) -> QCoro::Task<void> {
+        bool go = false;
+        try {
+            auto ask = guard();
+            go = co_await std::move(ask);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        self->asking_ = false;
+        if (go && page && self->depth() > 0 && self->top() == page)
+            self->pop();
+    }(this, page, std::move(guard)));
+}
+
+QCoro::Task<bool> PageNavigator::mayLeaveAll()
+{
+    if (asking_)
+        co_return false;
+    QPointer<PageNavigator> self(this);
+    for (int i = count() - 1; i > 0; --i) {
+        const LeaveGuard guard = guards_.value(widget(i));
+        if (!guard)
+            continue;
+        asking_ = true;
+        bool go = false;
+        try {
+            auto ask = guard();
+            go = co_await std::move(ask);
+        } catch (...) {
+        }
+        if (!self)
+            co_return false;
+        asking_ = false;
+        if (!go)
+            co_return false;
+        i = std::min(i, count());
+    }
+    co_return true;
 }
