@@ -24,7 +24,7 @@ namespace {
 ComposeFile shop()
 {
     return ComposeFile::fromJson(Json{{"id", "cf-1"}, {"name", "shop"}, {"content", "a\nb\nc\n"}, {"version", 3},
-        {"serviceNames", Json::array()}, {"updatedAt", "2026-12-01T10:00:00.000250Z"}});
+        {"serviceNames", Json::array()}, {"updatedAt", "2026-12-01T10:00:00.000250Z"}, {"createdAt", "2026-10-01T10:00:00Z"}});
 }
 
 FakeJson versions()
@@ -85,8 +85,8 @@ private slots:
         navigator = new PageNavigator(root);
         navigator->resize(900, 700);
         fake->onJson("GET", "/api/compose-files/cf-1/versions", versions());
-        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-1", {{"content", "a\nc\n"}});
-        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-2", {{"content", "a\nb\n"}});
+        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-1", {{"id", "ver-1"}, {"content", "a\nc\n"}, {"createdAt", "2026-11-10T10:00:00Z"}});
+        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-2", {{"id", "ver-2"}, {"content", "a\nb\n"}, {"createdAt", "2026-11-20T10:00:00Z"}});
     }
     void cleanup()
     {
@@ -216,7 +216,7 @@ private slots:
     {
         fake->onJson("POST", "/api/compose-files/cf-1/versions/ver-1/restore",
             {{"id", "cf-1"}, {"name", "shop"}, {"content", "a\nc\n"}, {"version", 4}, {"serviceNames", Json::array()},
-                {"updatedAt", "2026-12-02T10:00:00Z"}});
+                {"updatedAt", "2026-12-02T10:00:00Z"}, {"createdAt", "2026-10-01T10:00:00Z"}});
         open();
         QTRY_COMPARE(screen->list()->model()->rowCount(), 3);
         screen->toggleSelected("ver-2");
