@@ -8,6 +8,21 @@
 #include <QPointer>
 #include <QShortcut>
 
+namespace page_navigator {
+// Holds a page's leave guard as the page's child, so that it goes with the page.
+class LeaveGuardHolder : public QObject {
+public:
+    LeaveGuardHolder(QObject* page, PageNavigator::LeaveGuard guard)
+        : QObject(page)
+        , guard(std::move(guard))
+    {
+    }
+    PageNavigator::LeaveGuard guard;
+};
+} // namespace page_navigator
+
+using page_navigator::LeaveGuardHolder;
+
 PageNavigator::PageNavigator(QWidget* root, QWidget* parent)
     : QStackedWidget(parent)
 {
@@ -52,7 +67,6 @@ void PageNavigator::pop(QVariant result)
     QWidget* page = top();
     removeWidget(page);
     const QPointer<PageResultCarrier> carrier = pending_.take(page);
-    guards_.remove(page);
     emit depthChanged(depth());
     if (carrier) {
         carrier->result = std::move(result);
@@ -72,9 +86,31 @@ void PageNavigator::setLeaveGuard(QWidget* page, LeaveGuard guard)
 {
     if (!page)
         return;
-    if (!guards_.contains(page))
-        connect(page, &QObject::destroyed, this, [this, page] { guards_.remove(page); });
-    guards_.insert(page, std::move(guard));
+    for (QObject* child : page->children()) {
+        if (auto* holder = dynamic_cast<LeaveGuardHolder*>(child)) {
+            holder->guard = std::move(guard);
+            return;
+        }
+    }
+    new LeaveGuardHolder(page, std::move(guard));
+}
+
+PageNavigator::LeaveGuard PageNavigator::leaveGuardOf(const QWidget* page)
+{
+    for (QObject* child : page ? page->children() : QObjectList()) {
+        if (const auto* holder = dynamic_cast<const LeaveGuardHolder*>(child))
+            return holder->guard;
+    }
+    return {};
+}
+
+bool PageNavigator::hasLeaveGuards() const
+{
+    for (int i = 1; i < count(); ++i) {
+        if (leaveGuardOf(widget(i)))
+            return true;
+    }
+    return false;
 }
 
 void PageNavigator::back()
@@ -82,7 +118,7 @@ void PageNavigator::back()
     if (depth() < 1 || asking_)
         return;
     QWidget* page = top();
-    LeaveGuard guard = guards_.value(page);
+    LeaveGuard guard = leaveGuardOf(page);
     if (!guard) {
         pop();
         return;
@@ -109,7 +145,7 @@ QCoro::Task<bool> PageNavigator::mayLeaveAll()
         co_return false;
     QPointer<PageNavigator> self(this);
     for (int i = count() - 1; i > 0; --i) {
-        const LeaveGuard guard = guards_.value(widget(i));
+        const LeaveGuard guard = leaveGuardOf(widget(i));
         if (!guard)
             continue;
         asking_ = true;

@@ -32,7 +32,7 @@ public:
     void back();
     // Asks the guards of the pages above the root, top first; true when every one lets go.
     QCoro::Task<bool> mayLeaveAll();
-    bool hasLeaveGuards() const { return !guards_.isEmpty(); }
+    bool hasLeaveGuards() const;
     // Pages above the root.
     int depth() const { return count() - 1; }
     QWidget* root() const { return widget(0); }
@@ -45,7 +45,8 @@ signals:
 
 private:
     QHash<QWidget*, QPointer<PageResultCarrier>> pending_;
-    QHash<QWidget*, LeaveGuard> guards_;
+    static LeaveGuard leaveGuardOf(const QWidget* page);
+
     // A guard is asking: further back or switch requests wait for its answer and are dropped.
     bool asking_ = false;
 };
