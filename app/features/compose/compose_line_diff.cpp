@@ -2,61 +2,66 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace compose_line_diff {
 namespace {
 
-// Suffix LCS lengths of two symbol sequences, kept as one bit row per suffix of `rows`: the
-// bit-parallel form of the table L[i][j] = LCS(rows[i..], bits[j..]). Row k describes the last k
-// symbols of `rows`; its bit p stands for bits[size - 1 - p], and the zero bits among the lowest q
-// of row k count the LCS of those k symbols with the last q symbols of `bits`.
+// Suffix LCS lengths of two symbol sequences in bit-parallel form: the table
+// L[x][y] = LCS(rows[x..], bits[y..]) kept as one bit row per suffix of `rows`. Row k describes the
+// last k symbols of `rows`; its bit p stands for bits[size - 1 - p], and the zero bits among the
+// lowest q bits of row k count the LCS of those k symbols with the last q symbols of `bits`.
+// Only every step-th row is kept; the rows between two of them are computed again when asked for,
+// so the memory stays near sqrt(n) rows and the page never touches megabytes for a diff.
 class SuffixLcs {
 public:
     SuffixLcs(const std::vector<int>& rows, const std::vector<int>& bits, int symbols)
-        : n_(qsizetype(rows.size()))
+        : rows_(rows)
+        , n_(qsizetype(rows.size()))
         , m_(qsizetype(bits.size()))
         , words_((m_ + 63) / 64)
-        , table_(size_t(n_ + 1) * size_t(words_), ~std::uint64_t(0))
+        , step_(std::max<qsizetype>(1, qsizetype(std::sqrt(double(n_)))))
+        , mask_(size_t(words_), 0)
     {
-        // Match vectors only for symbols present in both sequences (`symbols` counts those ids;
-        // ids at or above it occur on one side only and never match).
-        std::vector<std::uint64_t> match(size_t(symbols) * size_t(words_), 0);
+        // The bit positions of each shared symbol in `bits` (ids at or above `symbols` never match).
+        firstMatch_.assign(size_t(symbols) + 1, 0);
+        for (int s : bits) {
+            if (s < symbols)
+                ++firstMatch_[size_t(s) + 1];
+        }
+        for (size_t s = 1; s < firstMatch_.size(); ++s)
+            firstMatch_[s] += firstMatch_[s - 1];
+        matches_.resize(size_t(firstMatch_.back()));
+        std::vector<qsizetype> fill(firstMatch_.begin(), firstMatch_.end() - 1);
         for (qsizetype j = 0; j < m_; ++j) {
             const int s = bits[size_t(j)];
-            if (s < symbols) {
-                const qsizetype p = m_ - 1 - j;
-                match[size_t(s) * size_t(words_) + size_t(p / 64)] |= std::uint64_t(1) << (p % 64);
-            }
+            if (s < symbols)
+                matches_[size_t(fill[size_t(s)]++)] = m_ - 1 - j;
         }
+        symbols_ = symbols;
+
+        checkpoints_.assign(size_t(n_ / step_ + 1) * size_t(words_), 0);
+        std::vector<std::uint64_t> a(static_cast<size_t>(words_), ~std::uint64_t(0));
+        std::vector<std::uint64_t> b(static_cast<size_t>(words_));
+        std::copy(a.begin(), a.end(), checkpoints_.begin());
         for (qsizetype k = 1; k <= n_; ++k) {
-            const std::uint64_t* prev = row(k - 1);
-            std::uint64_t* next = table_.data() + size_t(k) * size_t(words_);
-            const int s = rows[size_t(n_ - k)];
-            if (s >= symbols) {
-                std::copy(prev, prev + words_, next);
-                continue;
-            }
-            const std::uint64_t* mv = match.data() + size_t(s) * size_t(words_);
-            std::uint64_t carry = 0;
-            for (qsizetype w = 0; w < words_; ++w) {
-                const std::uint64_t v = prev[w];
-                const std::uint64_t u = v & mv[w];
-                const std::uint64_t s1 = v + u;
-                const std::uint64_t s2 = s1 + carry;
-                carry = (s1 < v || s2 < s1) ? 1 : 0;
-                next[w] = s2 | (v & ~mv[w]);
-            }
+            advance(a.data(), b.data(), k);
+            std::swap(a, b);
+            if (k % step_ == 0)
+                std::copy(a.begin(), a.end(), checkpoints_.begin() + (k / step_) * words_);
         }
+        segment_.resize(size_t(step_ + 1) * size_t(words_));
     }
 
-    // LCS(rows[i..], bits[j..]).
-    qsizetype at(qsizetype i, qsizetype j) const
+    // LCS(rows[x..], bits[y..]).
+    qsizetype at(qsizetype x, qsizetype y)
     {
-        const std::uint64_t* r = row(n_ - i);
-        const qsizetype q = m_ - j;
+        const std::uint64_t* r = row(n_ - x);
+        const qsizetype q = m_ - y;
         qsizetype ones = 0;
         const qsizetype full = q / 64;
         for (qsizetype w = 0; w < full; ++w)
@@ -67,10 +72,56 @@ public:
     }
 
 private:
-    const std::uint64_t* row(qsizetype k) const { return table_.data() + size_t(k) * size_t(words_); }
+    // Row k from row k - 1: one more symbol of `rows`, taken from its end.
+    void advance(const std::uint64_t* prev, std::uint64_t* next, qsizetype k)
+    {
+        const int s = rows_[size_t(n_ - k)];
+        if (s >= symbols_) {
+            std::copy(prev, prev + words_, next);
+            return;
+        }
+        const qsizetype from = firstMatch_[size_t(s)], to = firstMatch_[size_t(s) + 1];
+        for (qsizetype t = from; t < to; ++t)
+            mask_[size_t(matches_[size_t(t)] / 64)] |= std::uint64_t(1) << (matches_[size_t(t)] % 64);
+        std::uint64_t carry = 0;
+        for (qsizetype w = 0; w < words_; ++w) {
+            const std::uint64_t v = prev[w];
+            const std::uint64_t u = v & mask_[size_t(w)];
+            const std::uint64_t s1 = v + u;
+            const std::uint64_t s2 = s1 + carry;
+            carry = (s1 < v || s2 < s1) ? 1 : 0;
+            next[w] = s2 | (v & ~mask_[size_t(w)]);
+        }
+        for (qsizetype t = from; t < to; ++t)
+            mask_[size_t(matches_[size_t(t)] / 64)] = 0;
+    }
 
-    qsizetype n_, m_, words_;
-    std::vector<std::uint64_t> table_;
+    // Row k, computing its stretch again from the kept row below it when needed. A stretch holds
+    // rows base..base + step, so that the two neighbouring rows a walk step asks for share one.
+    const std::uint64_t* row(qsizetype k)
+    {
+        if (segmentBase_ < 0 || k < segmentBase_ || k > segmentBase_ + step_) {
+            segmentBase_ = (std::max<qsizetype>(k - 1, 0) / step_) * step_;
+            const auto kept = checkpoints_.begin() + (segmentBase_ / step_) * words_;
+            std::copy(kept, kept + words_, segment_.begin());
+            const qsizetype last = std::min(segmentBase_ + step_, n_);
+            for (qsizetype r = segmentBase_ + 1; r <= last; ++r) {
+                advance(segment_.data() + (r - 1 - segmentBase_) * words_, segment_.data() + (r - segmentBase_) * words_,
+                    r);
+            }
+        }
+        return segment_.data() + (k - segmentBase_) * words_;
+    }
+
+    const std::vector<int>& rows_;
+    qsizetype n_, m_, words_, step_;
+    int symbols_ = 0;
+    std::vector<qsizetype> firstMatch_;
+    std::vector<qsizetype> matches_;
+    std::vector<std::uint64_t> mask_;
+    std::vector<std::uint64_t> checkpoints_;
+    std::vector<std::uint64_t> segment_;
+    qsizetype segmentBase_ = -1;
 };
 
 } // namespace
@@ -117,7 +168,7 @@ QList<DiffLine> computeLineDiff(const QString& oldText, const QString& newText)
 
     // The bit rows run along the longer text, so the table stays near (n x m) / 64 words.
     const bool transposed = n > m;
-    const SuffixLcs lcs = transposed ? SuffixLcs(bi, ai, common) : SuffixLcs(ai, bi, common);
+    SuffixLcs lcs = transposed ? SuffixLcs(bi, ai, common) : SuffixLcs(ai, bi, common);
     const auto table = [&](qsizetype i, qsizetype j) { return transposed ? lcs.at(j, i) : lcs.at(i, j); };
 
     QList<DiffLine> out;
