@@ -121,6 +121,40 @@ std::string renderYaml(const DJson& services)
     return out;
 }
 
+// Settings the visual editor has no fields for: a file using them parses with a warning each and
+// is not visually editable.
+DJson withVisualLimits(const std::string& content, DJson parsed)
+{
+    static const QRegularExpression hidden(QStringLiteral("^    (build|networks|healthcheck|depends_on|labels):"),
+        QRegularExpression::MultilineOption);
+    auto it = hidden.globalMatch(QString::fromStdString(content));
+    while (it.hasNext()) {
+        const QString key = it.next().captured(1);
+        parsed["warnings"].push_back(
+            "\"" + key.toStdString() + "\" is kept in the file but not shown in the visual editor");
+        parsed["visualEditable"] = false;
+    }
+    return parsed;
+}
+
+// Lines a YAML reader refuses outright: tabs in the indentation, or text without a key.
+DJson brokenYaml(const std::string& content)
+{
+    DJson errors = DJson::array();
+    const QStringList lines = QString::fromStdString(content).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const QString bare = line.trimmed();
+        if (bare.isEmpty() || bare.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('\t')) || line.contains(QStringLiteral(" \t")))
+            errors.push_back("line " + std::to_string(i + 1) + ": tab characters are not allowed in indentation");
+        else if (!bare.contains(QLatin1Char(':')) && !bare.startsWith(QLatin1Char('-')))
+            errors.push_back("line " + std::to_string(i + 1) + ": expected a key followed by \":\"");
+    }
+    return errors;
+}
+
 DJson serviceNames(const std::string& content)
 {
     return parseYaml(content)["serviceNames"];
@@ -173,6 +207,20 @@ const char* const monitoringYaml = "services:\n"
                                    "    ports:\n"
                                    "      - \"3000:3000\"\n";
 
+// Uses settings the visual editor cannot show, with comments a round trip must keep.
+const char* const gatewayYaml = "# Edge gateway: keep the healthcheck in sync with the proxy's /ready endpoint.\n"
+                                "services:\n"
+                                "  proxy:\n"
+                                "    image: traefik:v3.0\n"
+                                "    ports:\n"
+                                "      - \"443:443\"\n"
+                                "    healthcheck:\n"
+                                "      test: [\"CMD\", \"traefik\", \"healthcheck\"]\n"
+                                "      interval: 30s\n"
+                                "  auth:\n"
+                                "    image: ghcr.io/acme/auth:0.9.1\n"
+                                "    build: ./auth\n";
+
 void addFile(const std::string& id, const std::string& name, const std::string& content, int days, DJson git)
 {
     ComposeFileState f;
@@ -191,6 +239,7 @@ void seed()
             {"gitCommit", "9f2c1e7a4b5d6c8e0f1a2b3c4d5e6f7a8b9c0d1e"}, {"gitSyncedAt", demoTime(-3600 * 5)}});
     addFile("cf-blog", "blog", blogYaml, 60, DJson::object());
     addFile("cf-monitoring", "monitoring", monitoringYaml, 12, DJson::object());
+    addFile("cf-gateway", "gateway", gatewayYaml, 8, DJson::object());
     // A few edits on the shop and blog files, so the version history has content.
     for (auto* f : {&files()[0], &files()[1]}) {
         for (int i = 0; i < 2; ++i) {
@@ -243,8 +292,12 @@ void routes(DemoRouter& r)
             list.push_back(f.file);
         return ok(list);
     });
-    r.route("POST", "/api/compose-files/parse",
-        [](const DemoCall& c) { return ok(parseYaml(c.body().value("content", std::string()))); });
+    r.route("POST", "/api/compose-files/parse", [](const DemoCall& c) {
+        const std::string content = c.body().value("content", std::string());
+        if (DJson errors = brokenYaml(content); !errors.empty())
+            return HttpResponse::json(400, DJson{{"errors", errors}});
+        return ok(withVisualLimits(content, parseYaml(content)));
+    });
     r.route("POST", "/api/compose-files/render", [](const DemoCall& c) {
         return ok({{"content", renderYaml(c.body().value("services", DJson::array()))}});
     });
