@@ -1,5 +1,6 @@
 // The line diff of the version history: two versions of a Compose file with scattered edits.
-//   cmake --build build/bench --target bench_compose_line_diff && taskset -c 0 build/bench/bench/bench_compose_line_diff
+//   cmake --build build/bench --target bench_compose_line_diff && taskset -c 0
+//   build/bench/bench/bench_compose_line_diff
 #include "features/compose/compose_line_diff.h"
 
 #include <QStringList>

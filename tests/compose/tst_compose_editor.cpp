@@ -135,11 +135,13 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("errors list") << "api" << R"({"errors":["line 3: bad indent","no image"]})"
+        QTest::newRow("errors list") << "api"
+                                     << R"({"errors":["line 3: bad indent","no image"]})"
                                      << QStringList{"line 3: bad indent", "no image"};
         QTest::newRow("not JSON") << "api"
                                   << "upstream timed out" << QStringList{"upstream timed out"};
-        QTest::newRow("object without a list") << "api" << R"({"error":"nope"})" << QStringList{R"({"error":"nope"})"};
+        QTest::newRow("object without a list") << "api"
+                                               << R"({"error":"nope"})" << QStringList{R"({"error":"nope"})"};
         QTest::newRow("network") << "network"
                                  << "Connection refused" << QStringList{"Connection refused"};
     }
@@ -282,7 +284,8 @@ private slots:
         chooseMode("visual");
         QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
         test::field(screen->visualEditor(), "Image")->edit()->setText("nginx:1.27");
-        fake->on("POST", "/api/compose-files/render", HttpResponse::text(400, R"({"errors":["bad port","bad volume"]})"));
+        fake->on(
+            "POST", "/api/compose-files/render", HttpResponse::text(400, R"({"errors":["bad port","bad volume"]})"));
         chooseMode("yaml");
         QTRY_COMPARE(snack(screen), QString("bad port\nbad volume"));
         QCOMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
@@ -316,11 +319,16 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("how");
-        QTest::newRow("unchanged, back") << "" << "back";
-        QTest::newRow("name, back") << "name" << "back";
-        QTest::newRow("text, Esc") << "text" << "esc";
-        QTest::newRow("visual, Alt+Left") << "visual" << "altleft";
-        QTest::newRow("name, module switch") << "name" << "module";
+        QTest::newRow("unchanged, back") << ""
+                                         << "back";
+        QTest::newRow("name, back") << "name"
+                                    << "back";
+        QTest::newRow("text, Esc") << "text"
+                                   << "esc";
+        QTest::newRow("visual, Alt+Left") << "visual"
+                                          << "altleft";
+        QTest::newRow("name, module switch") << "name"
+                                             << "module";
     }
     void leavingAsksAfterAnEdit()
     {

@@ -24,7 +24,8 @@ namespace {
 ComposeFile shop()
 {
     return ComposeFile::fromJson(Json{{"id", "cf-1"}, {"name", "shop"}, {"content", "a\nb\nc\n"}, {"version", 3},
-        {"serviceNames", Json::array()}, {"updatedAt", "2026-12-01T10:00:00.000250Z"}, {"createdAt", "2026-10-01T10:00:00Z"}});
+        {"serviceNames", Json::array()}, {"updatedAt", "2026-12-01T10:00:00.000250Z"},
+        {"createdAt", "2026-10-01T10:00:00Z"}});
 }
 
 FakeJson versions()
@@ -85,8 +86,10 @@ private slots:
         navigator = new PageNavigator(root);
         navigator->resize(900, 700);
         fake->onJson("GET", "/api/compose-files/cf-1/versions", versions());
-        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-1", {{"id", "ver-1"}, {"content", "a\nc\n"}, {"createdAt", "2026-11-10T10:00:00Z"}});
-        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-2", {{"id", "ver-2"}, {"content", "a\nb\n"}, {"createdAt", "2026-11-20T10:00:00Z"}});
+        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-1",
+            {{"id", "ver-1"}, {"content", "a\nc\n"}, {"createdAt", "2026-11-10T10:00:00Z"}});
+        fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-2",
+            {{"id", "ver-2"}, {"content", "a\nb\n"}, {"createdAt", "2026-11-20T10:00:00Z"}});
     }
     void cleanup()
     {
@@ -161,10 +164,8 @@ private slots:
         QTest::newRow("current last") << QStringList{"ver-1", "current"} << "v1 — shop  →  Current (v3)"
                                       << QStringList{"/api/compose-files/cf-1/versions/ver-1"} << "a\nb\nc\n";
         const QStringList both{"/api/compose-files/cf-1/versions/ver-1", "/api/compose-files/cf-1/versions/ver-2"};
-        QTest::newRow("older first") << QStringList{"ver-1", "ver-2"} << "v1 — shop  →  v2 — shop" << both
-                                     << "a\nb\n";
-        QTest::newRow("newer first") << QStringList{"ver-2", "ver-1"} << "v1 — shop  →  v2 — shop" << both
-                                     << "a\nb\n";
+        QTest::newRow("older first") << QStringList{"ver-1", "ver-2"} << "v1 — shop  →  v2 — shop" << both << "a\nb\n";
+        QTest::newRow("newer first") << QStringList{"ver-2", "ver-1"} << "v1 — shop  →  v2 — shop" << both << "a\nb\n";
     }
     void compareOrdersTheSides()
     {

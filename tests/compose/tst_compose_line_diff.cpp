@@ -57,14 +57,30 @@ private slots:
         QTest::addColumn<QString>("oldText");
         QTest::addColumn<QString>("newText");
         QTest::addColumn<QString>("diff");
-        QTest::newRow("same text") << "a\nb" << "a\nb" << "=a|=b";
-        QTest::newRow("a to b") << "a" << "b" << "-a|+b";
-        QTest::newRow("final line feed added") << "a\nb" << "a\nb\n" << "=a|=b|+";
-        QTest::newRow("x,y against y,x") << "x\ny" << "y\nx" << "-x|=y|+x";
-        QTest::newRow("empty old text") << "" << "new" << "-|+new";
-        QTest::newRow("carriage returns") << "a\r\nb\r\nc" << "a\nb\nc" << "-a\r|-b\r|+a|+b|=c";
-        QTest::newRow("changed middle line") << "a\nb\nc" << "a\nB\nc" << "=a|-b|+B|=c";
-        QTest::newRow("both empty") << "" << "" << "=";
+        QTest::newRow("same text") << "a\nb"
+                                   << "a\nb"
+                                   << "=a|=b";
+        QTest::newRow("a to b") << "a"
+                                << "b"
+                                << "-a|+b";
+        QTest::newRow("final line feed added") << "a\nb"
+                                               << "a\nb\n"
+                                               << "=a|=b|+";
+        QTest::newRow("x,y against y,x") << "x\ny"
+                                         << "y\nx"
+                                         << "-x|=y|+x";
+        QTest::newRow("empty old text") << ""
+                                        << "new"
+                                        << "-|+new";
+        QTest::newRow("carriage returns") << "a\r\nb\r\nc"
+                                          << "a\nb\nc"
+                                          << "-a\r|-b\r|+a|+b|=c";
+        QTest::newRow("changed middle line") << "a\nb\nc"
+                                             << "a\nB\nc"
+                                             << "=a|-b|+B|=c";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "=";
     }
     void cases()
     {

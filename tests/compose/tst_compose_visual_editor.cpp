@@ -38,7 +38,8 @@ private slots:
         QTest::addColumn<qint64>("nanoCpus");
         QTest::addColumn<qint64>("memoryLimit");
         QTest::addColumn<qint64>("interval");
-        QTest::newRow("cores 1.5") << "CPU, in cores" << " 1.5 " << qint64(1'500'000'000) << qint64(0) << qint64(0);
+        QTest::newRow("cores 1.5") << "CPU, in cores"
+                                   << " 1.5 " << qint64(1'500'000'000) << qint64(0) << qint64(0);
         QTest::newRow("cores abc") << "CPU, in cores"
                                    << "abc" << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("cores too large") << "CPU, in cores"

@@ -125,8 +125,8 @@ std::string renderYaml(const DJson& services)
 // is not visually editable.
 DJson withVisualLimits(const std::string& content, DJson parsed)
 {
-    static const QRegularExpression hidden(QStringLiteral("^    (build|networks|healthcheck|depends_on|labels):"),
-        QRegularExpression::MultilineOption);
+    static const QRegularExpression hidden(
+        QStringLiteral("^    (build|networks|healthcheck|depends_on|labels):"), QRegularExpression::MultilineOption);
     auto it = hidden.globalMatch(QString::fromStdString(content));
     while (it.hasNext()) {
         const QString key = it.next().captured(1);

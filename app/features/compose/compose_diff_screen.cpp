@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,9 +31,30 @@ QLabel* centredText(const QString& text, QWidget* parent)
     return label;
 }
 
+// One diff line: its tint across the whole row and the marked text 16 pixels in.
+class DiffLineDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return {100, QFontMetrics(index.data(Qt::FontRole).value<QFont>()).height() + 6};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (const QVariant tint = index.data(Qt::BackgroundRole); tint.isValid())
+            p->fillRect(option.rect, tint.value<QColor>());
+        const QFont font = index.data(Qt::FontRole).value<QFont>();
+        p->setFont(font);
+        p->setPen(AppTheme::current().colors.onSurface);
+        const QRect text = option.rect.adjusted(16, 0, -16, 0);
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    }
+};
+
 } // namespace
 } // namespace compose_diff_screen
-
 
 DiffLineModel::DiffLineModel(QList<DiffLine> lines, QObject* parent)
     : QAbstractListModel(parent)
@@ -103,7 +126,8 @@ ComposeDiffScreen::ComposeDiffScreen(
     });
 
     if (lineDiffCells(fromText, toText_) > maxLineDiffCells) {
-        layout->addWidget(compose_diff_screen::centredText(QStringLiteral("These versions are too long to compare."), this), 1);
+        layout->addWidget(
+            compose_diff_screen::centredText(QStringLiteral("These versions are too long to compare."), this), 1);
         return;
     }
     QList<DiffLine> lines = computeLineDiff(fromText, toText_);
@@ -118,6 +142,7 @@ ComposeDiffScreen::ComposeDiffScreen(
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setTextElideMode(Qt::ElideRight);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setItemDelegate(new compose_diff_screen::DiffLineDelegate(list_));
     list_->setModel(new DiffLineModel(std::move(lines), list_));
     layout->addWidget(list_, 1);
 }

@@ -61,7 +61,6 @@ QFrame* messageBox(const QString& title, const QColor& background, const QColor&
 } // namespace
 } // namespace compose_editor_screen
 
-
 ComposeEditorScreen::ComposeEditorScreen(ApiClient* client, std::optional<ComposeFile> file, QWidget* parent)
     : QWidget(parent)
     , client_(client)
@@ -72,8 +71,8 @@ ComposeEditorScreen::ComposeEditorScreen(ApiClient* client, std::optional<Compos
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new AppBar(
-        this, file_ ? QStringLiteral("Edit ") + file_->name : QStringLiteral("New Compose file"), true);
+    auto* bar
+        = new AppBar(this, file_ ? QStringLiteral("Edit ") + file_->name : QStringLiteral("New Compose file"), true);
     modes_ = new SegmentedButtons({{QStringLiteral("visual"), QStringLiteral("Visual"), AppIcons::Ref("dashboard")},
                                       {QStringLiteral("yaml"), QStringLiteral("YAML"), AppIcons::Ref("code")}},
         mode_ == Mode::Visual ? QStringLiteral("visual") : QStringLiteral("yaml"), bar);
@@ -89,12 +88,12 @@ ComposeEditorScreen::ComposeEditorScreen(ApiClient* client, std::optional<Compos
     name_->setText(file_ ? file_->name : QString());
     content->addWidget(nameField);
 
-    error_label_ = AppText::label(QString(), AppText::bodyMedium().withColor(compose_editor_screen::failedColor), this);
-    error_label_->setObjectName(QStringLiteral("saveError"));
-    error_label_->setTextFormat(Qt::PlainText);
-    error_label_->setWordWrap(true);
-    error_label_->hide();
-    content->addWidget(error_label_);
+    errorLine_ = AppText::label(QString(), AppText::bodyMedium().withColor(compose_editor_screen::failedColor), this);
+    errorLine_->setObjectName(QStringLiteral("saveError"));
+    errorLine_->setTextFormat(Qt::PlainText);
+    errorLine_->setWordWrap(true);
+    errorLine_->hide();
+    content->addWidget(errorLine_);
 
     errorsBox_ = compose_editor_screen::messageBox(QStringLiteral("Validation errors"),
         c.errorContainer.isValid() ? c.errorContainer : c.error,
@@ -272,8 +271,8 @@ void ComposeEditorScreen::setWarnings(QStringList warnings)
 void ComposeEditorScreen::setError(std::optional<QString> error)
 {
     error_ = std::move(error);
-    error_label_->setText(error_.value_or(QString()));
-    error_label_->setVisible(error_.has_value());
+    errorLine_->setText(error_.value_or(QString()));
+    errorLine_->setVisible(error_.has_value());
 }
 
 QStringList ComposeEditorScreen::extractErrors(std::exception_ptr failure)
@@ -312,8 +311,8 @@ QCoro::Task<void> ComposeEditorScreen::validateYaml()
         if (result.valid) {
             SnackBar::show(this,
                 result.warnings.isEmpty() ? QStringLiteral("YAML is valid.")
-                                          : QStringLiteral("YAML is valid, with ") + QString::number(result.warnings.size())
-                        + QStringLiteral(" warning(s)."));
+                                          : QStringLiteral("YAML is valid, with ")
+                        + QString::number(result.warnings.size()) + QStringLiteral(" warning(s)."));
         }
     } catch (...) {
         if (!guard)

@@ -83,7 +83,7 @@ private:
 
     SegmentedButtons* modes_;
     QLineEdit* name_;
-    QLabel* error_label_;
+    QLabel* errorLine_;
     QFrame* errorsBox_;
     QLabel* errorsText_;
     QFrame* warningsBox_;

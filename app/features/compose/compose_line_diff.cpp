@@ -106,8 +106,8 @@ private:
             std::copy(kept, kept + words_, segment_.begin());
             const qsizetype last = std::min(segmentBase_ + step_, n_);
             for (qsizetype r = segmentBase_ + 1; r <= last; ++r) {
-                advance(segment_.data() + (r - 1 - segmentBase_) * words_, segment_.data() + (r - segmentBase_) * words_,
-                    r);
+                advance(segment_.data() + (r - 1 - segmentBase_) * words_,
+                    segment_.data() + (r - segmentBase_) * words_, r);
             }
         }
         return segment_.data() + (k - segmentBase_) * words_;

@@ -55,7 +55,6 @@ QLabel* centred(const QString& text, const TextStyle& style, QWidget* parent)
 } // namespace
 } // namespace compose_version_history_screen
 
-
 // ---- model
 
 ComposeHistoryModel::ComposeHistoryModel(QObject* parent)
@@ -92,7 +91,8 @@ QVariant ComposeHistoryModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return current ? compose_version_history_screen::currentTitle(file_) : compose_version_history_screen::versionTitle(versions_[index.row() - 1]);
+        return current ? compose_version_history_screen::currentTitle(file_)
+                       : compose_version_history_screen::versionTitle(versions_[index.row() - 1]);
     case SubtitleRole:
         return current ? QStringLiteral("Updated ") + formatExactTimestamp(file_.updatedAt.toLocalTime())
                        : formatExactTimestamp(versions_[index.row() - 1].createdAt.toLocalTime());
@@ -122,13 +122,17 @@ void ComposeHistoryDelegate::setRestoring(bool restoring, int spinAngle)
 
 QRect ComposeHistoryDelegate::restoreRect(const QRect& row)
 {
-    return {row.right() - 8 - compose_version_history_screen::buttonSize, row.top() + (row.height() - compose_version_history_screen::buttonSize) / 2, compose_version_history_screen::buttonSize, compose_version_history_screen::buttonSize};
+    return {row.right() - 8 - compose_version_history_screen::buttonSize,
+        row.top() + (row.height() - compose_version_history_screen::buttonSize) / 2,
+        compose_version_history_screen::buttonSize, compose_version_history_screen::buttonSize};
 }
 
 QSize ComposeHistoryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     // The current row carries the divider under it.
-    return {200, index.data(ComposeHistoryModel::CurrentRole).toBool() ? compose_version_history_screen::rowHeight + 9 : compose_version_history_screen::rowHeight};
+    return {200,
+        index.data(ComposeHistoryModel::CurrentRole).toBool() ? compose_version_history_screen::rowHeight + 9
+                                                              : compose_version_history_screen::rowHeight};
 }
 
 void ComposeHistoryDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -150,15 +154,25 @@ void ComposeHistoryDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
         p->drawRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), 6, 6);
     }
 
-    QStyleOptionButton box;
-    box.rect = QRect(row.left() + 16, row.top() + (row.height() - 20) / 2, 20, 20);
-    box.state = QStyle::State_Enabled
-        | (index.data(ComposeHistoryModel::ChosenRole).toBool() ? QStyle::State_On : QStyle::State_Off);
+    // The check box, drawn like the theme's: an outlined square, filled with a tick when chosen.
+    const QRect box(row.left() + 16, row.top() + (row.height() - 18) / 2, 18, 18);
+    const bool chosen = index.data(ComposeHistoryModel::ChosenRole).toBool();
+    if (chosen) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(c.primary);
+        p->drawRoundedRect(QRectF(box), 3, 3);
+        p->setPen(QPen(c.onPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tick[] = {QPointF(box.left() + 4, box.top() + 9.5), QPointF(box.left() + 7.5, box.top() + 13),
+            QPointF(box.left() + 14, box.top() + 5.5)};
+        p->drawPolyline(tick, 3);
+    } else {
+        p->setPen(QPen(c.onSurfaceVariant, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 2, 2);
+    }
     const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, widget);
 
-    const int textLeft = box.rect.right() + 16;
+    const int textLeft = box.right() + 16;
     const int textRight = current ? row.right() - 16 : restoreRect(row).left() - 8;
     const TextStyle title = AppText::bodyLarge();
     const TextStyle subtitle = AppText::bodyMedium().withColor(c.onSurfaceVariant);
@@ -172,7 +186,8 @@ void ComposeHistoryDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     p->setPen(subtitle.color);
     p->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(subtitle.font)
-            .elidedText(index.data(ComposeHistoryModel::SubtitleRole).toString(), Qt::ElideRight, subtitleRect.width()));
+            .elidedText(
+                index.data(ComposeHistoryModel::SubtitleRole).toString(), Qt::ElideRight, subtitleRect.width()));
 
     if (!current) {
         const QRect button = restoreRect(row);
@@ -286,8 +301,9 @@ ComposeVersionHistoryScreen::ComposeVersionHistoryScreen(ApiClient* client, Comp
         if (!index.isValid() || index.row() == 0 || restoring_)
             return;
         QMenu menu(this);
-        QAction* restore = menu.addAction(AppIcons::icon(AppIcons::Ref("restore"), AppTheme::current().colors.onSurface),
-            QStringLiteral("Restore this version"));
+        QAction* restore
+            = menu.addAction(AppIcons::icon(AppIcons::Ref("restore"), AppTheme::current().colors.onSurface),
+                QStringLiteral("Restore this version"));
         if (menu.exec(list_->viewport()->mapToGlobal(list_->visualRect(index).center())) == restore)
             runDetached(this->restore(model_->versions()[index.row() - 1]));
     });
@@ -333,7 +349,8 @@ QCoro::Task<void> ComposeVersionHistoryScreen::load()
     if (!guard || !loads_.finish(ticket))
         co_return;
     if (failure) {
-        showState(compose_version_history_screen::centred(QStringLiteral("Failed to load history: ") + errorText(failure), AppText::bodyLarge(), this));
+        showState(compose_version_history_screen::centred(
+            QStringLiteral("Failed to load history: ") + errorText(failure), AppText::bodyLarge(), this));
         co_return;
     }
     model_->setRows(file_, versions);
@@ -342,8 +359,10 @@ QCoro::Task<void> ComposeVersionHistoryScreen::load()
         auto* empty = new QWidget(this);
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
-        column->addWidget(compose_version_history_screen::centred(QStringLiteral("No past versions yet."), AppText::titleMedium(), empty));
-        column->addWidget(compose_version_history_screen::centred(QStringLiteral("Editing and saving this file will start building history."),
+        column->addWidget(compose_version_history_screen::centred(
+            QStringLiteral("No past versions yet."), AppText::titleMedium(), empty));
+        column->addWidget(compose_version_history_screen::centred(
+            QStringLiteral("Editing and saving this file will start building history."),
             AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), empty));
         column->addStretch(1);
         showState(empty);
@@ -376,7 +395,8 @@ void ComposeVersionHistoryScreen::toggleSelected(const QString& id)
 
 QList<ComposeVersionHistoryScreen::Snapshot> ComposeVersionHistoryScreen::snapshots() const
 {
-    QList<Snapshot> out{{QString::fromLatin1(ComposeHistoryModel::currentId), compose_version_history_screen::currentTitle(file_), file_.content}};
+    QList<Snapshot> out{{QString::fromLatin1(ComposeHistoryModel::currentId),
+        compose_version_history_screen::currentTitle(file_), file_.content}};
     for (const ComposeFileVersionSummary& v : model_->versions())
         out.append({v.id, compose_version_history_screen::versionTitle(v), std::nullopt});
     return out;
@@ -462,8 +482,8 @@ QCoro::Task<void> ComposeVersionHistoryScreen::restore(ComposeFileVersionSummary
     if (restoring_)
         co_return;
     QPointer<ComposeVersionHistoryScreen> guard(this);
-    auto* dialog = new ConfirmDialog(QStringLiteral("Restore version ") + QString::number(version.versionNumber)
-            + QLatin1Char('?'),
+    auto* dialog = new ConfirmDialog(
+        QStringLiteral("Restore version ") + QString::number(version.versionNumber) + QLatin1Char('?'),
         QStringLiteral("This replaces the current content with this version. The current content is kept in history "
                        "and can be restored again."),
         QStringLiteral("Restore"), false, this);

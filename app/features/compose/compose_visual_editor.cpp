@@ -65,16 +65,16 @@ QLabel* heading(const QString& text, QWidget* parent)
     return AppText::label(text, AppText::titleSmall(), parent);
 }
 
-const QStringList restartPolicies{QStringLiteral("no"), QStringLiteral("always"), QStringLiteral("on-failure"),
-    QStringLiteral("unless-stopped")};
+const QStringList restartPolicies{
+    QStringLiteral("no"), QStringLiteral("always"), QStringLiteral("on-failure"), QStringLiteral("unless-stopped")};
 
 } // namespace
 } // namespace compose_visual_editor
 
-
 // ---- list section
 
-ComposeListSection::ComposeListSection(const QString& title, const QString& hint, const QStringList& rows, QWidget* parent)
+ComposeListSection::ComposeListSection(
+    const QString& title, const QString& hint, const QStringList& rows, QWidget* parent)
     : QWidget(parent)
     , hint_(hint)
 {
@@ -205,7 +205,8 @@ ComposeServiceCard::ComposeServiceCard(const ComposeServiceDraft& d, QWidget* pa
     command_ = compose_visual_editor::field(QStringLiteral("Command (optional)"), QString(), d.command, this);
     layout->addWidget(command_);
 
-    ports_ = new ComposeListSection(QStringLiteral("Ports"), QStringLiteral("host:container, e.g. 8080:80"), d.ports, this);
+    ports_ = new ComposeListSection(
+        QStringLiteral("Ports"), QStringLiteral("host:container, e.g. 8080:80"), d.ports, this);
     layout->addWidget(ports_);
     volumes_ = new ComposeListSection(
         QStringLiteral("Volumes"), QStringLiteral("name:/path or ./host:/path"), d.volumes, this);
@@ -232,8 +233,8 @@ ComposeServiceCard::ComposeServiceCard(const ComposeServiceDraft& d, QWidget* pa
     layout->addWidget(compose_visual_editor::heading(QStringLiteral("Resource limits"), this));
     auto* limits = new QHBoxLayout;
     limits->setSpacing(12);
-    cpu_ = compose_visual_editor::field(QStringLiteral("CPU, in cores"), QStringLiteral("e.g. 1.5"), ComposeVisualEditor::coresText(d.nanoCpus),
-        this);
+    cpu_ = compose_visual_editor::field(
+        QStringLiteral("CPU, in cores"), QStringLiteral("e.g. 1.5"), ComposeVisualEditor::coresText(d.nanoCpus), this);
     cpu_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     memoryLimit_ = compose_visual_editor::field(
         QStringLiteral("Memory limit, MB"), QString(), ComposeVisualEditor::megabytesText(d.memoryLimitBytes), this);
@@ -255,8 +256,8 @@ ComposeServiceCard::ComposeServiceCard(const ComposeServiceDraft& d, QWidget* pa
         QStringLiteral("Interval, sec"), QString(), ComposeVisualEditor::countText(d.healthCheckIntervalSeconds), this);
     healthTimeout_ = compose_visual_editor::field(
         QStringLiteral("Timeout, sec"), QString(), ComposeVisualEditor::countText(d.healthCheckTimeoutSeconds), this);
-    healthRetries_
-        = compose_visual_editor::field(QStringLiteral("Retries"), QString(), ComposeVisualEditor::countText(d.healthCheckRetries), this);
+    healthRetries_ = compose_visual_editor::field(
+        QStringLiteral("Retries"), QString(), ComposeVisualEditor::countText(d.healthCheckRetries), this);
     healthStartPeriod_ = compose_visual_editor::field(QStringLiteral("Start period, sec"), QString(),
         ComposeVisualEditor::countText(d.healthCheckStartPeriodSeconds), this);
     for (TextField* f : {healthInterval_, healthTimeout_, healthRetries_, healthStartPeriod_}) {
@@ -313,8 +314,8 @@ ComposeServiceDraft ComposeServiceCard::toDraft() const
 
 // ---- editor
 
-ComposeVisualEditor::ComposeVisualEditor(QList<ComposeServiceDraft> initialServices, ChangeCallback onChanged,
-    QWidget* parent)
+ComposeVisualEditor::ComposeVisualEditor(
+    QList<ComposeServiceDraft> initialServices, ChangeCallback onChanged, QWidget* parent)
     : QScrollArea(parent)
     , onChanged_(std::move(onChanged))
 {
@@ -393,7 +394,8 @@ QString ComposeVisualEditor::coresText(qint64 nanoCpus)
 {
     if (nanoCpus == 0)
         return {};
-    QString text = QString::number(double(nanoCpus) / double(compose_visual_editor::nanosPerCore), 'g', QLocale::FloatingPointShortest);
+    QString text = QString::number(
+        double(nanoCpus) / double(compose_visual_editor::nanosPerCore), 'g', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;

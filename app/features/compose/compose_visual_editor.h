@@ -82,7 +82,8 @@ class ComposeVisualEditor : public QScrollArea {
 public:
     using ChangeCallback = std::function<void(const QList<ComposeServiceDraft>&)>;
 
-    ComposeVisualEditor(QList<ComposeServiceDraft> initialServices, ChangeCallback onChanged, QWidget* parent = nullptr);
+    ComposeVisualEditor(
+        QList<ComposeServiceDraft> initialServices, ChangeCallback onChanged, QWidget* parent = nullptr);
 
     QList<ComposeServiceDraft> currentServices() const;
     QList<ComposeServiceCard*> cards() const { return cards_; }
