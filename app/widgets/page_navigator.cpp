@@ -160,7 +160,6 @@ QCoro::Task<bool> PageNavigator::mayLeaveAll()
         asking_ = false;
         if (!go)
             co_return false;
-        i = std::min(i, count());
     }
     co_return true;
 }

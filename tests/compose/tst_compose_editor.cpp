@@ -4,6 +4,7 @@
 #include "fake_control_plane.h"
 #include "features/compose/compose_editor_screen.h"
 #include "features/compose/compose_visual_editor.h"
+#include "features/shell/app_shell.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -382,6 +383,35 @@ private slots:
         }
         QCOMPARE(test::await(std::move(*pushed)), QVariant());
         QCOMPARE(fake->requests.size(), 0);
+    }
+
+    // Choosing another module asks the editor first; Cancel keeps the module and the page.
+    void moduleSwitchAsks()
+    {
+        fake->onJson("GET", "/api/*", FakeJson::array());
+        fake->onJson("GET", "/api/auth/me",
+            {{"id", "u1"}, {"email", "me@x.io"}, {"role", "admin"}, {"createdAt", "2024-01-01T00:00:00Z"}});
+        auto shell = std::make_unique<AppShell>(
+            client, [] {}, false, [](bool) {});
+        shell->resize(1000, 700);
+        shell->show();
+        QTRY_VERIFY(shell->isReady());
+        auto* editor = new ComposeEditorScreen(client, std::nullopt);
+        auto editing = shell->moduleNavigator()->push(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QTest::keyClicks(editor->nameEdit(), "blog");
+        shell->selectModule(1);
+        QTRY_VERIFY(shownConfirm(editor));
+        test::button(shownConfirm(editor), "Cancel")->click();
+        QTRY_VERIFY(!shownConfirm(editor));
+        QCOMPARE(shell->selectedIndex(), 0);
+        QCOMPARE(shell->moduleNavigator()->top(), editor);
+        shell->selectModule(1);
+        QTRY_VERIFY(shownConfirm(editor));
+        test::button(shownConfirm(editor), "Discard")->click();
+        QTRY_COMPARE(shell->selectedIndex(), 1);
+        QCOMPARE(shell->moduleNavigator()->depth(), 0);
+        QCOMPARE(test::await(std::move(editing)), QVariant());
     }
 };
 

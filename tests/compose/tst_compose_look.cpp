@@ -1,6 +1,7 @@
 // Renders the Compose editor (visual and YAML), the version history and a diff to PNG so that their
 // look can be checked by eye. Against the demo control plane:
-//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_compose tst_compose_look
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_compose
+//   tst_compose_look
 // Without VORNICK_LOOK_CONTROL_PLANE a scripted fake stands in; without VORNICK_LOOK_DIR nothing is
 // written and the test only checks that the pages fill in.
 #include "api/api_client.h"
@@ -63,13 +64,17 @@ private slots:
     {
         AppTheme::apply();
         if (test::openLookControlPlane(fake, client)) {
-            std::string shop = "services:\n  web:\n    image: ghcr.io/acme/shop-web:1.4.2\n    restart: unless-stopped\n"
-                               "    ports:\n      - \"80:8080\"\n  worker:\n    image: ghcr.io/acme/shop-worker:1.4.2\n";
+            std::string shop
+                = "services:\n  web:\n    image: ghcr.io/acme/shop-web:1.4.2\n    restart: unless-stopped\n"
+                  "    ports:\n      - \"80:8080\"\n  worker:\n    image: ghcr.io/acme/shop-worker:1.4.2\n";
             fake->onJson("GET", "/api/compose-files",
-                FakeJson::array({file("cf-shop", "shop", shop + "# tuned 2\n", 3), file("cf-gateway", "gateway", gatewayYaml, 1)}));
+                FakeJson::array(
+                    {file("cf-shop", "shop", shop + "# tuned 2\n", 3), file("cf-gateway", "gateway", gatewayYaml, 1)}));
             fake->onJson("GET", "/api/compose-files/cf-shop/versions",
-                FakeJson::array({{{"id", "v3"}, {"versionNumber", 3}, {"name", "shop"}, {"createdAt", "2026-12-10T08:15:30.123Z"}},
-                    {{"id", "v2"}, {"versionNumber", 2}, {"name", "shop"}, {"createdAt", "2026-12-08T08:15:30.123456Z"}},
+                FakeJson::array({{{"id", "v3"}, {"versionNumber", 3}, {"name", "shop"},
+                                     {"createdAt", "2026-12-10T08:15:30.123Z"}},
+                    {{"id", "v2"}, {"versionNumber", 2}, {"name", "shop"},
+                        {"createdAt", "2026-12-08T08:15:30.123456Z"}},
                     {{"id", "v1"}, {"versionNumber", 1}, {"name", "shop"}, {"createdAt", "2026-11-15T10:00:00Z"}}}));
             fake->onJson("GET", "/api/compose-files/cf-shop/versions/v1",
                 {{"id", "v1"}, {"content", shop}, {"createdAt", "2026-11-15T10:00:00Z"}});
@@ -79,8 +84,9 @@ private slots:
                     {"services",
                         {{{"name", "proxy"}, {"image", "traefik:v3.0"}, {"ports", {"443:443"}}},
                             {{"name", "auth"}, {"image", "ghcr.io/acme/auth:0.9.1"}}}},
-                    {"warnings", {"\"healthcheck\" is kept in the file but not shown in the visual editor",
-                                     "\"build\" is kept in the file but not shown in the visual editor"}}});
+                    {"warnings",
+                        {"\"healthcheck\" is kept in the file but not shown in the visual editor",
+                            "\"build\" is kept in the file but not shown in the visual editor"}}});
         }
         auto task = client->listComposeFiles();
         files = test::await(std::move(task));
@@ -133,7 +139,9 @@ private slots:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         QTRY_VERIFY(screen->list()->model()->rowCount() > 2);
-        const QString lastId = screen->list()->model()->index(screen->list()->model()->rowCount() - 1, 0)
+        const QString lastId = screen->list()
+                                   ->model()
+                                   ->index(screen->list()->model()->rowCount() - 1, 0)
                                    .data(ComposeHistoryModel::IdRole)
                                    .toString();
         screen->toggleSelected("current");
