@@ -291,6 +291,12 @@ private slots:
         QTRY_COMPARE(snack(screen), QString("bad port\nbad volume"));
         QCOMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
         QTRY_VERIFY(!screen->isBusy());
+        // Saving renders too; its refusal shows on the red line and keeps the page as it is.
+        screen->saveButton()->click();
+        QTRY_COMPARE(saveError(), QString("bad port\nbad volume"));
+        QTRY_VERIFY(!screen->isSaving());
+        QCOMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
+        QCOMPARE(fake->countOf("PATCH", "/api/compose-files/{id}"), 0);
         fake->onJson("POST", "/api/compose-files/render", {{"content", "services:\n  web:\n    image: nginx:1.27\n"}});
         chooseMode("yaml");
         QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Yaml);
