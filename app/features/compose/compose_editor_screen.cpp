@@ -302,7 +302,8 @@ QCoro::Task<void> ComposeEditorScreen::validateYaml()
     QPointer<ComposeEditorScreen> guard(this);
     setBusy(true);
     try {
-        auto task = client_->parseComposeYaml(yaml_->toPlainText());
+        const QString text = yaml_->toPlainText();
+        auto task = client_->parseComposeYaml(text);
         const ComposeParseResult result = co_await std::move(task);
         if (!guard)
             co_return;
@@ -330,7 +331,8 @@ QCoro::Task<void> ComposeEditorScreen::switchToVisual()
     setBusy(true);
     ComposeParseResult result;
     try {
-        auto task = client_->parseComposeYaml(yaml_->toPlainText());
+        const QString text = yaml_->toPlainText();
+        auto task = client_->parseComposeYaml(text);
         result = co_await std::move(task);
     } catch (...) {
         if (!guard)
