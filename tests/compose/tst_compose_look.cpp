@@ -98,6 +98,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("1024x700") << QSize(1024, 700);
         QTest::newRow("1440x900") << QSize(1440, 900);
+        QTest::newRow("compact") << QSize(420, 860);
     }
     void editor()
     {

@@ -242,6 +242,11 @@ ComposeServiceCard::ComposeServiceCard(const ComposeServiceDraft& d, QWidget* pa
         ComposeVisualEditor::megabytesText(d.memoryReservationBytes), this);
     for (TextField* f : {cpu_, memoryLimit_, memoryReservation_})
         limits->addWidget(f, 1);
+    // Side-by-side labels wrap in a narrow window instead of widening the card.
+    const auto wrapLabels = [](TextField* f) {
+        for (QLabel* label : f->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            label->setWordWrap(true);
+    };
     memoryLimit_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     memoryReservation_->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     layout->addLayout(limits);
@@ -263,6 +268,11 @@ ComposeServiceCard::ComposeServiceCard(const ComposeServiceDraft& d, QWidget* pa
     for (TextField* f : {healthInterval_, healthTimeout_, healthRetries_, healthStartPeriod_}) {
         f->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
         health->addWidget(f, 1);
+    }
+    for (TextField* f :
+        {cpu_, memoryLimit_, memoryReservation_, healthInterval_, healthTimeout_, healthRetries_, healthStartPeriod_}) {
+        wrapLabels(f);
+        f->edit()->setMinimumWidth(48);
     }
     layout->addLayout(health);
 
