@@ -130,9 +130,59 @@ DJson withVisualLimits(const std::string& content, DJson parsed)
     auto it = hidden.globalMatch(QString::fromStdString(content));
     while (it.hasNext()) {
         const QString key = it.next().captured(1);
+        // A shell-form health check is what the visual editor writes, and reads back.
+        if (key == QLatin1String("healthcheck") && content.find("test: [\"CMD-SHELL\"") != std::string::npos)
+            continue;
         parsed["warnings"].push_back(
             "\"" + key.toStdString() + "\" is kept in the file but not shown in the visual editor");
         parsed["visualEditable"] = false;
+    }
+    return parsed;
+}
+
+// Volumes and environment entries of each service, which the line reader above leaves out, so that
+// a visual edit survives a round trip through YAML.
+DJson withListsAndEnvironment(const std::string& content, DJson parsed)
+{
+    static const QRegularExpression serviceLine(QStringLiteral("^  ([A-Za-z0-9_.-]+):\\s*$"));
+    static const QRegularExpression sectionLine(QStringLiteral("^    ([a-z_]+):\\s*$"));
+    static const QRegularExpression itemLine(QStringLiteral("^      -\\s*\"?([^\"]*)\"?\\s*$"));
+    static const QRegularExpression pairLine(QStringLiteral("^      ([A-Za-z_][A-Za-z0-9_]*):\\s*\"?([^\"]*)\"?\\s*$"));
+    DJson* service = nullptr;
+    QString section;
+    for (const QString& line : QString::fromStdString(content).split(QLatin1Char('\n'))) {
+        if (auto m = serviceLine.match(line); m.hasMatch()) {
+            service = nullptr;
+            for (auto& s : parsed["services"]) {
+                if (s.value("name", std::string()) == m.captured(1).toStdString())
+                    service = &s;
+            }
+            section.clear();
+        } else if (auto m = sectionLine.match(line); m.hasMatch()) {
+            section = m.captured(1);
+        } else if (!line.startsWith(QLatin1String("      "))) {
+            if (!line.trimmed().isEmpty())
+                section.clear();
+        } else if (service && section == QLatin1String("volumes")) {
+            if (auto item = itemLine.match(line); item.hasMatch())
+                (*service)["volumes"].push_back(item.captured(1).toStdString());
+        } else if (service && section == QLatin1String("healthcheck")) {
+            static const QRegularExpression shellTest(
+                QStringLiteral("^      test: \\[\"CMD-SHELL\", \"(.*)\"\\]\\s*$"));
+            static const QRegularExpression number(QStringLiteral("^      (interval|retries): (\\d+)s?\\s*$"));
+            if (auto t = shellTest.match(line); t.hasMatch())
+                (*service)["healthCheckTest"] = t.captured(1).toStdString();
+            else if (auto n = number.match(line); n.hasMatch())
+                (*service)[n.captured(1) == QLatin1String("interval") ? "healthCheckIntervalSeconds"
+                                                                      : "healthCheckRetries"]
+                    = n.captured(2).toLongLong();
+        } else if (service && section == QLatin1String("environment")) {
+            if (auto pair = pairLine.match(line); pair.hasMatch())
+                (*service)["environment"][pair.captured(1).toStdString()] = pair.captured(2).toStdString();
+            else if (auto item = itemLine.match(line); item.hasMatch() && item.captured(1).contains(QLatin1Char('=')))
+                (*service)["environment"][item.captured(1).section(QLatin1Char('='), 0, 0).toStdString()]
+                    = item.captured(1).section(QLatin1Char('='), 1).toStdString();
+        }
     }
     return parsed;
 }
@@ -296,7 +346,7 @@ void routes(DemoRouter& r)
         const std::string content = c.body().value("content", std::string());
         if (DJson errors = brokenYaml(content); !errors.empty())
             return HttpResponse::json(400, DJson{{"errors", errors}});
-        return ok(withVisualLimits(content, parseYaml(content)));
+        return ok(withVisualLimits(content, withListsAndEnvironment(content, parseYaml(content))));
     });
     r.route("POST", "/api/compose-files/render", [](const DemoCall& c) {
         return ok({{"content", renderYaml(c.body().value("services", DJson::array()))}});
