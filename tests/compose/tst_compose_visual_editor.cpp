@@ -130,6 +130,16 @@ private slots:
         QCOMPARE(back.environment.keys(), QStringList({"MODE", "TOKEN"}));
         QCOMPARE(back.environment.value("MODE"), QString("b"));
         QCOMPARE(back.environment.value("TOKEN"), QString("  spaced  "));
+
+        // Removing a row takes its text out at once.
+        ComposeListSection* ports = card->findChildren<ComposeListSection*>().value(0);
+        QVERIFY(ports);
+        QToolButton* removeFirst = nullptr;
+        for (QToolButton* b : ports->findChildren<QToolButton*>())
+            if (b->accessibleName() == "Remove row" && !removeFirst)
+                removeFirst = b;
+        QTest::mouseClick(removeFirst, Qt::LeftButton);
+        QCOMPARE(editor.currentServices().value(0).ports, QStringList({"443:443"}));
     }
 
     // At least one card; removal only while two or more; a new card starts without a name.

@@ -109,7 +109,8 @@ void ComposeListSection::addRow(const QString& text)
     connect(edit, &QLineEdit::textChanged, this, &ComposeListSection::changed);
     connect(remove, &QToolButton::clicked, this, [this, row] {
         rows_->removeWidget(row);
-        delete row;
+        row->hide();
+        row->deleteLater();
         emit changed();
     });
 }
@@ -165,7 +166,8 @@ void ComposeEnvSection::addRow(const QString& key, const QString& value)
     connect(valueEdit, &QLineEdit::textChanged, this, &ComposeEnvSection::changed);
     connect(remove, &QToolButton::clicked, this, [this, row] {
         rows_->removeWidget(row);
-        delete row;
+        row->hide();
+        row->deleteLater();
         emit changed();
     });
 }
