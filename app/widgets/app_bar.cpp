@@ -47,7 +47,7 @@ QToolButton* AppBar::backButton(QWidget* page, QWidget* parent)
     button->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), AppTheme::current().colors.onSurface));
     connect(button, &QToolButton::clicked, page, [page] {
         if (PageNavigator* navigator = PageNavigator::of(page))
-            navigator->pop();
+            navigator->back();
     });
     return button;
 }

@@ -1,11 +1,27 @@
 #include "widgets/page_navigator.h"
 
 #include "api/end_waiter.h"
+#include "api/run_detached.h"
 #include "widgets/page_result_carrier.h"
 
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
+
+namespace page_navigator {
+// Holds a page's leave guard as the page's child, so that it goes with the page.
+class LeaveGuardHolder : public QObject {
+public:
+    LeaveGuardHolder(QObject* page, PageNavigator::LeaveGuard guard)
+        : QObject(page)
+        , guard(std::move(guard))
+    {
+    }
+    PageNavigator::LeaveGuard guard;
+};
+} // namespace page_navigator
+
+using page_navigator::LeaveGuardHolder;
 
 PageNavigator::PageNavigator(QWidget* root, QWidget* parent)
     : QStackedWidget(parent)
@@ -14,10 +30,7 @@ PageNavigator::PageNavigator(QWidget* root, QWidget* parent)
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (depth() > 0)
-                pop();
-        });
+        connect(shortcut, &QShortcut::activated, this, &PageNavigator::back);
     }
 }
 
@@ -67,4 +80,86 @@ void PageNavigator::popToRoot()
 {
     while (depth() > 0)
         pop();
+}
+
+void PageNavigator::setLeaveGuard(QWidget* page, LeaveGuard guard)
+{
+    if (!page)
+        return;
+    for (QObject* child : page->children()) {
+        if (auto* holder = dynamic_cast<LeaveGuardHolder*>(child)) {
+            holder->guard = std::move(guard);
+            return;
+        }
+    }
+    new LeaveGuardHolder(page, std::move(guard));
+}
+
+PageNavigator::LeaveGuard PageNavigator::leaveGuardOf(const QWidget* page)
+{
+    for (QObject* child : page ? page->children() : QObjectList()) {
+        if (const auto* holder = dynamic_cast<const LeaveGuardHolder*>(child))
+            return holder->guard;
+    }
+    return {};
+}
+
+bool PageNavigator::hasLeaveGuards() const
+{
+    for (int i = 1; i < count(); ++i) {
+        if (leaveGuardOf(widget(i)))
+            return true;
+    }
+    return false;
+}
+
+void PageNavigator::back()
+{
+    if (depth() < 1 || asking_)
+        return;
+    QWidget* page = top();
+    LeaveGuard guard = leaveGuardOf(page);
+    if (!guard) {
+        pop();
+        return;
+    }
+    asking_ = true;
+    runDetached([](QPointer<PageNavigator> self, QPointer<QWidget> page, LeaveGuard guard) -> QCoro::Task<void> {
+        bool go = false;
+        try {
+            auto ask = guard();
+            go = co_await std::move(ask);
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        self->asking_ = false;
+        if (go && page && self->depth() > 0 && self->top() == page)
+            self->pop();
+    }(this, page, std::move(guard)));
+}
+
+QCoro::Task<bool> PageNavigator::mayLeaveAll()
+{
+    if (asking_)
+        co_return false;
+    QPointer<PageNavigator> self(this);
+    for (int i = count() - 1; i > 0; --i) {
+        const LeaveGuard guard = leaveGuardOf(widget(i));
+        if (!guard)
+            continue;
+        asking_ = true;
+        bool go = false;
+        try {
+            auto ask = guard();
+            go = co_await std::move(ask);
+        } catch (...) {
+        }
+        if (!self)
+            co_return false;
+        asking_ = false;
+        if (!go)
+            co_return false;
+    }
+    co_return true;
 }

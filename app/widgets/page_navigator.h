@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
+#include <functional>
 
 class PageResultCarrier;
 
@@ -22,6 +23,16 @@ public:
     void pop(QVariant result = {});
     // Pops every page above the root.
     void popToRoot();
+    // Asked before the back button, Esc, Alt+Left or a module switch takes `page` away; it answers
+    // whether the page may go (a page holding unsaved edits asks the operator first). Popping with
+    // a value, as a page does after saving, asks nothing.
+    using LeaveGuard = std::function<QCoro::Task<bool>()>;
+    void setLeaveGuard(QWidget* page, LeaveGuard guard);
+    // Pops the top page once its leave guard lets it go: the back button, Esc and Alt+Left.
+    void back();
+    // Asks the guards of the pages above the root, top first; true when every one lets go.
+    QCoro::Task<bool> mayLeaveAll();
+    bool hasLeaveGuards() const;
     // Pages above the root.
     int depth() const { return count() - 1; }
     QWidget* root() const { return widget(0); }
@@ -34,4 +45,8 @@ signals:
 
 private:
     QHash<QWidget*, QPointer<PageResultCarrier>> pending_;
+    static LeaveGuard leaveGuardOf(const QWidget* page);
+
+    // A guard is asking: further back or switch requests wait for its answer and are dropped.
+    bool asking_ = false;
 };

@@ -146,6 +146,90 @@ bool brokenYaml(const std::string& content, HttpResponse& refused)
     return true;
 }
 
+// Settings the visual editor has no fields for: a file using them parses with a warning each and
+// is not visually editable.
+DJson withVisualLimits(const std::string& content, DJson parsed)
+{
+    static const QRegularExpression hidden(
+        QStringLiteral("^    (build|networks|healthcheck|depends_on|labels):"), QRegularExpression::MultilineOption);
+    auto it = hidden.globalMatch(QString::fromStdString(content));
+    while (it.hasNext()) {
+        const QString key = it.next().captured(1);
+        // A shell-form health check is what the visual editor writes, and reads back.
+        if (key == QLatin1String("healthcheck") && content.find("test: [\"CMD-SHELL\"") != std::string::npos)
+            continue;
+        parsed["warnings"].push_back(
+            "\"" + key.toStdString() + "\" is kept in the file but not shown in the visual editor");
+        parsed["visualEditable"] = false;
+    }
+    return parsed;
+}
+
+// Volumes and environment entries of each service, which the line reader above leaves out, so that
+// a visual edit survives a round trip through YAML.
+DJson withListsAndEnvironment(const std::string& content, DJson parsed)
+{
+    static const QRegularExpression serviceLine(QStringLiteral("^  ([A-Za-z0-9_.-]+):\\s*$"));
+    static const QRegularExpression sectionLine(QStringLiteral("^    ([a-z_]+):\\s*$"));
+    static const QRegularExpression itemLine(QStringLiteral("^      -\\s*\"?([^\"]*)\"?\\s*$"));
+    static const QRegularExpression pairLine(QStringLiteral("^      ([A-Za-z_][A-Za-z0-9_]*):\\s*\"?([^\"]*)\"?\\s*$"));
+    DJson* service = nullptr;
+    QString section;
+    for (const QString& line : QString::fromStdString(content).split(QLatin1Char('\n'))) {
+        if (auto m = serviceLine.match(line); m.hasMatch()) {
+            service = nullptr;
+            for (auto& s : parsed["services"]) {
+                if (s.value("name", std::string()) == m.captured(1).toStdString())
+                    service = &s;
+            }
+            section.clear();
+        } else if (auto m = sectionLine.match(line); m.hasMatch()) {
+            section = m.captured(1);
+        } else if (!line.startsWith(QLatin1String("      "))) {
+            if (!line.trimmed().isEmpty())
+                section.clear();
+        } else if (service && section == QLatin1String("volumes")) {
+            if (auto item = itemLine.match(line); item.hasMatch())
+                (*service)["volumes"].push_back(item.captured(1).toStdString());
+        } else if (service && section == QLatin1String("healthcheck")) {
+            static const QRegularExpression shellTest(
+                QStringLiteral("^      test: \\[\"CMD-SHELL\", \"(.*)\"\\]\\s*$"));
+            static const QRegularExpression number(QStringLiteral("^      (interval|retries): (\\d+)s?\\s*$"));
+            if (auto t = shellTest.match(line); t.hasMatch())
+                (*service)["healthCheckTest"] = t.captured(1).toStdString();
+            else if (auto n = number.match(line); n.hasMatch())
+                (*service)[n.captured(1) == QLatin1String("interval") ? "healthCheckIntervalSeconds"
+                                                                      : "healthCheckRetries"]
+                    = n.captured(2).toLongLong();
+        } else if (service && section == QLatin1String("environment")) {
+            if (auto pair = pairLine.match(line); pair.hasMatch())
+                (*service)["environment"][pair.captured(1).toStdString()] = pair.captured(2).toStdString();
+            else if (auto item = itemLine.match(line); item.hasMatch() && item.captured(1).contains(QLatin1Char('=')))
+                (*service)["environment"][item.captured(1).section(QLatin1Char('='), 0, 0).toStdString()]
+                    = item.captured(1).section(QLatin1Char('='), 1).toStdString();
+        }
+    }
+    return parsed;
+}
+
+// Lines a YAML reader refuses outright: tabs in the indentation, or text without a key.
+DJson yamlLineErrors(const std::string& content)
+{
+    DJson errors = DJson::array();
+    const QStringList lines = QString::fromStdString(content).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i];
+        const QString bare = line.trimmed();
+        if (bare.isEmpty() || bare.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('\t')) || line.contains(QStringLiteral(" \t")))
+            errors.push_back("line " + std::to_string(i + 1) + ": tab characters are not allowed in indentation");
+        else if (!bare.contains(QLatin1Char(':')) && !bare.startsWith(QLatin1Char('-')))
+            errors.push_back("line " + std::to_string(i + 1) + ": expected a key followed by \":\"");
+    }
+    return errors;
+}
+
 DJson serviceNames(const std::string& content)
 {
     return parseYaml(content)["serviceNames"];
@@ -198,6 +282,20 @@ const char* const monitoringYaml = "services:\n"
                                    "    ports:\n"
                                    "      - \"3000:3000\"\n";
 
+// Uses settings the visual editor cannot show, with comments a round trip must keep.
+const char* const gatewayYaml = "# Edge gateway: keep the healthcheck in sync with the proxy's /ready endpoint.\n"
+                                "services:\n"
+                                "  proxy:\n"
+                                "    image: traefik:v3.0\n"
+                                "    ports:\n"
+                                "      - \"443:443\"\n"
+                                "    healthcheck:\n"
+                                "      test: [\"CMD\", \"traefik\", \"healthcheck\"]\n"
+                                "      interval: 30s\n"
+                                "  auth:\n"
+                                "    image: ghcr.io/acme/auth:0.9.1\n"
+                                "    build: ./auth\n";
+
 void addFile(const std::string& id, const std::string& name, const std::string& content, int days, DJson git)
 {
     ComposeFileState f;
@@ -216,6 +314,7 @@ void seed()
             {"gitCommit", "9f2c1e7a4b5d6c8e0f1a2b3c4d5e6f7a8b9c0d1e"}, {"gitSyncedAt", demoTime(-3600 * 5)}});
     addFile("cf-blog", "blog", blogYaml, 60, DJson::object());
     addFile("cf-monitoring", "monitoring", monitoringYaml, 12, DJson::object());
+    addFile("cf-gateway", "gateway", gatewayYaml, 8, DJson::object());
     // A few edits on the shop and blog files, so the version history has content.
     for (auto* f : {&files()[0], &files()[1]}) {
         for (int i = 0; i < 2; ++i) {
@@ -268,8 +367,12 @@ void routes(DemoRouter& r)
             list.push_back(f.file);
         return ok(list);
     });
-    r.route("POST", "/api/compose-files/parse",
-        [](const DemoCall& c) { return ok(parseYaml(c.body().value("content", std::string()))); });
+    r.route("POST", "/api/compose-files/parse", [](const DemoCall& c) {
+        const std::string content = c.body().value("content", std::string());
+        if (DJson errors = yamlLineErrors(content); !errors.empty())
+            return HttpResponse::json(400, DJson{{"errors", errors}});
+        return ok(withVisualLimits(content, withListsAndEnvironment(content, parseYaml(content))));
+    });
     r.route("POST", "/api/compose-files/render", [](const DemoCall& c) {
         return ok({{"content", renderYaml(c.body().value("services", DJson::array()))}});
     });

@@ -1,5 +1,7 @@
 #include "features/shell/app_shell.h"
 
+#include "api/run_detached.h"
+
 #include "api/api_client.h"
 #include "features/alerts/alerts_screen.h"
 #include "features/compose/docker_compose_screen.h"
@@ -186,6 +188,23 @@ void AppShell::selectModule(int index)
 {
     if (!navigator_ || index < 0 || index >= modules_.size())
         return;
+    if (navigator_->hasLeaveGuards()) {
+        // A page holding unsaved edits may ask first; the module changes once every page lets go.
+        rail_->setSelected(selectedIndex_);
+        bottomBar_->setSelected(selectedIndex_);
+        runDetached([](QPointer<AppShell> self, int index) -> QCoro::Task<void> {
+            auto ask = self->navigator_->mayLeaveAll();
+            const bool go = co_await std::move(ask);
+            if (self && go)
+                self->showModule(index);
+        }(this, index));
+        return;
+    }
+    showModule(index);
+}
+
+void AppShell::showModule(int index)
+{
     navigator_->popToRoot();
     moduleStack_->setCurrentIndex(index);
     selectedIndex_ = index;

@@ -67,6 +67,7 @@ private:
     QCoro::Task<void> start();
     void build();
     void layOut();
+    void showModule(int index);
     void toggleRail();
 
     ApiClient* client_;
