@@ -81,7 +81,7 @@ private slots:
     }
     void cleanup()
     {
-        closeDialogs();
+        closeAll();
         delete client;
         delete fake;
     }

@@ -40,6 +40,7 @@ public:
     QPushButton* pullButton() const { return pull_; }
     bool isSearching() const { return searching_; }
     bool isLoadingTags() const { return loadingTags_; }
+    bool isSearchPending() const { return debounce_.isActive(); }
 
 private:
     QCoro::Task<void> loadRegistries();
