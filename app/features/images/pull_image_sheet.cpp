@@ -96,6 +96,7 @@ PullImageSheet::PullImageSheet(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
+    page_ = page;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -213,6 +214,29 @@ PullImageSheet::PullImageSheet(
     runDetached(loadRegistries());
 }
 
+QSize PullImageSheet::sizeHint() const
+{
+    // Wrapping chips make the content's height depend on the sheet's width.
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const int width = isVisible() ? this->width() : (window ? window->width() : 0);
+    const int height = width > 0 && page_->hasHeightForWidth() ? page_->heightForWidth(width)
+                                                               : page_->sizeHint().height();
+    return {QDialog::sizeHint().width(), height + 4};
+}
+
+void PullImageSheet::fitHeight()
+{
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!isVisible() || !window)
+        return;
+    page_->layout()->activate();
+    const int height = std::min(sizeHint().height(), window->height() * 9 / 10);
+    if (height == this->height())
+        return;
+    const QRect now = geometry();
+    setGeometry(QRect(QPoint(now.left(), now.bottom() + 1 - height), QSize(now.width(), height)));
+}
+
 QString PullImageSheet::chosenRegistry() const
 {
     return registryRow_->isHidden() ? QString() : registries_->currentData().toString();
@@ -229,6 +253,7 @@ QCoro::Task<void> PullImageSheet::loadRegistries()
         for (const Registry& r : list)
             registries_->addItem(r.name, r.id);
         registryRow_->show();
+        fitHeight();
     } catch (...) {
         // No registry to offer: searches and pulls go to Docker Hub.
     }
@@ -244,6 +269,7 @@ void PullImageSheet::showResults(const QList<RegistrySearchResult>& list)
         item->setToolTip(r.description);
     }
     results_->setVisible(!list.isEmpty());
+    fitHeight();
 }
 
 QCoro::Task<void> PullImageSheet::search(QString query, QString registryId)
@@ -286,6 +312,7 @@ void PullImageSheet::showTags(const QStringList& tags)
         tagFlow_->addWidget(chip);
     }
     tagChips_->setVisible(!tags.isEmpty());
+    fitHeight();
 }
 
 QCoro::Task<void> PullImageSheet::selectImage(QString name)
@@ -296,6 +323,7 @@ QCoro::Task<void> PullImageSheet::selectImage(QString name)
     showTags({});
     loadingTags_ = true;
     tagsLoading_->show();
+    fitHeight();
     QStringList tags;
     try {
         const QString registryId = chosenRegistry();
@@ -315,6 +343,7 @@ void PullImageSheet::setError(const std::optional<QString>& text)
 {
     error_->setText(text.value_or(QString()));
     error_->setVisible(text.has_value());
+    fitHeight();
 }
 
 void PullImageSheet::setPulling(bool on)

@@ -42,7 +42,12 @@ public:
     bool isLoadingTags() const { return loadingTags_; }
     bool isSearchPending() const { return debounce_.isActive(); }
 
+    // As tall as its content.
+    QSize sizeHint() const override;
+
 private:
+    // Grows or shrinks the open sheet to its content, its bottom edge kept, within 9/10 of the window.
+    void fitHeight();
     QCoro::Task<void> loadRegistries();
     QCoro::Task<void> search(QString query, QString registryId);
     QCoro::Task<void> selectImage(QString name);
@@ -54,6 +59,7 @@ private:
     void setError(const std::optional<QString>& text);
 
     ApiClient* client_;
+    QWidget* page_;
     ServerPicker* server_;
     QWidget* registryRow_;
     QComboBox* registries_;
