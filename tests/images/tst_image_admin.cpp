@@ -51,7 +51,6 @@ class TestImageAdmin : public QObject {
     FakeControlPlane* fake = nullptr;
     ApiClient* client = nullptr;
 
-
     static void fill(QDialog* dialog, const QString& label, const QString& text)
     {
         QTest::keyClicks(test::field(dialog, label)->edit(), text);
@@ -101,8 +100,8 @@ private slots:
         QTest::newRow("trimmed but the password")
             << QStringList({" Acme ", " https://ghcr.io ", " ci ", " s3cret "})
             << body({{"name", "Acme"}, {"url", "https://ghcr.io"}, {"username", "ci"}, {"password", " s3cret "}});
-        QTest::newRow("no credentials") << QStringList({"Mirror", "https://mirror.local", "", ""})
-                                        << body({{"name", "Mirror"}, {"url", "https://mirror.local"}, {"username", ""}, {"password", ""}});
+        QTest::newRow("no credentials") << QStringList({"Mirror", "https://mirror.local", "",
+            ""}) << body({{"name", "Mirror"}, {"url", "https://mirror.local"}, {"username", ""}, {"password", ""}});
         QTest::newRow("blank name") << QStringList({"   ", "https://x", "u", "p"}) << QByteArray();
         QTest::newRow("blank url") << QStringList({"X", "  ", "u", "p"}) << QByteArray();
     }
@@ -220,9 +219,12 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("trimmed") << " redis:7* " << " cache " << QByteArray(R"({"pattern":"redis:7*","note":"cache"})");
-        QTest::newRow("blank note sent empty") << "redis" << "   " << QByteArray(R"({"pattern":"redis","note":""})");
-        QTest::newRow("blank pattern sends nothing") << "   " << "note" << QByteArray();
+        QTest::newRow("trimmed") << " redis:7* "
+                                 << " cache " << QByteArray(R"({"pattern":"redis:7*","note":"cache"})");
+        QTest::newRow("blank note sent empty") << "redis"
+                                               << "   " << QByteArray(R"({"pattern":"redis","note":""})");
+        QTest::newRow("blank pattern sends nothing") << "   "
+                                                     << "note" << QByteArray();
     }
     void addingAPattern()
     {

@@ -54,7 +54,10 @@ class TestImageDetail : public QObject {
         return {screen, std::move(navigator)};
     }
 
-    static FakeJson tagged() { return image("s1", "edge", "sha256:abcdef0123456789ffff", {"nginx:1.25", "nginx:latest"}, 1); }
+    static FakeJson tagged()
+    {
+        return image("s1", "edge", "sha256:abcdef0123456789ffff", {"nginx:1.25", "nginx:latest"}, 1);
+    }
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
@@ -93,8 +96,9 @@ private slots:
         // An answer without "upToDate" counts as up to date.
         fake->onJson("GET", "/api/images/newer", FakeJson::object());
         fake->onJson("POST", "/api/images/scan",
-            {{"criticalCount", 1}, {"vulnerabilities", FakeJson::array({{{"id", "CVE-1"}, {"pkgName", "zlib"},
-                                                          {"severity", "CRITICAL"}}})}});
+            {{"criticalCount", 1},
+                {"vulnerabilities",
+                    FakeJson::array({{{"id", "CVE-1"}, {"pkgName", "zlib"}, {"severity", "CRITICAL"}}})}});
         Page page = open(tagged());
         QCOMPARE(page.screen->findChild<AppBar*>()->title()->text(), QStringLiteral("nginx:1.25"));
         QVERIFY(test::showsText(page.screen, "nginx:1.25, nginx:latest"));
@@ -110,7 +114,8 @@ private slots:
 
         page.screen->scanButton()->click();
         QTRY_VERIFY(test::showsText(page.screen, "1 critical"));
-        QCOMPARE(fake->requestsTo("POST", "/api/images/scan").first().json()["imageRef"].get<std::string>(), std::string("nginx:1.25"));
+        QCOMPARE(fake->requestsTo("POST", "/api/images/scan").first().json()["imageRef"].get<std::string>(),
+            std::string("nginx:1.25"));
         QVERIFY(test::showsText(page.screen, "CVE-1 — zlib"));
         QVERIFY(page.screen->scanButton()->isEnabled());
     }
@@ -120,11 +125,13 @@ private slots:
         QTest::addColumn<QByteArray>("scan");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("rows");
-        QTest::newRow("all counts 0 with findings") << QByteArray(R"({"vulnerabilities":[{"id":"CVE-9","pkgName":"x"}]})")
-                                                   << QStringList({"No known vulnerabilities"}) << 1;
+        QTest::newRow("all counts 0 with findings")
+            << QByteArray(R"({"vulnerabilities":[{"id":"CVE-9","pkgName":"x"}]})")
+            << QStringList({"No known vulnerabilities"}) << 1;
         QTest::newRow("counts in order") << QByteArray(R"({"lowCount":2,"highCount":1,"unknownCount":3})")
                                          << QStringList({"1 high", "2 low", "3 unknown"}) << 0;
-        QTest::newRow("25 findings") << QByteArray(("{\"highCount\":25,\"vulnerabilities\":" + findings(25).dump() + "}").c_str())
+        QTest::newRow("25 findings") << QByteArray(
+            ("{\"highCount\":25,\"vulnerabilities\":" + findings(25).dump() + "}").c_str())
                                      << QStringList({"25 high"}) << 20;
     }
     void scanSummary()
@@ -195,13 +202,16 @@ private slots:
     void aFailedInspectionKeepsTheUpperPart()
     {
         fake->on("GET", "/api/images/scan", HttpResponse::text(404, "no scan"));
-        fake->on("GET", "/api/servers/{sid}/images/{iid}/inspect", HttpResponse::json(500, {{"error", "agent offline"}}));
-        fake->on("GET", "/api/images/newer", HttpResponse::text(502, R"({"error":"registry unreachable"})", "application/json"));
+        fake->on(
+            "GET", "/api/servers/{sid}/images/{iid}/inspect", HttpResponse::json(500, {{"error", "agent offline"}}));
+        fake->on("GET", "/api/images/newer",
+            HttpResponse::text(502, R"({"error":"registry unreachable"})", "application/json"));
         Page page = open(tagged());
         QTRY_VERIFY(test::showsText(page.screen, "Failed to load image detail: ApiException(500): agent offline"));
         page.screen->checkButton()->click();
         QTRY_VERIFY(SnackBar::current(page.screen));
-        QCOMPARE(snackText(page.screen), QStringLiteral("Failed to check for update: ApiException(502): registry unreachable"));
+        QCOMPARE(snackText(page.screen),
+            QStringLiteral("Failed to check for update: ApiException(502): registry unreachable"));
         QVERIFY(page.screen->checkButton()->isEnabled());
     }
 };

@@ -91,11 +91,15 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("cardLine");
-        QTest::newRow("tags joined, one container")
-            << "nginx:1.25, nginx:latest" << "In use" << "edge  ·  70 MB  ·  1 container";
-        QTest::newRow("untagged, dangling wins over its containers")
-            << "Untagged image" << "Dangling" << "edge  ·  70 MB  ·  2 containers";
-        QTest::newRow("no container") << "Golang:1.22" << "Unused" << "build  ·  70 MB  ·  0 containers";
+        QTest::newRow("tags joined, one container") << "nginx:1.25, nginx:latest"
+                                                    << "In use"
+                                                    << "edge  ·  70 MB  ·  1 container";
+        QTest::newRow("untagged, dangling wins over its containers") << "Untagged image"
+                                                                     << "Dangling"
+                                                                     << "edge  ·  70 MB  ·  2 containers";
+        QTest::newRow("no container") << "Golang:1.22"
+                                      << "Unused"
+                                      << "build  ·  70 MB  ·  0 containers";
     }
     void rowsShowTitleStatusAndCount()
     {
@@ -117,8 +121,8 @@ private slots:
         QTest::addColumn<bool>("danglingOnly");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("clearShown");
-        QTest::newRow("the full id's prefix") << "sha256" << false
-                                              << QStringList({"nginx:1.25, nginx:latest", "Untagged image"}) << true;
+        QTest::newRow("the full id's prefix")
+            << "sha256" << false << QStringList({"nginx:1.25, nginx:latest", "Untagged image"}) << true;
         QTest::newRow("capitals and blanks") << "  golang " << false << QStringList({"Golang:1.22"}) << true;
         QTest::newRow("spaces only are no filter")
             << "   " << false << QStringList({"nginx:1.25, nginx:latest", "Untagged image", "Golang:1.22"}) << false;
@@ -217,10 +221,10 @@ private slots:
         QTest::addColumn<int>("reloads");
         QTest::newRow("nothing freed") << "pruneDangling" << 200 << QByteArray(R"({"success":true})") << false
                                        << "Reclaimed 0 B" << 1;
-        QTest::newRow("freed") << "pruneAll" << 200 << QByteArray(R"({"success":true,"reclaimedBytes":2048})")
-                               << true << "Reclaimed 2 KB" << 1;
-        QTest::newRow("refused without error") << "pruneAll" << 200 << QByteArray(R"({"success":false})") << true
-                                               << "Prune failed" << 0;
+        QTest::newRow("freed") << "pruneAll" << 200 << QByteArray(R"({"success":true,"reclaimedBytes":2048})") << true
+                               << "Reclaimed 2 KB" << 1;
+        QTest::newRow("refused without error")
+            << "pruneAll" << 200 << QByteArray(R"({"success":false})") << true << "Prune failed" << 0;
         QTest::newRow("failed") << "pruneDangling" << 500 << QByteArray(R"({"error":"agent offline"})") << false
                                 << "Prune failed: ApiException(500): agent offline" << 0;
     }
@@ -267,8 +271,9 @@ private slots:
             << "This permanently deletes dddd3333eeee from edge.\n\nIt is currently used by 2 container(s) — it will "
                "be removed with force."
             << "Force remove" << QByteArray("force=true");
-        QTest::newRow("unused") << "Golang:1.22" << "This permanently deletes Golang:1.22 from build." << "Remove"
-                                << QByteArray();
+        QTest::newRow("unused") << "Golang:1.22"
+                                << "This permanently deletes Golang:1.22 from build."
+                                << "Remove" << QByteArray();
     }
     void removeForcesExactlyWhenContainersUseTheImage()
     {
@@ -323,8 +328,10 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("initialImage");
-        QTest::newRow("tagged") << "nginx:1.25, nginx:latest" << "nginx:1.25";
-        QTest::newRow("untagged") << "Untagged image" << "sha256:dddd3333eeee4444ffff";
+        QTest::newRow("tagged") << "nginx:1.25, nginx:latest"
+                                << "nginx:1.25";
+        QTest::newRow("untagged") << "Untagged image"
+                                  << "sha256:dddd3333eeee4444ffff";
     }
     void runStartsFromTheFirstTagOrTheFullId()
     {

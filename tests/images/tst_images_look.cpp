@@ -43,28 +43,39 @@ class TestImagesLook : public QObject {
             {"ghcr.io/acme/api:2.3.1", "ghcr.io/acme/api:stable"}, 1));
         list.push_back(image("srv-edge-01", "edge-01", "sha256:9a8b7c6d5e4f30211203f4e5d6c7b8a9", {"nginx:1.25"}, 1));
         list.push_back(image("srv-edge-01", "edge-01", "sha256:0a1b2c3d4e5f60718293a4b5c6d7e8f9", {"alpine:3.19"}, 1));
-        list.push_back(image("srv-build-02", "build-02", "sha256:77aa88bb99cc00dd11ee22ff33aa44bb", FakeJson::array(), 0, true));
-        list.push_back(image("srv-build-02", "build-02", "sha256:5566778899aabbccddeeff0011223344", {"golang:1.22"}, 0));
+        list.push_back(
+            image("srv-build-02", "build-02", "sha256:77aa88bb99cc00dd11ee22ff33aa44bb", FakeJson::array(), 0, true));
+        list.push_back(
+            image("srv-build-02", "build-02", "sha256:5566778899aabbccddeeff0011223344", {"golang:1.22"}, 0));
         fake->onJson("GET", "/api/images", list);
-        fake->onJson("GET", "/api/servers", FakeJson::array({server("srv-edge-01", "edge-01"), server("srv-build-02", "build-02")}));
+        fake->onJson("GET", "/api/servers",
+            FakeJson::array({server("srv-edge-01", "edge-01"), server("srv-build-02", "build-02")}));
         fake->onJson("GET", "/api/servers/{sid}/images/{iid}/inspect",
             {{"architecture", "amd64"}, {"os", "linux"},
-                {"layers", FakeJson::array({{{"digest", "sha256:1111aaaa2222bbbb3333cccc4444dddd5555eeee6666ffff7777aaaa8888bbbb"}},
-                               {{"digest", "sha256:9999cccc0000dddd1111eeee2222ffff3333aaaa4444bbbb5555cccc6666dddd"}}})},
-                {"env", FakeJson::array({"PATH=/usr/local/bin:/usr/bin", "JAVA_TOOL_OPTIONS=-Dfile.encoding=UTF-8", "DEBUG"})},
-                {"labels", {{"org.opencontainers.image.title", "api"}, {"org.opencontainers.image.version", "2.3.1"}}}});
+                {"layers",
+                    FakeJson::array(
+                        {{{"digest", "sha256:1111aaaa2222bbbb3333cccc4444dddd5555eeee6666ffff7777aaaa8888bbbb"}},
+                            {{"digest", "sha256:9999cccc0000dddd1111eeee2222ffff3333aaaa4444bbbb5555cccc6666dddd"}}})},
+                {"env",
+                    FakeJson::array(
+                        {"PATH=/usr/local/bin:/usr/bin", "JAVA_TOOL_OPTIONS=-Dfile.encoding=UTF-8", "DEBUG"})},
+                {"labels",
+                    {{"org.opencontainers.image.title", "api"}, {"org.opencontainers.image.version", "2.3.1"}}}});
         FakeJson findings = FakeJson::array();
         const char* grades[] = {"CRITICAL", "high", "medium", "low", "negligible"};
         for (int i = 0; i < 25; ++i)
             findings.push_back({{"id", "CVE-2024-" + std::to_string(31000 + i)}, {"pkgName", "openssl"},
                 {"severity", grades[i % 5]}, {"title", i % 4 ? "Out-of-bounds read in the parser" : ""},
                 {"fixedVersion", i % 3 ? "3.1." + std::to_string(i) : ""}});
-        fake->onJson("GET", "/api/images/scan", {{"criticalCount", 5}, {"highCount", 5}, {"mediumCount", 5},
-                                                   {"lowCount", 5}, {"unknownCount", 5}, {"vulnerabilities", findings}});
+        fake->onJson("GET", "/api/images/scan",
+            {{"criticalCount", 5}, {"highCount", 5}, {"mediumCount", 5}, {"lowCount", 5}, {"unknownCount", 5},
+                {"vulnerabilities", findings}});
         fake->onJson("GET", "/api/images/newer", {{"upToDate", false}});
         fake->onJson("GET", "/api/registries",
-            FakeJson::array({{{"id", "reg-hub"}, {"name", "Docker Hub"}, {"url", "https://registry-1.docker.io"}, {"username", ""}},
-                {{"id", "reg-ghcr"}, {"name", "GitHub packages"}, {"url", "https://ghcr.io"}, {"username", "acme-ci"}}}));
+            FakeJson::array(
+                {{{"id", "reg-hub"}, {"name", "Docker Hub"}, {"url", "https://registry-1.docker.io"}, {"username", ""}},
+                    {{"id", "reg-ghcr"}, {"name", "GitHub packages"}, {"url", "https://ghcr.io"},
+                        {"username", "acme-ci"}}}));
         fake->onJson("GET", "/api/registries/search",
             FakeJson::array({{{"name", "nginx"}, {"description", "Official build of Nginx."}, {"official", true}},
                 {{"name", "bitnami/nginx"}, {"description", "Bitnami container image for NGINX."}}}));

@@ -26,7 +26,8 @@ class TestPullImage : public QObject {
     ApiClient* client = nullptr;
     std::unique_ptr<QWidget> owner;
 
-    PullImageSheet* open(std::optional<QString> serverId = QString("s1"), std::optional<QString> serverName = QString("edge"))
+    PullImageSheet* open(
+        std::optional<QString> serverId = QString("s1"), std::optional<QString> serverName = QString("edge"))
     {
         auto shown = showPullImageDialog(owner.get(), client, serverId, serverName);
         result = std::make_unique<QCoro::Task<bool>>(std::move(shown));
@@ -92,9 +93,15 @@ private slots:
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("tag left at latest") << " nginx " << "latest" << "nginx:latest";
-        QTest::newRow("tag emptied") << "nginx" << "" << "nginx";
-        QTest::newRow("image text with a tag of its own") << "nginx:1.25" << "latest" << "nginx:1.25:latest";
+        QTest::newRow("tag left at latest") << " nginx "
+                                            << "latest"
+                                            << "nginx:latest";
+        QTest::newRow("tag emptied") << "nginx"
+                                     << ""
+                                     << "nginx";
+        QTest::newRow("image text with a tag of its own") << "nginx:1.25"
+                                                          << "latest"
+                                                          << "nginx:1.25:latest";
     }
     void theReferenceIsTheImageAndTheTagAsTyped()
     {
@@ -179,8 +186,8 @@ private slots:
 
     void aChosenRegistryIsNamedEverywhere()
     {
-        fake->onJson("GET", "/api/registries",
-            FakeJson::array({{{"id", "r1"}, {"name", "Acme"}, {"url", "https://ghcr.io"}}}));
+        fake->onJson(
+            "GET", "/api/registries", FakeJson::array({{{"id", "r1"}, {"name", "Acme"}, {"url", "https://ghcr.io"}}}));
         fake->onJson("GET", "/api/registries/search", FakeJson::array({{{"name", "acme/private-reports"}}}));
         FakeJson tags = FakeJson::array();
         for (int i = 0; i < 35; ++i)

@@ -125,8 +125,8 @@ TextField* AddFormDialog::addField(const QString& label, const QString& hint)
 
 void AddFormDialog::addNote(const QString& text)
 {
-    auto* note = AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant),
-        fields_);
+    auto* note
+        = AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), fields_);
     note->setWordWrap(true);
     fields_->layout()->addWidget(note);
 }

@@ -83,7 +83,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         using namespace image_card_list;
-        const int title = std::max(heightOf(AppText::titleMedium()), StatusPill::pillSize(QStringLiteral("X")).height());
+        const int title
+            = std::max(heightOf(AppText::titleMedium()), StatusPill::pillSize(QStringLiteral("X")).height());
         const int h = 2 * gap + 2 * pad + title + lineGap + heightOf(AppText::bodyMedium()) + lineGap
             + heightOf(AppText::mono());
         return {option.rect.width(), h};
@@ -123,8 +124,8 @@ public:
         drawElided(p, QRect(x, y, width, heightOf(body)), body, index.data(ImageTableModel::CardLineRole).toString());
         y += heightOf(body) + lineGap;
         const TextStyle mono = AppText::mono();
-        drawElided(p, QRect(x, y, width, heightOf(mono)), mono,
-            index.siblingAtColumn(ImageTableModel::Id).data().toString());
+        drawElided(
+            p, QRect(x, y, width, heightOf(mono)), mono, index.siblingAtColumn(ImageTableModel::Id).data().toString());
 
         for (int i = 0; i < 2; ++i) {
             const QRect box = buttonRect(option.rect, i);
@@ -139,8 +140,8 @@ public:
         p->restore();
     }
 
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override
+    bool editorEvent(
+        QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override
     {
         using namespace image_card_list;
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -175,8 +176,9 @@ public:
                 return true;
             }
         }
-        QToolTip::showText(event->globalPos(), index.siblingAtColumn(ImageTableModel::Title).data().toString(),
-            view->viewport(), option.rect);
+        QToolTip::showText(event->globalPos(),
+            index.siblingAtColumn(ImageTableModel::Title).data(Qt::ToolTipRole).toString(), view->viewport(),
+            option.rect);
         return true;
     }
 
@@ -247,8 +249,9 @@ void ImageCardList::showMenu(const QModelIndex& index, const QPoint& globalPos)
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const image_card_list::Action& a : image_card_list::actions) {
-        QAction* item = menu->addAction(AppIcons::icon(AppIcons::Ref(a.icon), AppTheme::current().colors.onSurfaceVariant),
-            QString::fromLatin1(a.tip));
+        QAction* item
+            = menu->addAction(AppIcons::icon(AppIcons::Ref(a.icon), AppTheme::current().colors.onSurfaceVariant),
+                QString::fromLatin1(a.tip));
         item->setData(QString::fromLatin1(a.key));
     }
     connect(menu, &QMenu::triggered, this, [this, at](QAction* chosen) {

@@ -112,8 +112,8 @@ QWidget* ImageListScreen::buildImagesTab(bool withPrimaryAction)
     search_->setPlaceholderText(QStringLiteral("Search by tag or id"));
     search_->setAccessibleName(QStringLiteral("Search by tag or id"));
     search_->addAction(AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
-    clearSearch_ = search_->addAction(AppIcons::icon(AppIcons::Ref("close"), c.onSurfaceVariant),
-        QLineEdit::TrailingPosition);
+    clearSearch_
+        = search_->addAction(AppIcons::icon(AppIcons::Ref("close"), c.onSurfaceVariant), QLineEdit::TrailingPosition);
     clearSearch_->setToolTip(QStringLiteral("Clear search"));
     clearSearch_->setText(QStringLiteral("Clear search"));
     clearSearch_->setVisible(false);
@@ -339,23 +339,26 @@ void ImageListScreen::showFiltered()
         return;
     if (proxy_->rowCount() > 0) {
         clearMessage();
-        QWidget* target = body_->width() >= image_list_screen::tableWidth ? table_->parentWidget()
-                                                                          : static_cast<QWidget*>(cards_);
+        QWidget* target
+            = body_->width() >= image_list_screen::tableWidth ? table_->parentWidget() : static_cast<QWidget*>(cards_);
         listArea_->setCurrentWidget(target);
         return;
     }
     const bool filtered = hasFilters();
-    if (message_ && message_->title() == (filtered ? QStringLiteral("No images match") : QStringLiteral("No images yet")))
+    if (message_
+        && message_->title() == (filtered ? QStringLiteral("No images match") : QStringLiteral("No images yet")))
         return;
     clearMessage();
     if (filtered) {
-        message_ = new StateMessage(AppIcons::Ref("filter_alt_off"), QStringLiteral("No images match"),
+        message_ = new StateMessage(
+            AppIcons::Ref("filter_alt_off"), QStringLiteral("No images match"),
             QStringLiteral("Nothing matches the current search, server, or dangling filter. Clear them to see every "
                            "image."),
             QStringLiteral("Clear filters"), AppIcons::Ref("filter_alt_off"), [this] { clearFilters(); }, false,
             listArea_);
     } else {
-        message_ = new StateMessage(AppIcons::Ref("inventory_2"), QStringLiteral("No images yet"),
+        message_ = new StateMessage(
+            AppIcons::Ref("inventory_2"), QStringLiteral("No images yet"),
             QStringLiteral("Images pulled or built on your servers show up here. Pull one from a registry to get "
                            "started."),
             QStringLiteral("Pull image"), AppIcons::Ref("download"), [this] { runDetached(openPull()); }, false,

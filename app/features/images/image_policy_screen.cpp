@@ -175,8 +175,8 @@ QCoro::Task<void> ImagePolicyScreen::loadPatterns()
         if (!guard || !slot_.finish(ticket))
             co_return;
         if (list.isEmpty()) {
-            showPatterns(
-                image_policy_screen::paddedText(QStringLiteral("No approved image patterns configured yet."), patterns_));
+            showPatterns(image_policy_screen::paddedText(
+                QStringLiteral("No approved image patterns configured yet."), patterns_));
             co_return;
         }
         auto* rows = new QWidget(patterns_);
@@ -185,8 +185,9 @@ QCoro::Task<void> ImagePolicyScreen::loadPatterns()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         for (const ApprovedImage& p : list)
-            column->addWidget(adminListRow(AppIcons::Ref("check_circle"), p.pattern, p.note,
-                QStringLiteral("Remove ") + p.pattern, [this, p] { runDetached(deletePattern(p)); }, rows));
+            column->addWidget(adminListRow(
+                AppIcons::Ref("check_circle"), p.pattern, p.note, QStringLiteral("Remove ") + p.pattern,
+                [this, p] { runDetached(deletePattern(p)); }, rows));
         showPatterns(rows);
     } catch (...) {
         if (!guard || !slot_.finish(ticket))

@@ -2,6 +2,7 @@
 
 #include "models/formatters.h"
 #include "theme/app_text.h"
+#include "widgets/plain_text.h"
 #include "widgets/table_frame.h"
 
 #include <QSet>
@@ -225,7 +226,7 @@ QVariant ImageTableModel::data(const QModelIndex& index, int role) const
             return {};
         }
     case Qt::ToolTipRole:
-        return column == Title ? QVariant(imageTitle(i)) : QVariant();
+        return column == Title ? QVariant(plainToolTip(imageTitle(i))) : QVariant();
     case Qt::FontRole: {
         static const QFont title = AppText::titleSmall().font;
         static const QFont mono = AppText::mono().font;

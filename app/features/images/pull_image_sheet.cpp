@@ -6,6 +6,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
@@ -117,8 +118,7 @@ PullImageSheet::PullImageSheet(
     searchRow->setSpacing(8);
     search_ = new TextField(QStringLiteral("Search registry"), page);
     search_->setObjectName(QStringLiteral("searchRegistry"));
-    search_->edit()->addAction(
-        AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
+    search_->edit()->addAction(AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
     searchRow->addWidget(search_, 1);
     searchSpinner_ = new ProgressSpinner(16, page);
     searchSpinner_->hide();
@@ -219,8 +219,8 @@ QSize PullImageSheet::sizeHint() const
     // Wrapping chips make the content's height depend on the sheet's width.
     QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int width = isVisible() ? this->width() : (window ? window->width() : 0);
-    const int height = width > 0 && page_->hasHeightForWidth() ? page_->heightForWidth(width)
-                                                               : page_->sizeHint().height();
+    const int height
+        = width > 0 && page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();
     return {QDialog::sizeHint().width(), height + 4};
 }
 
@@ -266,7 +266,7 @@ void PullImageSheet::showResults(const QList<RegistrySearchResult>& list)
         auto* item = new QListWidgetItem(r.name, results_);
         item->setData(pull_image_sheet::descriptionRole, r.description);
         item->setData(pull_image_sheet::officialRole, r.official);
-        item->setToolTip(r.description);
+        item->setToolTip(plainToolTip(r.description));
     }
     results_->setVisible(!list.isEmpty());
     fitHeight();

@@ -99,8 +99,9 @@ QCoro::Task<void> RegistriesScreen::load()
         for (const Registry& r : list) {
             const QString subtitle
                 = r.url + (r.username.isEmpty() ? QString() : QStringLiteral(" (") + r.username + QLatin1Char(')'));
-            column->addWidget(adminListRow(AppIcons::Ref("storage"), r.name, subtitle,
-                QStringLiteral("Remove ") + r.name, [this, r] { runDetached(deleteRegistry(r)); }, rows));
+            column->addWidget(adminListRow(
+                AppIcons::Ref("storage"), r.name, subtitle, QStringLiteral("Remove ") + r.name,
+                [this, r] { runDetached(deleteRegistry(r)); }, rows));
         }
         column->addStretch(1);
         scroll->setWidget(rows);
