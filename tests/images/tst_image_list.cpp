@@ -19,6 +19,7 @@
 #include "test_main.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -364,6 +365,29 @@ private slots:
         QVERIFY(qobject_cast<ImageDetailScreen*>(page.navigator->top()));
         page.navigator->pop();
         QTRY_COMPARE(fake->countOf("GET", "/api/images"), 2);
+    }
+
+    // Enter opens the current card; the menu key offers its actions.
+    void keyboardReachesCards()
+    {
+        fake->onJson("GET", "/api/images", threeImages());
+        fake->onJson("GET", "/api/servers/{sid}/images/{iid}/inspect", FakeJson::object());
+        fake->on("GET", "/api/images/scan", HttpResponse::text(404, "no scan"));
+        Page page = makePage(true, 600);
+        QTRY_VERIFY(loaded(page) && page.screen->showsCards());
+        ImageCardList* cards = page.screen->cards();
+        cards->setFocus();
+        cards->setCurrentIndex(rowOf(page.screen, "Golang:1.22").siblingAtColumn(ImageTableModel::Title));
+        QTest::keyClick(cards, Qt::Key_Menu);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = cards->findChild<QMenu*>()) && menu->isVisible());
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items.append(a->text());
+        QCOMPARE(items, QStringList({"Run container from this image", "Remove"}));
+        menu->close();
+        QTest::keyClick(cards, Qt::Key_Return);
+        QTRY_COMPARE(page.navigator->depth(), 1);
     }
 
     void emptyStatesAndThePullAction_data()

@@ -39,9 +39,9 @@ namespace {
 // The narrowest load area that shows the table; narrower ones show cards.
 constexpr int tableWidth = 720;
 
-QFrame* divider()
+QFrame* divider(QWidget* parent)
 {
-    auto* line = new QFrame;
+    auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFixedSize(9, 24);
     line->setStyleSheet(
@@ -49,9 +49,9 @@ QFrame* divider()
     return line;
 }
 
-QPushButton* barButton(const QString& text, const char* icon, const char* role, const char* name)
+QPushButton* barButton(const QString& text, const char* icon, const char* role, const char* name, QWidget* parent)
 {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     AppTheme::setRole(button, role);
     button->setIcon(AppIcons::icon(AppIcons::Ref(icon), AppTheme::current().colors.primary));
@@ -104,7 +104,7 @@ QWidget* ImageListScreen::buildImagesTab(bool withPrimaryAction)
         QStringLiteral("Pull image"), AppIcons::Ref("download"), [this] { runDetached(openPull()); });
     layout->addWidget(new PageIntro(
         QStringLiteral("Images stored on your servers. Run a container from one, or prune what nothing uses."), {},
-        withPrimaryAction ? pull.inlineButton() : nullptr, tab));
+        withPrimaryAction ? pull.inlineButton(tab) : nullptr, tab));
     layout->addSpacing(12);
 
     search_ = new QLineEdit(tab);
@@ -140,20 +140,21 @@ QWidget* ImageListScreen::buildImagesTab(bool withPrimaryAction)
             refresh();
         },
         content_);
-    chips_->addTrailing(divider());
-    dangling_ = new QPushButton(QStringLiteral("Dangling only"));
+    chips_->addTrailing(divider(chips_));
+    dangling_ = new QPushButton(QStringLiteral("Dangling only"), chips_);
     dangling_->setObjectName(QStringLiteral("danglingOnly"));
     AppTheme::setRole(dangling_, "chip");
     dangling_->setCheckable(true);
     dangling_->setAutoDefault(false);
     chips_->addTrailing(dangling_);
-    clearFilters_ = barButton(QStringLiteral("Clear filters"), "filter_alt_off", "text", "clearFilters");
+    clearFilters_ = barButton(QStringLiteral("Clear filters"), "filter_alt_off", "text", "clearFilters", chips_);
     chips_->addTrailing(clearFilters_);
-    pruneDivider_ = divider();
+    pruneDivider_ = divider(chips_);
     chips_->addTrailing(pruneDivider_);
-    pruneDangling_ = barButton(QStringLiteral("Prune dangling"), "cleaning_services", "outlined", "pruneDangling");
+    pruneDangling_
+        = barButton(QStringLiteral("Prune dangling"), "cleaning_services", "outlined", "pruneDangling", chips_);
     chips_->addTrailing(pruneDangling_);
-    pruneAll_ = barButton(QStringLiteral("Prune all unused"), "delete_sweep", "outlined", "pruneAll");
+    pruneAll_ = barButton(QStringLiteral("Prune all unused"), "delete_sweep", "outlined", "pruneAll", chips_);
     chips_->addTrailing(pruneAll_);
     auto* chipRow = new QVBoxLayout;
     chipRow->setContentsMargins(16, 0, 16, 0);
