@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("image-table-1024") << QSize(1024, 700);
         QTest::newRow("image-table-1440") << QSize(1440, 900);
         QTest::newRow("image-cards-700") << QSize(700, 700);
+        QTest::newRow("image-cards-compact") << QSize(420, 800);
     }
     void imageList()
     {

@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "widgets/status_pill.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -63,7 +64,8 @@ void ImageStatusDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     initStyleOption(&opt, index);
     opt.text.clear();
     const QWidget* widget = option.widget;
-    widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     const QString label = index.data(Qt::DisplayRole).toString();
     const auto tone = StatusTone(index.data(ImageTableModel::ToneRole).toInt());
     const QSize size = StatusPill::pillSize(label);
