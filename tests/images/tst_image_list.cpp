@@ -145,6 +145,12 @@ private slots:
         QCOMPARE(shownTitles(page.screen), shown);
         QCOMPARE(fake->countOf("GET", "/api/images"), 1);
         QCOMPARE(page.screen->findChild<QPushButton*>("clearFilters")->isVisible(), clearShown);
+        QAction* clearSearch = nullptr;
+        for (QAction* a : page.screen->searchField()->actions())
+            if (a->toolTip() == QStringLiteral("Clear search"))
+                clearSearch = a;
+        QVERIFY(clearSearch);
+        QCOMPARE(clearSearch->isVisible(), !query.isEmpty());
         if (shown.isEmpty()) {
             QVERIFY(page.screen->message() && page.screen->message()->isVisible());
             QCOMPARE(page.screen->message()->title(), QStringLiteral("No images match"));
@@ -152,6 +158,10 @@ private slots:
             test::button(page.screen->message(), "Clear filters")->click();
             QCOMPARE(shownTitles(page.screen).size(), 3);
             QCOMPARE(fake->countOf("GET", "/api/images"), 1);
+        } else if (!query.isEmpty() && !danglingOnly) {
+            clearSearch->trigger();
+            QVERIFY(page.screen->searchField()->text().isEmpty());
+            QCOMPARE(shownTitles(page.screen).size(), 3);
         }
     }
 
