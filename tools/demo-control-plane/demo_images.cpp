@@ -17,6 +17,7 @@ struct ImageState {
     qint64 sizeBytes = 0;
     qint64 createdUnix = 0;
     std::string architecture = "amd64";
+    QList<std::string> env;
 };
 
 QList<ImageState>& images()
@@ -110,6 +111,8 @@ DJson detailJson(const ImageState& image)
     o["os"] = "linux";
     o["layers"] = layers;
     o["env"] = DJson::array({"PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"});
+    for (const std::string& entry : image.env)
+        o["env"].push_back(entry);
     o["labels"] = name.empty() ? DJson::object()
                                : DJson{{"org.opencontainers.image.title", name.substr(0, name.rfind(':'))},
                                    {"org.opencontainers.image.version", name.substr(name.rfind(':') + 1)}};
@@ -144,6 +147,24 @@ DJson scanOf(const std::string& ref)
         for (int g = 0; g < 5; ++g)
             if (std::string(grades[g]) == p[2])
                 ++counts[g];
+    }
+    return {{"criticalCount", counts[0]}, {"highCount", counts[1]}, {"mediumCount", counts[2]}, {"lowCount", counts[3]},
+        {"unknownCount", counts[4]}, {"vulnerabilities", findings}};
+}
+
+// A long recorded scan: 25 findings, more than the detail page lists.
+DJson longScan()
+{
+    static const char* const grades[] = {"CRITICAL", "high", "medium", "low", "negligible"};
+    static const char* const packages[] = {"openssl", "libxml2", "zlib", "curl", "glibc"};
+    DJson findings = DJson::array();
+    qint64 counts[5] = {};
+    for (int i = 0; i < 25; ++i) {
+        const int g = i % 5;
+        findings.push_back({{"id", "CVE-2024-" + std::to_string(31000 + i * 7)}, {"pkgName", packages[(i / 5) % 5]},
+            {"severity", grades[g]}, {"title", i % 4 == 0 ? "" : "Out-of-bounds read in the parser"},
+            {"fixedVersion", i % 3 == 0 ? "" : "3." + std::to_string(i % 4) + "." + std::to_string(i)}});
+        ++counts[g];
     }
     return {{"criticalCount", counts[0]}, {"highCount", counts[1]}, {"mediumCount", counts[2]}, {"lowCount", counts[3]},
         {"unknownCount", counts[4]}, {"vulnerabilities", findings}};
@@ -192,6 +213,15 @@ void seed()
         dangling.createdUnix = QDateTime::currentSecsSinceEpoch() - (15 + i) * day;
         images().append(dangling);
     }
+    // The shop API's image carries two tags and environment values that hold "=" themselves; its
+    // first tag has a long recorded scan. alpine:3.19 is used only by a stopped container (a forced
+    // removal succeeds), nginx:1.25 by a running one (refused).
+    if (ImageState* api = findImage("srv-edge-01", imageIdOf("ghcr.io/acme/api:2.3.1"))) {
+        api->repoTags.append("ghcr.io/acme/api:stable");
+        api->env = {"JAVA_TOOL_OPTIONS=-Dfile.encoding=UTF-8 -Duser.timezone=UTC",
+            "SHOP_DB_URL=postgres://shop@postgres:5432/shop?sslmode=disable", "FEATURE_FLAGS"};
+    }
+    scans().insert(QStringLiteral("ghcr.io/acme/api:2.3.1"), longScan());
     scans().insert(QStringLiteral("nginx:1.25"), scanOf("nginx:1.25"));
     scans().insert(QStringLiteral("postgres:16"), scanOf("postgres:16"));
     approved() = DJson::array({{{"id", "pol-1"}, {"pattern", "ghcr.io/acme/*"}, {"note", "Our own images"}},
@@ -355,6 +385,7 @@ void setUp(DemoRouter& r)
             {"alpine", "A minimal Docker image based on Alpine Linux.", "1"},
             {"bitnami/nginx", "Bitnami container image for NGINX.", "0"}, {"acme/api", "The Acme shop API.", "0"},
             {"acme/worker", "Queue worker of the Acme shop.", "0"},
+            {"acme/private-reports", "Private: pulls only with a registry that holds its credentials.", "0"},
             {"grafana/grafana", "The open observability platform.", "0"},
             {"registry", "Distribution implementation for storing and distributing container images.", "1"}};
         const QString query = call.request.queryValue(QStringLiteral("query"));

@@ -1,0 +1,132 @@
+#include "features/images/image_admin_widgets.h"
+
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/plain_text.h"
+#include "widgets/text_field.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+WideFloatingButton::WideFloatingButton(const AppIcons::Ref& icon, const QString& label, QWidget* page)
+    : QPushButton(label, page)
+{
+    AppTheme::setRole(this, "filled");
+    setIcon(AppIcons::icon(icon, AppTheme::current().colors.onPrimary));
+    setIconSize(QSize(24, 24));
+    setMinimumHeight(56);
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; padding: 0 20px 0 16px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
+    resize(sizeHint().width(), 56);
+    page->installEventFilter(this);
+    place();
+}
+
+void WideFloatingButton::place()
+{
+    if (auto* page = parentWidget()) {
+        move(page->width() - width() - 16, page->height() - height() - 16);
+        raise();
+    }
+}
+
+bool WideFloatingButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        place();
+    return false;
+}
+
+QWidget* adminListRow(const AppIcons::Ref& icon, const QString& title, const QString& subtitle,
+    const QString& removeTip, std::function<void()> onRemove, QWidget* parent)
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 8, 8, 8);
+    line->setSpacing(16);
+    auto* glyph = new QLabel(row);
+    glyph->setPixmap(AppIcons::pixmap(icon, c.onSurfaceVariant, 24, parent->devicePixelRatioF()));
+    line->addWidget(glyph, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = AppText::label(title, AppText::bodyLarge().withColor(c.onSurface), row);
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    if (!subtitle.isEmpty()) {
+        auto* sub = AppText::label(subtitle, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
+        sub->setTextFormat(Qt::PlainText);
+        sub->setWordWrap(true);
+        texts->addWidget(sub);
+    }
+    line->addLayout(texts, 1);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("removeButton"));
+    remove->setIcon(AppIcons::icon(AppIcons::Ref("delete"), c.onSurfaceVariant));
+    remove->setIconSize(QSize(24, 24));
+    remove->setToolTip(plainToolTip(removeTip));
+    remove->setAccessibleName(removeTip);
+    remove->setAutoRaise(true);
+    QObject::connect(remove, &QToolButton::clicked, row, [onRemove = std::move(onRemove)] { onRemove(); });
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    return row;
+}
+
+AddFormDialog::AddFormDialog(const QString& title, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
+    fields_ = new QWidget(this);
+    auto* column = new QVBoxLayout(fields_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    layout->addWidget(fields_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel, "text");
+    cancel->setAutoDefault(false);
+    auto* add = new QPushButton(QStringLiteral("Add"), this);
+    add->setObjectName(QStringLiteral("addButton"));
+    AppTheme::setRole(add, "filled");
+    add->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(add);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(add, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TextField* AddFormDialog::addField(const QString& label, const QString& hint)
+{
+    auto* field = new TextField(label, fields_);
+    field->setMinimumWidth(360);
+    field->edit()->setPlaceholderText(hint);
+    fields_->layout()->addWidget(field);
+    connect(field->edit(), &QLineEdit::returnPressed, this, &QDialog::accept);
+    return field;
+}
+
+void AddFormDialog::addNote(const QString& text)
+{
+    auto* note
+        = AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), fields_);
+    note->setWordWrap(true);
+    fields_->layout()->addWidget(note);
+}

@@ -1,0 +1,312 @@
+#include "features/images/image_table_model.h"
+
+#include "models/formatters.h"
+#include "theme/app_text.h"
+#include "widgets/plain_text.h"
+#include "widgets/table_frame.h"
+
+#include <QSet>
+#include <algorithm>
+#include <stdexcept>
+
+namespace image_table_model {
+namespace {
+
+QString keyOf(const ImageSummary& i)
+{
+    return i.serverId + QLatin1Char('\n') + i.id;
+}
+
+bool sameRow(const ImageSummary& a, const ImageSummary& b)
+{
+    return a.serverId == b.serverId && a.id == b.id && a.serverName == b.serverName && a.repoTags == b.repoTags
+        && a.sizeBytes == b.sizeBytes && a.createdUnix == b.createdUnix && a.dangling == b.dangling
+        && a.containersCount == b.containersCount;
+}
+
+const QList<TableAction>& rowActions()
+{
+    static const QList<TableAction> actions{
+        {QStringLiteral("run"), AppIcons::Ref("play_arrow"), QStringLiteral("Run container from this image"), {}},
+        {QStringLiteral("remove"), AppIcons::Ref("delete"), QStringLiteral("Remove"), {}}};
+    return actions;
+}
+
+} // namespace
+} // namespace image_table_model
+
+QString imageTitle(const ImageSummary& image)
+{
+    return image.repoTags.isEmpty() ? QStringLiteral("Untagged image") : image.repoTags.join(QStringLiteral(", "));
+}
+
+StatusResult imageStatus(const ImageSummary& image)
+{
+    if (image.dangling)
+        return {QStringLiteral("Dangling"), StatusTone::Warning};
+    if (image.containersCount < 1)
+        return {QStringLiteral("Unused"), StatusTone::Neutral};
+    return {QStringLiteral("In use"), StatusTone::Healthy};
+}
+
+QString imageContainersText(const ImageSummary& image)
+{
+    return image.containersCount == 1 ? QStringLiteral("1 container")
+                                      : QString::number(image.containersCount) + QStringLiteral(" containers");
+}
+
+QString imageCreatedText(const ImageSummary& image)
+{
+    try {
+        return image.createdAt().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    } catch (const std::exception&) {
+        return QStringLiteral("—");
+    }
+}
+
+QString imageRunReference(const ImageSummary& image)
+{
+    return image.repoTags.isEmpty() ? image.id : image.repoTags.first();
+}
+
+ImageTableModel::ImageTableModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+ImageTableModel::Row ImageTableModel::rowOf(ImageSummary image)
+{
+    Row row;
+    row.search = (image.repoTags.join(QLatin1Char('\n')) + QLatin1Char('\n') + image.id).toLower();
+    row.created = imageCreatedText(image);
+    row.image = std::move(image);
+    return row;
+}
+
+void ImageTableModel::resetTo(QList<Row> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void ImageTableModel::setImages(QList<ImageSummary> next)
+{
+    using image_table_model::keyOf;
+    using image_table_model::sameRow;
+    auto changed = [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); };
+    // The usual answer lists the same images in the same order: compare row by row.
+    const bool sameKeys = next.size() == rows_.size()
+        && std::equal(next.cbegin(), next.cend(), rows_.cbegin(),
+            [](const ImageSummary& a, const Row& b) { return a.id == b.image.id && a.serverId == b.image.serverId; });
+    if (sameKeys) {
+        for (int row = 0; row < next.size(); ++row) {
+            if (sameRow(rows_[row].image, next[row]))
+                continue;
+            rows_[row] = rowOf(std::move(next[row]));
+            changed(row);
+        }
+        return;
+    }
+    QStringList nextKeys;
+    nextKeys.reserve(next.size());
+    for (const ImageSummary& i : next)
+        nextKeys.append(keyOf(i));
+    const QSet<QString> nextSet(nextKeys.cbegin(), nextKeys.cend());
+    QStringList oldKeys;
+    oldKeys.reserve(rows_.size());
+    for (const Row& r : rows_)
+        oldKeys.append(keyOf(r.image));
+    const QSet<QString> oldSet(oldKeys.cbegin(), oldKeys.cend());
+    auto fresh = [&] {
+        QList<Row> rows;
+        rows.reserve(next.size());
+        for (ImageSummary& i : next)
+            rows.append(rowOf(std::move(i)));
+        resetTo(std::move(rows));
+    };
+    // Repeated keys cannot be matched, and the kept rows must keep their order: otherwise shown afresh.
+    if (nextSet.size() != next.size() || oldSet.size() != rows_.size())
+        return fresh();
+    {
+        QStringList keptOld, keptNext;
+        for (const QString& k : oldKeys)
+            if (nextSet.contains(k))
+                keptOld.append(k);
+        for (const QString& k : nextKeys)
+            if (oldSet.contains(k))
+                keptNext.append(k);
+        if (keptOld != keptNext)
+            return fresh();
+    }
+    // Gone rows leave in runs, from the end.
+    for (int i = int(rows_.size()) - 1; i >= 0; --i) {
+        if (nextSet.contains(oldKeys[i]))
+            continue;
+        int first = i;
+        while (first > 0 && !nextSet.contains(oldKeys[first - 1]))
+            --first;
+        beginRemoveRows({}, first, i);
+        rows_.remove(first, i - first + 1);
+        oldKeys.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first;
+    }
+    // Then new rows come in, in runs, and kept ones are compared.
+    int row = 0;
+    for (qsizetype k = 0; k < next.size();) {
+        if (row < rows_.size() && oldKeys[row] == nextKeys[k]) {
+            if (!sameRow(rows_[row].image, next[k])) {
+                rows_[row] = rowOf(std::move(next[k]));
+                changed(row);
+            }
+            ++row;
+            ++k;
+            continue;
+        }
+        qsizetype end = k;
+        while (end < next.size() && !oldSet.contains(nextKeys[end]))
+            ++end;
+        beginInsertRows({}, row, row + int(end - k) - 1);
+        for (qsizetype j = k; j < end; ++j) {
+            rows_.insert(row + int(j - k), rowOf(std::move(next[j])));
+            oldKeys.insert(row + int(j - k), nextKeys[j]);
+        }
+        endInsertRows();
+        row += int(end - k);
+        k = end;
+    }
+}
+
+const ImageSummary* ImageTableModel::imageAt(int row) const
+{
+    return row >= 0 && row < rows_.size() ? &rows_[row].image : nullptr;
+}
+
+bool ImageTableModel::matches(int row, const QString& query) const
+{
+    return row >= 0 && row < rows_.size() && (query.isEmpty() || rows_[row].search.contains(query));
+}
+
+int ImageTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int ImageTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ImageTableModel::data(const QModelIndex& index, int role) const
+{
+    if (index.row() < 0 || index.row() >= rows_.size() || index.column() < 0 || index.column() >= ColumnCount)
+        return {};
+    const Row& r = rows_[index.row()];
+    const ImageSummary& i = r.image;
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case Title:
+            return imageTitle(i);
+        case Status:
+            return imageStatus(i).label;
+        case Server:
+            return i.serverName;
+        case Size:
+            return formatBytes(i.sizeBytes);
+        case Containers:
+            return QString::number(i.containersCount);
+        case Created:
+            return r.created;
+        case Id:
+            return i.shortId();
+        default:
+            return {};
+        }
+    case Qt::ToolTipRole:
+        return column == Title ? QVariant(plainToolTip(imageTitle(i))) : QVariant();
+    case Qt::FontRole: {
+        static const QFont title = AppText::titleSmall().font;
+        static const QFont mono = AppText::mono().font;
+        if (column == Title)
+            return title;
+        if (column == Created || column == Id)
+            return mono;
+        return {};
+    }
+    case Qt::TextAlignmentRole:
+        if (column == Size || column == Containers)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::AccessibleTextRole:
+        if (column == Actions)
+            return tableActionsAccessibleText(image_table_model::rowActions());
+        if (column == Status)
+            return QStringLiteral("Status: ") + imageStatus(i).label;
+        return data(index, Qt::DisplayRole);
+    case ToneRole:
+        return int(imageStatus(i).tone);
+    case CardLineRole:
+        return i.serverName + QStringLiteral("  ·  ") + formatBytes(i.sizeBytes) + QStringLiteral("  ·  ")
+            + imageContainersText(i);
+    case SearchRole:
+        return r.search;
+    default:
+        if (role == TableRoles::Actions && column == Actions)
+            return QVariant::fromValue(image_table_model::rowActions());
+        return {};
+    }
+}
+
+QVariant ImageTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return (section == Size || section == Containers) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
+    static const QStringList headings{QStringLiteral("REPOSITORY:TAG"), QStringLiteral("STATUS"),
+        QStringLiteral("SERVER"), QStringLiteral("SIZE"), QStringLiteral("CONTAINERS"), QStringLiteral("CREATED"),
+        QStringLiteral("ID"), QString()};
+    return section >= 0 && section < headings.size() ? headings[section] : QVariant();
+}
+
+ImageFilterProxy::ImageFilterProxy(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void ImageFilterProxy::setQuery(const QString& text)
+{
+    const QString query = text.trimmed().toLower();
+    if (query == query_)
+        return;
+    query_ = query;
+    invalidateRowsFilter();
+}
+
+void ImageFilterProxy::setDanglingOnly(bool on)
+{
+    if (on == danglingOnly_)
+        return;
+    danglingOnly_ = on;
+    invalidateRowsFilter();
+}
+
+const ImageSummary* ImageFilterProxy::imageAt(const QModelIndex& index) const
+{
+    auto* source = static_cast<ImageTableModel*>(sourceModel());
+    return source && index.isValid() ? source->imageAt(mapToSource(index).row()) : nullptr;
+}
+
+bool ImageFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    auto* source = static_cast<ImageTableModel*>(sourceModel());
+    const ImageSummary* i = source->imageAt(sourceRow);
+    if (!i || (danglingOnly_ && !i->dangling))
+        return false;
+    return source->matches(sourceRow, query_);
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include "models/image.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QTimer>
+#include <optional>
+
+class ApiClient;
+class FlowLayout;
+class ProgressSpinner;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class ServerPicker;
+class TextField;
+
+// The bottom sheet that pulls an image onto a server: the server (unless the caller fixed it), an
+// optional configured registry, a debounced search of that registry (or Docker Hub), tag chips for the
+// picked repository, and the pull. It closes only after a successful pull; a refusal stays in the
+// sheet as red text with every field kept.
+class PullImageSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    PullImageSheet(ApiClient* client, std::optional<QString> serverId, std::optional<QString> serverName,
+        QWidget* parent = nullptr);
+
+    ServerPicker* serverPicker() const { return server_; }
+    // Hidden unless the registry list named at least one registry.
+    QComboBox* registryBox() const { return registries_; }
+    TextField* searchField() const { return search_; }
+    QListWidget* results() const { return results_; }
+    TextField* imageField() const { return image_; }
+    TextField* tagField() const { return tag_; }
+    QWidget* tagChips() const { return tagChips_; }
+    QLabel* errorLabel() const { return error_; }
+    QPushButton* pullButton() const { return pull_; }
+    bool isSearching() const { return searching_; }
+    bool isLoadingTags() const { return loadingTags_; }
+    bool isSearchPending() const { return debounce_.isActive(); }
+
+    // As tall as its content.
+    QSize sizeHint() const override;
+
+private:
+    // Grows or shrinks the open sheet to its content, its bottom edge kept, within 9/10 of the window.
+    void fitHeight();
+    QCoro::Task<void> loadRegistries();
+    QCoro::Task<void> search(QString query, QString registryId);
+    QCoro::Task<void> selectImage(QString name);
+    QCoro::Task<void> submit();
+    QString chosenRegistry() const;
+    void showResults(const QList<RegistrySearchResult>& results);
+    void showTags(const QStringList& tags);
+    void setPulling(bool on);
+    void setError(const std::optional<QString>& text);
+
+    ApiClient* client_;
+    QWidget* page_;
+    ServerPicker* server_;
+    QWidget* registryRow_;
+    QComboBox* registries_;
+    TextField* search_;
+    ProgressSpinner* searchSpinner_;
+    QTimer debounce_;
+    QListWidget* results_;
+    TextField* image_;
+    QProgressBar* tagsLoading_;
+    QWidget* tagChips_;
+    FlowLayout* tagFlow_;
+    TextField* tag_;
+    QLabel* error_;
+    QPushButton* cancel_;
+    QPushButton* pull_;
+    ProgressSpinner* pullSpinner_;
+    bool searching_ = false;
+    bool loadingTags_ = false;
+    bool pulling_ = false;
+};
+
+// Opens the pull sheet over `context`; completes with true after a successful pull, false when the sheet
+// was cancelled or dismissed. With a server id the sheet names that server instead of offering a choice.
+QCoro::Task<bool> showPullImageDialog(
+    QWidget* context, ApiClient* client, std::optional<QString> serverId, std::optional<QString> serverName);
