@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
+#include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
