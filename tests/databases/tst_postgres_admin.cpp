@@ -149,7 +149,7 @@ private slots:
         auto* page = open();
         QTRY_COMPARE(metricValue(page, label), value);
         QVERIFY(test::showsText(page, "Server 16.4"));
-        QVERIFY(test::showsText(page, "long_transaction"));
+        QTRY_VERIFY(test::showsText(page, "long_transaction"));
     }
 
     // Without the manage flag no session or slow-query request goes out and no change control is offered.

@@ -261,10 +261,9 @@ void seed()
         {"bk-orders-3", "completed", "manual", false, "postgres_custom", 98566144, demoTime(-3600)}};
     // More than ten backups, one of them still running, so the card shows its "older backups" line.
     for (int n = 4; n <= 12; ++n)
-        pg.backups.append({"bk-orders-" + std::to_string(n), n == 12 ? "running" : "completed",
-            n % 3 == 0 ? "manual" : "scheduled", n % 2 == 0, "volumes", n == 12 ? 0 : 700000000 + n * 1048576,
+        pg.backups.append({"bk-orders-" + std::to_string(n), n == 5 ? "running" : "completed",
+            n % 3 == 0 ? "manual" : "scheduled", n % 2 == 0, "volumes", 700000000 + n * 1048576,
             demoTime(-(15 - n) * day)});
-    pg.backups.last().sizeBytes = 0;
 
     Instance cache;
     cache.id = "db-sessions";

@@ -5,6 +5,7 @@
 #include "api/run_detached.h"
 #include "features/databases/credential_dialogs.h"
 #include "features/databases/csv_line_model.h"
+#include "features/databases/database_widgets.h"
 #include "features/databases/maintenance_dialogs.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"
@@ -119,6 +120,8 @@ QFrame* card(QWidget* parent, QHBoxLayout** row)
     frame->setObjectName(QStringLiteral("adminCard"));
     frame->setStyleSheet(QStringLiteral("QFrame#adminCard { background: %1; border-radius: 12px; }")
                              .arg(c.surfaceContainer.name()));
+    // Rows with and without a trailing button stand equally tall.
+    frame->setMinimumHeight(60);
     *row = new QHBoxLayout(frame);
     (*row)->setContentsMargins(16, 10, 12, 10);
     (*row)->setSpacing(12);
@@ -370,9 +373,8 @@ void PostgresAdminScreen::showMonitoring()
 {
     using namespace postgres_admin_screen;
     changeControls_[MonitoringTab].clear();
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto* content = new CentredCanvas(1100);
+    QVBoxLayout* column = content->column();
     column->setSpacing(8);
     column->addWidget(view(Overview, [this](const Json& o, QWidget* box) {
         auto* list = static_cast<QVBoxLayout*>(box->layout());
@@ -459,9 +461,8 @@ void PostgresAdminScreen::showSessions()
 {
     using namespace postgres_admin_screen;
     changeControls_[SessionsTab].clear();
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto* content = new CentredCanvas(1100);
+    QVBoxLayout* column = content->column();
     column->setSpacing(8);
     if (!manage_) {
         auto* notice = plain(
@@ -563,9 +564,8 @@ void PostgresAdminScreen::showStorage()
 {
     using namespace postgres_admin_screen;
     changeControls_[StorageTab].clear();
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto* content = new CentredCanvas(1100);
+    QVBoxLayout* column = content->column();
     column->setSpacing(8);
     column->addWidget(view(Sizes, [this](const Json& answer, QWidget* box) {
         auto* rows = static_cast<QVBoxLayout*>(box->layout());

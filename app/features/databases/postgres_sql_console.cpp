@@ -4,6 +4,7 @@
 #include "api/api_exception.h"
 #include "api/run_detached.h"
 #include "features/databases/csv_line_model.h"
+#include "features/databases/database_widgets.h"
 #include "features/databases/postgres_admin_screen.h"
 #include "features/databases/query_download_io.h"
 #include "theme/app_icons.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -57,9 +59,8 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     page->setWidgetResizable(true);
     page->setFrameShape(QFrame::NoFrame);
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(page);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    auto* content = new CentredCanvas(1100, page);
+    QVBoxLayout* column = content->column();
     column->setSpacing(10);
     column->addWidget(AppText::label(QStringLiteral("SQL console"), AppText::titleMedium(), content));
 
@@ -81,8 +82,13 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     sql_->setFont(mono);
     const int line = QFontMetrics(mono).lineSpacing();
     const int chrome = 2 * 8 + 2 * sql_->frameWidth() + 8;
-    sql_->setMinimumHeight(line * 5 + chrome);
-    sql_->setMaximumHeight(line * 12 + chrome);
+    // Five lines at least, growing with the text up to twelve.
+    auto fitSql = [this, line, chrome] {
+        const int lines = std::clamp(sql_->document()->lineCount(), 5, 12);
+        sql_->setFixedHeight(line * lines + chrome);
+    };
+    fitSql();
+    connect(sql_, &QPlainTextEdit::textChanged, this, fitSql);
     column->addWidget(sql_);
 
     auto* note = AppText::label(
