@@ -26,9 +26,9 @@ const QByteArray& answerBytes()
         const QDateTime start = QDateTime::fromSecsSinceEpoch(1714550400, Qt::UTC);
         for (int n = 1; n <= resultRows; ++n)
             out += std::to_string(n) + ',' + start.addSecs(n * 17).toString(Qt::ISODate).toStdString() + ','
-                + kinds[n % 5] + ',' + std::to_string(1000 + n % 977) + ",s-" + std::to_string(n * 7919 % 100003)
-                + ',' + std::to_string(n % 2000) + ".25,EUR," + (n % 3 ? "DE" : "FR") + ','
-                + std::to_string(5 + n % 250) + ',' + (n % 50 == 0 ? "\"slow, retried\"" : "ok") + '\n';
+                + kinds[n % 5] + ',' + std::to_string(1000 + n % 977) + ",s-" + std::to_string(n * 7919 % 100003) + ','
+                + std::to_string(n % 2000) + ".25,EUR," + (n % 3 ? "DE" : "FR") + ',' + std::to_string(5 + n % 250)
+                + ',' + (n % 50 == 0 ? "\"slow, retried\"" : "ok") + '\n';
         return QByteArray::fromStdString(out);
     }();
     return bytes;

@@ -76,18 +76,20 @@ class TestDatabaseAdminLook : public QObject {
                 {{"pid", 41090}, {"user", "report"}, {"state", "idle in transaction"}, {"durationSeconds", 412.5},
                     {"waitEventType", "Client"}, {"query", "BEGIN"}}}));
         fake->on("GET", pgBase + "slow-queries",
-            HttpResponse::json(409, {{"error", "Query insights are off: enable pg_stat_statements to see slow queries."}}));
+            HttpResponse::json(
+                409, {{"error", "Query insights are off: enable pg_stat_statements to see slow queries."}}));
         FakeJson dbs = FakeJson::array();
         for (const char* name : {"app", "analytics", "postgres", "template0", "template1"})
             dbs.push_back({{"name", name}, {"bytes", 8527872}});
         fake->onJson("GET", pgBase + "sizes",
             {{"databases", dbs},
-                {"tables", FakeJson::array({{{"schema", "public"}, {"name", "orders"}, {"tableBytes", 180355072},
-                    {"indexBytes", 52428800}, {"totalBytes", 232783872}}})}});
+                {"tables",
+                    FakeJson::array({{{"schema", "public"}, {"name", "orders"}, {"tableBytes", 180355072},
+                        {"indexBytes", 52428800}, {"totalBytes", 232783872}}})}});
         std::string csv = "id,customer,status,total,created_at\n";
         for (int n = 0; n < 40; ++n)
-            csv += std::to_string(1001 + n) + ",Customer " + std::to_string(n) + ",open," + std::to_string(n * 3) + ".50,"
-                + "2024-05-01T09:12:00Z\n";
+            csv += std::to_string(1001 + n) + ",Customer " + std::to_string(n) + ",open," + std::to_string(n * 3)
+                + ".50," + "2024-05-01T09:12:00Z\n";
         fake->on("POST", pgBase + "query", HttpResponse::text(200, QByteArray::fromStdString(csv), "text/csv"));
     }
 

@@ -158,8 +158,8 @@ private slots:
             pills << r->findChild<StatusPill*>()->label();
         }
         QCOMPARE(facts,
-            QStringList({"Manual", "Manual · 0 B · disk full", "Scheduled · Logical export · Consistent · 1.5 KB",
-                "Manual"}));
+            QStringList(
+                {"Manual", "Manual · 0 B · disk full", "Scheduled · Logical export · Consistent · 1.5 KB", "Manual"}));
         QCOMPARE(pills, QStringList({"Completed", "Failed", "Running", "Pending"}));
         QCOMPARE(backupRows(page)[2]->findChild<StatusPill*>()->tone(), StatusTone::Warning);
     }
@@ -170,9 +170,12 @@ private slots:
         QTest::addColumn<QString>("cron");
         QTest::addColumn<QString>("schedule");
         QTest::addColumn<bool>("nextRun");
-        QTest::newRow("none") << "" << "Not scheduled" << false;
-        QTest::newRow("preset") << "0 2 * * *" << "Daily at 02:00 UTC" << true;
-        QTest::newRow("other") << "15 4 * * 1" << "15 4 * * 1 (UTC)" << true;
+        QTest::newRow("none") << ""
+                              << "Not scheduled" << false;
+        QTest::newRow("preset") << "0 2 * * *"
+                                << "Daily at 02:00 UTC" << true;
+        QTest::newRow("other") << "15 4 * * 1"
+                               << "15 4 * * 1 (UTC)" << true;
     }
     void scheduleRows()
     {
@@ -222,8 +225,8 @@ private slots:
             return;
         QCOMPARE(test::button(page, "Policy") != nullptr, admin);
         QCOMPARE(test::button(page, "Back up now") != nullptr, admin);
-        QCOMPARE(page->findChild<QToolButton*>("moreBackupOptions")->isVisibleTo(page),
-            admin && engine == "postgresql");
+        QCOMPARE(
+            page->findChild<QToolButton*>("moreBackupOptions")->isVisibleTo(page), admin && engine == "postgresql");
     }
 
     // "Back up now" sends no body; the snack follows the instance's mode or the consistent choice.
@@ -298,8 +301,8 @@ private slots:
         dialog->scheduleBox()->setCurrentIndex(1);
         emit dialog->scheduleBox()->activated(1);
         QCOMPARE(comboTexts(dialog->scheduleBox()),
-            QStringList({"No scheduled backups", "Hourly", "Every 6 hours", "Daily at 02:00 UTC",
-                "Weekly, Sunday 02:00 UTC"}));
+            QStringList(
+                {"No scheduled backups", "Hourly", "Every 6 hours", "Daily at 02:00 UTC", "Weekly, Sunday 02:00 UTC"}));
         QCOMPARE(dialog->scheduleBox()->currentText(), "Hourly");
         dialog->daysField()->edit()->clear();
         dialog->consistentBox()->setChecked(false);

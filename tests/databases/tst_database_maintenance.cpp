@@ -116,11 +116,17 @@ private slots:
         QTest::addColumn<QString>("version"); // typed; empty: no version field
         QTest::addColumn<QString>("cpus");
         QTest::addColumn<QByteArray>("body"); // empty: nothing sent
-        QTest::newRow("postgres") << "postgresql" << " 16.4 " << "1"
+        QTest::newRow("postgres") << "postgresql"
+                                  << " 16.4 "
+                                  << "1"
                                   << QByteArray(R"({"version":"16.4","memoryMb":1024,"cpus":1.0,"storageGb":20})");
         QTest::newRow("mysql keeps its version")
-            << "mysql" << "" << "0.25" << QByteArray(R"({"version":"16.2","memoryMb":1024,"cpus":0.25,"storageGb":20})");
-        QTest::newRow("letters") << "postgresql" << "16.4" << "two" << QByteArray();
+            << "mysql"
+            << ""
+            << "0.25" << QByteArray(R"({"version":"16.2","memoryMb":1024,"cpus":0.25,"storageGb":20})");
+        QTest::newRow("letters") << "postgresql"
+                                 << "16.4"
+                                 << "two" << QByteArray();
     }
     void configure()
     {
@@ -165,15 +171,15 @@ private slots:
     void migrate()
     {
         fake->onJson("GET", "/api/databases",
-            FakeJson::array({pg("d1", "16.2"), pg("s15", "15.4"), pg("s16", "16.1"), pg("nomanage", "14.0"),
-                pg("odd", "x.1")}));
+            FakeJson::array(
+                {pg("d1", "16.2"), pg("s15", "15.4"), pg("s16", "16.1"), pg("nomanage", "14.0"), pg("odd", "x.1")}));
         fake->onJson("GET", "/api/databases/s15",
             withBackups(pg("s15", "15.4"),
                 FakeJson::array({backup("l1", "completed", false, "postgres_custom", "2025-03-01T10:00:00Z"),
                     backup("v1", "completed", true, "volumes"), backup("l2", "failed", false, "postgres_custom")})));
         fake->onJson("GET", "/api/databases/nomanage",
-            withBackups(pg("nomanage", "14.0"), FakeJson::array({backup("l3", "completed", false, "postgres_custom")}),
-                false));
+            withBackups(
+                pg("nomanage", "14.0"), FakeJson::array({backup("l3", "completed", false, "postgres_custom")}), false));
         fake->onJson("GET", "/api/databases/odd",
             withBackups(pg("odd", "x.1"),
                 FakeJson::array({backup("l4", "completed", false, "postgres_custom", "2025-03-02T10:00:00Z")})));
@@ -215,15 +221,16 @@ private slots:
         QDialog* choice = waitDialog(page, "chooseOption");
         QCOMPARE(optionTexts(choice).size(), 2);
         QVERIFY(optionTexts(choice)[0].startsWith("same-db · "));
-        for (const char* never : {"/api/databases/d1x", "/api/databases/otheruser", "/api/databases/otherdb",
-                 "/api/databases/older"})
+        for (const char* never :
+            {"/api/databases/d1x", "/api/databases/otheruser", "/api/databases/otherdb", "/api/databases/older"})
             QCOMPARE(fake->countOf("GET", never), 0);
         choice->findChildren<QPushButton*>("option").last()->click();
         QDialog* confirm = waitDialog(page, "databaseConfirm");
         QVERIFY(test::showsText(confirm, "Replace d1-db data?"));
         test::button(confirm, "Refresh")->click();
         QCOMPARE(snack(page), "Refresh started. Follow progress in the deployment timeline.");
-        QCOMPARE(fake->requestsTo("POST", "/api/databases/d1/refresh-from-backup").first().json(), FakeJson({{"backupId", "c2"}}));
+        QCOMPARE(fake->requestsTo("POST", "/api/databases/d1/refresh-from-backup").first().json(),
+            FakeJson({{"backupId", "c2"}}));
     }
 
     // Leaving the choice or the confirmation sends nothing.
@@ -256,8 +263,7 @@ private slots:
     // A failed detail read ends the search: its error in a snack, no further reads, no dialog.
     void failedReadStopsSearch()
     {
-        fake->onJson("GET", "/api/databases",
-            FakeJson::array({pg("d1", "16.2"), pg("a", "15.1"), pg("b", "14.1")}));
+        fake->onJson("GET", "/api/databases", FakeJson::array({pg("d1", "16.2"), pg("a", "15.1"), pg("b", "14.1")}));
         fake->on("GET", "/api/databases/a", HttpResponse::json(403, {{"error", "forbidden"}}));
         auto* page = open();
         runDetached(page->migrateFromBackup(page->detail()->instance));

@@ -120,21 +120,32 @@ private slots:
         QTest::addColumn<QByteArray>("patch");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("value");
-        QTest::newRow("limit") << QByteArray("{}") << "Connections" << "7 / 100";
-        QTest::newRow("no limit") << QByteArray(R"({"connectionLimit":-1})") << "Connections" << "7 / unlimited";
-        QTest::newRow("ratio") << QByteArray("{}") << "Cache hit ratio" << "98.8%";
-        QTest::newRow("no ratio") << QByteArray(R"({"cacheHitRatio":null})") << "Cache hit ratio" << "0.0%";
-        QTest::newRow("latency") << QByteArray("{}") << "Average active query elapsed" << "2.0 ms";
-        QTest::newRow("no latency") << QByteArray(R"({"activeQueryLatencyMs":null})")
-                                    << "Average active query elapsed" << "No active queries";
-        QTest::newRow("no replica") << QByteArray("{}") << "Replication replay lag" << "No replica reporting";
-        QTest::newRow("lag 0") << QByteArray(R"({"replicationLagSeconds":0})") << "Replication replay lag" << "0 s";
+        QTest::newRow("limit") << QByteArray("{}") << "Connections"
+                               << "7 / 100";
+        QTest::newRow("no limit") << QByteArray(R"({"connectionLimit":-1})") << "Connections"
+                                  << "7 / unlimited";
+        QTest::newRow("ratio") << QByteArray("{}") << "Cache hit ratio"
+                               << "98.8%";
+        QTest::newRow("no ratio") << QByteArray(R"({"cacheHitRatio":null})") << "Cache hit ratio"
+                                  << "0.0%";
+        QTest::newRow("latency") << QByteArray("{}") << "Average active query elapsed"
+                                 << "2.0 ms";
+        QTest::newRow("no latency") << QByteArray(R"({"activeQueryLatencyMs":null})") << "Average active query elapsed"
+                                    << "No active queries";
+        QTest::newRow("no replica") << QByteArray("{}") << "Replication replay lag"
+                                    << "No replica reporting";
+        QTest::newRow("lag 0") << QByteArray(R"({"replicationLagSeconds":0})") << "Replication replay lag"
+                               << "0 s";
         QTest::newRow("standby only") << QByteArray(R"({"standbyReplayLagSeconds":1.5})") << "Replication replay lag"
                                       << "1.5 s";
-        QTest::newRow("missing counter") << QByteArray(R"({"lockWaitCount":null})") << "Waiting on locks" << "null";
-        QTest::newRow("rate") << QByteArray("{}") << "Transaction rate" << "12.35 / s";
-        QTest::newRow("growth") << QByteArray("{}") << "Storage growth since last sample" << "1.5 KB";
-        QTest::newRow("size") << QByteArray("{}") << "Database size" << "2 KB";
+        QTest::newRow("missing counter") << QByteArray(R"({"lockWaitCount":null})") << "Waiting on locks"
+                                         << "null";
+        QTest::newRow("rate") << QByteArray("{}") << "Transaction rate"
+                              << "12.35 / s";
+        QTest::newRow("growth") << QByteArray("{}") << "Storage growth since last sample"
+                                << "1.5 KB";
+        QTest::newRow("size") << QByteArray("{}") << "Database size"
+                              << "2 KB";
     }
     void monitoring()
     {
@@ -165,7 +176,8 @@ private slots:
         QCOMPARE(fake->countOf("GET", base + "sessions"), 0);
         QCOMPARE(fake->countOf("GET", base + "slow-queries"), 0);
         page->tabs()->setCurrentIndex(1);
-        QVERIFY(test::showsText(page, "Session and query details are available to the database owner and administrators."));
+        QVERIFY(
+            test::showsText(page, "Session and query details are available to the database owner and administrators."));
         QVERIFY(!test::button(page, "Enable query insights"));
         page->tabs()->setCurrentIndex(2);
         QVERIFY(!page->findChild<QToolButton*>("delete:analytics"));

@@ -261,9 +261,9 @@ void seed()
         {"bk-orders-3", "completed", "manual", false, "postgres_custom", 98566144, demoTime(-3600)}};
     // More than ten backups, one of them still running, so the card shows its "older backups" line.
     for (int n = 4; n <= 12; ++n)
-        pg.backups.append({"bk-orders-" + std::to_string(n), n == 5 ? "running" : "completed",
-            n % 3 == 0 ? "manual" : "scheduled", n % 2 == 0, "volumes", 700000000 + n * 1048576,
-            demoTime(-(15 - n) * day)});
+        pg.backups.append(
+            {"bk-orders-" + std::to_string(n), n == 5 ? "running" : "completed", n % 3 == 0 ? "manual" : "scheduled",
+                n % 2 == 0, "volumes", 700000000 + n * 1048576, demoTime(-(15 - n) * day)});
 
     Instance cache;
     cache.id = "db-sessions";
@@ -436,8 +436,7 @@ void seed()
         {41057, "report", "active", 47.9, "Lock", "UPDATE orders SET status = 'shipped' WHERE id = 1003"},
         {41090, "report", "idle in transaction", 412.5, "Client", "BEGIN"}};
     pgUsers = {{"app", {{"orders", "write"}}}, {"report", {{"orders", "read"}}}};
-    logicalDatabases
-        = {{"orders", -1}, {"analytics", 20}, {"postgres", -1}, {"template0", -1}, {"template1", -1}};
+    logicalDatabases = {{"orders", -1}, {"analytics", 20}, {"postgres", -1}, {"template0", -1}, {"template1", -1}};
     orders = {{1001, "Ada Stone", "shipped", 129.50, "2024-05-01T09:12:00Z"},
         {1002, "Ben Ortiz", "open", 42.00, "2024-05-02T14:40:00Z"},
         {1003, "Chen Li", "paid", 318.75, "2024-05-03T08:05:00Z"},
@@ -498,8 +497,8 @@ std::string eventsHistoryCsv()
 // SELECT <*|count(*)|columns> FROM orders [WHERE col = value] [ORDER BY col [ASC|DESC]] [LIMIT n]
 HttpResponse runQuery(const QString& sql)
 {
-    static const QRegularExpression generated(R"(^\s*select\s+\*\s+from\s+(?:public\.)?events_history\s*;?\s*$)",
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression generated(
+        R"(^\s*select\s+\*\s+from\s+(?:public\.)?events_history\s*;?\s*$)", QRegularExpression::CaseInsensitiveOption);
     if (generated.match(sql).hasMatch())
         return HttpResponse::text(200, QByteArray::fromStdString(eventsHistoryCsv()), "text/csv; charset=utf-8");
     static const QRegularExpression pattern(

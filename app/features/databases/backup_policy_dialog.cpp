@@ -81,15 +81,17 @@ BackupPolicyDialog::BackupPolicyDialog(ApiClient* client, DatabaseInstance insta
     consistent_->setObjectName(QStringLiteral("Consistent backups"));
     consistent_->setChecked(instance_.backupConsistent);
     layout->addWidget(consistent_);
-    auto* sub = AppText::label(
-        QStringLiteral("Pause the database during the snapshot"), AppText::bodySmall().withColor(c.onSurfaceVariant), this);
+    auto* sub = AppText::label(QStringLiteral("Pause the database during the snapshot"),
+        AppText::bodySmall().withColor(c.onSurfaceVariant), this);
     sub->setContentsMargins(26, 0, 0, 0);
     layout->addWidget(sub);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    days_ = retentionField(QStringLiteral("Delete after (days)"), instance_.retentionDays, QStringLiteral("0 = never"), this);
-    count_ = retentionField(QStringLiteral("Keep newest"), instance_.retentionCount, QStringLiteral("0 = no limit"), this);
+    days_ = retentionField(
+        QStringLiteral("Delete after (days)"), instance_.retentionDays, QStringLiteral("0 = never"), this);
+    count_
+        = retentionField(QStringLiteral("Keep newest"), instance_.retentionCount, QStringLiteral("0 = no limit"), this);
     row->addWidget(days_, 1, Qt::AlignTop);
     row->addWidget(count_, 1, Qt::AlignTop);
     layout->addLayout(row);

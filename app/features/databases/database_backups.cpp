@@ -93,8 +93,8 @@ QString scheduleKey(const DatabaseInstance& i)
     QString key = i.backupCron.value_or(QStringLiteral("\x01"));
     for (const auto& t : {i.backupNextRunAt, i.backupLastRunAt})
         key += QChar(0) + (t ? t->toString(Qt::ISODateWithMs) : QString());
-    key += QChar(0) + i.backupLastStatus.value_or(QString()) + QChar(0) + QString::number(i.retentionDays)
-        + QChar(0) + QString::number(i.retentionCount) + QChar(0) + QString::number(i.backupConsistent);
+    key += QChar(0) + i.backupLastStatus.value_or(QString()) + QChar(0) + QString::number(i.retentionDays) + QChar(0)
+        + QString::number(i.retentionCount) + QChar(0) + QString::number(i.backupConsistent);
     return key;
 }
 
@@ -138,15 +138,18 @@ void DatabaseDetailScreen::showBackups(const DatabaseInstance& instance, const Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const bool scheduled = instance.backupCron && !instance.backupCron->isEmpty();
-    layout->addWidget(new KeyValueRow(QStringLiteral("Schedule"), describeBackupCron(instance.backupCron), false, nullptr, box));
+    layout->addWidget(
+        new KeyValueRow(QStringLiteral("Schedule"), describeBackupCron(instance.backupCron), false, nullptr, box));
     if (instance.backupNextRunAt && scheduled)
-        layout->addWidget(new KeyValueRow(QStringLiteral("Next run"), formatTimestamp(*instance.backupNextRunAt), false, nullptr, box));
+        layout->addWidget(new KeyValueRow(
+            QStringLiteral("Next run"), formatTimestamp(*instance.backupNextRunAt), false, nullptr, box));
     if (instance.backupLastRunAt)
         layout->addWidget(new KeyValueRow(QStringLiteral("Last scheduled"),
-            formatTimestamp(*instance.backupLastRunAt) + QStringLiteral(" — ") + instance.backupLastStatus.value_or(QString()),
+            formatTimestamp(*instance.backupLastRunAt) + QStringLiteral(" — ")
+                + instance.backupLastStatus.value_or(QString()),
             false, nullptr, box));
-    layout->addWidget(new KeyValueRow(
-        QStringLiteral("Retention"), describeRetention(instance.retentionDays, instance.retentionCount), false, nullptr, box));
+    layout->addWidget(new KeyValueRow(QStringLiteral("Retention"),
+        describeRetention(instance.retentionDays, instance.retentionCount), false, nullptr, box));
     layout->addWidget(new KeyValueRow(QStringLiteral("Mode"),
         instance.backupConsistent ? QStringLiteral("Consistent (brief pause during snapshot)")
                                   : QStringLiteral("Live snapshot (no pause)"),
@@ -191,7 +194,7 @@ QCoro::Task<bool> DatabaseDetailScreen::withBusy(QString key, std::function<QCor
     }
     if (guard)
         releaseBusy(key);
-    co_return ok && guard;
+    co_return ok&& guard;
 }
 
 QCoro::Task<void> DatabaseDetailScreen::backupNow(DatabaseInstance instance, std::optional<bool> consistent)

@@ -142,8 +142,8 @@ DatabaseDetailScreen::DatabaseDetailScreen(ApiClient* client, QString databaseId
     actions_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     actionsMenu_ = new QMenu(actions_);
     actionsMenu_->addAction(QStringLiteral("Remove database"))->setData(QStringLiteral("remove"));
-    connect(actionsMenu_, &QMenu::triggered, this,
-        [this](QAction* action) { runMenuAction(action->data().toString()); });
+    connect(
+        actionsMenu_, &QMenu::triggered, this, [this](QAction* action) { runMenuAction(action->data().toString()); });
     actions_->setMenu(actionsMenu_);
     auto* refreshButton = iconButton("refresh", QStringLiteral("Refresh"), bar);
     refreshButton->setObjectName(QStringLiteral("refreshDatabase"));

@@ -121,16 +121,14 @@ QCoro::Task<void> DatabaseDetailScreen::configure(DatabaseInstance instance)
         co_return;
     }
     // Engines without the version field keep their current version.
-    const ReconfigureDatabaseRequest request{
-        .version = withVersion ? entries->version.trimmed() : instance.version,
+    const ReconfigureDatabaseRequest request{.version = withVersion ? entries->version.trimmed() : instance.version,
         .memoryMb = memory,
         .cpus = cpus,
         .storageGb = storage};
     ApiClient* client = client_;
     const QString id = instance.id;
-    const GatedAction action = [client, id, request](GateOptions gate) {
-        return client->reconfigureDatabase(id, request, gate);
-    };
+    const GatedAction action
+        = [client, id, request](GateOptions gate) { return client->reconfigureDatabase(id, request, gate); };
     const QString prefix = QStringLiteral("Could not change database configuration");
     auto task = runGatedAction(this, action, prefix);
     co_await std::move(task);
@@ -231,7 +229,8 @@ QCoro::Task<void> DatabaseDetailScreen::migrateFromBackup(DatabaseInstance insta
     const Candidate picked = candidates[*chosen];
     auto question = confirm(this, QStringLiteral("Migrate"),
         QStringLiteral("The primary database in ") + instance.name + QStringLiteral(" will be replaced with data from ")
-            + picked.source.name + QStringLiteral(". Its database objects will be overwritten. The source remains available."),
+            + picked.source.name
+            + QStringLiteral(". Its database objects will be overwritten. The source remains available."),
         QStringLiteral("Migrate into ") + instance.name + QLatin1Char('?'), true);
     const bool yes = co_await std::move(question);
     if (!guard || !yes)
@@ -239,9 +238,8 @@ QCoro::Task<void> DatabaseDetailScreen::migrateFromBackup(DatabaseInstance insta
     ApiClient* client = client_;
     const QString id = instance.id;
     const QString backupId = picked.backup.id;
-    const GatedAction action = [client, id, backupId](GateOptions gate) {
-        return client->migratePostgresFromBackup(id, backupId, gate);
-    };
+    const GatedAction action
+        = [client, id, backupId](GateOptions gate) { return client->migratePostgresFromBackup(id, backupId, gate); };
     const QString prefix = QStringLiteral("Could not start migration");
     auto task = runGatedAction(this, action, prefix);
     co_await std::move(task);
@@ -265,8 +263,8 @@ QCoro::Task<void> DatabaseDetailScreen::refreshFromBackup(DatabaseInstance insta
             if (i.id != instance.id && i.engine == postgres && majorText(i.version) == major
                 && i.adminUsername == instance.adminUsername && i.databaseName == instance.databaseName)
                 sources.append(i);
-        auto search = gatherCandidates(client_, sources,
-            [](const Backup& b) { return b.status == QLatin1String("completed") && b.quiesced; });
+        auto search = gatherCandidates(
+            client_, sources, [](const Backup& b) { return b.status == QLatin1String("completed") && b.quiesced; });
         candidates = co_await std::move(search);
     } catch (...) {
         if (guard)

@@ -80,7 +80,8 @@ QCoro::Task<std::optional<ResourceEntries>> showConfigureDialog(
     const int result = co_await showDialog(dialog);
     std::optional<ResourceEntries> out;
     if (dialog && result == QDialog::Accepted)
-        out = ResourceEntries{version ? version->text() : initial.version, memory->text(), cpus->text(), storage->text()};
+        out = ResourceEntries{
+            version ? version->text() : initial.version, memory->text(), cpus->text(), storage->text()};
     delete dialog.data();
     co_return out;
 }

@@ -13,11 +13,11 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_tone.h"
-#include "widgets/plain_text.h"
 #include "widgets/text_field.h"
 
 #include <QFrame>
@@ -106,7 +106,8 @@ QLabel* heading(const QString& text, QWidget* parent)
 QLabel* plain(const QString& text, QWidget* parent, bool muted = false)
 {
     const ColorScheme& c = AppTheme::current().colors;
-    auto* label = AppText::label(text, muted ? AppText::bodySmall().withColor(c.onSurfaceVariant) : AppText::bodyMedium(), parent);
+    auto* label = AppText::label(
+        text, muted ? AppText::bodySmall().withColor(c.onSurfaceVariant) : AppText::bodyMedium(), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
@@ -118,8 +119,8 @@ QFrame* card(QWidget* parent, QHBoxLayout** row)
     const ColorScheme& c = AppTheme::current().colors;
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("adminCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#adminCard { background: %1; border-radius: 12px; }")
-                             .arg(c.surfaceContainer.name()));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#adminCard { background: %1; border-radius: 12px; }").arg(c.surfaceContainer.name()));
     // Rows with and without a trailing button stand equally tall.
     frame->setMinimumHeight(60);
     *row = new QHBoxLayout(frame);
@@ -137,7 +138,8 @@ QWidget* metricCard(const QString& label, const QString& value, QWidget* parent)
     frame->setAccessibleName(label);
     auto* title = plain(label, frame);
     title->setObjectName(QStringLiteral("metricLabel"));
-    auto* shown = AppText::label(value, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), frame);
+    auto* shown
+        = AppText::label(value, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), frame);
     shown->setObjectName(QStringLiteral("metric:") + label);
     shown->setTextFormat(Qt::PlainText);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -354,8 +356,8 @@ QWidget* PostgresAdminScreen::view(Load which, const std::function<void(const Js
 
 QPushButton* PostgresAdminScreen::changeButton(const char* icon, const QString& label, QWidget* parent)
 {
-    auto* button = new QPushButton(AppIcons::icon(AppIcons::Ref(icon), AppTheme::current().colors.primary),
-        plainMenuText(label), parent);
+    auto* button = new QPushButton(
+        AppIcons::icon(AppIcons::Ref(icon), AppTheme::current().colors.primary), plainMenuText(label), parent);
     button->setObjectName(label);
     button->setAutoDefault(false);
     button->setEnabled(!busy_);
@@ -378,7 +380,8 @@ void PostgresAdminScreen::showMonitoring()
     column->setSpacing(8);
     column->addWidget(view(Overview, [this](const Json& o, QWidget* box) {
         auto* list = static_cast<QVBoxLayout*>(box->layout());
-        auto* server = AppText::label(QStringLiteral("Server ") + jsonText(o, "serverVersion"), AppText::titleMedium(), box);
+        auto* server
+            = AppText::label(QStringLiteral("Server ") + jsonText(o, "serverVersion"), AppText::titleMedium(), box);
         server->setObjectName(QStringLiteral("serverVersion"));
         server->setTextFormat(Qt::PlainText);
         list->addWidget(server);
@@ -388,7 +391,8 @@ void PostgresAdminScreen::showMonitoring()
             jsonText(o, "connectionCount") + QStringLiteral(" / ")
                 + (unlimited ? QStringLiteral("unlimited") : jsonText(o, "connectionLimit")),
             box));
-        list->addWidget(metricCard(QStringLiteral("Transactions since statistics reset"), jsonText(o, "transactionsTotal"), box));
+        list->addWidget(
+            metricCard(QStringLiteral("Transactions since statistics reset"), jsonText(o, "transactionsTotal"), box));
         list->addWidget(view(Metrics, [](const Json& m, QWidget* inner) {
             auto* rows = static_cast<QVBoxLayout*>(inner->layout());
             rows->addWidget(metricCard(QStringLiteral("Transaction rate"),
@@ -396,17 +400,19 @@ void PostgresAdminScreen::showMonitoring()
             rows->addWidget(metricCard(QStringLiteral("Storage growth since last sample"),
                 formatBytes(wholeNumber(m, "storageGrowthBytes")), inner));
         }));
-        list->addWidget(metricCard(QStringLiteral("Cache hit ratio"),
-            fixed(number(o, "cacheHitRatio") * 100.0, 1) + QLatin1Char('%'), box));
+        list->addWidget(metricCard(
+            QStringLiteral("Cache hit ratio"), fixed(number(o, "cacheHitRatio") * 100.0, 1) + QLatin1Char('%'), box));
         list->addWidget(metricCard(QStringLiteral("Waiting on locks"), jsonText(o, "lockWaitCount"), box));
-        list->addWidget(metricCard(QStringLiteral("Deadlocks since statistics reset"), jsonText(o, "deadlocksTotal"), box));
+        list->addWidget(
+            metricCard(QStringLiteral("Deadlocks since statistics reset"), jsonText(o, "deadlocksTotal"), box));
         list->addWidget(metricCard(QStringLiteral("Active queries"), jsonText(o, "activeQueryCount"), box));
         list->addWidget(metricCard(QStringLiteral("Average active query elapsed"),
             member(o, "activeQueryLatencyMs") ? jsonText(o, "activeQueryLatencyMs") + QStringLiteral(" ms")
                                               : QStringLiteral("No active queries"),
             box));
         list->addWidget(metricCard(QStringLiteral("Queries over 30 seconds"), jsonText(o, "slowQueryCount"), box));
-        list->addWidget(metricCard(QStringLiteral("Transactions over 5 minutes"), jsonText(o, "longRunningTransactionCount"), box));
+        list->addWidget(
+            metricCard(QStringLiteral("Transactions over 5 minutes"), jsonText(o, "longRunningTransactionCount"), box));
         list->addWidget(metricCard(QStringLiteral("Database size"), formatBytes(wholeNumber(o, "databaseBytes")), box));
         const char* lagKey = member(o, "replicationLagSeconds")
             ? "replicationLagSeconds"
@@ -465,8 +471,9 @@ void PostgresAdminScreen::showSessions()
     QVBoxLayout* column = content->column();
     column->setSpacing(8);
     if (!manage_) {
-        auto* notice = plain(
-            QStringLiteral("Session and query details are available to the database owner and administrators."), content);
+        auto* notice
+            = plain(QStringLiteral("Session and query details are available to the database owner and administrators."),
+                content);
         notice->setAlignment(Qt::AlignCenter);
         column->addStretch(1);
         column->addWidget(notice);
@@ -485,8 +492,8 @@ void PostgresAdminScreen::showSessions()
             QFrame* frame = card(box, &row);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
-            auto* title = plain(QStringLiteral("PID ") + jsonText(s, "pid") + QStringLiteral(" · ") + jsonText(s, "user")
-                    + QStringLiteral(" · ") + jsonText(s, "state"),
+            auto* title = plain(QStringLiteral("PID ") + jsonText(s, "pid") + QStringLiteral(" · ")
+                    + jsonText(s, "user") + QStringLiteral(" · ") + jsonText(s, "state"),
                 frame);
             title->setObjectName(QStringLiteral("sessionTitle"));
             texts->addWidget(title);

@@ -25,11 +25,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,8 +97,8 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     note->setWordWrap(true);
     column->addWidget(note);
 
-    runSql_ = new QPushButton(
-        AppIcons::icon(AppIcons::Ref("play_arrow"), c.onPrimary), QStringLiteral("Run SQL"), content);
+    runSql_
+        = new QPushButton(AppIcons::icon(AppIcons::Ref("play_arrow"), c.onPrimary), QStringLiteral("Run SQL"), content);
     runSql_->setObjectName(QStringLiteral("Run SQL"));
     AppTheme::setRole(runSql_, "filled");
     runSql_->setAutoDefault(false);
@@ -146,7 +146,8 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     resultView_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(copyLines, &QAction::triggered, this, [this] {
         QModelIndexList rows = resultView_->selectionModel()->selectedRows();
-        std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        std::sort(
+            rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         QStringList lines;
         for (const QModelIndex& index : std::as_const(rows))
             lines << resultModel_->line(index.row());
