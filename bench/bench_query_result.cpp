@@ -41,9 +41,8 @@ struct ResultView {
 
     ResultView()
     {
-        QFont mono(QStringLiteral("monospace"));
-        mono.setStyleHint(QFont::Monospace);
-        mono.setPointSizeF(AppText::mono(12).font.pointSizeF());
+        // The "monospace" family first, at the panel's monospaced size.
+        const QFont mono = AppText::mono(13).font;
         view.setUniformItemSizes(true);
         view.setSelectionMode(QAbstractItemView::ExtendedSelection);
         view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -58,11 +57,15 @@ struct ResultView {
     }
 };
 
-// Answer bytes to the first painted frame of the result.
+// Answer bytes to the first painted frame of the result, on a page that is already on screen (its view
+// has painted once, as the console's editor and fonts have when an answer arrives).
 void BM_AnswerToFirstPaint(benchmark::State& state)
 {
+    answerBytes(); // made once, outside the timing
     ResultView result;
     QPixmap frame(result.view.size());
+    result.model.setText(QStringLiteral("a\n"));
+    result.view.render(&frame);
     for (auto _ : state) {
         QString text = QString::fromUtf8(answerBytes());
         result.model.setText(std::move(text));
@@ -73,6 +76,19 @@ void BM_AnswerToFirstPaint(benchmark::State& state)
     state.counters["MB"] = double(answerBytes().size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_AnswerToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The same with a view made and shown for each answer: what the very first result of a process costs.
+void BM_AnswerToFirstPaintNewView(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ResultView result;
+        QPixmap frame(result.view.size());
+        result.model.setText(QString::fromUtf8(answerBytes()));
+        result.view.render(&frame);
+        benchmark::DoNotOptimize(frame.cacheKey());
+    }
+}
+BENCHMARK(BM_AnswerToFirstPaintNewView)->Unit(benchmark::kMillisecond);
 
 // The steps alone: decoding the text, the model's line offsets, and a repaint of the laid-out view.
 void BM_DecodeText(benchmark::State& state)

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -173,6 +174,13 @@ private slots:
         QCOMPARE(snack(page), "syntax error at or near \"SELEC\"");
         QCOMPARE(*page->lastResult(), "x\n9\n");
         QVERIFY(page->resultView()->isVisible());
+
+        // Selected lines copy in their order, without their line ends.
+        CsvLineModel* model = page->resultModel();
+        page->resultView()->selectionModel()->select(model->index(1), QItemSelectionModel::Select);
+        page->resultView()->selectionModel()->select(model->index(0), QItemSelectionModel::Select);
+        page->resultView()->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), "x\n9");
 
         // Copy puts the whole held text on the clipboard.
         page->findChild<QToolButton*>("Copy CSV")->click();

@@ -76,9 +76,8 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     sql_->setPlaceholderText(QStringLiteral("Enter SQL"));
     sql_->setPlainText(QStringLiteral("SELECT current_database(), now();"));
     sql_->setTabChangesFocus(true);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(AppText::mono(12).font.pointSizeF());
+    // The "monospace" family first, at the panel's monospaced size.
+    const QFont mono = AppText::mono(13).font;
     sql_->setFont(mono);
     const int line = QFontMetrics(mono).lineSpacing();
     const int chrome = 2 * 8 + 2 * sql_->frameWidth() + 8;
