@@ -4,6 +4,7 @@
 //   tst_database_admin_look
 // Without VORNICK_LOOK_CONTROL_PLANE a small scripted instance stands in.
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "backup_fixtures.h"
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
@@ -18,6 +19,7 @@
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
 
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,6 +61,8 @@ class TestDatabaseAdminLook : public QObject {
         }
         d["backups"] = backups;
         fake->onJson("GET", "/api/databases/{id}", d);
+        fake->onJson("GET", "/api/databases",
+            FakeJson::array({instance("db-orders", "orders"), instance("db-orders-staging", "orders-staging")}));
         fake->onJson("GET", "/api/databases/{id}/credentials", FakeJson::array());
         const QString pgBase = "/api/databases/{id}/postgres/";
         fake->onJson("GET", pgBase + "overview",
@@ -129,6 +133,18 @@ private slots:
             dialog->show();
             save(dialog, "backup-policy-dialog");
             delete dialog;
+            // The maintenance dialogs: version and resources, and the choice of a refresh source.
+            runDetached(page->configure(page->detail()->instance));
+            QDialog* configure = nullptr;
+            QTRY_VERIFY((configure = page->findChild<QDialog*>("configureDatabase")) && configure->isVisible());
+            save(configure, "configure-dialog");
+            configure->reject();
+            runDetached(page->refreshFromBackup(page->detail()->instance));
+            QDialog* choice = nullptr;
+            QTRY_VERIFY((choice = page->findChild<QDialog*>("chooseOption")) && choice->isVisible());
+            save(choice, "refresh-choice-dialog");
+            choice->reject();
+            QTRY_VERIFY(!page->findChild<QDialog*>("chooseOption"));
         }
         navigator.pop();
     }
