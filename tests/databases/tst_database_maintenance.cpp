@@ -280,6 +280,32 @@ private slots:
         QCOMPARE(snack(page), "No completed logical backup from an older PostgreSQL version is available.");
     }
 
+    // The logical export: its snack and a re-read, or the refusal alone.
+    void exportForMigration_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("started") << false;
+        QTest::newRow("refused") << true;
+    }
+    void exportForMigration()
+    {
+        QFETCH(bool, refused);
+        if (refused)
+            fake->on("POST", "/api/databases/d1/logical-backups", HttpResponse::json(409, {{"error", "busy"}}));
+        else
+            fake->onJson("POST", "/api/databases/d1/logical-backups", {{"backupId", "l9"}}, 202);
+        auto* page = open();
+        const int reads = fake->countOf("GET", "/api/databases/d1");
+        runDetached(page->exportForMigration(page->detail()->instance));
+        QCOMPARE(snack(page),
+            refused ? QString("busy") : QString("Logical export started. Wait for it to complete before migrating."));
+        QTRY_VERIFY(!page->busyKeys().contains("logical-backup"));
+        if (refused)
+            QCOMPARE(fake->countOf("GET", "/api/databases/d1"), reads);
+        else
+            QTRY_VERIFY(fake->countOf("GET", "/api/databases/d1") > reads);
+    }
+
     // A clone needs the engine entry and a completed consistent volume backup; the first such one is used.
     void clone_data()
     {
@@ -321,6 +347,12 @@ private slots:
         auto* wizard = qobject_cast<DatabaseWizardScreen*>(navigator->top());
         QVERIFY(wizard);
         QCOMPARE(wizard->request().cloneBackupId, std::optional<QString>(expected));
+        // The wizard closes with the new instance: its detail page opens over this one.
+        DatabaseInstance created = DatabaseInstance::fromJson(pg("d2", "16.2"));
+        navigator->pop(QVariant::fromValue(created));
+        QCOMPARE(snack(page), "Clone scheduled. It will restore after the new instance is running.");
+        QTRY_VERIFY(qobject_cast<DatabaseDetailScreen*>(navigator->top()) && navigator->top() != page);
+        QCOMPARE(navigator->depth(), 2);
     }
 };
 
