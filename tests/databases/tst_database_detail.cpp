@@ -34,7 +34,7 @@ QStringList menuTexts(QMenu* menu)
     QStringList out;
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
-            out << a->text();
+            out << a->text().replace("&&", "&");
     return out;
 }
 
@@ -138,7 +138,7 @@ private slots:
         for (const char* gone : {"Database", "Username", "URI", "JDBC"})
             QVERIFY2(row(page, gone).isEmpty(), gone);
         QVERIFY(test::showsText(page, "Remote: published on every interface of edge-01."));
-        QCOMPARE(menuTexts(page->actionsButton()->menu()), QStringList({"Remove database"}));
+        QCOMPARE(menuTexts(page->actionsButton()->menu()), QStringList({"Version & resources", "Remove database"}));
     }
 
     void menuAndManage_data()
@@ -275,7 +275,7 @@ private slots:
         QTRY_VERIFY(page->detail());
         QTRY_VERIFY(page->actionsButton()->isVisible());
         for (int attempt = 0; attempt < 2; ++attempt) {
-            page->actionsButton()->menu()->actions().first()->trigger();
+            page->actionsButton()->menu()->actions().last()->trigger();
             QDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = page->findChild<QDialog*>("databaseConfirm")) && dialog->isVisible());
             QVERIFY(test::showsText(dialog, "Remove orders?"));

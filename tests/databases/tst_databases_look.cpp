@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace tst_databases_look {

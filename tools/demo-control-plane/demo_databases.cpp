@@ -73,6 +73,7 @@ struct Instance {
     std::string phase = "running";
     std::optional<qint64> creatingUntil; // seconds since the epoch: "creating" until then, then the phase
     std::optional<std::string> cloneStatus;
+    bool closedWindow = false; // changes are refused outside a maintenance window
     qint64 revision = 1;
     QList<BackupEntry> backups;
 };
@@ -258,6 +259,11 @@ void seed()
     pg.backups = {{"bk-orders-1", "completed", "scheduled", true, "volumes", 734003200, demoTime(-2 * day)},
         {"bk-orders-2", "completed", "scheduled", true, "volumes", 741343232, demoTime(-1 * day)},
         {"bk-orders-3", "completed", "manual", false, "postgres_custom", 98566144, demoTime(-3600)}};
+    // More than ten backups, one of them still running, so the card shows its "older backups" line.
+    for (int n = 4; n <= 12; ++n)
+        pg.backups.append(
+            {"bk-orders-" + std::to_string(n), n == 5 ? "running" : "completed", n % 3 == 0 ? "manual" : "scheduled",
+                n % 2 == 0, "volumes", 700000000 + n * 1048576, demoTime(-(15 - n) * day)});
 
     Instance cache;
     cache.id = "db-sessions";
@@ -351,7 +357,48 @@ void seed()
     clone.cloneStatus = "restoring";
     clone.createdAt = demoTime(-600);
 
-    instances = {pg, cache, docs, shop, broken, warming, parked, clone};
+    // Same major version, admin user and database name as "orders", with a consistent backup: a refresh source.
+    Instance staging = pg;
+    staging.id = "db-orders-staging";
+    staging.name = "orders-staging";
+    staging.version = "16.2";
+    staging.deploymentId = "dep-db-orders-staging";
+    staging.port = 5435;
+    staging.profile = "staging";
+    staging.backupCron = "0 2 * * *";
+    staging.createdAt = demoTime(-20 * day);
+    staging.backups = {{"bk-staging-1", "completed", "manual", true, "volumes", 612368384, demoTime(-6 * 3600)},
+        {"bk-staging-2", "completed", "scheduled", false, "volumes", 611319808, demoTime(-3 * 3600)}};
+
+    // An older major version with a finished logical export: a migration source.
+    Instance legacy = pg;
+    legacy.id = "db-orders-legacy";
+    legacy.name = "orders-legacy";
+    legacy.version = "15.4";
+    legacy.deploymentId = "dep-db-orders-legacy";
+    legacy.port = 5436;
+    legacy.profile = "development";
+    legacy.backupCron.clear();
+    legacy.createdAt = demoTime(-200 * day);
+    legacy.backups = {{"bk-legacy-1", "completed", "manual", false, "postgres_custom", 88080384, demoTime(-4 * day)},
+        {"bk-legacy-2", "failed", "manual", false, "postgres_custom", 0, demoTime(-5 * day)}};
+
+    // Production, outside its maintenance window: version, resource and migration changes are refused.
+    Instance billing = pg;
+    billing.id = "db-billing";
+    billing.name = "billing";
+    billing.version = "16.1";
+    billing.deploymentId = "dep-db-billing";
+    billing.databaseName = "billing";
+    billing.port = 5437;
+    billing.highAvailability = true;
+    billing.backupCron = "0 */6 * * *";
+    billing.backupConsistent = false;
+    billing.closedWindow = true;
+    billing.createdAt = demoTime(-90 * day);
+    billing.backups = {};
+
+    instances = {pg, cache, docs, shop, broken, warming, parked, clone, staging, legacy, billing};
 
     Secret pgAdmin = makeSecret(pg.id, "Administrator", "admin", "app", 30 * day);
     pgAdmin.grants["usr-2"] = demoTime(7 * day);
@@ -379,20 +426,25 @@ void seed()
         makeSecret(docs.id, "Administrator", "admin", "admin", 5 * day), shopAdmin, ledgerAdmin,
         makeSecret(parked.id, "Administrator", "admin", "app", 60 * day),
         makeSecret(clone.id, "Administrator", "admin", "app", 600),
-        makeSecret(warming.id, "Administrator", "admin", "default", 0)};
+        makeSecret(warming.id, "Administrator", "admin", "default", 0),
+        makeSecret(staging.id, "Administrator", "admin", "app", 20 * day),
+        makeSecret(legacy.id, "Administrator", "admin", "app", 200 * day),
+        makeSecret(billing.id, "Administrator", "admin", "app", 90 * day)};
 
     sessions = {{41021, "app", "active", 2.4, std::nullopt, "SELECT * FROM orders WHERE status = 'open'"},
         {41022, "app", "idle", 318.0, "Client", ""},
         {41057, "report", "active", 47.9, "Lock", "UPDATE orders SET status = 'shipped' WHERE id = 1003"},
         {41090, "report", "idle in transaction", 412.5, "Client", "BEGIN"}};
     pgUsers = {{"app", {{"orders", "write"}}}, {"report", {{"orders", "read"}}}};
-    logicalDatabases = {{"orders", -1}, {"analytics", 20}};
+    logicalDatabases = {{"orders", -1}, {"analytics", 20}, {"postgres", -1}, {"template0", -1}, {"template1", -1}};
     orders = {{1001, "Ada Stone", "shipped", 129.50, "2024-05-01T09:12:00Z"},
         {1002, "Ben Ortiz", "open", 42.00, "2024-05-02T14:40:00Z"},
         {1003, "Chen Li", "paid", 318.75, "2024-05-03T08:05:00Z"},
         {1004, "Dana Kim", "shipped", 19.99, "2024-05-03T17:31:00Z"},
         {1005, "Eli \"Ed\" Park", "cancelled", 75.20, "2024-05-04T11:02:00Z"},
-        {1006, "Femi Ade", "open", 560.00, "2024-05-05T16:48:00Z"}};
+        {1006, "Femi Ade", "open", 560.00, "2024-05-05T16:48:00Z"},
+        // A name a spreadsheet would run as a formula, and a refund.
+        {1007, "=HYPERLINK(\"http://example.invalid\")", "refunded", -42.00, "2024-05-06T10:15:00Z"}};
 }
 
 // ---- the "orders" table's small query engine
@@ -422,9 +474,33 @@ std::string orderField(const Order& o, const QString& column)
 
 const QStringList orderColumns = {"id", "customer", "status", "total", "created_at"};
 
+// "SELECT * FROM events_history": a generated table of 100,000 rows and 10 columns, for big results.
+std::string eventsHistoryCsv()
+{
+    static const std::string csv = [] {
+        static const char* kinds[] = {"login", "checkout", "refund", "search", "view"};
+        std::string out = "id,occurred_at,kind,user_id,session,amount,currency,country,latency_ms,note\n";
+        out.reserve(100000 * 96);
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(1714550400, Qt::UTC);
+        for (int n = 1; n <= 100000; ++n) {
+            out += std::to_string(n) + ',' + start.addSecs(n * 17).toString(Qt::ISODate).toStdString() + ','
+                + kinds[n % 5] + ',' + std::to_string(1000 + n % 977) + ",s-" + std::to_string(n * 7919 % 100003) + ','
+                + QString::number((n % 2000) / 4.0 - (n % 11 == 0 ? 300 : 0), 'f', 2).toStdString() + ",EUR,"
+                + (n % 3 ? "DE" : "FR") + ',' + std::to_string(5 + n % 250) + ','
+                + (n % 50 == 0 ? "\"slow, retried\"" : "ok") + '\n';
+        }
+        return out;
+    }();
+    return csv;
+}
+
 // SELECT <*|count(*)|columns> FROM orders [WHERE col = value] [ORDER BY col [ASC|DESC]] [LIMIT n]
 HttpResponse runQuery(const QString& sql)
 {
+    static const QRegularExpression generated(
+        R"(^\s*select\s+\*\s+from\s+(?:public\.)?events_history\s*;?\s*$)", QRegularExpression::CaseInsensitiveOption);
+    if (generated.match(sql).hasMatch())
+        return HttpResponse::text(200, QByteArray::fromStdString(eventsHistoryCsv()), "text/csv; charset=utf-8");
     static const QRegularExpression pattern(
         R"(^\s*select\s+(.+?)\s+from\s+(?:public\.)?orders(?:\s+where\s+(\w+)\s*=\s*('(?:[^']|'')*'|-?\d+(?:\.\d+)?))?)"
         R"((?:\s+order\s+by\s+(\w+)(?:\s+(asc|desc))?)?(?:\s+limit\s+(\d+))?\s*;?\s*$)",
@@ -496,6 +572,22 @@ HttpResponse runQuery(const QString& sql)
 HttpResponse accepted(const DJson& body)
 {
     return HttpResponse::json(202, body);
+}
+
+// A change to an instance outside its maintenance window: refused unless overridden, or scheduled.
+// `wrapped`: the outcome sits under "deployment", as the configuration change answers it.
+std::optional<HttpResponse> windowRefusal(const Instance& i, const DJson& body, bool wrapped = false)
+{
+    if (!i.closedWindow || body.value("overrideMaintenanceWindow", false))
+        return std::nullopt;
+    if (body.value("scheduleForMaintenanceWindow", false)) {
+        const DJson scheduled{{"deploymentId", i.deploymentId}, {"status", "scheduled"}, {"requestId", demoId("req")},
+            {"scheduledFor", demoTime(2 * 24 * 3600)}, {"message", "Scheduled for the next window"}};
+        return HttpResponse::json(202, wrapped ? DJson{{"deployment", scheduled}} : scheduled);
+    }
+    return HttpResponse::json(409,
+        {{"error", "Changes to production are only allowed inside its maintenance window"},
+            {"outsideMaintenanceWindow", true}, {"nextWindow", demoTime(2 * 24 * 3600)}, {"canOverride", true}});
 }
 
 DJson outcome(Instance& i, const std::string& message)
@@ -656,6 +748,8 @@ void routes(DemoRouter& r)
         if (!i)
             return notFound("database");
         const DJson b = c.body();
+        if (auto refusal = windowRefusal(*i, b, true))
+            return *refusal;
         if (b.value("storageGb", i->storageGb) < i->storageGb)
             return fail(400, "storage cannot shrink");
         i->version = b.value("version", i->version);
@@ -702,10 +796,12 @@ void routes(DemoRouter& r)
         return accepted({{"backupId", b.id}});
     });
 
-    auto hasBackup = [](const Instance& i, const std::string& id) {
-        for (const auto& b : i.backups)
-            if (b.id == id && b.status == "completed")
-                return true;
+    // The backups of a refresh or migration belong to the source instance, any of them.
+    auto hasBackup = [](const Instance&, const std::string& id) {
+        for (const auto& i : instances)
+            for (const auto& b : i.backups)
+                if (b.id == id && b.status == "completed")
+                    return true;
         return false;
     };
 
@@ -722,10 +818,13 @@ void routes(DemoRouter& r)
         Instance* i = demoFindById(instances, c.param("id"));
         if (!i)
             return notFound("database");
+        if (auto refusal = windowRefusal(*i, c.body()))
+            return *refusal;
         const std::string backupId = c.body().value("backupId", "");
-        for (const auto& b : i->backups)
-            if (b.id == backupId && b.format == "postgres_custom")
-                return accepted(outcome(*i, "Migrating from the logical backup."));
+        for (const auto& source : instances)
+            for (const auto& b : source.backups)
+                if (b.id == backupId && b.format == "postgres_custom" && b.status == "completed")
+                    return accepted(outcome(*i, "Migrating from the logical backup."));
         return fail(400, "choose a logical backup made for migration");
     });
 

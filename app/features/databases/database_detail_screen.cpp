@@ -142,10 +142,8 @@ DatabaseDetailScreen::DatabaseDetailScreen(ApiClient* client, QString databaseId
     actions_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     actionsMenu_ = new QMenu(actions_);
     actionsMenu_->addAction(QStringLiteral("Remove database"))->setData(QStringLiteral("remove"));
-    connect(actionsMenu_, &QMenu::triggered, this, [this](QAction* action) {
-        if (action->data().toString() == QLatin1String("remove"))
-            runDetached(removeDatabase());
-    });
+    connect(
+        actionsMenu_, &QMenu::triggered, this, [this](QAction* action) { runMenuAction(action->data().toString()); });
     actions_->setMenu(actionsMenu_);
     auto* refreshButton = iconButton("refresh", QStringLiteral("Refresh"), bar);
     refreshButton->setObjectName(QStringLiteral("refreshDatabase"));
@@ -223,6 +221,40 @@ DatabaseDetailScreen::DatabaseDetailScreen(ApiClient* client, QString databaseId
     credentialsCard_
         = new SectionCard(QStringLiteral("Credentials"), AppIcons::Ref("key"), {temporary_}, new QWidget, body);
     column_->addWidget(credentialsCard_);
+
+    policy_ = new QPushButton(
+        AppIcons::icon(AppIcons::Ref("calendar_month"), c.primary), QStringLiteral("Policy"), nullptr);
+    AppTheme::setRole(policy_, "text");
+    connect(policy_, &QPushButton::clicked, this, [this] {
+        if (detail_)
+            runDetached(editPolicy(detail_->instance));
+    });
+    backupNow_ = new QPushButton(
+        AppIcons::icon(AppIcons::Ref("backup"), c.onSecondaryContainer), QStringLiteral("Back up now"), nullptr);
+    AppTheme::setRole(backupNow_, "tonal");
+    connect(backupNow_, &QPushButton::clicked, this, [this] {
+        if (detail_)
+            runDetached(backupNow(detail_->instance, std::nullopt));
+    });
+    moreBackups_ = iconButton("more_vert", QStringLiteral("More backup options"), nullptr);
+    moreBackups_->setObjectName(QStringLiteral("moreBackupOptions"));
+    moreBackups_->setPopupMode(QToolButton::InstantPopup);
+    moreBackups_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* moreMenu = new QMenu(moreBackups_);
+    moreMenu->addAction(QStringLiteral("Consistent backup for refresh or upgrade"))
+        ->setData(QStringLiteral("consistent"));
+    connect(moreMenu, &QMenu::triggered, this, [this](QAction*) {
+        if (detail_)
+            runDetached(backupNow(detail_->instance, true));
+    });
+    moreBackups_->setMenu(moreMenu);
+    for (QPushButton* b : {policy_, backupNow_})
+        b->setAutoDefault(false);
+    backupsCard_ = new SectionCard(
+        QStringLiteral("Backups"), AppIcons::Ref("backup"), {policy_, backupNow_, moreBackups_}, new QWidget, body);
+    backupsCard_->setObjectName(QStringLiteral("backupsCard"));
+    backupsCard_->hide();
+    column_->addWidget(backupsCard_);
     column_->addStretch(1);
     scroll_->setWidget(canvas);
     stack_->addWidget(scroll_);
@@ -290,13 +322,13 @@ QCoro::Task<bool> DatabaseDetailScreen::confirm(
 void DatabaseDetailScreen::holdBusy(const QString& key)
 {
     busy_.insert(key);
-    showCredentials();
+    showBusy();
 }
 
 void DatabaseDetailScreen::releaseBusy(const QString& key)
 {
     busy_.remove(key);
-    showCredentials();
+    showBusy();
 }
 
 QCoro::Task<void> DatabaseDetailScreen::loadDetail()
@@ -369,6 +401,8 @@ void DatabaseDetailScreen::showPage()
     showHeader(*detail_);
     showConnection(detail_->instance);
     showCredentials();
+    showBackups(detail_->instance, detail_->backups);
+    fillActionsMenu(detail_->instance);
     stack_->setCurrentWidget(scroll_);
 }
 

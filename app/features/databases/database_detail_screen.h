@@ -53,6 +53,14 @@ public:
     QList<CredentialRow*> credentialRows() const;
     QToolButton* actionsButton() const { return actions_; }
     QScrollArea* scrollArea() const { return scroll_; }
+    SectionCard* backupsCard() const { return backupsCard_; }
+
+    // The management actions of the "Database actions" menu; each ends when its flow has ended.
+    QCoro::Task<void> configure(DatabaseInstance instance);
+    QCoro::Task<void> createClone(DatabaseDetail detail);
+    QCoro::Task<void> refreshFromBackup(DatabaseInstance instance);
+    QCoro::Task<void> exportForMigration(DatabaseInstance instance);
+    QCoro::Task<void> migrateFromBackup(DatabaseInstance instance);
 
     // Re-reads the instance and its credentials.
     void refresh();
@@ -73,6 +81,14 @@ private:
     void showHeader(const DatabaseDetail& detail);
     void showConnection(const DatabaseInstance& instance);
     void showCredentials();
+    void showBusy();
+    void showBackups(const DatabaseInstance& instance, const QList<Backup>& backups);
+    void fillActionsMenu(const DatabaseInstance& instance);
+    void runMenuAction(const QString& value);
+    QCoro::Task<void> backupNow(DatabaseInstance instance, std::optional<bool> consistent);
+    QCoro::Task<void> editPolicy(DatabaseInstance instance);
+    // Runs `action` under `key`: a failure's error text goes to a snack bar; the key is released at the end.
+    QCoro::Task<bool> withBusy(QString key, std::function<QCoro::Task<void>()> action);
     void setCompact(bool compact);
     void snack(const QString& text);
     QCoro::Task<void> openDeployment();
@@ -136,6 +152,12 @@ private:
     QString credentialsState_;
     QVBoxLayout* credentialRows_ = nullptr;
     QMap<QString, QPointer<CredentialRow>> rows_;
+    SectionCard* backupsCard_;
+    QPushButton* policy_;
+    QPushButton* backupNow_;
+    QToolButton* moreBackups_;
+    QString backupsKey_;
+    QString menuEngine_;
 };
 
 // One vault credential's row on the detail page: name and pill, facts, and the value (masked unless
