@@ -377,8 +377,9 @@ private slots:
         }
         showServices();
         QTRY_VERIFY(pushButton(screen, "Scale"));
+        // A redraw's new row shows from the event loop.
+        QTRY_COMPARE(pushButton(screen, "Redeploy (rolling)") != nullptr, row);
         QPushButton* redeploy = pushButton(screen, "Redeploy (rolling)");
-        QCOMPARE(redeploy != nullptr, row);
         if (redeploy) {
             for (const char* text : {"Redeploy (rolling)", "Roll back", "Promote", "Stack"})
                 QTRY_COMPARE(pushButton(screen, text)->isEnabled(), enabled);
@@ -501,7 +502,8 @@ private slots:
         // "Scale" answers the shown count unchanged, also outside 1..50.
         test::button(dialog, "Scale")->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/services/web/scale"), 1);
-        QCOMPARE(fake->last().json()["replicas"], shown);
+        QCOMPARE(fake->requestsTo("POST", "/api/deployments/dep-1/services/web/scale").constFirst().json()["replicas"],
+            shown);
         QTRY_VERIFY(!screen->isBusy());
     }
 
@@ -538,7 +540,7 @@ private slots:
             fake->onJson("POST", "/api/deployments/dep-1/rollback", {{"deploymentId", "dep-1"}, {"status", "started"}});
             confirmShown("Roll back to revision 2?");
             QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/rollback"), 1);
-            QCOMPARE(fake->last().json()["revision"], 2);
+            QCOMPARE(fake->requestsTo("POST", "/api/deployments/dep-1/rollback").constFirst().json()["revision"], 2);
         }
     }
 
@@ -605,7 +607,7 @@ private slots:
         choose(pickList(screen), pick);
         confirmShown(title);
         QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/rollback"), 1);
-        const auto body = fake->last().json();
+        const auto body = fake->requestsTo("POST", "/api/deployments/dep-1/rollback").constFirst().json();
         QVERIFY(body.contains(key.toStdString()));
         for (const char* other : {"revision", "versionId", "gitCommit"})
             QCOMPARE(body.contains(other), key == other);
@@ -637,8 +639,8 @@ private slots:
         FakeJson detail = deployment();
         detail["deployEnvironment"] = "staging";
         fake->onJson("GET", "/api/servers",
-            FakeJson::array({{{"id", "s2"}, {"name", "edge-02"}, {"status", "online"}, {"hostname", "e2"},
-                {"createdAt", "2026-12-01T10:00:00Z"}}}));
+            FakeJson::array({{{"id", "s2"}, {"name", "edge-02"}, {"status", "online"}, {"hostname", "e2"}, {"os", "linux"},
+                {"arch", "x86_64"}, {"agentVersion", "1.0"}, {"createdAt", "2026-12-01T10:00:00Z"}}}));
         fake->onJson("POST", "/api/deployments/dep-1/promote",
             {{"deploymentId", "dep-9"}, {"status", "pending_approval"}, {"message", "production requires approval"}},
             202);
@@ -663,7 +665,7 @@ private slots:
         QVERIFY(test::button(dialog, "Promote")->isEnabled());
         test::button(dialog, "Promote")->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/promote"), 1);
-        const auto body = fake->last().json();
+        const auto body = fake->requestsTo("POST", "/api/deployments/dep-1/promote").constFirst().json();
         QCOMPARE(body["serverId"], "s2");
         QCOMPARE(body["environment"], "production");
         QTRY_COMPARE(navigator.count(), 3);
@@ -701,7 +703,7 @@ private slots:
         // A refusal keeps the dialog open with the control plane's own text.
         QTRY_VERIFY(test::showsText(dialog, "Failed to save: locked"));
         QVERIFY(dialog->isVisible());
-        const auto body = fake->last().json();
+        const auto body = fake->requestsTo("PATCH", "/api/deployments/dep-1/metadata").constFirst().json();
         QVERIFY(!body.contains("environment"));
         QCOMPARE(body["changeRequest"], "CHG-7");
         QCOMPARE(body["gitRef"], "release/1.x");
