@@ -485,7 +485,8 @@ private slots:
         QFETCH(bool, plus);
         FakeJson detail = deployment();
         detail["scales"] = recorded < 0 ? FakeJson::object() : FakeJson{{"web", recorded}};
-        fake->onJson("POST", "/api/deployments/dep-1/services/web/scale", {{"deploymentId", "dep-1"}, {"status", "started"}});
+        fake->onJson(
+            "POST", "/api/deployments/dep-1/services/web/scale", {{"deploymentId", "dep-1"}, {"status", "started"}});
         openWith(detail);
         QTRY_COMPARE(screen->reloadCount(), 1);
         showServices();
@@ -579,8 +580,14 @@ private slots:
         QTest::addColumn<QString>("pick");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("key");
-        QTest::newRow("version") << "A Compose file version" << "v7" << "Roll back to v7?" << "versionId";
-        QTest::newRow("commit") << "A Git commit" << "abcdef1" << "Roll back to commit abcdef1?" << "gitCommit";
+        QTest::newRow("version") << "A Compose file version"
+                                 << "v7"
+                                 << "Roll back to v7?"
+                                 << "versionId";
+        QTest::newRow("commit") << "A Git commit"
+                                << "abcdef1"
+                                << "Roll back to commit abcdef1?"
+                                << "gitCommit";
     }
     void rollbackBodiesHoldOneSource()
     {
@@ -613,18 +620,25 @@ private slots:
             QCOMPARE(body.contains(other), key == other);
         QCOMPARE(body[key.toStdString()], key == "versionId" ? "ver-7" : "abcdef1234567890");
         if (key == "gitCommit")
-            QVERIFY(fake->requestsTo("GET", "/api/compose-files/cf-1/git/commits").constFirst().target.contains("ref=main"));
+            QVERIFY(fake->requestsTo("GET", "/api/compose-files/cf-1/git/commits")
+                        .constFirst()
+                        .target.contains("ref=main"));
     }
 
     void nextEnvironment_data()
     {
         QTest::addColumn<QString>("source"); // "-": none
         QTest::addColumn<QString>("next");   // empty: none
-        QTest::newRow("development") << "development" << "test";
-        QTest::newRow("staging") << "staging" << "production";
-        QTest::newRow("production") << "production" << "";
-        QTest::newRow("unknown") << "Staging" << "";
-        QTest::newRow("none") << "-" << "";
+        QTest::newRow("development") << "development"
+                                     << "test";
+        QTest::newRow("staging") << "staging"
+                                 << "production";
+        QTest::newRow("production") << "production"
+                                    << "";
+        QTest::newRow("unknown") << "Staging"
+                                 << "";
+        QTest::newRow("none") << "-"
+                              << "";
     }
     void nextEnvironment()
     {
@@ -639,8 +653,8 @@ private slots:
         FakeJson detail = deployment();
         detail["deployEnvironment"] = "staging";
         fake->onJson("GET", "/api/servers",
-            FakeJson::array({{{"id", "s2"}, {"name", "edge-02"}, {"status", "online"}, {"hostname", "e2"}, {"os", "linux"},
-                {"arch", "x86_64"}, {"agentVersion", "1.0"}, {"createdAt", "2026-12-01T10:00:00Z"}}}));
+            FakeJson::array({{{"id", "s2"}, {"name", "edge-02"}, {"status", "online"}, {"hostname", "e2"},
+                {"os", "linux"}, {"arch", "x86_64"}, {"agentVersion", "1.0"}, {"createdAt", "2026-12-01T10:00:00Z"}}}));
         fake->onJson("POST", "/api/deployments/dep-1/promote",
             {{"deploymentId", "dep-9"}, {"status", "pending_approval"}, {"message", "production requires approval"}},
             202);
@@ -761,8 +775,7 @@ private slots:
         fake->onJson("GET", "/api/deployments/dep-1/builds", FakeJson::array());
         fake->onJson("GET", "/api/deployments/dep-1/drift",
             {{"checkedAt", "2026-12-01T10:00:00Z"}, {"drifted", false},
-                {"config", {{"drifted", false}, {"deployedRevision", 3}}},
-                {"runtime", {{"drifted", false}}}});
+                {"config", {{"drifted", false}, {"deployedRevision", 3}}}, {"runtime", {{"drifted", false}}}});
         openWith(deployment());
         QTRY_COMPARE(screen->reloadCount(), 1);
         // Nothing loads before its tab is shown.

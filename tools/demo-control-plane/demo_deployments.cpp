@@ -213,8 +213,7 @@ void seedAll()
 
     // A change freeze: its window never opens, so every change meets the maintenance-window dialog,
     // and "Override" rolls out at once (development asks for no approval).
-    Deployment& frozen
-        = seed("dep-5", "billing", "srv-edge-01", "development", {"api", "scheduler"}, "main", 4, 6);
+    Deployment& frozen = seed("dep-5", "billing", "srv-edge-01", "development", {"api", "scheduler"}, "main", 4, 6);
     frozen.json["composeFileId"] = "cf-1";
     frozen.json["tags"] = DJson::array({"demo", "change-freeze"});
     frozen.json["notes"] = "Frozen for the quarter close: every change needs an override.";

@@ -173,7 +173,8 @@ BuildLogsScreen::BuildLogsScreen(ApiClient* client, ImageBuild build, bool manag
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
 
-    cutNotice_ = AppText::label(BuildLogBuffer::cutNotice.arg(BuildLogBuffer::lineCapacity), AppText::bodySmall(), this);
+    cutNotice_
+        = AppText::label(BuildLogBuffer::cutNotice.arg(BuildLogBuffer::lineCapacity), AppText::bodySmall(), this);
     cutNotice_->setContentsMargins(16, 4, 16, 0);
     cutNotice_->hide();
     layout->addWidget(cutNotice_);
@@ -383,9 +384,9 @@ void BuildLogsScreen::redrawFacts()
     factsFlow_->addWidget(new StatusChip(status, facts_));
     factsFlow_->addWidget(AppText::label(QStringLiteral("Revision %1").arg(b.revision), AppText::bodyMedium(), facts_));
     if (!b.gitCommit.isEmpty()) {
-        auto* commit = AppText::label(
-            QStringLiteral("Commit ") + (b.gitCommit.size() < 8 ? b.gitCommit : b.gitCommit.left(7)),
-            AppText::bodyMedium(), facts_);
+        auto* commit
+            = AppText::label(QStringLiteral("Commit ") + (b.gitCommit.size() < 8 ? b.gitCommit : b.gitCommit.left(7)),
+                AppText::bodyMedium(), facts_);
         commit->setToolTip(b.gitCommit.toHtmlEscaped());
         factsFlow_->addWidget(commit);
     }

@@ -102,8 +102,8 @@ using namespace deployment_dialogs;
 
 const QStringList& deploymentEnvironments()
 {
-    static const QStringList order{QStringLiteral("development"), QStringLiteral("test"), QStringLiteral("staging"),
-        QStringLiteral("production")};
+    static const QStringList order{
+        QStringLiteral("development"), QStringLiteral("test"), QStringLiteral("staging"), QStringLiteral("production")};
     return order;
 }
 
@@ -178,8 +178,8 @@ QCoro::Task<std::optional<int>> pickOption(QWidget* context, QString title, QLis
 // ---- settings
 
 MetadataDialog::MetadataDialog(ApiClient* client, Deployment deployment, bool gitFields, QWidget* parent)
-    : FormDialog(QStringLiteral("Deployment settings"), QStringLiteral("Save"), QStringLiteral("Failed to save: "), 460,
-          parent)
+    : FormDialog(
+        QStringLiteral("Deployment settings"), QStringLiteral("Save"), QStringLiteral("Failed to save: "), 460, parent)
     , client_(client)
     , deployment_(std::move(deployment))
 {
@@ -202,8 +202,7 @@ MetadataDialog::MetadataDialog(ApiClient* client, Deployment deployment, bool gi
     addField(labelled(QStringLiteral("Rollback plan"), rollbackPlan_, this));
     strategy_ = new QComboBox;
     strategy_->addItem(QStringLiteral("Recreate — replace everything at once"), QStringLiteral("recreate"));
-    strategy_->addItem(
-        QStringLiteral("Rolling — one container at a time, auto-rollback"), QStringLiteral("rolling"));
+    strategy_->addItem(QStringLiteral("Rolling — one container at a time, auto-rollback"), QStringLiteral("rolling"));
     selectValue(strategy_, d.updateStrategy.isEmpty() ? QStringLiteral("recreate") : d.updateStrategy);
     addField(labelled(QStringLiteral("Update strategy"), strategy_, this));
     autoRollback_ = new QCheckBox(QStringLiteral("Roll back automatically if unhealthy"));
@@ -268,11 +267,12 @@ PromoteDialog::PromoteDialog(const QList<Server>& servers, const QString& source
     auto* fields = new QVBoxLayout(column);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(12);
-    auto* intro = AppText::label(QStringLiteral("Creates a new deployment that runs exactly what revision %1 runs (same "
-                                                "Compose content, commit, and replica counts), through the target "
-                                                "environment's policy.")
-                                     .arg(sourceRevision),
-        AppText::bodySmall(), column);
+    auto* intro
+        = AppText::label(QStringLiteral("Creates a new deployment that runs exactly what revision %1 runs (same "
+                                        "Compose content, commit, and replica counts), through the target "
+                                        "environment's policy.")
+                             .arg(sourceRevision),
+            AppText::bodySmall(), column);
     intro->setWordWrap(true);
     fields->addWidget(intro);
     environment_ = new QComboBox;

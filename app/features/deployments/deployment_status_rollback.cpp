@@ -43,8 +43,8 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackMenu()
     if (composeFileId()) {
         options.append({QStringLiteral("A Compose file version..."), {}, QStringLiteral("layers")});
         answers << QStringLiteral("version");
-        options.append(
-            {QStringLiteral("A Git commit..."), QStringLiteral("For Compose files imported from Git"), QStringLiteral("commit")});
+        options.append({QStringLiteral("A Git commit..."), QStringLiteral("For Compose files imported from Git"),
+            QStringLiteral("commit")});
         answers << QStringLiteral("commit");
     }
     const QString title = QStringLiteral("Roll back to...");
@@ -77,8 +77,7 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToRevision(qint64 revision)
         co_return;
     ApiClient* client = client_;
     const QString id = deploymentId_;
-    auto running = gated(
-        [client, id, revision](GateOptions g) { return client->rollbackDeployment(id, g, revision); },
+    auto running = gated([client, id, revision](GateOptions g) { return client->rollbackDeployment(id, g, revision); },
         QStringLiteral("Failed to roll back"));
     co_await std::move(running);
 }
@@ -144,9 +143,9 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToVersion()
     }
     QList<PickOption> options;
     for (const ComposeFileVersionSummary& v : versions)
-        options.append({QStringLiteral("v%1 — ").arg(v.versionNumber) + formatTimestamp(v.createdAt)
-                + commitPart(v.gitCommit),
-            {}, {}});
+        options.append(
+            {QStringLiteral("v%1 — ").arg(v.versionNumber) + formatTimestamp(v.createdAt) + commitPart(v.gitCommit), {},
+                {}});
     const QString title = QStringLiteral("Roll back to which version?");
     auto picking = pickOption(this, title, options);
     const std::optional<int> chosen = co_await std::move(picking);
@@ -165,8 +164,7 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToVersion()
     const QString id = deploymentId_;
     const QString versionId = version.id;
     auto running = gated(
-        [client, id, versionId](
-            GateOptions g) { return client->rollbackDeployment(id, g, std::nullopt, versionId); },
+        [client, id, versionId](GateOptions g) { return client->rollbackDeployment(id, g, std::nullopt, versionId); },
         QStringLiteral("Failed to roll back"));
     co_await std::move(running);
 }
@@ -219,9 +217,10 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToCommit()
         co_return;
     ApiClient* client = client_;
     const QString id = deploymentId_;
-    auto running = gated([client, id, hash](
-                             GateOptions g) { return client->rollbackDeployment(id, g, std::nullopt, std::nullopt, hash); },
-        QStringLiteral("Failed to roll back"));
+    auto running
+        = gated([client, id, hash](
+                    GateOptions g) { return client->rollbackDeployment(id, g, std::nullopt, std::nullopt, hash); },
+            QStringLiteral("Failed to roll back"));
     co_await std::move(running);
 }
 

@@ -221,7 +221,6 @@ QString streamFailureText(QAbstractSocket::SocketError error)
     return QStringLiteral("the stream could not be kept open");
 }
 
-
 // ---- timeline model
 
 int DeploymentTimelineModel::rowCount(const QModelIndex& parent) const
@@ -300,7 +299,8 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     QToolButton* refresh = appBar_->addIconAction("refresh", QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, &DeploymentStatusScreen::reload);
     if (manage_) {
-        settingsButton_ = appBar_->addIconAction("edit_note", QStringLiteral("Environment, change request, rollout settings"));
+        settingsButton_
+            = appBar_->addIconAction("edit_note", QStringLiteral("Environment, change request, rollout settings"));
         settingsButton_->setEnabled(false);
         connect(settingsButton_, &QToolButton::clicked, this, [this] { runDetached(editMetadata()); });
     }
@@ -361,8 +361,8 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
         tabs_->addTab(scroll, QStringLiteral("Services"));
     }
     // Builds, Revisions and Drift load their own data: each is made when first shown.
-    for (auto [page, title] : {std::pair{&buildsPage_, "Builds"}, std::pair{&revisionsPage_, "Revisions"},
-             std::pair{&driftPage_, "Drift"}}) {
+    for (auto [page, title] :
+        {std::pair{&buildsPage_, "Builds"}, std::pair{&revisionsPage_, "Revisions"}, std::pair{&driftPage_, "Drift"}}) {
         *page = new QWidget(tabs_);
         auto* l = new QVBoxLayout(*page);
         l->setContentsMargins(0, 0, 0, 0);
@@ -1021,7 +1021,8 @@ void DeploymentStatusScreen::ensureTab(int index)
         builds_->show();
     } else if (page == revisionsPage_ && !revisions_) {
         const qint64 current = detail_ ? detail_->deployment.currentRevision : 0;
-        revisions_ = new RevisionsTab(client_, deploymentId_, current, manage_, manage_ && actionsEnabled(),
+        revisions_ = new RevisionsTab(
+            client_, deploymentId_, current, manage_, manage_ && actionsEnabled(),
             [this](qint64 revision) { runDetached(rollbackToRevision(revision)); }, revisionsPage_);
         revisionsPage_->layout()->addWidget(revisions_);
         revisions_->show();

@@ -133,8 +133,8 @@ QFrame* section(const QString& title, bool drifted, QWidget* parent)
     column->setSpacing(6);
     auto* head = new QHBoxLayout;
     auto* mark = new QLabel(card);
-    mark->setPixmap(AppIcons::pixmap(
-        drifted ? "warning" : "check_circle", drifted ? amber : green, 18, card->devicePixelRatioF()));
+    mark->setPixmap(
+        AppIcons::pixmap(drifted ? "warning" : "check_circle", drifted ? amber : green, 18, card->devicePixelRatioF()));
     head->addWidget(mark);
     head->addWidget(AppText::label(title, AppText::titleSmall(), card), 1);
     column->addLayout(head);
@@ -495,7 +495,8 @@ QString gitDriftHeadline(const GitDrift& git)
     const bool one = n == 1 && !git.moreCommitsBehind;
     return (git.moreCommitsBehind ? QStringLiteral("More than %1").arg(n) : QString::number(n))
         + QStringLiteral(" new commit") + (one ? QString() : QStringLiteral("s")) + QStringLiteral(" on ") + git.ref
-        + QLatin1Char(' ') + (one ? QStringLiteral("isn't") : QStringLiteral("aren't")) + QStringLiteral(" deployed yet.");
+        + QLatin1Char(' ') + (one ? QStringLiteral("isn't") : QStringLiteral("aren't"))
+        + QStringLiteral(" deployed yet.");
 }
 
 DriftReportView::DriftReportView(const DriftReport& report, QWidget* parent)
@@ -568,8 +569,8 @@ DriftReportView::DriftReportView(const DriftReport& report, QWidget* parent)
         for (const QString& name : *names)
             runtime->layout()->addWidget(line(prefix + name, runtime));
     if (rt.inventoryAt)
-        runtime->layout()->addWidget(line(QStringLiteral("Container inventory as of ") + formatTimestamp(*rt.inventoryAt)
-                + QStringLiteral(" (reported by the server's agent)."),
+        runtime->layout()->addWidget(line(QStringLiteral("Container inventory as of ")
+                + formatTimestamp(*rt.inventoryAt) + QStringLiteral(" (reported by the server's agent)."),
             runtime, true));
     column->addWidget(runtime);
 }
