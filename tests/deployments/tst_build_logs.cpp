@@ -96,19 +96,19 @@ private slots:
         QTest::addColumn<QString>("log");
         QTest::addColumn<qint64>("lastSeq");
         QTest::newRow("1, 2, 2, 3") << QStringList{logFrame(1, "a"), logFrame(2, "b"), logFrame(2, "B"),
-            logFrame(3, "c")} << "abc" << qint64(3);
+            logFrame(3, "c")} << "abc"
+                                    << qint64(3);
         QTest::newRow("snapshot at 10, then 9, 10, 11")
             << QStringList{buildFrame(10, "snap"), logFrame(9, "x"), logFrame(10, "y"), logFrame(11, "z")} << "snapz"
             << qint64(11);
         QTest::newRow("no seq is dropped") << QStringList{logFrame(std::nullopt, "x")} << "" << qint64(0);
-        QTest::newRow("new seq, no text") << QStringList{logFrame(5, std::nullopt), logFrame(5, "x")} << ""
-                                          << qint64(5);
+        QTest::newRow("new seq, no text")
+            << QStringList{logFrame(5, std::nullopt), logFrame(5, "x")} << "" << qint64(5);
         QTest::newRow("snapshot without logSeq takes every numbered piece")
             << QStringList{logFrame(7, "old"), buildFrame(0, "s", false), logFrame(1, "n")} << "sn" << qint64(1);
-        QTest::newRow("status and unknown frames change nothing")
-            << QStringList{logFrame(1, "a"), R"({"type":"status"})", R"({"type":"other","seq":9})", "not json",
-                   R"({"type":"build","build":7})"}
-            << "a" << qint64(1);
+        QTest::newRow("status and unknown frames change nothing") << QStringList{logFrame(1, "a"),
+            R"({"type":"status"})", R"({"type":"other","seq":9})", "not json", R"({"type":"build","build":7})"}
+                                                                  << "a" << qint64(1);
     }
     void sequenceRules()
     {
@@ -208,8 +208,10 @@ private slots:
     {
         QTest::addColumn<QString>("deploymentId");
         QTest::addColumn<QString>("path");
-        QTest::newRow("usual id") << "3f2a9c1e-77b0-4c1d" << "vrnk/3f2a9c1e-web";
-        QTest::newRow("short id") << "ab-c" << "vrnk/abc-web";
+        QTest::newRow("usual id") << "3f2a9c1e-77b0-4c1d"
+                                  << "vrnk/3f2a9c1e-web";
+        QTest::newRow("short id") << "ab-c"
+                                  << "vrnk/abc-web";
     }
     void pushPath()
     {
@@ -256,7 +258,8 @@ private slots:
         fake->onJson("POST", "/api/builds/b1/cancel", {{"error", "already finished"}}, 409);
         open(build());
         test::button(screen, "Cancel build")->click();
-        QTRY_COMPARE(screen->errorText(), QStringLiteral("Could not cancel build: ApiException(409): already finished"));
+        QTRY_COMPARE(
+            screen->errorText(), QStringLiteral("Could not cancel build: ApiException(409): already finished"));
         QTRY_VERIFY(test::button(screen, "Cancel build")->isEnabled());
     }
 
