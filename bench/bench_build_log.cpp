@@ -56,7 +56,8 @@ public slots:
     {
         for (int i = from; i < from + burst; ++i) {
             const Json frame{{"type", "log"}, {"seq", i + 1},
-                {"text", "#9 " + std::to_string(i + 1) + " compiling module " + std::to_string(i % 977)
+                {"text",
+                    "#9 " + std::to_string(i + 1) + " compiling module " + std::to_string(i % 977)
                         + " of the search index\n"}};
             peer->sendTextMessage(QString::fromStdString(frame.dump()));
         }
@@ -147,7 +148,12 @@ void BM_LongBuild(benchmark::State& state)
     state.counters["view_chars_M"] = documentChars / 1e6;
     state.counters["rss_growth_MB"] = rssGrowth / 1e6;
     state.SetItemsProcessed(state.iterations() * totalLines);
-    QMetaObject::invokeMethod(&sender, [&sender] { delete sender.server; sender.server = nullptr; },
+    QMetaObject::invokeMethod(
+        &sender,
+        [&sender] {
+            delete sender.server;
+            sender.server = nullptr;
+        },
         Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();

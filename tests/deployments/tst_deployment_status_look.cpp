@@ -100,13 +100,14 @@ class TestDeploymentStatusLook : public QObject {
             FakeJson::array({{{"revision", 4}, {"action", "redeploy"}, {"status", "healthy"}, {"gitRef", "main"},
                                  {"gitCommit", "5c0ffee1d2"}, {"composeVersion", 4}, {"strategy", "rolling"},
                                  {"createdByEmail", "dana@vornick.local"}, {"createdAt", "2026-12-14T20:00:00Z"}},
-                {{"revision", 3}, {"action", "redeploy"}, {"status", "failed"}, {"statusMessage", "api did not become healthy"},
-                    {"createdAt", "2026-12-13T20:00:00Z"}}}));
+                {{"revision", 3}, {"action", "redeploy"}, {"status", "failed"},
+                    {"statusMessage", "api did not become healthy"}, {"createdAt", "2026-12-13T20:00:00Z"}}}));
         fake->onJson("GET", "/api/deployments/dep-5/drift",
             {{"checkedAt", "2026-12-14T23:55:00Z"}, {"drifted", true},
                 {"config", {{"drifted", false}, {"deployedRevision", 4}, {"deployedContent", "services: {}"}}},
                 {"git",
-                    {{"drifted", true}, {"ref", "main"}, {"deployedCommit", "1111111aaaa"}, {"latestCommit", "2222222bbbb"},
+                    {{"drifted", true}, {"ref", "main"}, {"deployedCommit", "1111111aaaa"},
+                        {"latestCommit", "2222222bbbb"},
                         {"deployedCommitInfo",
                             {{"hash", "1111111aaaa"}, {"message", "Release 4"}, {"author", "Sam"},
                                 {"date", "2026-12-10T10:00:00Z"}}},
@@ -115,7 +116,8 @@ class TestDeploymentStatusLook : public QObject {
                                                  {"author", "Dana"}, {"date", "2026-12-14T10:00:00Z"}},
                                 {{"hash", "3333333cccc"}, {"message", "Retry the invoice export"}, {"author", "Ann"},
                                     {"date", "2026-12-13T10:00:00Z"}}})}}},
-                {"runtime", {{"drifted", true}, {"notRunning", {"scheduler"}}, {"inventoryAt", "2026-12-14T23:54:00Z"}}}});
+                {"runtime",
+                    {{"drifted", true}, {"notRunning", {"scheduler"}}, {"inventoryAt", "2026-12-14T23:54:00Z"}}}});
         fake->onJson("POST", "/api/deployments/dep-5/redeploy",
             {{"error", "A change freeze holds billing outside its maintenance window"},
                 {"outsideMaintenanceWindow", true}, {"nextWindow", "2026-12-21T22:00:00Z"}, {"canOverride", true}},
@@ -127,7 +129,8 @@ class TestDeploymentStatusLook : public QObject {
             for (int i = 1; i <= 60; ++i)
                 log += "#9 " + std::to_string(i) + " compiling module " + std::to_string(i * 7 % 977) + "\n";
             b["log"] = log;
-            s->sendTextMessage(QString::fromStdString(FakeJson{{"type", "build"}, {"build", b}, {"logSeq", 60}}.dump()));
+            s->sendTextMessage(
+                QString::fromStdString(FakeJson{{"type", "build"}, {"build", b}, {"logSeq", 60}}.dump()));
         });
         fake->onJson("GET", "/api/deployments/dep-5/backups",
             FakeJson::array({{{"id", "bk-9"}, {"deploymentId", "dep-5"}, {"status", "running"},

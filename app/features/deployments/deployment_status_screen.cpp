@@ -316,8 +316,8 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     topScroll->setWidget(top_);
     topScroll->setWidgetResizable(true);
     topScroll->setFrameShape(QFrame::NoFrame);
-    topScroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    topScroll->setMaximumHeight(360);
+    topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    topScroll_ = topScroll;
     layout->addWidget(topScroll);
 
     auto* divider = new QFrame(this);
@@ -693,6 +693,20 @@ QCoro::Task<void> DeploymentStatusScreen::decide(std::function<QCoro::Task<void>
 
 // ---- views
 
+void DeploymentStatusScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTop();
+}
+
+void DeploymentStatusScreen::fitTop()
+{
+    const int width = topScroll_->viewport()->width();
+    QLayout* l = top_->layout();
+    const int wanted = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : top_->sizeHint().height();
+    topScroll_->setFixedHeight(std::min(wanted, std::max(120, height() * 45 / 100)));
+}
+
 void DeploymentStatusScreen::redrawTop()
 {
     lastRolling_ = rolloutInProgress();
@@ -740,6 +754,8 @@ void DeploymentStatusScreen::redrawTop()
         line->setStyleSheet(QStringLiteral("color: %1").arg(failedColor.name()));
         topLayout_->addWidget(line);
     }
+    // After the new parts have shown (they show from the event loop).
+    QTimer::singleShot(0, this, &DeploymentStatusScreen::fitTop);
 }
 
 QWidget* DeploymentStatusScreen::buildHeader(const DeploymentDetail& detail)

@@ -84,7 +84,12 @@ public:
     RevisionsTab* revisionsTab() const { return revisions_; }
     DriftTab* driftTab() const { return drift_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Gives the area above the tabs the height of what it shows, up to a share of the page.
+    void fitTop();
     QCoro::Task<void> loadDetail();
     void connectStream();
     void onFrame(const QString& frame);
@@ -143,6 +148,7 @@ private:
     AppBar* appBar_;
     ProgressSpinner* busySpinner_;
     QWidget* top_;
+    class QScrollArea* topScroll_;
     QVBoxLayout* topLayout_;
     QTabWidget* tabs_;
     DeploymentTimelineModel* timelineModel_;
