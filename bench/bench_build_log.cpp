@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -119,13 +120,14 @@ void BM_LongBuild(benchmark::State& state)
             while (page->stream().lastSeq() < from + burst && all.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        // Let the last frame's flush run.
+        // Let the view catch up with what arrived.
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 50)
+        const QString last = QStringLiteral("#9 100000 compiling module 345 of the search index");
+        while (page->logView()->document()->lastBlock().previous().text() != last && settle.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        monitor.stop();
         seconds = all.elapsed() / 1000.0;
+        monitor.stop();
         longestStall = std::max(longestStall, longest);
         keptLines = page->stream().log().lineCount();
         heldChars = page->stream().log().heldChars();
@@ -142,7 +144,7 @@ void BM_LongBuild(benchmark::State& state)
             Qt::BlockingQueuedConnection);
     }
     state.counters["longest_stall_ms"] = longestStall;
-    state.counters["seconds_for_100k"] = seconds;
+    state.counters["seconds_to_show_100k"] = seconds;
     state.counters["kept_lines"] = double(keptLines);
     state.counters["held_text_MB"] = heldChars * 2 / 1e6;
     state.counters["view_chars_M"] = documentChars / 1e6;

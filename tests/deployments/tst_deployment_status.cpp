@@ -830,6 +830,34 @@ private slots:
         git.deployedCommitInfo.reset();
         QVERIFY(gitDriftHeadline(git).contains("which is no longer in main's history"));
     }
+    void redeployMeetsTheWindowAndOverrides()
+    {
+        int calls = 0;
+        fake->on(
+            "POST", "/api/deployments/dep-1/redeploy", [&calls](const HttpRequest&, const QHash<QString, QString>&) {
+                if (++calls == 1)
+                    return HttpResponse::json(409,
+                        {{"error", "Changes to production are only allowed inside its window"},
+                            {"outsideMaintenanceWindow", true}, {"nextWindow", "2026-12-21T22:00:00Z"},
+                            {"canOverride", true}});
+                return HttpResponse::json(202, {{"deploymentId", "dep-1"}, {"status", "started"}, {"revision", 4}});
+            });
+        open();
+        QPushButton* redeploy = nullptr;
+        QTRY_VERIFY((redeploy = pushButton(screen, "Redeploy (rolling)")) && redeploy->isEnabled());
+        redeploy->click();
+        QDialog* gate = nullptr;
+        QTRY_VERIFY((gate = shown<QDialog>(screen)));
+        QVERIFY(test::showsText(gate, "Outside the maintenance window"));
+        QVERIFY(screen->isBusy());
+        test::button(gate, "Override — run now")->click();
+        QTRY_COMPARE(calls, 2);
+        const auto bodies = fake->requestsTo("POST", "/api/deployments/dep-1/redeploy");
+        QCOMPARE(bodies.at(0).body.isEmpty() || bodies.at(0).json().empty(), true);
+        QCOMPARE(bodies.at(1).json(), FakeJson({{"overrideMaintenanceWindow", true}}));
+        QTRY_COMPARE(screen->reloadCount(), 2);
+        QTRY_VERIFY(!screen->isBusy());
+    }
 };
 
 } // namespace tst_deployment_status

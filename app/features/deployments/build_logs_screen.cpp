@@ -229,8 +229,14 @@ void BuildLogsScreen::onFrame(const QString& frame)
         redrawFacts();
         break;
     case BuildLogStream::Effect::Appended:
-        if (!resetPending_)
+        if (!resetPending_) {
             pending_ += appended;
+            // More waiting than the log keeps: show what it keeps instead.
+            if (pending_.size() > pendingLimit) {
+                resetPending_ = true;
+                pending_.clear();
+            }
+        }
         break;
     case BuildLogStream::Effect::Refresh:
         runDetached(refreshBuild());
@@ -253,10 +259,20 @@ void BuildLogsScreen::flush()
             text.remove(0, text.indexOf(QLatin1Char('\n')) + 1);
         view_->setPlainText(text);
     } else if (!pending_.isEmpty()) {
+        // A burst goes in over several frames, so that no frame holds the UI thread for long.
+        qsizetype cut = 0;
+        for (int lines = 0; lines < linesPerFrame && cut >= 0; ++lines) {
+            cut = pending_.indexOf(QLatin1Char('\n'), cut);
+            if (cut >= 0)
+                ++cut;
+        }
+        const qsizetype take = cut < 0 ? pending_.size() : cut;
         QTextCursor end(view_->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(pending_);
-        pending_.clear();
+        end.insertText(pending_.left(take));
+        pending_.remove(0, take);
+        if (!pending_.isEmpty())
+            frameTimer_->start();
     }
     cutNotice_->setVisible(stream_.log().isCut());
     if (copy_)

@@ -89,6 +89,11 @@ class BuildLogsScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // Lines put into the view per frame; the rest follows in the next frames.
+    static constexpr int linesPerFrame = 400;
+    // Characters waiting for the view beyond which the view is refilled from the kept log instead.
+    static constexpr qsizetype pendingLimit = 8 * 1024 * 1024;
+
     BuildLogsScreen(ApiClient* client, ImageBuild build, bool manage, QWidget* parent = nullptr);
     ~BuildLogsScreen() override;
 
