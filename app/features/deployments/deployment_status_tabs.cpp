@@ -270,7 +270,10 @@ QCoro::Task<void> BuildsTab::load()
         };
         connect(list, &QListWidget::itemActivated, this, openRow);
         connect(list, &QListWidget::itemClicked, this, openRow);
-        layout_->addWidget(list, 1);
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(12, 0, 12, 0);
+        inset->addWidget(list);
+        layout_->addLayout(inset, 1);
     } catch (const std::exception& e) {
         if (!guard || ticket != generation_)
             co_return;
