@@ -11,7 +11,6 @@ ComposeEditorScreen::ComposeEditorScreen(ApiClient* client, std::optional<Compos
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(
-        new AppBar(this, file_ ? QStringLiteral("Edit Compose file") : QStringLiteral("New Compose file"), true));
+    layout->addWidget(new AppBar(this, file_ ? QStringLiteral("Edit Compose file") : QStringLiteral("New Compose file"), true));
     layout->addStretch(1);
 }
