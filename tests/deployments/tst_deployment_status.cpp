@@ -1,6 +1,8 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
+#include "features/deployments/deployment_dialogs.h"
 #include "features/deployments/deployment_status_screen.h"
+#include "features/deployments/deployment_status_tabs.h"
 #include "features/deployments/open_deployment_status.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -9,7 +11,11 @@
 #include "widgets/page_navigator.h"
 #include "widgets/snack_bar.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -45,12 +51,53 @@ QPushButton* pushButton(QWidget* root, const QString& text)
     return nullptr;
 }
 
+QToolButton* toolButton(QWidget* root, const QString& tip)
+{
+    for (QToolButton* b : root->findChildren<QToolButton*>())
+        if (b->toolTip() == tip)
+            return b;
+    return nullptr;
+}
+
 template <typename T> T* shown(QWidget* owner)
 {
     for (T* d : owner->findChildren<T*>())
         if (d->isVisible())
             return d;
     return nullptr;
+}
+
+// The options of the open pick list, and choosing one by its start.
+QListWidget* pickList(QWidget* owner)
+{
+    for (QListWidget* l : owner->findChildren<QListWidget*>("pickList"))
+        if (l->isVisible())
+            return l;
+    return nullptr;
+}
+
+QStringList optionTitles(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text().section(QLatin1Char('\n'), 0, 0);
+    return out;
+}
+
+void choose(QListWidget* list, const QString& start)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().startsWith(start)) {
+            emit list->itemActivated(list->item(i));
+            return;
+        }
+    QFAIL(qPrintable("no option " + start));
+}
+
+FakeJson revision(qint64 n, const char* status, const char* commit = "")
+{
+    return {{"revision", n}, {"action", "redeploy"}, {"status", status}, {"gitCommit", commit},
+        {"createdAt", "2026-12-01T10:00:00Z"}};
 }
 
 } // namespace
@@ -78,7 +125,23 @@ class TestDeploymentStatus : public QObject {
         SnackBar* bar = SnackBar::current(screen);
         return bar ? bar->text() : QString();
     }
-    void showServices() { screen->findChild<QTabWidget*>("deploymentTabs")->setCurrentIndex(1); }
+    void showServices() { showTab(1); }
+    void showTab(int index) { screen->findChild<QTabWidget*>("deploymentTabs")->setCurrentIndex(index); }
+    DeploymentStatusScreen* openWith(FakeJson detail, bool manage = true, std::optional<QString> composeFileId = {})
+    {
+        fake->onJson("GET", "/api/deployments/dep-1", detail);
+        screen = new DeploymentStatusScreen(client, "dep-1", {"web"}, composeFileId, manage);
+        screen->resize(1024, 700);
+        screen->show();
+        return screen;
+    }
+    void confirmShown(const QString& title)
+    {
+        ConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shown<ConfirmDialog>(screen)));
+        QVERIFY(test::showsText(dialog, title));
+        test::button(dialog, "Roll back")->click();
+    }
     QMenu* stackMenu() { return pushButton(screen, "Stack")->menu(); }
     void triggerStack(const QString& entry)
     {
@@ -295,6 +358,7 @@ private slots:
         QTest::newRow("viewer") << false << 3 << false << false << false;
         QTest::newRow("manager, revision 0") << true << 0 << false << true << false;
         QTest::newRow("manager, revision 3") << true << 3 << false << true << true;
+        QTest::newRow("manager, mid-rollout") << true << 3 << true << true << false;
     }
     void actionRow()
     {
@@ -313,12 +377,16 @@ private slots:
         }
         showServices();
         QTRY_VERIFY(pushButton(screen, "Scale"));
+        // A redraw's new row shows from the event loop.
+        QTRY_COMPARE(pushButton(screen, "Redeploy (rolling)") != nullptr, row);
         QPushButton* redeploy = pushButton(screen, "Redeploy (rolling)");
-        QCOMPARE(redeploy != nullptr, row);
         if (redeploy) {
-            QCOMPARE(redeploy->isEnabled(), enabled);
-            QCOMPARE(pushButton(screen, "Stack")->isEnabled(), enabled);
+            for (const char* text : {"Redeploy (rolling)", "Roll back", "Promote", "Stack"})
+                QTRY_COMPARE(pushButton(screen, text)->isEnabled(), enabled);
         }
+        // Viewers get no settings button; Backups is for everyone.
+        QVERIFY(toolButton(screen, "Backups"));
+        QCOMPARE(toolButton(screen, "Environment, change request, rollout settings") != nullptr, manage);
         // The service buttons follow the row (viewers may never act).
         QTRY_VERIFY(pushButton(screen, "Scale"));
         QTRY_COMPARE(pushButton(screen, "Scale")->isEnabled(), manage && !rolling);
@@ -395,6 +463,400 @@ private slots:
         QCOMPARE(qobject_cast<DeploymentStatusScreen*>(navigator.currentWidget())->deploymentId(), "dep-1");
         QTRY_COMPARE(streams.size(), 1);
         QVERIFY(streamTargets.constFirst().startsWith("/api/deployments/dep-1/stream"));
+    }
+
+    void scaleDialogKeepsItsBounds_data()
+    {
+        QTest::addColumn<int>("recorded"); // -1: no recorded scale
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("minus");
+        QTest::addColumn<bool>("plus");
+        QTest::newRow("none recorded") << -1 << 1 << false << true;
+        QTest::newRow("0") << 0 << 0 << false << true;
+        QTest::newRow("1") << 1 << 1 << false << true;
+        QTest::newRow("50") << 50 << 50 << true << false;
+        QTest::newRow("51") << 51 << 51 << true << false;
+    }
+    void scaleDialogKeepsItsBounds()
+    {
+        QFETCH(int, recorded);
+        QFETCH(int, shown);
+        QFETCH(bool, minus);
+        QFETCH(bool, plus);
+        FakeJson detail = deployment();
+        detail["scales"] = recorded < 0 ? FakeJson::object() : FakeJson{{"web", recorded}};
+        fake->onJson(
+            "POST", "/api/deployments/dep-1/services/web/scale", {{"deploymentId", "dep-1"}, {"status", "started"}});
+        openWith(detail);
+        QTRY_COMPARE(screen->reloadCount(), 1);
+        showServices();
+        QPushButton* scale = nullptr;
+        QTRY_VERIFY((scale = pushButton(screen->findChild<QWidget*>("service:web"), "Scale")) && scale->isEnabled());
+        scale->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("scaleDialog")) && dialog->isVisible());
+        QVERIFY(test::showsText(dialog, QString::number(shown)));
+        auto* fewer = dialog->findChildren<QToolButton*>().at(0);
+        auto* more = dialog->findChildren<QToolButton*>().at(1);
+        QCOMPARE(fewer->isEnabled(), minus);
+        QCOMPARE(more->isEnabled(), plus);
+        // "Scale" answers the shown count unchanged, also outside 1..50.
+        test::button(dialog, "Scale")->click();
+        QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/services/web/scale"), 1);
+        QCOMPARE(fake->requestsTo("POST", "/api/deployments/dep-1/services/web/scale").constFirst().json()["replicas"],
+            shown);
+        QTRY_VERIFY(!screen->isBusy());
+    }
+
+    void rollbackMenuOffers_data()
+    {
+        QTest::addColumn<bool>("target");
+        QTest::addColumn<bool>("composeFile");
+        QTest::addColumn<QStringList>("options");
+        const QString last = "Last good revision (2)";
+        const QString revision = "A specific revision...";
+        const QStringList file{"A Compose file version...", "A Git commit..."};
+        QTest::newRow("target and file") << true << true << (QStringList{last, revision} + file);
+        QTest::newRow("no target") << false << true << (QStringList{revision} + file);
+        QTest::newRow("no file") << true << false << QStringList{last, revision};
+    }
+    void rollbackMenuOffers()
+    {
+        QFETCH(bool, target);
+        QFETCH(bool, composeFile);
+        QFETCH(QStringList, options);
+        FakeJson detail = deployment();
+        if (target)
+            detail["rollbackTarget"] = revision(2, "healthy", "abcdef1234");
+        openWith(detail, true, composeFile ? std::optional<QString>("cf-1") : std::nullopt);
+        QPushButton* back = nullptr;
+        QTRY_VERIFY((back = pushButton(screen, "Roll back")) && back->isEnabled());
+        back->click();
+        QListWidget* list = nullptr;
+        QTRY_VERIFY((list = pickList(screen)));
+        QCOMPARE(optionTitles(list), options);
+        if (target) {
+            QVERIFY(list->item(0)->text().contains("Healthy • commit abcdef1"));
+            choose(list, "Last good revision");
+            fake->onJson("POST", "/api/deployments/dep-1/rollback", {{"deploymentId", "dep-1"}, {"status", "started"}});
+            confirmShown("Roll back to revision 2?");
+            QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/rollback"), 1);
+            QCOMPARE(fake->requestsTo("POST", "/api/deployments/dep-1/rollback").constFirst().json()["revision"], 2);
+        }
+    }
+
+    void pickListLeavesOutCurrentAndNonCandidates()
+    {
+        FakeJson revisions = FakeJson::array({revision(3, "healthy"), revision(2, "unhealthy", "0123456789"),
+            revision(1, "failed"), revision(4, "stopped")});
+        fake->onJson("GET", "/api/deployments/dep-1/revisions", revisions);
+        fake->onJson("POST", "/api/deployments/dep-1/rollback", {{"deploymentId", "dep-1"}, {"status", "started"}});
+        openWith(deployment());
+        QTRY_VERIFY(pushButton(screen, "Roll back") && pushButton(screen, "Roll back")->isEnabled());
+        pushButton(screen, "Roll back")->click();
+        QListWidget* list = nullptr;
+        QTRY_VERIFY((list = pickList(screen)));
+        choose(list, "A specific revision");
+        QTRY_VERIFY(pickList(screen) && pickList(screen) != list);
+        list = pickList(screen);
+        QCOMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->text().startsWith("Revision 2 — Unhealthy • 0123456 • "));
+        choose(list, "Revision 2");
+        confirmShown("Roll back to revision 2?");
+        QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/rollback"), 1);
+        QTRY_VERIFY(!screen->isBusy());
+
+        // Nothing left to offer: a snack instead of an empty list.
+        fake->onJson("GET", "/api/deployments/dep-1/revisions", FakeJson::array({revision(3, "healthy")}));
+        pushButton(screen, "Roll back")->click();
+        QTRY_VERIFY((list = pickList(screen)));
+        choose(list, "A specific revision");
+        QTRY_COMPARE(snackText(), QStringLiteral("No earlier revision that ran successfully."));
+    }
+
+    void rollbackBodiesHoldOneSource_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("version") << "A Compose file version"
+                                 << "v7"
+                                 << "Roll back to v7?"
+                                 << "versionId";
+        QTest::newRow("commit") << "A Git commit"
+                                << "abcdef1"
+                                << "Roll back to commit abcdef1?"
+                                << "gitCommit";
+    }
+    void rollbackBodiesHoldOneSource()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, pick);
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        fake->onJson("GET", "/api/compose-files/cf-1/versions",
+            FakeJson::array({{{"id", "ver-7"}, {"versionNumber", 7}, {"name", "shop"}, {"gitCommit", ""},
+                {"createdAt", "2026-12-01T10:00:00Z"}}}));
+        fake->onJson("GET", "/api/compose-files/cf-1/git/commits",
+            FakeJson::array({{{"hash", "abcdef1234567890"}, {"message", "Pin the web image"}, {"author", "Ann"},
+                {"date", "2026-12-01T10:00:00Z"}}}));
+        fake->onJson("POST", "/api/deployments/dep-1/rollback", {{"deploymentId", "dep-1"}, {"status", "started"}});
+        FakeJson detail = deployment();
+        detail["gitRef"] = "main";
+        openWith(detail, true, QStringLiteral("cf-1"));
+        QTRY_VERIFY(pushButton(screen, "Roll back") && pushButton(screen, "Roll back")->isEnabled());
+        pushButton(screen, "Roll back")->click();
+        QListWidget* list = nullptr;
+        QTRY_VERIFY((list = pickList(screen)));
+        choose(list, option);
+        QTRY_VERIFY(pickList(screen) && pickList(screen) != list);
+        choose(pickList(screen), pick);
+        confirmShown(title);
+        QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/rollback"), 1);
+        const auto body = fake->requestsTo("POST", "/api/deployments/dep-1/rollback").constFirst().json();
+        QVERIFY(body.contains(key.toStdString()));
+        for (const char* other : {"revision", "versionId", "gitCommit"})
+            QCOMPARE(body.contains(other), key == other);
+        QCOMPARE(body[key.toStdString()], key == "versionId" ? "ver-7" : "abcdef1234567890");
+        if (key == "gitCommit")
+            QVERIFY(fake->requestsTo("GET", "/api/compose-files/cf-1/git/commits")
+                        .constFirst()
+                        .target.contains("ref=main"));
+    }
+
+    void nextEnvironment_data()
+    {
+        QTest::addColumn<QString>("source"); // "-": none
+        QTest::addColumn<QString>("next");   // empty: none
+        QTest::newRow("development") << "development"
+                                     << "test";
+        QTest::newRow("staging") << "staging"
+                                 << "production";
+        QTest::newRow("production") << "production"
+                                    << "";
+        QTest::newRow("unknown") << "Staging"
+                                 << "";
+        QTest::newRow("none") << "-"
+                              << "";
+    }
+    void nextEnvironment()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, next);
+        const std::optional<QString> from = source == "-" ? std::nullopt : std::optional<QString>(source);
+        QCOMPARE(::nextEnvironment(from).value_or(QString()), next);
+    }
+
+    void promotionOpensItsDeploymentAlsoWhenQueued()
+    {
+        FakeJson detail = deployment();
+        detail["deployEnvironment"] = "staging";
+        fake->onJson("GET", "/api/servers",
+            FakeJson::array({{{"id", "s2"}, {"name", "edge-02"}, {"status", "online"}, {"hostname", "e2"},
+                {"os", "linux"}, {"arch", "x86_64"}, {"agentVersion", "1.0"}, {"createdAt", "2026-12-01T10:00:00Z"}}}));
+        fake->onJson("POST", "/api/deployments/dep-1/promote",
+            {{"deploymentId", "dep-9"}, {"status", "pending_approval"}, {"message", "production requires approval"}},
+            202);
+        fake->onJson("GET", "/api/deployments/dep-9", deployment());
+        PageNavigator navigator(new QWidget);
+        navigator.resize(1024, 700);
+        navigator.show();
+        fake->onJson("GET", "/api/deployments/dep-1", detail);
+        auto opening = openDeploymentStatus(navigator.currentWidget(), client, "dep-1", {}, std::nullopt, true);
+        QTRY_COMPARE(navigator.count(), 2);
+        auto* page = qobject_cast<DeploymentStatusScreen*>(navigator.currentWidget());
+        QTRY_VERIFY(pushButton(page, "Promote") && pushButton(page, "Promote")->isEnabled());
+        pushButton(page, "Promote")->click();
+        PromoteDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<PromoteDialog*>()) && dialog->isVisible());
+        // The source server is gone: no target server until one is chosen.
+        QCOMPARE(dialog->environment(), std::optional<QString>("production"));
+        QCOMPARE(dialog->serverId(), std::nullopt);
+        QVERIFY(!test::button(dialog, "Promote")->isEnabled());
+        auto* serverBox = dialog->findChildren<QComboBox*>().at(1);
+        serverBox->setCurrentIndex(0);
+        QVERIFY(test::button(dialog, "Promote")->isEnabled());
+        test::button(dialog, "Promote")->click();
+        QTRY_COMPARE(fake->countOf("POST", "/api/deployments/dep-1/promote"), 1);
+        const auto body = fake->requestsTo("POST", "/api/deployments/dep-1/promote").constFirst().json();
+        QCOMPARE(body["serverId"], "s2");
+        QCOMPARE(body["environment"], "production");
+        QTRY_COMPARE(navigator.count(), 3);
+        QCOMPARE(qobject_cast<DeploymentStatusScreen*>(navigator.currentWidget())->deploymentId(), "dep-9");
+        QTRY_VERIFY(SnackBar::current(page) && SnackBar::current(page)->text().startsWith("Waiting for approval"));
+        QVERIFY(page->isBusy());
+        navigator.pop();
+        QTRY_VERIFY(!page->isBusy());
+    }
+
+    void settingsSendWhatTheyShow_data()
+    {
+        QTest::addColumn<bool>("gitFields");
+        QTest::newRow("compose file known") << true;
+        QTest::newRow("compose file unknown") << false;
+    }
+    void settingsSendWhatTheyShow()
+    {
+        QFETCH(bool, gitFields);
+        FakeJson detail = deployment();
+        detail["deployEnvironment"] = "test";
+        detail["gitRef"] = "release/1.x";
+        detail["autoDeploy"] = true;
+        detail["tags"] = {"blue"};
+        fake->on("PATCH", "/api/deployments/dep-1/metadata", HttpResponse::json(409, {{"error", "locked"}}));
+        openWith(detail, true, gitFields ? std::optional<QString>("cf-1") : std::nullopt);
+        QTRY_VERIFY(toolButton(screen, "Environment, change request, rollout settings")->isEnabled());
+        toolButton(screen, "Environment, change request, rollout settings")->click();
+        MetadataDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<MetadataDialog*>()) && dialog->isVisible());
+        QCOMPARE(test::showsText(dialog, "Git branch or tag to track (optional)"), gitFields);
+        dialog->findChildren<QComboBox*>().at(0)->setCurrentIndex(0); // "None"
+        dialog->findChildren<QLineEdit*>().at(0)->setText("  CHG-7 \n");
+        test::button(dialog, "Save")->click();
+        // A refusal keeps the dialog open with the control plane's own text.
+        QTRY_VERIFY(test::showsText(dialog, "Failed to save: locked"));
+        QVERIFY(dialog->isVisible());
+        const auto body = fake->requestsTo("PATCH", "/api/deployments/dep-1/metadata").constFirst().json();
+        QVERIFY(!body.contains("environment"));
+        QCOMPARE(body["changeRequest"], "CHG-7");
+        QCOMPARE(body["gitRef"], "release/1.x");
+        QCOMPARE(body["autoDeploy"], true);
+        QCOMPARE(body["tags"], FakeJson({"blue"}));
+        fake->on("PATCH", "/api/deployments/dep-1/metadata", HttpResponse::text(204, ""));
+        test::button(dialog, "Save")->click();
+        QTRY_COMPARE(screen->reloadCount(), 2);
+    }
+
+    void revisionRows_data()
+    {
+        QTest::addColumn<bool>("manage");
+        QTest::addColumn<bool>("rolling");
+        QTest::newRow("viewer") << false << false;
+        QTest::newRow("manager") << true << false;
+        QTest::newRow("manager mid-rollout") << true << true;
+    }
+    void revisionRows()
+    {
+        QFETCH(bool, manage);
+        QFETCH(bool, rolling);
+        FakeJson first = revision(1, "failed");
+        first.erase("createdByEmail");
+        fake->onJson("GET", "/api/deployments/dep-1/revisions",
+            FakeJson::array({revision(3, "healthy"), revision(2, "running"), first}));
+        openWith(deployment(), manage);
+        QTRY_COMPARE(screen->reloadCount(), 1);
+        QTRY_COMPARE(streams.size(), 1);
+        if (rolling) {
+            stream()->sendTextMessage(frame(1, "pulling"));
+            QTRY_VERIFY(screen->rolloutInProgress());
+        }
+        showTab(3);
+        QWidget* row = nullptr;
+        QTRY_VERIFY((row = screen->findChild<QWidget*>("revision:2")));
+        QVERIFY(test::showsText(screen->findChild<QWidget*>("revision:3"), "Redeploy — Healthy (current)"));
+        QVERIFY(test::showsText(screen->findChild<QWidget*>("revision:1"), "system", true));
+        for (const char* name : {"revision:3", "revision:2", "revision:1"}) {
+            QWidget* r = screen->findChild<QWidget*>(name);
+            QCOMPARE(test::button(r, "View") != nullptr, manage);
+            if (manage)
+                QCOMPARE(test::button(r, "Roll back")->isEnabled(), !rolling && QByteArray(name) == "revision:2");
+        }
+        if (rolling) {
+            // The rollout ends: the rows follow without reloading.
+            stream()->sendTextMessage(frame(2, "running"));
+            QTRY_VERIFY(test::button(screen->findChild<QWidget*>("revision:2"), "Roll back")->isEnabled());
+        }
+    }
+
+    void reloadResetsBuildsAndRevisionsNotDrift()
+    {
+        fake->onJson("GET", "/api/deployments/dep-1/revisions", FakeJson::array({revision(3, "healthy")}));
+        fake->onJson("GET", "/api/deployments/dep-1/builds", FakeJson::array());
+        fake->onJson("GET", "/api/deployments/dep-1/drift",
+            {{"checkedAt", "2026-12-01T10:00:00Z"}, {"drifted", false},
+                {"config", {{"drifted", false}, {"deployedRevision", 3}}}, {"runtime", {{"drifted", false}}}});
+        openWith(deployment());
+        QTRY_COMPARE(screen->reloadCount(), 1);
+        // Nothing loads before its tab is shown.
+        QCOMPARE(fake->countOf("GET", "/api/deployments/dep-1/builds"), 0);
+        QCOMPARE(fake->countOf("GET", "/api/deployments/dep-1/revisions"), 0);
+        showTab(2);
+        QTRY_VERIFY(test::showsText(screen, "No image builds for this deployment."));
+        showTab(4);
+        test::button(screen->driftTab(), "Check for drift")->click();
+        QTRY_VERIFY(test::showsText(screen, "No drift — everything matches"));
+        showTab(3);
+        QTRY_COMPARE(fake->countOf("GET", "/api/deployments/dep-1/revisions"), 1);
+        DriftTab* drift = screen->driftTab();
+        screen->reload();
+        QTRY_COMPARE(screen->reloadCount(), 2);
+        // The shown tab loads again at once; Builds when shown; Drift keeps its report.
+        QTRY_COMPARE(fake->countOf("GET", "/api/deployments/dep-1/revisions"), 2);
+        QCOMPARE(fake->countOf("GET", "/api/deployments/dep-1/builds"), 1);
+        showTab(2);
+        QTRY_COMPARE(fake->countOf("GET", "/api/deployments/dep-1/builds"), 2);
+        showTab(4);
+        QCOMPARE(screen->driftTab(), drift);
+        QVERIFY(test::showsText(screen, "No drift — everything matches"));
+        QCOMPARE(fake->countOf("GET", "/api/deployments/dep-1/drift"), 1);
+    }
+
+    void gitDriftHeadlines_data()
+    {
+        QTest::addColumn<int>("behind");
+        QTest::addColumn<bool>("more");
+        QTest::addColumn<QString>("headline");
+        QTest::newRow("one") << 1 << false << "1 new commit on main isn't deployed yet.";
+        QTest::newRow("one and more") << 1 << true << "More than 1 new commits on main aren't deployed yet.";
+        QTest::newRow("three") << 3 << false << "3 new commits on main aren't deployed yet.";
+    }
+    void gitDriftHeadlines()
+    {
+        QFETCH(int, behind);
+        QFETCH(bool, more);
+        QFETCH(QString, headline);
+        GitDrift git;
+        git.drifted = true;
+        git.ref = "main";
+        git.deployedCommit = "1111111aaaa";
+        git.latestCommit = "2222222bbbb";
+        git.deployedCommitInfo = GitCommit{"1111111aaaa", "old", "Ann", {}};
+        for (int i = 0; i < behind; ++i)
+            git.commitsBehind << GitCommit{QString::number(i), "change", "Ann", {}};
+        git.moreCommitsBehind = more;
+        QCOMPARE(gitDriftHeadline(git), headline);
+        // Without the deployed commit's details it was force-pushed away.
+        git.deployedCommitInfo.reset();
+        QVERIFY(gitDriftHeadline(git).contains("which is no longer in main's history"));
+    }
+    void redeployMeetsTheWindowAndOverrides()
+    {
+        int calls = 0;
+        fake->on(
+            "POST", "/api/deployments/dep-1/redeploy", [&calls](const HttpRequest&, const QHash<QString, QString>&) {
+                if (++calls == 1)
+                    return HttpResponse::json(409,
+                        {{"error", "Changes to production are only allowed inside its window"},
+                            {"outsideMaintenanceWindow", true}, {"nextWindow", "2026-12-21T22:00:00Z"},
+                            {"canOverride", true}});
+                return HttpResponse::json(202, {{"deploymentId", "dep-1"}, {"status", "started"}, {"revision", 4}});
+            });
+        open();
+        QPushButton* redeploy = nullptr;
+        QTRY_VERIFY((redeploy = pushButton(screen, "Redeploy (rolling)")) && redeploy->isEnabled());
+        redeploy->click();
+        QDialog* gate = nullptr;
+        QTRY_VERIFY((gate = shown<QDialog>(screen)));
+        QVERIFY(test::showsText(gate, "Outside the maintenance window"));
+        QVERIFY(screen->isBusy());
+        test::button(gate, "Override — run now")->click();
+        QTRY_COMPARE(calls, 2);
+        const auto bodies = fake->requestsTo("POST", "/api/deployments/dep-1/redeploy");
+        QCOMPARE(bodies.at(0).body.isEmpty() || bodies.at(0).json().empty(), true);
+        QCOMPARE(bodies.at(1).json(), FakeJson({{"overrideMaintenanceWindow", true}}));
+        QTRY_COMPARE(screen->reloadCount(), 2);
+        QTRY_VERIFY(!screen->isBusy());
     }
 };
 

@@ -69,7 +69,7 @@ void notify(Build& b, const DJson& frame)
 void appendLog(Build& b, const std::string& line)
 {
     b.logLines.append(QString::fromStdString(line));
-    b.json["log"] = b.json["log"].get<std::string>() + line;
+    b.json["log"].get_ref<std::string&>() += line;
     notify(b, {{"type", "log"}, {"seq", b.logLines.size()}, {"text", line}});
 }
 
@@ -124,8 +124,37 @@ void run(const std::string& id)
     });
 }
 
+// The long build: 100,000 lines in bursts of 1,000 frames every 50 ms, started by its first watcher.
+const char* const kLongBuild = "build-long";
+constexpr int kLongLines = 100000;
+constexpr int kBurst = 1000;
+
+void runLong()
+{
+    Build* b = findBuild(kLongBuild);
+    if (!b || b->json["status"] != "queued")
+        return;
+    setStatus(*b, "building", "Full rebuild without cache");
+    for (int from = 0; from < kLongLines; from += kBurst) {
+        QTimer::singleShot(200 + from / kBurst * 50, [from] {
+            Build* long_ = findBuild(kLongBuild);
+            if (!long_ || long_->json["status"] != "building")
+                return;
+            for (int i = from; i < from + kBurst; ++i)
+                appendLog(*long_,
+                    "#9 " + std::to_string(i + 1) + " compiling module " + std::to_string(i % 977)
+                        + " of the search index\n");
+            if (from + kBurst >= kLongLines)
+                setStatus(*long_, "succeeded", "Image built");
+        });
+    }
+}
+
 void seedBuilds()
 {
+    Build& big = addBuild("dep-2", "indexer", 5, "5c0ffee1d2", "queued", demoTime(-60));
+    big.json["id"] = kLongBuild;
+
     for (const char* service : {"web", "worker"}) {
         Build& b = addBuild("dep-1", service, 3, "3f9c2e1a7b", "succeeded", demoTime(-86400));
         b.json["statusMessage"] = "Image built";
@@ -262,6 +291,8 @@ DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
             DJson{{"type", "build"}, {"build", b->json}, {"logSeq", b->logLines.size()}}.dump()));
         b->watchers.removeAll(nullptr);
         b->watchers.append(socket);
+        if (b->json["id"] == kLongBuild)
+            runLong();
     });
 
     r.route("GET", "/api/stacks", [](const DemoCall&) {

@@ -213,6 +213,13 @@ void seedAll()
     addEvent(analytics, "failed", "api", "Health check timed out after 60 s");
     addEvent(analytics, "failed", "", "Revision 2 failed");
 
+    // A change freeze: its window never opens, so every change meets the maintenance-window dialog,
+    // and "Override" rolls out at once (development asks for no approval).
+    Deployment& frozen = seed("dep-5", "billing", "srv-edge-01", "development", {"api", "scheduler"}, "main", 4, 6);
+    frozen.json["composeFileId"] = "cf-1";
+    frozen.json["tags"] = DJson::array({"demo", "change-freeze"});
+    frozen.json["notes"] = "Frozen for the quarter close: every change needs an override.";
+
     requests.append(Request{
         {{"id", "req-1"}, {"deploymentId", "dep-1"}, {"action", "redeploy"}, {"params", DJson::object()},
             {"status", "pending_approval"}, {"reason", "production requires approval by another admin"},
@@ -314,6 +321,21 @@ HttpResponse gated(Deployment& d, const std::string& action, const DJson& params
             "request.create", "deployment_request", requestId, action + " of " + d.sourceName + " " + status, params);
         return requestId;
     };
+    bool frozen = false;
+    for (const DJson& tag : d.json["tags"])
+        frozen = frozen || tag == "change-freeze";
+    if (frozen && !overrideWindow) {
+        const std::string next = demoTime(7 * 86400);
+        if (schedule) {
+            const std::string requestId = request("scheduled", "change freeze", next);
+            return HttpResponse::json(202,
+                {{"deploymentId", id}, {"status", "scheduled"}, {"requestId", requestId}, {"scheduledFor", next},
+                    {"message", "Scheduled for the end of the change freeze"}});
+        }
+        return HttpResponse::json(409,
+            {{"error", "A change freeze holds " + d.sourceName + " outside its maintenance window"},
+                {"outsideMaintenanceWindow", true}, {"nextWindow", next}, {"canOverride", true}});
+    }
     if (policy.is_object()) {
         if (policy["requireChangeRequest"] == true && d.json["changeRequest"] == "")
             return fail(422, "A change request is required in " + env);
@@ -546,8 +568,14 @@ DemoArea area("deployments", [](DemoRouter& r) {
         d->json["updatedAt"] = demoTime();
         addEvent(*d, d->json["phase"], "", "Stack " + action + " requested", kUser);
         demoAudit("deployment." + action, "deployment", d->json["id"], action + " of " + d->sourceName, nullptr);
-        if (action == "remove")
+        if (action == "remove") {
+            // A removed deployment has nothing more to say: its streams end.
+            for (const QPointer<QWebSocket>& w : d->watchers)
+                if (w)
+                    w->close();
+            d->watchers.clear();
             return ok({{"success", true}});
+        }
         DJson results = DJson::array();
         for (const QString& s : d->services)
             results.push_back({{"service", s.toStdString()}, {"success", true}});

@@ -1,5 +1,10 @@
 #include "features/deployments/deployment_status_screen.h"
 
+#include "features/deployments/backups_screen.h"
+#include "features/deployments/deployment_dialogs.h"
+#include "features/deployments/deployment_status_tabs.h"
+#include "widgets/page_navigator.h"
+
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
@@ -58,26 +63,6 @@ QString eventSubtitle(const DeploymentEvent& e)
     if (e.triggeredByEmail)
         parts << QStringLiteral("by ") + *e.triggeredByEmail;
     return parts.join(QStringLiteral(" — "));
-}
-
-// The stream's failure as a fixed text by its kind: Qt's own text may quote the address and its token.
-QString socketFailureText(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return QStringLiteral("connection refused");
-    case QAbstractSocket::RemoteHostClosedError:
-        return QStringLiteral("the connection was closed");
-    case QAbstractSocket::HostNotFoundError:
-        return QStringLiteral("host not found");
-    case QAbstractSocket::SocketTimeoutError:
-        return QStringLiteral("timed out");
-    case QAbstractSocket::SslHandshakeFailedError:
-        return QStringLiteral("secure connection failed");
-    default:
-        break;
-    }
-    return QStringLiteral("the stream could not be kept open");
 }
 
 bool isRolloutPhase(const QString& phase)
@@ -217,6 +202,25 @@ QWidget* chip(const AppIcons::Ref& icon, const QString& text, QWidget* parent)
 
 using namespace deployment_status;
 
+QString streamFailureText(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("the connection was closed");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("host not found");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("timed out");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("secure connection failed");
+    default:
+        break;
+    }
+    return QStringLiteral("the stream could not be kept open");
+}
+
 // ---- timeline model
 
 int DeploymentTimelineModel::rowCount(const QModelIndex& parent) const
@@ -294,6 +298,14 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     appBar_->addTrailing(busySpinner_);
     QToolButton* refresh = appBar_->addIconAction("refresh", QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, &DeploymentStatusScreen::reload);
+    if (manage_) {
+        settingsButton_
+            = appBar_->addIconAction("edit_note", QStringLiteral("Environment, change request, rollout settings"));
+        settingsButton_->setEnabled(false);
+        connect(settingsButton_, &QToolButton::clicked, this, [this] { runDetached(editMetadata()); });
+    }
+    QToolButton* backups = appBar_->addIconAction("backup", QStringLiteral("Backups"));
+    connect(backups, &QToolButton::clicked, this, [this] { runDetached(openBackups()); });
     layout->addWidget(appBar_);
 
     top_ = new QWidget(this);
@@ -304,8 +316,8 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     topScroll->setWidget(top_);
     topScroll->setWidgetResizable(true);
     topScroll->setFrameShape(QFrame::NoFrame);
-    topScroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    topScroll->setMaximumHeight(360);
+    topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    topScroll_ = topScroll;
     layout->addWidget(topScroll);
 
     auto* divider = new QFrame(this);
@@ -348,6 +360,15 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
         scroll->setWidget(servicesPage_);
         tabs_->addTab(scroll, QStringLiteral("Services"));
     }
+    // Builds, Revisions and Drift load their own data: each is made when first shown.
+    for (auto [page, title] :
+        {std::pair{&buildsPage_, "Builds"}, std::pair{&revisionsPage_, "Revisions"}, std::pair{&driftPage_, "Drift"}}) {
+        *page = new QWidget(tabs_);
+        auto* l = new QVBoxLayout(*page);
+        l->setContentsMargins(0, 0, 0, 0);
+        tabs_->addTab(*page, QString::fromLatin1(title));
+    }
+    connect(tabs_, &QTabWidget::currentChanged, this, &DeploymentStatusScreen::ensureTab);
     layout->addWidget(tabs_, 1);
 
     redrawTop();
@@ -411,6 +432,7 @@ QCoro::Task<void> DeploymentStatusScreen::loadDetail()
         detail_ = std::move(detail);
         loadError_.reset();
         ++reloadCount_;
+        resetLoadingTabs();
     } catch (const std::exception& e) {
         if (!guard)
             co_return;
@@ -427,7 +449,7 @@ void DeploymentStatusScreen::connectStream()
     // Connected before the socket opens: a frame may arrive while it does.
     connect(socket, &QWebSocket::textMessageReceived, this, &DeploymentStatusScreen::onFrame);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        [this](QAbstractSocket::SocketError error) { onStreamEnded(socketFailureText(error)); });
+        [this](QAbstractSocket::SocketError error) { onStreamEnded(streamFailureText(error)); });
     connect(socket, &QWebSocket::disconnected, this, [this] { onStreamEnded(QStringLiteral("the stream ended")); });
     socket->open(client_->deploymentStreamUri(deploymentId_));
 }
@@ -498,7 +520,8 @@ QCoro::Task<void> DeploymentStatusScreen::runStackAction(QString action)
                            "are kept."),
             QStringLiteral("Remove"), true, this);
         const int answer = co_await showDialog(dialog);
-        delete dialog.data();
+        if (dialog)
+            dialog->deleteLater();
         if (!guard || answer != QDialog::Accepted)
             co_return;
     }
@@ -570,7 +593,9 @@ QCoro::Task<void> DeploymentStatusScreen::scaleService(QString service)
     QPointer<ScaleDialog> dialog = new ScaleDialog(service, current, this);
     const int answer = co_await showDialog(dialog);
     const qint64 replicas = dialog ? dialog->replicas : 0;
-    delete dialog.data();
+    // Deleted later: the dialog's own button click is still on the stack when the await resumes.
+    if (dialog)
+        dialog->deleteLater();
     if (!guard || answer != QDialog::Accepted)
         co_return;
     ApiClient* client = client_;
@@ -668,6 +693,20 @@ QCoro::Task<void> DeploymentStatusScreen::decide(std::function<QCoro::Task<void>
 
 // ---- views
 
+void DeploymentStatusScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTop();
+}
+
+void DeploymentStatusScreen::fitTop()
+{
+    const int width = topScroll_->viewport()->width();
+    QLayout* l = top_->layout();
+    const int wanted = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : top_->sizeHint().height();
+    topScroll_->setFixedHeight(std::min(wanted, std::max(120, height() * 45 / 100)));
+}
+
 void DeploymentStatusScreen::redrawTop()
 {
     lastRolling_ = rolloutInProgress();
@@ -675,6 +714,10 @@ void DeploymentStatusScreen::redrawTop()
         = detail_ && !detail_->sourceName.isEmpty() ? detail_->sourceName : QStringLiteral("Deployment status");
     appBar_->title()->setText(title);
     busySpinner_->setVisible(busy_);
+    if (settingsButton_)
+        settingsButton_->setEnabled(detail_.has_value());
+    if (revisions_)
+        revisions_->setCanRollBack(manage_ && actionsEnabled());
 
     while (QLayoutItem* item = topLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -711,6 +754,8 @@ void DeploymentStatusScreen::redrawTop()
         line->setStyleSheet(QStringLiteral("color: %1").arg(failedColor.name()));
         topLayout_->addWidget(line);
     }
+    // After the new parts have shown (they show from the event loop).
+    QTimer::singleShot(0, this, &DeploymentStatusScreen::fitTop);
 }
 
 QWidget* DeploymentStatusScreen::buildHeader(const DeploymentDetail& detail)
@@ -810,6 +855,14 @@ QWidget* DeploymentStatusScreen::buildActionRow(const DeploymentDetail& detail)
     redeployButton->setProperty("tonal", true);
     connect(redeployButton, &QPushButton::clicked, this, [this] { runDetached(redeploy()); });
     flow->addWidget(redeployButton);
+    auto* rollBack = new QPushButton(
+        AppIcons::icon("restore", palette().color(QPalette::ButtonText)), QStringLiteral("Roll back"), row);
+    connect(rollBack, &QPushButton::clicked, this, [this] { runDetached(rollbackMenu()); });
+    flow->addWidget(rollBack);
+    auto* promoteButton = new QPushButton(
+        AppIcons::icon("upload", palette().color(QPalette::ButtonText)), QStringLiteral("Promote"), row);
+    connect(promoteButton, &QPushButton::clicked, this, [this] { runDetached(promote()); });
+    flow->addWidget(promoteButton);
     auto* stack = new QPushButton(
         AppIcons::icon("layers", palette().color(QPalette::ButtonText)), QStringLiteral("Stack"), row);
     auto* menu = new QMenu(stack);
@@ -823,7 +876,7 @@ QWidget* DeploymentStatusScreen::buildActionRow(const DeploymentDetail& detail)
     }
     stack->setMenu(menu);
     flow->addWidget(stack);
-    for (QPushButton* b : {redeployButton, stack})
+    for (QPushButton* b : {redeployButton, rollBack, promoteButton, stack})
         b->setEnabled(enabled);
     return row;
 }
@@ -971,4 +1024,83 @@ void DeploymentStatusScreen::redrawServices()
         servicesLayout_->addWidget(row);
     }
     servicesLayout_->addStretch(1);
+}
+
+// ---- tabs made when shown
+
+void DeploymentStatusScreen::ensureTab(int index)
+{
+    QWidget* page = tabs_->widget(index);
+    if (page == buildsPage_ && !builds_) {
+        builds_ = new BuildsTab(client_, deploymentId_, manage_, buildsPage_);
+        buildsPage_->layout()->addWidget(builds_);
+        builds_->show();
+    } else if (page == revisionsPage_ && !revisions_) {
+        const qint64 current = detail_ ? detail_->deployment.currentRevision : 0;
+        revisions_ = new RevisionsTab(
+            client_, deploymentId_, current, manage_, manage_ && actionsEnabled(),
+            [this](qint64 revision) { runDetached(rollbackToRevision(revision)); }, revisionsPage_);
+        revisionsPage_->layout()->addWidget(revisions_);
+        revisions_->show();
+    } else if (page == driftPage_ && !drift_) {
+        drift_ = new DriftTab(client_, deploymentId_, driftPage_);
+        driftPage_->layout()->addWidget(drift_);
+        drift_->show();
+    }
+}
+
+void DeploymentStatusScreen::resetLoadingTabs()
+{
+    // A new detail starts Builds and Revisions afresh; Drift keeps its report.
+    if (builds_) {
+        builds_->hide();
+        builds_->deleteLater();
+        builds_ = nullptr;
+    }
+    if (revisions_) {
+        revisions_->hide();
+        revisions_->deleteLater();
+        revisions_ = nullptr;
+    }
+    ensureTab(tabs_->currentIndex());
+}
+
+// ---- settings and backups
+
+QCoro::Task<void> DeploymentStatusScreen::editMetadata()
+{
+    if (!detail_)
+        co_return;
+    QPointer<DeploymentStatusScreen> guard(this);
+    QPointer<MetadataDialog> dialog
+        = new MetadataDialog(client_, detail_->deployment, composeFileId().has_value(), this);
+    auto shown = showDialog(dialog.data());
+    const int answer = co_await std::move(shown);
+    const bool saved = dialog && dialog->savedDeployment().has_value();
+    if (dialog)
+        dialog->deleteLater();
+    if (guard && answer == QDialog::Accepted && saved)
+        reload();
+}
+
+QCoro::Task<void> DeploymentStatusScreen::openBackups()
+{
+    QPointer<DeploymentStatusScreen> guard(this);
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator)
+        co_return;
+    auto pushed = navigator->push(new BackupsScreen(client_, deploymentId_));
+    const QVariant result = co_await std::move(pushed);
+    if (guard && result.toBool())
+        reload();
+}
+
+QCoro::Task<bool> DeploymentStatusScreen::confirm(QString title, QString text, QString confirmLabel, bool destructive)
+{
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, text, confirmLabel, destructive, this);
+    auto shown = showDialog(dialog.data());
+    const int answer = co_await std::move(shown);
+    if (dialog)
+        dialog->deleteLater();
+    co_return answer == QDialog::Accepted;
 }

@@ -2,6 +2,7 @@
 #include "models/deployment.h"
 
 #include <QAbstractListModel>
+#include <QAbstractSocket>
 #include <QCoroTask>
 #include <QPointer>
 #include <QSet>
@@ -21,6 +22,12 @@ class QToolButton;
 class QVBoxLayout;
 class QWebSocket;
 class ProgressSpinner;
+class BuildsTab;
+class RevisionsTab;
+class DriftTab;
+
+// A stream's failure as a fixed text by its kind: Qt's own text may quote the address and its token.
+QString streamFailureText(QAbstractSocket::SocketError error);
 
 // The live events of a deployment, newest first; a new event is one inserted row.
 class DeploymentTimelineModel : public QAbstractListModel {
@@ -72,7 +79,17 @@ public:
 
     void reload();
 
+    // The tabs made so far (each is made when first shown).
+    BuildsTab* buildsTab() const { return builds_; }
+    RevisionsTab* revisionsTab() const { return revisions_; }
+    DriftTab* driftTab() const { return drift_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Gives the area above the tabs the height of what it shows, up to a share of the page.
+    void fitTop();
     QCoro::Task<void> loadDetail();
     void connectStream();
     void onFrame(const QString& frame);
@@ -88,12 +105,24 @@ private:
     QCoro::Task<void> reject(DeploymentRequest request);
     QCoro::Task<void> cancelRequest(DeploymentRequest request);
     QCoro::Task<void> decide(std::function<QCoro::Task<void>()> action, QString successText);
+    QCoro::Task<void> rollbackMenu();
+    QCoro::Task<void> rollbackToRevision(qint64 revision);
+    QCoro::Task<void> pickRevisionAndRollback();
+    QCoro::Task<void> rollbackToVersion();
+    QCoro::Task<void> rollbackToCommit();
+    QCoro::Task<void> promote();
+    QCoro::Task<void> editMetadata();
+    QCoro::Task<void> openBackups();
+    QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, bool destructive = false);
     void snack(const QString& text);
     void setBusy(bool busy);
 
     // Redraws the parts above the tabs and the services tab from the state.
     void redrawTop();
     void redrawServices();
+    // Makes the tab at `index` when it is shown for the first time (or again after a reload).
+    void ensureTab(int index);
+    void resetLoadingTabs();
     QWidget* buildHeader(const DeploymentDetail& detail);
     QWidget* buildActionRow(const DeploymentDetail& detail);
     QWidget* buildRequestBanner(const DeploymentRequest& request);
@@ -119,11 +148,19 @@ private:
     AppBar* appBar_;
     ProgressSpinner* busySpinner_;
     QWidget* top_;
+    class QScrollArea* topScroll_;
     QVBoxLayout* topLayout_;
     QTabWidget* tabs_;
     DeploymentTimelineModel* timelineModel_;
     QWidget* timelinePage_;
     QWidget* servicesPage_;
+    QWidget* buildsPage_;
+    QWidget* revisionsPage_;
+    QWidget* driftPage_;
+    BuildsTab* builds_ = nullptr;
+    RevisionsTab* revisions_ = nullptr;
+    DriftTab* drift_ = nullptr;
+    QToolButton* settingsButton_ = nullptr;
     QVBoxLayout* servicesLayout_;
     bool lastRolling_ = false;
 };
