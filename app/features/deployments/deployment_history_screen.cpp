@@ -315,10 +315,12 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setAccessibleName(QStringLiteral("Deployments"));
-    connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
+    // A click opens a row; from the keyboard, Enter does.
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             runDetached(open(model_->summary(index.row())));
     });
+    list_->installEventFilter(this);
     body_->addWidget(list_);
     layout->addWidget(body_, 1);
 
@@ -329,6 +331,18 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     addAction(shortcut);
 
     refresh();
+}
+
+bool DeploymentHistoryScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list_->currentIndex().isValid()) {
+            runDetached(open(model_->summary(list_->currentIndex().row())));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ListDeploymentsRequest DeploymentHistoryScreen::query() const

@@ -41,6 +41,9 @@ public:
     void refresh();
     QListView* list() const { return list_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> open(DeploymentSummary summary);
