@@ -355,8 +355,11 @@ QCoro::Task<void> GitRepositoriesScreen::load()
 void GitRepositoriesScreen::rebuild()
 {
     while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        // A card's own button may be running this; it goes once the event loop is back.
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     syncBar_->setVisible(syncing_);
