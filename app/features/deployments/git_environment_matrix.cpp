@@ -63,20 +63,16 @@ void layoutCell(TileLayout& layout, const GitReportApp& app, const QString& envi
     layout.pixmap(AppIcons::pixmap(gitStatusIcon(rep->status), toneColor(tone), 16, dpr), 16);
     layout.text(rep->deployedCommit.isEmpty() ? QStringLiteral("nothing yet") : shortCommit(rep->deployedCommit),
         tile_fonts::mono(12), tile_fonts::onSurface(), true);
-    if (rep->deployedAt) {
-        layout.line();
-        layout.text(QStringLiteral("deployed ") + formatTimestamp(*rep->deployedAt), tile_fonts::small(), muted, true);
-    }
-    layout.line();
-    layout.text(cellStatusText(*rep), tile_fonts::small(), toneColor(tone), true);
+    if (rep->deployedAt)
+        layout.wrapped(QStringLiteral("deployed ") + formatTimestamp(*rep->deployedAt), tile_fonts::small(), muted);
+    layout.wrapped(cellStatusText(*rep), tile_fonts::small(), toneColor(tone));
     const qsizetype count = rowsIn(app, environment).size();
     if (count > 1) {
-        layout.line();
         if (app.serversDiffer(environment))
-            layout.text(QString::number(count) + QStringLiteral(" servers · on different commits"), tile_fonts::small(),
-                QColor::fromRgba(0xFFE0A93B), true);
+            layout.wrapped(QString::number(count) + QStringLiteral(" servers · on different commits"),
+                tile_fonts::small(), QColor::fromRgba(0xFFE0A93B));
         else
-            layout.text(QString::number(count) + QStringLiteral(" servers"), tile_fonts::small(), muted, true);
+            layout.wrapped(QString::number(count) + QStringLiteral(" servers"), tile_fonts::small(), muted);
     }
 }
 
@@ -92,11 +88,9 @@ void layoutLatest(TileLayout& layout, const GitReportApp& app)
         layout.line(0);
         layout.text(ref + QStringLiteral("  "), tile_fonts::small(), tile_fonts::muted());
         layout.text(shortCommit(row.latestCommit), tile_fonts::mono(12), tile_fonts::onSurface(), true);
-        if (row.latestCommitInfo) {
-            layout.line();
-            layout.text(QStringLiteral("committed ") + formatTimestamp(row.latestCommitInfo->date), tile_fonts::small(),
-                tile_fonts::muted(), true);
-        }
+        if (row.latestCommitInfo)
+            layout.wrapped(QStringLiteral("committed ") + formatTimestamp(row.latestCommitInfo->date),
+                tile_fonts::small(), tile_fonts::muted());
     }
 }
 
