@@ -16,8 +16,8 @@ namespace tst_catalog {
 
 namespace {
 
-FakeJson stack(const char* id, const char* category, FakeJson parameters = FakeJson::array(),
-    const char* description = "A stack")
+FakeJson stack(
+    const char* id, const char* category, FakeJson parameters = FakeJson::array(), const char* description = "A stack")
 {
     return {{"id", id}, {"name", std::string("Stack ") + id}, {"description", description}, {"category", category},
         {"parameters", parameters}};

@@ -133,7 +133,8 @@ private slots:
         QTRY_VERIFY(test::showsText(screen, "Failed to load deployments: ApiException(500): boom"));
         fake->onJson("GET", "/api/deployments", FakeJson::array());
         screen->refresh();
-        QTRY_VERIFY(test::showsText(screen, "No deployments match.\nDeploy a Compose file from the Compose files tab."));
+        QTRY_VERIFY(
+            test::showsText(screen, "No deployments match.\nDeploy a Compose file from the Compose files tab."));
     }
 
     void rowTexts_data()
@@ -150,13 +151,15 @@ private slots:
             QTest::newRow(name) << QByteArray::fromStdString(o.dump()) << QString(title) << QString(env)
                                 << QString(waiting) << QString(detail) << chip << QString(trailing);
         };
-        row("id as title, chip at revision 0", summary("dep-9", 0), "dep-9", "-", "",
-            "by unknown • 2026-12-01 10:00", true, "Running");
+        row("id as title, chip at revision 0", summary("dep-9", 0), "dep-9", "-", "", "by unknown • 2026-12-01 10:00",
+            true, "Running");
         row("empty environment still tagged", summary("dep-9", 3, {{"deployEnvironment", ""}}), "dep-9", "", "",
             "Revision 3 • by unknown • 2026-12-01 10:00", false, "Verified healthy");
-        row("everything", summary("dep-9", 3, {{"sourceName", "shop"}, {"deployEnvironment", "staging"},
-                {"pendingRequests", 2}, {"latestGitCommit", "0123456789abcdef"}, {"changeRequest", "CR-7"},
-                {"createdByEmail", "ops@example.com"}}),
+        row("everything",
+            summary("dep-9", 3,
+                {{"sourceName", "shop"}, {"deployEnvironment", "staging"}, {"pendingRequests", 2},
+                    {"latestGitCommit", "0123456789abcdef"}, {"changeRequest", "CR-7"},
+                    {"createdByEmail", "ops@example.com"}}),
             "shop", "staging", "2 waiting",
             "Revision 3 • commit 0123456 • CR-7 • by ops@example.com • 2026-12-01 10:00", false, "Verified healthy");
     }

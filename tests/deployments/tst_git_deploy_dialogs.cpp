@@ -22,9 +22,9 @@ using Env = QList<std::pair<QString, QString>>;
 
 GitRepository repo(const char* defaultBranch = "main")
 {
-    return GitRepository::fromJson({{"id", "r1"}, {"name", "shop"}, {"provider", "github"},
-        {"url", "https://git.example/shop.git"}, {"hasToken", false}, {"defaultBranch", defaultBranch},
-        {"createdAt", "2026-12-01T10:00:00Z"}});
+    return GitRepository::fromJson(
+        {{"id", "r1"}, {"name", "shop"}, {"provider", "github"}, {"url", "https://git.example/shop.git"},
+            {"hasToken", false}, {"defaultBranch", defaultBranch}, {"createdAt", "2026-12-01T10:00:00Z"}});
 }
 
 FakeJson refs(FakeJson branches, FakeJson tags = FakeJson::array())
@@ -88,10 +88,12 @@ private slots:
         client = new ApiClient(fake->baseUrl());
         fake->onJson("GET", "/api/git-repositories/{id}/refs", refs({"main", "develop"}, {"v1"}));
         fake->onJson("GET", "/api/servers",
-            FakeJson::array({{{"id", "s1"}, {"name", "edge-01"}, {"hostname", "edge"}, {"os", "linux"},
-                {"arch", "amd64"}, {"agentVersion", "1"}, {"status", "online"}, {"createdAt", "2026-12-01T10:00:00Z"}}}));
+            FakeJson::array(
+                {{{"id", "s1"}, {"name", "edge-01"}, {"hostname", "edge"}, {"os", "linux"}, {"arch", "amd64"},
+                    {"agentVersion", "1"}, {"status", "online"}, {"createdAt", "2026-12-01T10:00:00Z"}}}));
         fake->onJson("GET", "/api/git-repositories/{id}/file",
-            {{"commit", "abcdef0123"}, {"content", "FROM x\n"}, {"parse", {{"valid", true}, {"errors", FakeJson::array()}}}});
+            {{"commit", "abcdef0123"}, {"content", "FROM x\n"},
+                {"parse", {{"valid", true}, {"errors", FakeJson::array()}}}});
         fake->onJson("POST", "/api/git-repositories/{id}/generate-compose", composeFile("shop-generated"), 201);
         fake->onJson("POST", "/api/deployments", {{"deploymentId", "dep-7"}, {"status", "deploying"}}, 202);
     }
@@ -166,9 +168,12 @@ private slots:
     {
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("path");
-        QTest::newRow(".") << "." << "Dockerfile";
-        QTest::newRow("empty") << "" << "Dockerfile";
-        QTest::newRow("sub") << "sub" << "sub/Dockerfile";
+        QTest::newRow(".") << "."
+                           << "Dockerfile";
+        QTest::newRow("empty") << ""
+                               << "Dockerfile";
+        QTest::newRow("sub") << "sub"
+                             << "sub/Dockerfile";
     }
     void dockerfilePath()
     {
@@ -194,7 +199,8 @@ private slots:
         QTRY_COMPARE(errorOf(d),
             QString("Deployment failed: ApiException(409): outside the window. Compose file \"shop-generated\" was "
                     "created and can be deployed from the Compose tab."));
-        QCOMPARE(fake->requestsTo("POST", "/api/git-repositories/{id}/generate-compose").constLast().json()["name"], "shop-prod");
+        QCOMPARE(fake->requestsTo("POST", "/api/git-repositories/{id}/generate-compose").constLast().json()["name"],
+            "shop-prod");
         QVERIFY(test::button(d, "Deploy")->isEnabled());
         delete d;
     }
@@ -203,9 +209,9 @@ private slots:
     void outcomeWithoutIdIsAnnounced()
     {
         fake->onJson("POST", "/api/deployments", {{"status", "pending_approval"}}, 202);
-        fake->onJson("GET", "/api/git-repositories", FakeJson::array({{{"id", "r1"}, {"name", "shop"},
-                                                         {"provider", "github"}, {"url", "u"}, {"hasToken", false},
-                                                         {"createdAt", "2026-12-01T10:00:00Z"}}}));
+        fake->onJson("GET", "/api/git-repositories",
+            FakeJson::array({{{"id", "r1"}, {"name", "shop"}, {"provider", "github"}, {"url", "u"}, {"hasToken", false},
+                {"createdAt", "2026-12-01T10:00:00Z"}}}));
         fake->onJson("GET", "/api/compose-files", FakeJson::array());
         int changes = 0;
         GitRepositoriesScreen screen(client, true, [&changes] { ++changes; });
@@ -230,9 +236,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
-        QTest::newRow("folder") << "deploy/compose.yaml" << "deploy";
-        QTest::newRow("file alone") << "compose.yaml" << "shop";
-        QTest::newRow("leading slash") << "/x" << "";
+        QTest::newRow("folder") << "deploy/compose.yaml"
+                                << "deploy";
+        QTest::newRow("file alone") << "compose.yaml"
+                                    << "shop";
+        QTest::newRow("leading slash") << "/x"
+                                       << "";
     }
     void importDefaultName()
     {

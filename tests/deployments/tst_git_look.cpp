@@ -1,7 +1,8 @@
 // Renders the Deploy page's history, Git report (list, table and cards, a cell's details), Git
 // repositories with the webhook, import and deploy dialogs, and the application catalog to PNG, so
 // that their look can be checked by eye. Against the demo control plane:
-//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_deployments tst_git_look
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 build/dev/tests/tests_deployments
+//   tst_git_look
 // Without a control plane the pages draw their error states; without VORNICK_LOOK_DIR nothing is written.
 #include "api/api_client.h"
 #include "fake_control_plane.h"

@@ -72,9 +72,10 @@ QStringList readLine(const QString& text)
 FakeJson report()
 {
     return {{"checkedAt", "2024-03-05T13:07:00Z"},
-        {"deployments", FakeJson::array({{{"deploymentId", "d1"}, {"composeFileId", "cf-1"}, {"sourceName", "=shop"},
-                            {"environment", "staging"}, {"repository", "acme/shop"}, {"ref", "main"},
-                            {"status", "behind"}, {"deployedCommit", "aaaaaaa1"}, {"latestCommit", "bbbbbbb2"}}})}};
+        {"deployments",
+            FakeJson::array({{{"deploymentId", "d1"}, {"composeFileId", "cf-1"}, {"sourceName", "=shop"},
+                {"environment", "staging"}, {"repository", "acme/shop"}, {"ref", "main"}, {"status", "behind"},
+                {"deployedCommit", "aaaaaaa1"}, {"latestCommit", "bbbbbbb2"}}})}};
 }
 
 } // namespace
@@ -99,16 +100,36 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("read");
-        QTest::newRow("plain") << "Fix it" << ",Fix it," << "Fix it";
-        QTest::newRow("comma") << "a, b" << ",\"a, b\"," << "a, b";
-        QTest::newRow("quote") << "say \"hi\"" << ",\"say \"\"hi\"\"\"," << "say \"hi\"";
-        QTest::newRow("line feed") << "one\ntwo" << ",\"one\ntwo\"," << "one\ntwo";
-        QTest::newRow("carriage return") << "one\rtwo" << ",\"one\rtwo\"," << "one\rtwo";
-        QTest::newRow("=") << "=HYPERLINK(1)" << ",'=HYPERLINK(1)," << "'=HYPERLINK(1)";
-        QTest::newRow("+") << "+1 more" << ",'+1 more," << "'+1 more";
-        QTest::newRow("-") << "-rf" << ",'-rf," << "'-rf";
-        QTest::newRow("@") << "@team" << ",'@team," << "'@team";
-        QTest::newRow("= quoted") << "=a,b" << ",\"'=a,b\"," << "'=a,b";
+        QTest::newRow("plain") << "Fix it"
+                               << ",Fix it,"
+                               << "Fix it";
+        QTest::newRow("comma") << "a, b"
+                               << ",\"a, b\","
+                               << "a, b";
+        QTest::newRow("quote") << "say \"hi\""
+                               << ",\"say \"\"hi\"\"\","
+                               << "say \"hi\"";
+        QTest::newRow("line feed") << "one\ntwo"
+                                   << ",\"one\ntwo\","
+                                   << "one\ntwo";
+        QTest::newRow("carriage return") << "one\rtwo"
+                                         << ",\"one\rtwo\","
+                                         << "one\rtwo";
+        QTest::newRow("=") << "=HYPERLINK(1)"
+                           << ",'=HYPERLINK(1),"
+                           << "'=HYPERLINK(1)";
+        QTest::newRow("+") << "+1 more"
+                           << ",'+1 more,"
+                           << "'+1 more";
+        QTest::newRow("-") << "-rf"
+                           << ",'-rf,"
+                           << "'-rf";
+        QTest::newRow("@") << "@team"
+                           << ",'@team,"
+                           << "'@team";
+        QTest::newRow("= quoted") << "=a,b"
+                                  << ",\"'=a,b\","
+                                  << "'=a,b";
     }
     void messageCell()
     {
@@ -134,8 +155,8 @@ private slots:
         QVERIFY(text.endsWith('\n'));
         QVERIFY(!text.contains('\r'));
         QCOMPARE(readLine(text),
-            (QStringList{"shop", "staging", "edge-01", "acme/shop", "main", "Behind", "aaaaaaa", "",
-                "2024-03-01 09:00", "bbbbbbb", "2024-03-05 10:30", "Fix", "", "rate limited"}));
+            (QStringList{"shop", "staging", "edge-01", "acme/shop", "main", "Behind", "aaaaaaa", "", "2024-03-01 09:00",
+                "bbbbbbb", "2024-03-05 10:30", "Fix", "", "rate limited"}));
         r.detailError.clear();
         QCOMPARE(readLine(gitReportCsv({r})).value(12), QString("12+"));
     }
@@ -150,9 +171,11 @@ private slots:
         c.environment = "";
         const QString text
             = gitMatrixCsv(groupGitReportByApp({a, b, c}), {"development", "test", "staging", "production", ""});
-        QCOMPARE(text.section('\n', 0, 0), QString("API,Latest in Git,Development,Test (QA),Staging,Production,No environment"));
+        QCOMPARE(text.section('\n', 0, 0),
+            QString("API,Latest in Git,Development,Test (QA),Staging,Production,No environment"));
         QCOMPARE(text.section('\n', 1, 1),
-            QString("shop,main bbbbbbb (2024-03-05 10:30),,,aaaaaaa | 1 commit behind | 2 servers,,aaaaaaa | 1 commit behind"));
+            QString("shop,main bbbbbbb (2024-03-05 10:30),,,aaaaaaa | 1 commit behind | 2 servers,,aaaaaaa | 1 commit "
+                    "behind"));
     }
 
     void fileNames()

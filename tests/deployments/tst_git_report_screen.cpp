@@ -55,8 +55,9 @@ FakeJson jsonRow(const char* id, const char* source, const char* env, const char
     return {{"deploymentId", id}, {"composeFileId", file}, {"sourceName", source}, {"serverName", "edge-01"},
         {"environment", env}, {"repository", "acme/shop"}, {"ref", "main"}, {"status", status},
         {"deployedCommit", "aaaaaaa1"}, {"latestCommit", "bbbbbbb2"},
-        {"commitsBehind", FakeJson::array({{{"hash", "bbbbbbb2"}, {"message", "Fix"}, {"author", "Mara"},
-                                              {"date", "2026-12-01T09:00:00Z"}}})}};
+        {"commitsBehind",
+            FakeJson::array(
+                {{{"hash", "bbbbbbb2"}, {"message", "Fix"}, {"author", "Mara"}, {"date", "2026-12-01T09:00:00Z"}}})}};
 }
 
 } // namespace
@@ -136,19 +137,22 @@ private slots:
         QTest::addColumn<QString>("pill");
         QTest::addColumn<int>("tone");
         const int warning = int(StatusTone::Warning), neutral = int(StatusTone::Neutral);
-        QTest::newRow("up to date") << "up_to_date" << 0 << false << false << "Up to date" << "Up to date"
-                                    << int(StatusTone::Healthy);
-        QTest::newRow("3 behind") << "behind" << 3 << false << false << "3 commits behind" << "Behind" << warning;
-        QTest::newRow("20+ behind") << "behind" << 20 << true << false << "20+ commits behind" << "Behind" << warning;
+        QTest::newRow("up to date") << "up_to_date" << 0 << false << false << "Up to date"
+                                    << "Up to date" << int(StatusTone::Healthy);
+        QTest::newRow("3 behind") << "behind" << 3 << false << false << "3 commits behind"
+                                  << "Behind" << warning;
+        QTest::newRow("20+ behind") << "behind" << 20 << true << false << "20+ commits behind"
+                                    << "Behind" << warning;
         QTest::newRow("pending 1") << "pending" << 1 << false << false << "1 commit behind · update waiting"
                                    << "Update waiting" << neutral;
         QTest::newRow("pending, commit gone") << "pending" << 0 << false << true << "Behind · update waiting"
                                               << "Update waiting" << neutral;
-        QTest::newRow("error") << "error" << 0 << false << false << "Can't check" << "Can't check"
-                               << int(StatusTone::Failed);
+        QTest::newRow("error") << "error" << 0 << false << false << "Can't check"
+                               << "Can't check" << int(StatusTone::Failed);
         QTest::newRow("not deployed") << "not_deployed" << 0 << false << false << "No commit deployed yet"
                                       << "Not deployed" << neutral;
-        QTest::newRow("unlisted") << "paused" << 0 << false << false << "Behind" << "paused" << neutral;
+        QTest::newRow("unlisted") << "paused" << 0 << false << false << "Behind"
+                                  << "paused" << neutral;
     }
     void statusTexts()
     {
@@ -224,20 +228,24 @@ private slots:
         QTest::addColumn<bool>("incomplete");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("commits");
-        QTest::newRow("1 commit") << "c2" << "main" << false
+        QTest::newRow("1 commit") << "c2"
+                                  << "main" << false
                                   << "In Staging, not yet in Production — promoting would ship 1 commit" << 1;
-        QTest::newRow("2 commits") << "c1" << "main" << false
+        QTest::newRow("2 commits") << "c1"
+                                   << "main" << false
                                    << "In Staging, not yet in Production — promoting would ship 2 commits" << 2;
-        QTest::newRow("same commit") << "c0" << "main" << false << "Production runs the same commit as Staging." << 0;
-        QTest::newRow("nothing ahead") << "zz" << "main" << false << "Staging has nothing that Production doesn't."
-                                       << 0;
+        QTest::newRow("same commit") << "c0"
+                                     << "main" << false << "Production runs the same commit as Staging." << 0;
+        QTest::newRow("nothing ahead") << "zz"
+                                       << "main" << false << "Staging has nothing that Production doesn't." << 0;
         QTest::newRow("other branch")
-            << "c1" << "develop" << false
+            << "c1"
+            << "develop" << false
             << "Compared with Staging: they track different branches (develop vs main), so they can't be compared "
                "commit by commit."
             << 0;
-        QTest::newRow("can't tell") << "zz" << "main" << true << "Compared with Staging: can't tell which commits differ."
-                                    << 0;
+        QTest::newRow("can't tell") << "zz"
+                                    << "main" << true << "Compared with Staging: can't tell which commits differ." << 0;
     }
     void promotion()
     {
@@ -257,13 +265,14 @@ private slots:
     {
         fake->onJson("GET", "/api/deployments/git-report",
             {{"checkedAt", "2024-03-05T14:07:00Z"},
-                {"deployments", FakeJson::array({jsonRow("d1", "shop", "staging", "behind", "cf-1"),
-                                    jsonRow("d2", "shop", "production", "up_to_date", "cf-1"),
-                                    jsonRow("d3", "blog", "production", "error", "cf-2"),
-                                    jsonRow("d4", "wiki", "test", "pending", "cf-3")})}});
+                {"deployments",
+                    FakeJson::array({jsonRow("d1", "shop", "staging", "behind", "cf-1"),
+                        jsonRow("d2", "shop", "production", "up_to_date", "cf-1"),
+                        jsonRow("d3", "blog", "production", "error", "cf-2"),
+                        jsonRow("d4", "wiki", "test", "pending", "cf-3")})}});
         open();
-        QTRY_COMPARE(stats(),
-            (QStringList{"4 linked to Git", "1 behind", "1 update waiting", "1 up to date", "1 can't check"}));
+        QTRY_COMPARE(
+            stats(), (QStringList{"4 linked to Git", "1 behind", "1 update waiting", "1 up to date", "1 can't check"}));
         QCOMPARE(screen->filteredRows().size(), 3);
 
         auto* environment = screen->findChild<QComboBox*>();

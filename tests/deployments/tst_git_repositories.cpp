@@ -98,7 +98,8 @@ private slots:
         changes = 0;
         fake = new FakeControlPlane;
         client = new ApiClient(fake->baseUrl());
-        fake->onJson("GET", "/api/git-repositories", FakeJson::array({repository("shop", true), repository("docs", false)}));
+        fake->onJson(
+            "GET", "/api/git-repositories", FakeJson::array({repository("shop", true), repository("docs", false)}));
         fake->onJson("GET", "/api/compose-files",
             FakeJson::array({composeFile("f1", "shop", "deploy/compose.yaml"), composeFile("f2", "shop", "", false),
                 composeFile("f3", "elsewhere", "compose.yaml")}));
@@ -114,8 +115,10 @@ private slots:
     void cardTexts()
     {
         open();
-        QTRY_VERIFY(test::showsText(screen, "GitHub • https://git.example/acme/shop.git\nDefault branch main • credentials configured"));
-        QVERIFY(test::showsText(screen, "GitHub • https://git.example/acme/docs.git\nDefault branch main • public (no credentials)"));
+        QTRY_VERIFY(test::showsText(
+            screen, "GitHub • https://git.example/acme/shop.git\nDefault branch main • credentials configured"));
+        QVERIFY(test::showsText(
+            screen, "GitHub • https://git.example/acme/docs.git\nDefault branch main • public (no credentials)"));
         QVERIFY(test::showsText(screen, "deploy/compose.yaml @ main • 0123456 • synced 2026-12-02 08:30"));
         QVERIFY(test::showsText(screen, "Generated from Dockerfile @ main • 0123456"));
         QVERIFY(test::showsText(screen, "No Compose files imported from this repository yet."));
@@ -156,7 +159,8 @@ private slots:
         QCOMPARE(changes, 1);
 
         fake->onJson("POST", "/api/compose-files/{id}/git/sync",
-            {{"changed", true}, {"commit", "fedcba9876"}, {"file", composeFile("f1", "shop", "deploy/compose.yaml", true, 5)}});
+            {{"changed", true}, {"commit", "fedcba9876"},
+                {"file", composeFile("f1", "shop", "deploy/compose.yaml", true, 5)}});
         QTRY_COMPARE(syncButtons().size(), 2);
         QTRY_VERIFY(syncButtons().first()->isEnabled());
         syncButtons().first()->click();
@@ -203,7 +207,8 @@ private slots:
     void webhookRotation()
     {
         fake->onJson("GET", "/api/git-repositories/{id}/webhook", {{"url", "http://cp/hook"}, {"secret", "first"}});
-        fake->onJson("POST", "/api/git-repositories/{id}/webhook/rotate", {{"url", "http://cp/hook"}, {"secret", "second"}});
+        fake->onJson(
+            "POST", "/api/git-repositories/{id}/webhook/rotate", {{"url", "http://cp/hook"}, {"secret", "second"}});
         open();
         QTRY_VERIFY(test::button(screen, "Import Compose file"));
         QToolButton* more = nullptr;
@@ -225,11 +230,13 @@ private slots:
     void importReportsChange()
     {
         fake->onJson("GET", "/api/git-repositories/{id}/refs",
-            {{"branches", FakeJson::array({{{"name", "main"}, {"commit", "abcdef0123"}}})}, {"tags", FakeJson::array()}});
+            {{"branches", FakeJson::array({{{"name", "main"}, {"commit", "abcdef0123"}}})},
+                {"tags", FakeJson::array()}});
         fake->onJson("GET", "/api/git-repositories/{id}/file",
             {{"commit", "abcdef0123"}, {"content", "services:\n  web: {}\n"},
                 {"parse", {{"valid", true}, {"errors", FakeJson::array()}, {"serviceNames", {"web"}}}}});
-        fake->onJson("POST", "/api/git-repositories/{id}/import", composeFile("f9", "shop", "deploy/compose.yaml"), 201);
+        fake->onJson(
+            "POST", "/api/git-repositories/{id}/import", composeFile("f9", "shop", "deploy/compose.yaml"), 201);
         open();
         QTRY_VERIFY(test::button(screen, "Import Compose file"));
         test::button(screen, "Import Compose file")->click();

@@ -279,8 +279,8 @@ DJson demoGitReportRows()
     if (!shop || !monitoring || !docs)
         return rows;
     auto row = [](const Repository& repo, const std::string& id, const std::string& file, const std::string& source,
-                   const std::string& env, const std::string& server, qsizetype deployedAt, qsizetype listed,
-                   bool more, const std::string& status, int pending) {
+                   const std::string& env, const std::string& server, qsizetype deployedAt, qsizetype listed, bool more,
+                   const std::string& status, int pending) {
         const auto& c = repo.commits;
         DJson behind = DJson::array();
         for (qsizetype i = 0; i < qMin(deployedAt, listed); ++i)
@@ -292,17 +292,17 @@ DJson demoGitReportRows()
             {"latestCommit", c[0]["hash"]}, {"deployedCommitInfo", c[deployedAt]}, {"latestCommitInfo", c[0]},
             {"commitsBehind", behind}, {"moreCommitsBehind", more}, {"detailError", ""}, {"error", ""}};
     };
-    rows.push_back(row(*shop, "dep-git-shop-dev", "cf-shop", "shop", "development", "build-02", 0, 0, false,
-        "up_to_date", 0));
+    rows.push_back(
+        row(*shop, "dep-git-shop-dev", "cf-shop", "shop", "development", "build-02", 0, 0, false, "up_to_date", 0));
     rows.push_back(row(*shop, "dep-git-shop-stg", "cf-shop", "shop", "staging", "edge-01", 2, 2, false, "behind", 0));
-    rows.push_back(row(*shop, "dep-git-shop-prod-a", "cf-shop", "shop", "production", "edge-01", 6, 3, true,
-        "behind", 0));
-    rows.push_back(row(*shop, "dep-git-shop-prod-b", "cf-shop", "shop", "production", "db-04", 4, 4, false,
-        "behind", 0));
+    rows.push_back(
+        row(*shop, "dep-git-shop-prod-a", "cf-shop", "shop", "production", "edge-01", 6, 3, true, "behind", 0));
+    rows.push_back(
+        row(*shop, "dep-git-shop-prod-b", "cf-shop", "shop", "production", "db-04", 4, 4, false, "behind", 0));
     rows.push_back(row(*monitoring, "dep-git-monitoring-test", "cf-monitoring", "monitoring", "test", "build-02", 1, 1,
         false, "pending", 1));
-    DJson failed = row(*docs, "dep-git-docs-prod", "cf-docs", "docs-site", "production", "edge-01", 1, 0, false,
-        "error", 0);
+    DJson failed
+        = row(*docs, "dep-git-docs-prod", "cf-docs", "docs-site", "production", "edge-01", 1, 0, false, "error", 0);
     failed["error"] = "authentication failed for " + docs->record["url"].get<std::string>();
     rows.push_back(failed);
     return rows;

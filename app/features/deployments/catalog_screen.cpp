@@ -201,7 +201,8 @@ void CatalogScreen::rebuild()
             AppTheme::setRole(b, "chip");
             connect(b, &QPushButton::clicked, this, [this, value] {
                 category_ = value;
-                QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { rebuild(); }, Qt::QueuedConnection);
             });
             chips_->layout()->addWidget(b);
         };

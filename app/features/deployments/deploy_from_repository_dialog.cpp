@@ -125,7 +125,8 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     column->addWidget(labelled(QStringLiteral("Environment variables"), env_, form));
     onPush_ = new QCheckBox(QStringLiteral("Deploy on Git push"), form);
     column->addWidget(onPush_);
-    column->addWidget(AppText::label(QStringLiteral("The selected server must have builds enabled."), AppText::bodySmall(), form));
+    column->addWidget(
+        AppText::label(QStringLiteral("The selected server must have builds enabled."), AppText::bodySmall(), form));
     error_ = AppText::label(QString(), AppText::bodyMedium().withColor(AppTheme::current().colors.error), form);
     error_->setObjectName(QStringLiteral("dialogError"));
     error_->setTextFormat(Qt::PlainText);
@@ -235,7 +236,8 @@ QCoro::Task<void> DeployFromRepositoryDialog::deploy()
     setError(QString());
     QPointer<DeployFromRepositoryDialog> guard(this);
     const QString repositoryId = repository_.id;
-    const QString path = context == QLatin1String(".") || context.isEmpty() ? dockerfile : context + QLatin1Char('/') + dockerfile;
+    const QString path
+        = context == QLatin1String(".") || context.isEmpty() ? dockerfile : context + QLatin1Char('/') + dockerfile;
     QStringList keys;
     QMap<QString, QString> values;
     for (const auto& [k, v] : env) {

@@ -2,8 +2,8 @@
 #include "models/git.h"
 #include "models/server.h"
 
-#include <QDialog>
 #include <QCoroTask>
+#include <QDialog>
 #include <exception>
 #include <optional>
 #include <utility>

@@ -256,7 +256,8 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     search_ = new FilterSearchField(QStringLiteral("Search deployments"), [this](const QString&) { refresh(); });
     search_->setParent(bar);
     flow->addWidget(search_);
-    auto* environment = new FilterDropdown(std::nullopt, QStringLiteral("All environments"),
+    auto* environment = new FilterDropdown(
+        std::nullopt, QStringLiteral("All environments"),
         options({QStringLiteral("development"), QStringLiteral("test"), QStringLiteral("staging"),
             QStringLiteral("production")}),
         [this](const std::optional<QString>& v) {
@@ -267,7 +268,8 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     environment->setObjectName(QStringLiteral("environmentFilter"));
     environment->setAccessibleName(QStringLiteral("Environment"));
     flow->addWidget(environment);
-    auto* status = new FilterDropdown(std::nullopt, QStringLiteral("Any status"),
+    auto* status = new FilterDropdown(
+        std::nullopt, QStringLiteral("Any status"),
         options({QStringLiteral("running"), QStringLiteral("building"), QStringLiteral("failed"),
             QStringLiteral("awaiting_approval"), QStringLiteral("scheduled"), QStringLiteral("stopped"),
             QStringLiteral("pending")}),
@@ -303,8 +305,8 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     failure_->setTextFormat(Qt::PlainText);
     failure_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body_->addWidget(failure_);
-    body_->addWidget(centred(
-        QStringLiteral("No deployments match.\nDeploy a Compose file from the Compose files tab."), body_));
+    body_->addWidget(
+        centred(QStringLiteral("No deployments match.\nDeploy a Compose file from the Compose files tab."), body_));
     model_ = new DeploymentHistoryModel(this);
     list_ = new QListView(body_);
     list_->setObjectName(QStringLiteral("deploymentHistoryList"));
@@ -382,8 +384,8 @@ QCoro::Task<void> DeploymentHistoryScreen::load()
 QCoro::Task<void> DeploymentHistoryScreen::open(DeploymentSummary summary)
 {
     QPointer<DeploymentHistoryScreen> guard(this);
-    auto task = openDeploymentStatus(this, client_, summary.deployment.id, QStringList(),
-        summary.deployment.composeFileId, manage_);
+    auto task = openDeploymentStatus(
+        this, client_, summary.deployment.id, QStringList(), summary.deployment.composeFileId, manage_);
     co_await std::move(task);
     if (guard)
         refresh();

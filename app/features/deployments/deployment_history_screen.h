@@ -25,9 +25,9 @@ public:
     // What one row shows, as painted.
     struct RowTexts {
         QString title;
-        QString phase;                          // the pill beside the title
+        QString phase;                         // the pill beside the title
         std::optional<QString> environmentTag; // present when the deployment has an environment, even ""
-        QString waitingTag;                     // "2 waiting", empty at 0
+        QString waitingTag;                    // "2 waiting", empty at 0
         QString serverLine;
         QString detailLine;
         QString trailing; // the phase chip's label below revision 1, else the health badge's label

@@ -328,7 +328,8 @@ public:
             if (!row.serverName.isEmpty())
                 parts << QStringLiteral("On ") + row.serverName;
             parts << row.repository + QStringLiteral(" @ ") + row.ref;
-            auto* where = AppText::label(parts.join(QStringLiteral(" · ")), AppText::bodySmall().withColor(muted), content);
+            auto* where
+                = AppText::label(parts.join(QStringLiteral(" · ")), AppText::bodySmall().withColor(muted), content);
             where->setTextFormat(Qt::PlainText);
             where->setWordWrap(true);
             head->addWidget(where, 1);
@@ -493,8 +494,8 @@ std::optional<QString> previousEnvironment(
     return std::nullopt;
 }
 
-PromotionDiff promotionDiff(
-    const QString& fromEnvironment, const QString& toEnvironment, const GitReportRow& fromRow, const GitReportRow& toRow)
+PromotionDiff promotionDiff(const QString& fromEnvironment, const QString& toEnvironment, const GitReportRow& fromRow,
+    const GitReportRow& toRow)
 {
     const QString from = environmentLabel(fromEnvironment);
     const QString to = environmentLabel(toEnvironment);
@@ -546,7 +547,7 @@ GitEnvironmentMatrix::GitEnvironmentMatrix(
     table_->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; }"
                                          "QHeaderView::section { background: %2; border: none; border-right: 1px solid "
                                          "%1; border-bottom: 1px solid %1; padding: 8px 10px; }")
-            .arg(colors.outlineVariant.name(), colors.surfaceContainerHigh.name()));
+                              .arg(colors.outlineVariant.name(), colors.surfaceContainerHigh.name()));
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (const auto env = model_->environmentAt(index.column()))
             showCell(index.row(), *env);

@@ -193,9 +193,11 @@ TileLayout tileLayout(const GitReportRow& row, bool expanded, const QRect& r, qr
             std::optional<QDateTime> deployedAt;
             if (row.deployedAt)
                 deployedAt = *row.deployedAt;
-            commitSummary(l, QStringLiteral("Deployed"), row.deployedCommit, row.deployedCommitInfo, deployedAt, indent);
+            commitSummary(
+                l, QStringLiteral("Deployed"), row.deployedCommit, row.deployedCommitInfo, deployedAt, indent);
             if (isBehind(row))
-                commitSummary(l, QStringLiteral("Latest"), row.latestCommit, row.latestCommitInfo, std::nullopt, indent);
+                commitSummary(
+                    l, QStringLiteral("Latest"), row.latestCommit, row.latestCommitInfo, std::nullopt, indent);
         }
         if (deployedCommitMissing(row)) {
             l.wrapped(QStringLiteral("The deployed commit is no longer in ") + row.ref
@@ -210,7 +212,8 @@ TileLayout tileLayout(const GitReportRow& row, bool expanded, const QRect& r, qr
             l.gap(6);
         }
         if (!row.detailError.isEmpty()) {
-            l.wrapped(QStringLiteral("Commit details unavailable: ") + row.detailError, tile_fonts::small(), muted, indent);
+            l.wrapped(
+                QStringLiteral("Commit details unavailable: ") + row.detailError, tile_fonts::small(), muted, indent);
             l.gap(6);
         }
         l.line(0, indent - 12);
@@ -266,8 +269,8 @@ public:
         p->restore();
     }
 
-    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override
+    bool editorEvent(
+        QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override
     {
         if (event->type() != QEvent::MouseButtonRelease)
             return false;
@@ -392,11 +395,13 @@ GitReportScreen::GitReportScreen(ApiClient* client, bool manage, QWidget* parent
         redraw();
     });
     flow->addWidget(viewChoice_);
-    search_ = new FilterSearchField(QStringLiteral("Search API, server, repository, branch"),
-        [this](const QString&) { redraw(); }, 280, bar);
+    search_ = new FilterSearchField(
+        QStringLiteral("Search API, server, repository, branch"), [this](const QString&) { redraw(); }, 280, bar);
     flow->addWidget(search_);
-    environmentFilter_ = new FilterDropdown(std::nullopt, QStringLiteral("All environments"),
-        {{QStringLiteral("development"), QStringLiteral("Development")}, {QStringLiteral("test"), QStringLiteral("Test (QA)")},
+    environmentFilter_ = new FilterDropdown(
+        std::nullopt, QStringLiteral("All environments"),
+        {{QStringLiteral("development"), QStringLiteral("Development")},
+            {QStringLiteral("test"), QStringLiteral("Test (QA)")},
             {QStringLiteral("staging"), QStringLiteral("Staging")},
             {QStringLiteral("production"), QStringLiteral("Production")}},
         [this](const std::optional<QString>& v) {
@@ -429,7 +434,8 @@ GitReportScreen::GitReportScreen(ApiClient* client, bool manage, QWidget* parent
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(new ProgressSpinner(36, loading), 0, Qt::AlignCenter);
-    auto* checking = AppText::label(QStringLiteral("Checking each repository for new commits…"), AppText::bodyMedium(), loading);
+    auto* checking
+        = AppText::label(QStringLiteral("Checking each repository for new commits…"), AppText::bodyMedium(), loading);
     checking->setAlignment(Qt::AlignCenter);
     loadingLayout->addWidget(checking);
     loadingLayout->addStretch(1);
@@ -464,7 +470,8 @@ GitReportScreen::GitReportScreen(ApiClient* client, bool manage, QWidget* parent
     list->open = openRow;
     body_->addWidget(list_);
 
-    matrix_ = new GitEnvironmentMatrix({}, {}, [this](GitReportRow row) { runDetached(open(std::move(row))); }, body_);
+    matrix_ = new GitEnvironmentMatrix(
+        {}, {}, [this](GitReportRow row) { runDetached(open(std::move(row))); }, body_);
     body_->addWidget(matrix_);
     layout->addWidget(body_, 1);
 
@@ -517,7 +524,9 @@ void GitReportScreen::showError(std::exception_ptr error)
     using namespace git_report_screen;
     report_.reset();
     redraw();
-    replaceIn(errorHolder_, StateMessage::error(error, [this] { check(); }, QStringLiteral("the Git report")));
+    replaceIn(errorHolder_,
+        StateMessage::error(
+            error, [this] { check(); }, QStringLiteral("the Git report")));
     body_->setCurrentWidget(errorHolder_);
 }
 
@@ -612,8 +621,8 @@ void GitReportScreen::redraw()
     } else if (entries == 0) {
         replaceIn(emptyHolder_,
             onlyBehind_ ? new StateMessage(AppIcons::Ref("check_circle"),
-                              QStringLiteral("Every deployment runs the latest code"),
-                              QStringLiteral("Turn off \"Only not up to date\" to see them all."))
+                QStringLiteral("Every deployment runs the latest code"),
+                QStringLiteral("Turn off \"Only not up to date\" to see them all."))
                         : new StateMessage(AppIcons::Ref("check_circle"), QStringLiteral("No deployments match")));
         body_->setCurrentWidget(emptyHolder_);
     } else {

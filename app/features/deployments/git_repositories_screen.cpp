@@ -37,8 +37,10 @@
 namespace git_repositories_screen {
 
 const QList<std::pair<QString, QString>> providers{{QStringLiteral("github"), QStringLiteral("GitHub")},
-    {QStringLiteral("gitlab"), QStringLiteral("GitLab")}, {QStringLiteral("azure_devops"), QStringLiteral("Azure DevOps")},
-    {QStringLiteral("bitbucket"), QStringLiteral("Bitbucket")}, {QStringLiteral("generic"), QStringLiteral("Other Git server")}};
+    {QStringLiteral("gitlab"), QStringLiteral("GitLab")},
+    {QStringLiteral("azure_devops"), QStringLiteral("Azure DevOps")},
+    {QStringLiteral("bitbucket"), QStringLiteral("Bitbucket")},
+    {QStringLiteral("generic"), QStringLiteral("Other Git server")}};
 
 QLabel* plain(const QString& text, const TextStyle& style, QWidget* parent)
 {
@@ -50,8 +52,8 @@ QLabel* plain(const QString& text, const TextStyle& style, QWidget* parent)
 QLabel* icon(const char* name, int size, QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    l->setPixmap(AppIcons::pixmap(AppIcons::Ref(name), AppTheme::current().colors.onSurfaceVariant, size,
-        parent->devicePixelRatioF()));
+    l->setPixmap(AppIcons::pixmap(
+        AppIcons::Ref(name), AppTheme::current().colors.onSurfaceVariant, size, parent->devicePixelRatioF()));
     l->setFixedSize(size, size);
     return l;
 }
@@ -93,16 +95,17 @@ public:
                                            : QStringLiteral("Access token (for private repositories)"));
         token_->edit()->setEchoMode(QLineEdit::Password);
         addField(token_);
-        addField(AppText::label(
-            QStringLiteral("The repository is checked with these credentials before it is saved."), AppText::bodySmall()));
-        const QString provider = repository_ && !repository_->provider.isEmpty() ? repository_->provider : QStringLiteral("github");
+        addField(AppText::label(QStringLiteral("The repository is checked with these credentials before it is saved."),
+            AppText::bodySmall()));
+        const QString provider
+            = repository_ && !repository_->provider.isEmpty() ? repository_->provider : QStringLiteral("github");
         if (repository_) {
             name_->edit()->setText(repository_->name);
             url_->edit()->setText(repository_->url);
             username_->edit()->setText(repository_->username);
         }
-        branch_->edit()->setText(repository_ && !repository_->defaultBranch.isEmpty() ? repository_->defaultBranch
-                                                                                    : QStringLiteral("main"));
+        branch_->edit()->setText(
+            repository_ && !repository_->defaultBranch.isEmpty() ? repository_->defaultBranch : QStringLiteral("main"));
         const int at = provider_->findData(provider);
         if (at >= 0) {
             provider_->setCurrentIndex(at);
@@ -177,9 +180,10 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* intro = AppText::label(QStringLiteral("Add a push webhook in your Git host pointing at this URL. Pushes re-sync "
-                                                "linked Compose files and redeploy deployments that have auto-deploy on."),
-        AppText::bodyMedium(), content);
+    auto* intro
+        = AppText::label(QStringLiteral("Add a push webhook in your Git host pointing at this URL. Pushes re-sync "
+                                        "linked Compose files and redeploy deployments that have auto-deploy on."),
+            AppText::bodyMedium(), content);
     intro->setWordWrap(true);
     column->addWidget(intro);
     auto row = [&](const QString& label, const QString& shown, const QString& full, bool selectable) {
@@ -202,11 +206,11 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     };
     row(QStringLiteral("URL"), info.url, info.url, true);
     // The secret signs every push; it is masked wherever it could be read or captured.
-    row(QStringLiteral("Secret"), QString(16, QChar(0x2022)),
-        info.secret, false);
+    row(QStringLiteral("Secret"), QString(16, QChar(0x2022)), info.secret, false);
     auto* hint = AppText::label(
-        QStringLiteral("GitHub / Bitbucket: set the secret (HMAC-SHA256 signature). GitLab: use it as the secret token. "
-                       "Azure DevOps: append ?secret=<secret> to the URL or use it as the basic-auth password."),
+        QStringLiteral(
+            "GitHub / Bitbucket: set the secret (HMAC-SHA256 signature). GitLab: use it as the secret token. "
+            "Azure DevOps: append ?secret=<secret> to the URL or use it as the basic-auth password."),
         AppText::bodySmall().withColor(colors.onSurfaceVariant), content);
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
@@ -239,8 +243,9 @@ QString GitRepositoriesScreen::repositorySubtitle(const GitRepository& r)
 
 QString GitRepositoriesScreen::fileSubtitle(const ComposeFile& f)
 {
-    QString text = (f.gitPath.isEmpty() ? QStringLiteral("Generated from Dockerfile") : f.gitPath) + QStringLiteral(" @ ")
-        + f.gitRef + QStringLiteral(" • ") + (f.gitCommit.size() > 7 ? f.gitCommit.left(7) : f.gitCommit);
+    QString text = (f.gitPath.isEmpty() ? QStringLiteral("Generated from Dockerfile") : f.gitPath)
+        + QStringLiteral(" @ ") + f.gitRef + QStringLiteral(" • ")
+        + (f.gitCommit.size() > 7 ? f.gitCommit.left(7) : f.gitCommit);
     if (f.gitSyncedAt)
         text += QStringLiteral(" • synced ") + formatTimestamp(*f.gitSyncedAt);
     return text;
@@ -258,8 +263,8 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     layout->setContentsMargins(16, 12, 16, 0);
     layout->setSpacing(8);
     if (manage_) {
-        PrimaryAction add(QStringLiteral("Add repository"), AppIcons::Ref("add"),
-            [this] { runDetached(addOrEdit(std::nullopt)); });
+        PrimaryAction add(
+            QStringLiteral("Add repository"), AppIcons::Ref("add"), [this] { runDetached(addOrEdit(std::nullopt)); });
         auto* top = new QHBoxLayout;
         top->addStretch(1);
         top->addWidget(add.inlineButton(this));
@@ -275,9 +280,10 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     failure_->setAlignment(Qt::AlignCenter);
     failure_->setWordWrap(true);
     body_->addWidget(failure_);
-    empty_ = plain(manage_ ? QStringLiteral("No Git repositories yet.\nAdd one to import Compose files from GitHub, GitLab, "
-                                           "Azure DevOps, or Bitbucket.")
-                           : QStringLiteral("No Git repositories yet. Ask an admin to add one."),
+    empty_ = plain(manage_
+            ? QStringLiteral("No Git repositories yet.\nAdd one to import Compose files from GitHub, GitLab, "
+                             "Azure DevOps, or Bitbucket.")
+            : QStringLiteral("No Git repositories yet. Ask an admin to add one."),
         AppText::bodyMedium(), body_);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
@@ -388,7 +394,8 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(plain(repository.name, AppText::titleMedium(), frame));
-    auto* subtitle = plain(repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
+    auto* subtitle
+        = plain(repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -406,7 +413,8 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         auto* more = AppBar::iconButton(AppIcons::Ref("more_vert"), QStringLiteral("More actions"), frame);
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
-        menu->addAction(QStringLiteral("Webhook setup"), this, [this, repository] { runDetached(showWebhook(repository)); });
+        menu->addAction(
+            QStringLiteral("Webhook setup"), this, [this, repository] { runDetached(showWebhook(repository)); });
         menu->addAction(QStringLiteral("Edit"), this, [this, repository] { runDetached(addOrEdit(repository)); });
         menu->addSeparator();
         menu->addAction(QStringLiteral("Remove"), this, [this, repository] { runDetached(remove(repository)); });

@@ -136,7 +136,8 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     content_->setAccessibleName(QStringLiteral("File content"));
     previewLayout->addWidget(content_);
     previewLayout->addSpacing(12);
-    auto* nameLabel = AppText::label(QStringLiteral("Name for the imported Compose file"), AppText::bodySmall(), previewBox_);
+    auto* nameLabel
+        = AppText::label(QStringLiteral("Name for the imported Compose file"), AppText::bodySmall(), previewBox_);
     name_ = new QLineEdit(previewBox_);
     name_->setAccessibleName(QStringLiteral("Name for the imported Compose file"));
     nameLabel->setBuddy(name_);

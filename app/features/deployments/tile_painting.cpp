@@ -197,8 +197,8 @@ void TileLayout::paint(QPainter* painter) const
             painter->setFont(p.font);
             painter->setPen(p.color);
             const QFontMetrics fm(p.font);
-            painter->drawText(p.rect, Qt::AlignLeft | Qt::AlignVCenter,
-                fm.elidedText(p.text, Qt::ElideRight, p.rect.width()));
+            painter->drawText(
+                p.rect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(p.text, Qt::ElideRight, p.rect.width()));
             break;
         }
         case TilePiece::Wrapped:
