@@ -153,6 +153,12 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     runDetached(loadOptions());
 }
 
+void DeployFromRepositoryDialog::reject()
+{
+    if (!deploying_)
+        QDialog::reject();
+}
+
 QCoro::Task<void> DeployFromRepositoryDialog::loadOptions()
 {
     QPointer<DeployFromRepositoryDialog> guard(this);

@@ -44,6 +44,9 @@ public:
     // name keeps its place and takes the later value). Throws EnvFormatError.
     static QList<std::pair<QString, QString>> parseEnv(const QString& text);
 
+    // Esc and the window's close do nothing while the requests run.
+    void reject() override;
+
 private:
     QCoro::Task<void> loadOptions();
     QCoro::Task<void> deploy();

@@ -2,6 +2,7 @@
 #include "models/deployment.h"
 #include "widgets/load_slot.h"
 
+#include <QCoroTask>
 #include <QWidget>
 #include <optional>
 

@@ -282,6 +282,21 @@ public:
             cell.paint(p);
         paintFocus(p, option, box);
     }
+    // A click on an environment's line opens that cell.
+    bool editorEvent(
+        QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease || !onCell)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (const auto env = environmentAt(index.row(), option.rect, mouse->position().toPoint()))
+            onCell(index.row(), *env);
+        return true;
+    }
+    std::function<void(int, const QString&)> onCell;
+
     // The environment of the line at `pos` inside the card of `row` drawn in `rect`.
     std::optional<QString> environmentAt(int row, const QRect& rect, const QPoint& pos) const
     {
@@ -568,11 +583,7 @@ GitEnvironmentMatrix::GitEnvironmentMatrix(
     cards_->setSelectionMode(QAbstractItemView::NoSelection);
     cards_->setResizeMode(QListView::Adjust);
     cards_->setAccessibleName(QStringLiteral("Git report by environment"));
-    connect(cards_, &QListView::clicked, this, [this, cardDelegate](const QModelIndex& index) {
-        const QPoint pos = cards_->viewport()->mapFromGlobal(QCursor::pos());
-        if (const auto env = cardDelegate->environmentAt(index.row(), cards_->visualRect(index), pos))
-            showCell(index.row(), *env);
-    });
+    cardDelegate->onCell = [this](int app, const QString& env) { showCell(app, env); };
     connect(cards_, &QListView::activated, this, [this](const QModelIndex& index) {
         // From the keyboard: the first environment that has a deployment.
         for (const QString& env : model_->environments())
