@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/page_intro.h"
+#include "widgets/page_navigator.h"
 #include "widgets/state_message.h"
 #include "widgets/summary_stat.h"
 
@@ -315,6 +316,31 @@ private slots:
         screen->check();
         QTRY_COMPARE(stateTitle(), QString("Couldn't load the Git report"));
         QVERIFY(stats().isEmpty());
+    }
+
+    // A tile opens its deployment's page; closing it leaves the report without a new check.
+    void openingDoesNotRecheck()
+    {
+        fake->onJson("GET", "/api/deployments/git-report",
+            {{"checkedAt", "2024-03-05T14:07:00Z"},
+                {"deployments", FakeJson::array({jsonRow("d1", "shop", "staging", "behind", "cf-1")})}});
+        screen = new GitReportScreen(client, true);
+        PageNavigator navigator(screen);
+        navigator.resize(1024, 700);
+        navigator.show();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        screen->list()->setFocus();
+        screen->list()->setCurrentIndex(screen->list()->model()->index(0, 0));
+        QTest::keyClick(screen->list(), Qt::Key_Return);
+        QVERIFY(screen->isExpanded("d1"));
+        QTest::keyClick(screen->list(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(navigator.depth(), 1);
+        navigator.pop();
+        QTRY_COMPARE(navigator.depth(), 0);
+        QTest::qWait(20);
+        QCOMPARE(fake->countOf("GET", "/api/deployments/git-report"), 1);
+        QVERIFY(screen->isExpanded("d1"));
+        screen->setParent(nullptr);
     }
 
     void matrixWidth_data()
