@@ -13,6 +13,8 @@ DJson demoPolicyJson(const std::string& environment);
 void demoAudit(const std::string& action, const std::string& entityType, const std::string& entityId,
     const std::string& summary, const DJson& details);
 DJson demoStackJson(const std::string& stackId);
+// From the Git area: report rows of its registered repositories.
+DJson demoGitReportRows();
 void demoStartBuilds(
     const std::string& deploymentId, const QStringList& services, qint64 revision, const std::string& commit);
 
@@ -459,6 +461,9 @@ DJson gitReport()
                     {"date", d.json["updatedAt"]}}},
             {"commitsBehind", commitsBehind}, {"moreCommitsBehind", false}, {"detailError", ""}, {"error", ""}});
     }
+    // The Git area's rows of its registered repositories.
+    for (const DJson& row : demoGitReportRows())
+        rows.push_back(row);
     return {{"checkedAt", demoTime()}, {"deployments", rows}};
 }
 

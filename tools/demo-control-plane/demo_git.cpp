@@ -264,3 +264,46 @@ DJson demoGitDrift(const std::string& repositoryId, int deployedIndex)
 namespace demo_git {
 DemoArea area("git", routes);
 } // namespace demo_git
+
+// ---- Git report rows of the registered repositories, for the deployments area's report: one
+// application in three environments on different commits (two servers in production), rows
+// several commits behind (one with more than listed), one waiting for approval and one that
+// cannot be checked.
+DJson demoGitReportRows()
+{
+    using namespace demo_git;
+    DJson rows = DJson::array();
+    const Repository* shop = findRepository(QStringLiteral("repo-shop"));
+    const Repository* monitoring = findRepository(QStringLiteral("repo-monitoring"));
+    const Repository* docs = findRepository(QStringLiteral("repo-docs"));
+    if (!shop || !monitoring || !docs)
+        return rows;
+    auto row = [](const Repository& repo, const std::string& id, const std::string& file, const std::string& source,
+                   const std::string& env, const std::string& server, qsizetype deployedAt, qsizetype listed, bool more,
+                   const std::string& status, int pending) {
+        const auto& c = repo.commits;
+        DJson behind = DJson::array();
+        for (qsizetype i = 0; i < qMin(deployedAt, listed); ++i)
+            behind.push_back(c[i]);
+        return DJson{{"deploymentId", id}, {"composeFileId", file}, {"sourceName", source}, {"serverName", server},
+            {"environment", env}, {"phase", "running"}, {"repository", repo.record["name"]},
+            {"ref", repo.record["defaultBranch"]}, {"status", status}, {"pendingRequests", pending},
+            {"deployedCommit", c[deployedAt]["hash"]}, {"deployedAt", demoTime(-3600 * (4 + 9 * deployedAt))},
+            {"latestCommit", c[0]["hash"]}, {"deployedCommitInfo", c[deployedAt]}, {"latestCommitInfo", c[0]},
+            {"commitsBehind", behind}, {"moreCommitsBehind", more}, {"detailError", ""}, {"error", ""}};
+    };
+    rows.push_back(
+        row(*shop, "dep-git-shop-dev", "cf-shop", "shop", "development", "build-02", 0, 0, false, "up_to_date", 0));
+    rows.push_back(row(*shop, "dep-git-shop-stg", "cf-shop", "shop", "staging", "edge-01", 2, 2, false, "behind", 0));
+    rows.push_back(
+        row(*shop, "dep-git-shop-prod-a", "cf-shop", "shop", "production", "edge-01", 6, 3, true, "behind", 0));
+    rows.push_back(
+        row(*shop, "dep-git-shop-prod-b", "cf-shop", "shop", "production", "db-04", 4, 4, false, "behind", 0));
+    rows.push_back(row(*monitoring, "dep-git-monitoring-test", "cf-monitoring", "monitoring", "test", "build-02", 1, 1,
+        false, "pending", 1));
+    DJson failed
+        = row(*docs, "dep-git-docs-prod", "cf-docs", "docs-site", "production", "edge-01", 1, 0, false, "error", 0);
+    failed["error"] = "authentication failed for " + docs->record["url"].get<std::string>();
+    rows.push_back(failed);
+    return rows;
+}

@@ -1,16 +1,64 @@
 #pragma once
+#include "models/deployment.h"
+#include "widgets/load_slot.h"
+
+#include <QCoroTask>
 #include <QWidget>
+#include <optional>
 
 class ApiClient;
+class DeploymentHistoryModel;
+class FilterSearchField;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
 
-// The Deploy page's History tab: past and running deployments. For now it shows its title.
+// The Deploy page's History tab: the deployments the control plane lists, in its order, filtered by
+// environment, status, a search and whether removed ones count; a row opens its status page, and
+// the list reloads when that page closes. Every reload shows only the newest load's answer.
 class DeploymentHistoryScreen : public QWidget {
     Q_OBJECT
 
 public:
     DeploymentHistoryScreen(ApiClient* client, bool manage, QWidget* parent = nullptr);
 
+    // What one row shows, as painted.
+    struct RowTexts {
+        QString title;
+        QString phase;                         // the pill beside the title
+        std::optional<QString> environmentTag; // present when the deployment has an environment, even ""
+        QString waitingTag;                    // "2 waiting", empty at 0
+        QString serverLine;
+        QString detailLine;
+        QString trailing; // the phase chip's label below revision 1, else the health badge's label
+        bool trailingIsChip = false;
+    };
+    static RowTexts rowTexts(const DeploymentSummary& summary);
+
+    // The request the next reload sends.
+    ListDeploymentsRequest query() const;
+    // Starts a new load (the search field's current text included).
+    void refresh();
+    QListView* list() const { return list_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> open(DeploymentSummary summary);
+
     ApiClient* client_;
     bool manage_;
+    std::optional<QString> environment_;
+    std::optional<QString> status_;
+    bool includeRemoved_ = false;
+    LoadSlot slot_;
+    FilterSearchField* search_;
+    QPushButton* removedChip_;
+    QStackedWidget* body_;
+    QLabel* failure_;
+    QListView* list_;
+    DeploymentHistoryModel* model_;
 };

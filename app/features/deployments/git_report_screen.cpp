@@ -1,14 +1,657 @@
 #include "features/deployments/git_report_screen.h"
 
+#include "api/api_client.h"
+#include "api/api_exception.h"
+#include "api/run_detached.h"
+#include "features/databases/query_download_io.h"
+#include "features/deployments/git_environment_matrix.h"
+#include "features/deployments/git_report_csv.h"
+#include "features/deployments/open_deployment_status.h"
+#include "features/deployments/tile_painting.h"
+#include "models/formatters.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/commit_lines.h"
+#include "widgets/deployment_widgets.h"
+#include "widgets/flow_layout.h"
+#include "widgets/page_intro.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/segmented_buttons.h"
+#include "widgets/snack_bar.h"
+#include "widgets/state_message.h"
+#include "widgets/summary_stat.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+// The rows the list shows, keyed by deployment id; an equal list changes nothing on screen.
+class GitReportTileModel final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void apply(QList<GitReportRow> rows)
+    {
+        QStringList ids;
+        for (const GitReportRow& r : rows)
+            ids << r.deploymentId;
+        if (ids != ids_) {
+            beginResetModel();
+            rows_ = std::move(rows);
+            ids_ = std::move(ids);
+            endResetModel();
+            return;
+        }
+        rows_ = std::move(rows);
+        if (!rows_.isEmpty())
+            emit dataChanged(index(0), index(int(rows_.size()) - 1));
+    }
+    const GitReportRow& row(int at) const { return rows_.at(at); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows_.size())
+            return {};
+        const GitReportRow& r = rows_.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return (r.sourceName.isEmpty() ? r.deploymentId : r.sourceName) + QStringLiteral(", ")
+                + gitReportStatusLabel(r.status);
+        return {};
+    }
+
+private:
+    QList<GitReportRow> rows_;
+    QStringList ids_;
+};
+
+namespace git_report_screen {
+
+const QColor failedRed = QColor::fromRgba(0xFFF0625A);
+
+// The list of tiles; Enter or Space opens and closes the current tile, Ctrl+Enter opens its deployment.
+class TileListView final : public QListView {
+public:
+    std::function<void(const QModelIndex&)> toggle;
+    std::function<void(const QModelIndex&)> open;
+    using QListView::QListView;
+    void relayout() { scheduleDelayedItemsLayout(); }
+    void setBottomSpace(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (currentIndex().isValid() && (enter || event->key() == Qt::Key_Space)) {
+            if (enter && (event->modifiers() & Qt::ControlModifier))
+                open(currentIndex());
+            else
+                toggle(currentIndex());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+};
+
+void commitSummary(TileLayout& l, const QString& label, const QString& commit, const std::optional<GitCommit>& details,
+    const std::optional<QDateTime>& deployedAt, int indent)
+{
+    const QColor muted = tile_fonts::muted();
+    l.line(0, indent);
+    l.text(label, tile_fonts::label(), tile_fonts::onSurface(), false, 72);
+    const QString hash = commit.isEmpty() ? QStringLiteral("—") : shortCommit(commit);
+    l.text(hash, tile_fonts::mono(12), tile_fonts::onSurface());
+    if (details && !details->message.isEmpty())
+        l.text(QStringLiteral("  ") + details->message, tile_fonts::body(), tile_fonts::onSurface(), true);
+    QStringList when;
+    if (details)
+        when << QStringLiteral("committed ") + formatWhen(details->date);
+    if (deployedAt)
+        when << QStringLiteral("deployed ") + formatWhen(*deployedAt);
+    if (!when.isEmpty()) {
+        l.line(0, indent + 72);
+        l.text(when.join(QStringLiteral(" · ")), tile_fonts::small(), muted, true);
+    }
+    l.gap(4);
+}
+
+void commitsList(TileLayout& l, const QList<GitCommit>& commits, bool more, const QString& title, int indent)
+{
+    const QColor muted = tile_fonts::muted();
+    l.line(0, indent);
+    l.text(title, AppText::labelLarge().font, tile_fonts::onSurface(), true);
+    l.gap(4);
+    for (const GitCommit& c : commits) {
+        l.line(8, indent);
+        l.text(c.hash.size() > 7 ? c.hash.left(7) : c.hash, tile_fonts::mono(12), tile_fonts::onSurface());
+        l.text(c.message.isEmpty() ? QStringLiteral("(no message)") : c.message, tile_fonts::body(),
+            tile_fonts::onSurface(), true);
+        QStringList meta;
+        if (!c.author.isEmpty())
+            meta << c.author;
+        meta << formatWhen(c.date);
+        l.line(0, indent + 64);
+        l.text(meta.join(QStringLiteral(" · ")), tile_fonts::small(), muted, true);
+        l.gap(4);
+    }
+    if (more) {
+        QFont italic = tile_fonts::small();
+        italic.setItalic(true);
+        l.line(0, indent);
+        l.text(QStringLiteral("…and older commits not shown."), italic, muted, true);
+    }
+}
+
+TileLayout tileLayout(const GitReportRow& row, bool expanded, const QRect& r, qreal dpr)
+{
+    const QColor muted = tile_fonts::muted();
+    const ColorScheme& colors = AppTheme::current().colors;
+    TileLayout l(r.left() + 16, r.top() + 12, r.width() - 32 - 32);
+    l.line(8);
+    l.text(row.sourceName.isEmpty() ? row.deploymentId : row.sourceName, tile_fonts::title(), colors.onSurface, true);
+    l.pill(gitReportStatusLabel(row.status), gitStatusTone(row.status));
+    if (!row.environment.isEmpty())
+        l.pill(environmentLabel(row.environment), StatusTone::Neutral);
+    const QString note = GitReportScreen::titleNote(row, QDateTime::currentDateTime());
+    if (!note.isEmpty())
+        l.text(note, tile_fonts::small(), muted);
+    l.gap(4);
+    QStringList where;
+    if (!row.serverName.isEmpty())
+        where << QStringLiteral("On ") + row.serverName;
+    where << row.repository + QStringLiteral(" @ ") + row.ref;
+    if (!row.phase.isEmpty())
+        where << humanizePhase(row.phase);
+    l.line();
+    l.text(where.join(QStringLiteral(" · ")), tile_fonts::small(), muted, true);
+    if (row.error.isEmpty()) {
+        l.line();
+        l.text(GitReportScreen::deployedLine(row), tile_fonts::small(), muted, true);
+        if (isBehind(row)) {
+            l.line();
+            l.text(GitReportScreen::latestLine(row), tile_fonts::small(), muted, true);
+        }
+    } else {
+        l.line();
+        l.text(QStringLiteral("Couldn't check: ") + row.error, tile_fonts::small(), failedRed, true);
+    }
+    if (expanded) {
+        const int indent = 16;
+        l.gap(10);
+        if (row.pendingRequests > 0) {
+            l.wrapped(GitReportScreen::pendingNote(row.pendingRequests), tile_fonts::body(), colors.onSurface, indent);
+            l.gap(6);
+        }
+        if (row.error.isEmpty()) {
+            std::optional<QDateTime> deployedAt;
+            if (row.deployedAt)
+                deployedAt = *row.deployedAt;
+            commitSummary(
+                l, QStringLiteral("Deployed"), row.deployedCommit, row.deployedCommitInfo, deployedAt, indent);
+            if (isBehind(row))
+                commitSummary(
+                    l, QStringLiteral("Latest"), row.latestCommit, row.latestCommitInfo, std::nullopt, indent);
+        }
+        if (deployedCommitMissing(row)) {
+            l.wrapped(QStringLiteral("The deployed commit is no longer in ") + row.ref
+                    + QStringLiteral("'s history (the branch may have been force-pushed), so the commits in between "
+                                     "can't be listed."),
+                tile_fonts::small(), muted, indent);
+            l.gap(6);
+        }
+        if (!row.commitsBehind.isEmpty()) {
+            l.gap(4);
+            commitsList(l, row.commitsBehind, row.moreCommitsBehind, QStringLiteral("Not deployed yet"), indent);
+            l.gap(6);
+        }
+        if (!row.detailError.isEmpty()) {
+            l.wrapped(
+                QStringLiteral("Commit details unavailable: ") + row.detailError, tile_fonts::small(), muted, indent);
+            l.gap(6);
+        }
+        l.line(0, indent - 12);
+        l.button(QStringLiteral("Open deployment"),
+            AppIcons::pixmap(AppIcons::Ref("open_in_new"), colors.primary, 18, dpr), QStringLiteral("open"),
+            colors.primary);
+    }
+    l.finish();
+    return l;
+}
+
+class TileDelegate final : public QStyledItemDelegate {
+public:
+    TileDelegate(const GitReportTileModel* model, const GitReportScreen* screen, QListView* view)
+        : QStyledItemDelegate(view)
+        , model_(model)
+        , screen_(screen)
+        , view_(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const int w = qMax(320, view_->viewport()->width());
+        const GitReportRow& row = model_->row(index.row());
+        return {w, tileLayout(row, screen_->isExpanded(row.deploymentId), QRect(0, 0, w, 4000), 1.0).bottom() + 12};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const ColorScheme& c = AppTheme::current().colors;
+        const GitReportRow& row = model_->row(index.row());
+        const bool expanded = screen_->isExpanded(row.deploymentId);
+        const QRect r = option.rect;
+        p->save();
+        if (option.state & QStyle::State_MouseOver) {
+            QColor hover = c.onSurface;
+            hover.setAlpha(10);
+            p->fillRect(r, hover);
+        }
+        p->restore();
+        tileLayout(row, expanded, r, p->device()->devicePixelRatioF()).paint(p);
+        const QPixmap chevron = AppIcons::pixmap(AppIcons::Ref(expanded ? "expand_less" : "expand_more"),
+            c.onSurfaceVariant, 24, p->device()->devicePixelRatioF());
+        p->drawPixmap(QRect(r.right() - 16 - 24, r.top() + 12, 24, 24), chevron);
+        p->save();
+        p->setPen(c.outlineVariant);
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        if (option.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(c.primary, 2));
+            p->drawRect(r.adjusted(1, 1, -1, -1));
+        }
+        p->restore();
+    }
+
+    bool editorEvent(
+        QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const GitReportRow& row = model_->row(index.row());
+        const bool expanded = screen_->isExpanded(row.deploymentId);
+        const QString hit = tileLayout(row, expanded, option.rect, 1.0).hit(mouse->position().toPoint());
+        if (hit == QLatin1String("open"))
+            onOpen(index);
+        else
+            onToggle(index);
+        return true;
+    }
+
+    std::function<void(const QModelIndex&)> onOpen;
+    std::function<void(const QModelIndex&)> onToggle;
+
+private:
+    const GitReportTileModel* model_;
+    const GitReportScreen* screen_;
+    QListView* view_;
+};
+
+QWidget* holder(QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    return w;
+}
+
+void replaceIn(QWidget* holder, QWidget* content)
+{
+    QLayout* l = holder->layout();
+    while (QLayoutItem* item = l->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    content->setParent(holder);
+    l->addWidget(content);
+}
+
+} // namespace git_report_screen
+
+QString GitReportScreen::deployedLine(const GitReportRow& row)
+{
+    if (row.deployedCommit.isEmpty())
+        return QStringLiteral("Deployed: nothing yet");
+    QString text = QStringLiteral("Deployed: ") + shortCommit(row.deployedCommit);
+    if (row.deployedAt)
+        text += QStringLiteral(" · deployed ") + formatWhen(*row.deployedAt);
+    return text;
+}
+
+QString GitReportScreen::latestLine(const GitReportRow& row)
+{
+    QString text = QStringLiteral("Latest: ") + shortCommit(row.latestCommit);
+    if (row.latestCommitInfo)
+        text += QStringLiteral(" · committed ") + formatWhen(row.latestCommitInfo->date);
+    return text;
+}
+
+QString GitReportScreen::days(std::chrono::milliseconds duration)
+{
+    using namespace std::chrono;
+    const auto d = duration_cast<hours>(duration).count() / 24;
+    if (d >= 1)
+        return QString::number(d) + QStringLiteral(" d");
+    const auto h = duration_cast<hours>(duration).count();
+    if (h < 1)
+        return QString::number(duration_cast<minutes>(duration).count()) + QStringLiteral(" min");
+    return QString::number(h) + QStringLiteral(" h");
+}
+
+QString GitReportScreen::titleNote(const GitReportRow& row, const QDateTime& now)
+{
+    QStringList parts;
+    const QString gap = gapLabel(row);
+    if (!gap.isEmpty())
+        parts << gap;
+    if (const auto waiting = waitingFor(row, now))
+        parts << QStringLiteral("oldest waiting ") + days(*waiting);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString GitReportScreen::pendingNote(qint64 n)
+{
+    return QString::number(n) + QStringLiteral(" change") + (n == 1 ? QStringLiteral(" is") : QStringLiteral("s are"))
+        + QStringLiteral(" already waiting for approval or a maintenance window.");
+}
 
 GitReportScreen::GitReportScreen(ApiClient* client, bool manage, QWidget* parent)
     : QWidget(parent)
     , client_(client)
     , manage_(manage)
 {
+    using namespace git_report_screen;
+    const ColorScheme& colors = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Git report"), this));
-    layout->addStretch(1);
+    layout->setContentsMargins(16, 12, 16, 0);
+    layout->setSpacing(12);
+
+    checkButton_ = new QPushButton(QStringLiteral("Check now"), this);
+    checkButton_->setIcon(AppIcons::icon(AppIcons::Ref("sync"), colors.onPrimary));
+    AppTheme::setRole(checkButton_, "filled");
+    connect(checkButton_, &QPushButton::clicked, this, &GitReportScreen::check);
+    intro_ = new PageIntro(
+        QStringLiteral("Deployments whose Git branch has commits that aren't deployed yet."), {}, checkButton_, this);
+    layout->addWidget(intro_);
+
+    auto* bar = new QWidget(this);
+    auto* flow = new FlowLayout(bar, 12, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    viewChoice_ = new SegmentedButtons({{QStringLiteral("deployment"), QStringLiteral("By deployment"), {}},
+                                           {QStringLiteral("environment"), QStringLiteral("By environment"), {}}},
+        QStringLiteral("deployment"), bar);
+    connect(viewChoice_, &SegmentedButtons::valueChanged, this, [this](const QString& v) {
+        byEnvironment_ = v == QLatin1String("environment");
+        redraw();
+    });
+    flow->addWidget(viewChoice_);
+    search_ = new FilterSearchField(
+        QStringLiteral("Search API, server, repository, branch"), [this](const QString&) { redraw(); }, 280, bar);
+    flow->addWidget(search_);
+    environmentFilter_ = new FilterDropdown(
+        std::nullopt, QStringLiteral("All environments"),
+        {{QStringLiteral("development"), QStringLiteral("Development")},
+            {QStringLiteral("test"), QStringLiteral("Test (QA)")},
+            {QStringLiteral("staging"), QStringLiteral("Staging")},
+            {QStringLiteral("production"), QStringLiteral("Production")}},
+        [this](const std::optional<QString>& v) {
+            environment_ = v;
+            redraw();
+        },
+        190, bar);
+    environmentFilter_->setAccessibleName(QStringLiteral("Environment"));
+    flow->addWidget(environmentFilter_);
+    onlyBehindChip_ = new QPushButton(QStringLiteral("Only not up to date"), bar);
+    onlyBehindChip_->setCheckable(true);
+    onlyBehindChip_->setChecked(true);
+    AppTheme::setRole(onlyBehindChip_, "chip");
+    connect(onlyBehindChip_, &QPushButton::toggled, this, [this](bool on) {
+        onlyBehind_ = on;
+        redraw();
+    });
+    flow->addWidget(onlyBehindChip_);
+    exportButton_ = new QPushButton(QStringLiteral("Export CSV"), bar);
+    exportButton_->setIcon(AppIcons::icon(AppIcons::Ref("download"), colors.primary));
+    connect(exportButton_, &QPushButton::clicked, this, [this] { runDetached(exportCsv()); });
+    flow->addWidget(exportButton_);
+    checked_ = AppText::label(QString(), AppText::bodySmall(), bar);
+    checked_->setMinimumHeight(40);
+    flow->addWidget(checked_);
+    layout->addWidget(bar);
+
+    body_ = new QStackedWidget(this);
+    auto* loading = new QWidget(body_);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(new ProgressSpinner(36, loading), 0, Qt::AlignCenter);
+    auto* checking
+        = AppText::label(QStringLiteral("Checking each repository for new commits…"), AppText::bodyMedium(), loading);
+    checking->setAlignment(Qt::AlignCenter);
+    loadingLayout->addWidget(checking);
+    loadingLayout->addStretch(1);
+    body_->addWidget(loading);
+    errorHolder_ = holder(body_);
+    body_->addWidget(errorHolder_);
+    emptyHolder_ = holder(body_);
+    body_->addWidget(emptyHolder_);
+
+    model_ = new GitReportTileModel(this);
+    auto* list = new TileListView(body_);
+    list_ = list;
+    list_->setObjectName(QStringLiteral("gitReportList"));
+    list_->setModel(model_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setBottomSpace(24);
+    list_->setAccessibleName(QStringLiteral("Git report by deployment"));
+    auto* delegate = new TileDelegate(model_, this, list_);
+    list_->setItemDelegate(delegate);
+    auto toggle = [this](const QModelIndex& index) {
+        const QString id = model_->row(index.row()).deploymentId;
+        setExpanded(id, !isExpanded(id));
+    };
+    auto openRow = [this](const QModelIndex& index) { runDetached(open(model_->row(index.row()))); };
+    delegate->onToggle = toggle;
+    delegate->onOpen = openRow;
+    list->toggle = toggle;
+    list->open = openRow;
+    body_->addWidget(list_);
+
+    matrix_ = new GitEnvironmentMatrix(
+        {}, {}, [this](GitReportRow row) { runDetached(open(std::move(row))); }, body_);
+    body_->addWidget(matrix_);
+    layout->addWidget(body_, 1);
+
+    auto* shortcut = new QAction(this);
+    shortcut->setShortcut(QKeySequence::Refresh);
+    shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QAction::triggered, this, &GitReportScreen::check);
+    addAction(shortcut);
+
+    check();
+}
+
+void GitReportScreen::setExpanded(const QString& deploymentId, bool expanded)
+{
+    if (expanded)
+        expanded_.insert(deploymentId);
+    else
+        expanded_.remove(deploymentId);
+    static_cast<git_report_screen::TileListView*>(list_)->relayout();
+    list_->viewport()->update();
+}
+
+void GitReportScreen::check()
+{
+    runDetached(load());
+}
+
+QCoro::Task<void> GitReportScreen::load()
+{
+    QPointer<GitReportScreen> guard(this);
+    const LoadSlot::Ticket ticket = slot_.start();
+    report_.reset();
+    redraw();
+    try {
+        auto task = client_->getDeploymentGitReport();
+        GitReport report = co_await std::move(task);
+        if (!guard || !slot_.finish(ticket))
+            co_return;
+        report_ = std::move(report);
+        redraw();
+    } catch (...) {
+        if (!guard || !slot_.finish(ticket))
+            co_return;
+        showError(std::current_exception());
+    }
+}
+
+void GitReportScreen::showError(std::exception_ptr error)
+{
+    using namespace git_report_screen;
+    report_.reset();
+    redraw();
+    replaceIn(errorHolder_,
+        StateMessage::error(
+            error, [this] { check(); }, QStringLiteral("the Git report")));
+    body_->setCurrentWidget(errorHolder_);
+}
+
+bool GitReportScreen::matches(const GitReportRow& row) const
+{
+    const QString text = search_->text().trimmed().toLower();
+    if (text.isEmpty())
+        return true;
+    return row.sourceName.toLower().contains(text) || row.serverName.toLower().contains(text)
+        || row.repository.toLower().contains(text) || row.ref.toLower().contains(text);
+}
+
+QList<GitReportRow> GitReportScreen::filteredRows() const
+{
+    QList<GitReportRow> out;
+    if (!report_)
+        return out;
+    for (const GitReportRow& row : report_->deployments) {
+        if (onlyBehind_ && row.status == QLatin1String("up_to_date"))
+            continue;
+        if (environment_ && row.environment != *environment_)
+            continue;
+        if (matches(row))
+            out << row;
+    }
+    return out;
+}
+
+QList<GitReportApp> GitReportScreen::filteredApps() const
+{
+    QList<GitReportApp> out;
+    if (!report_)
+        return out;
+    QList<GitReportRow> rows;
+    for (const GitReportRow& row : report_->deployments)
+        if (matches(row))
+            rows << row;
+    for (const GitReportApp& app : groupGitReportByApp(rows))
+        if (!onlyBehind_ || !app.allUpToDate())
+            out << app;
+    return out;
+}
+
+void GitReportScreen::redraw()
+{
+    using namespace git_report_screen;
+    const bool running = slot_.busy();
+    checkButton_->setEnabled(!running);
+    environmentFilter_->setVisible(!byEnvironment_);
+    checked_->setVisible(report_.has_value());
+    if (!report_) {
+        intro_->setStats({});
+        exportButton_->setEnabled(false);
+        if (running)
+            body_->setCurrentIndex(0);
+        return;
+    }
+    checked_->setText(QStringLiteral("Checked ") + formatWhen(report_->checkedAt));
+    const QList<GitReportRow>& all = report_->deployments;
+    auto count = [&all](const char* status) {
+        return QString::number(std::count_if(
+            all.begin(), all.end(), [status](const GitReportRow& r) { return r.status == QLatin1String(status); }));
+    };
+    QList<QWidget*> stats{new SummaryStat(QString::number(all.size()), QStringLiteral("linked to Git")),
+        new SummaryStat(count("behind"), QStringLiteral("behind"), QColor::fromRgba(0xFFE0A93B)),
+        new SummaryStat(count("pending"), QStringLiteral("update waiting"), QColor::fromRgba(0xFF8D98A5)),
+        new SummaryStat(count("up_to_date"), QStringLiteral("up to date"), QColor::fromRgba(0xFF4CC26A))};
+    if (count("error") != QLatin1String("0"))
+        stats << new SummaryStat(count("error"), QStringLiteral("can't check"), failedRed);
+    intro_->setStats(stats);
+
+    qsizetype entries = 0;
+    if (byEnvironment_) {
+        QList<GitReportApp> apps = filteredApps();
+        entries = apps.size();
+        matrix_->setData(std::move(apps), gitReportEnvironments(all));
+    } else {
+        QList<GitReportRow> rows = filteredRows();
+        entries = rows.size();
+        model_->apply(std::move(rows));
+    }
+    exportButton_->setEnabled(entries > 0);
+    if (running) {
+        body_->setCurrentIndex(0);
+        return;
+    }
+    if (all.isEmpty()) {
+        replaceIn(emptyHolder_,
+            new StateMessage(AppIcons::Ref("link_off"), QStringLiteral("No deployments are linked to Git"),
+                QStringLiteral("Link a Compose file to a repository in the Git tab, then deploy it to see it here.")));
+        body_->setCurrentWidget(emptyHolder_);
+    } else if (entries == 0) {
+        replaceIn(emptyHolder_,
+            onlyBehind_ ? new StateMessage(AppIcons::Ref("check_circle"),
+                QStringLiteral("Every deployment runs the latest code"),
+                QStringLiteral("Turn off \"Only not up to date\" to see them all."))
+                        : new StateMessage(AppIcons::Ref("check_circle"), QStringLiteral("No deployments match")));
+        body_->setCurrentWidget(emptyHolder_);
+    } else {
+        body_->setCurrentWidget(byEnvironment_ ? static_cast<QWidget*>(matrix_) : list_);
+    }
+}
+
+QCoro::Task<void> GitReportScreen::open(GitReportRow row)
+{
+    auto task = openDeploymentStatus(this, client_, row.deploymentId, QStringList(), std::nullopt, manage_);
+    co_await std::move(task);
+}
+
+QCoro::Task<void> GitReportScreen::exportCsv()
+{
+    if (!report_)
+        co_return;
+    // The window taken now shows the outcome even when the tab was left meanwhile.
+    QPointer<QWidget> window = this->window();
+    const QString name = gitReportFileName(byEnvironment_, report_->checkedAt);
+    const QString text = byEnvironment_ ? gitMatrixCsv(filteredApps(), gitReportEnvironments(report_->deployments))
+                                        : gitReportCsv(filteredRows());
+    try {
+        auto task = downloadQueryCsv(text, name);
+        const QString path = co_await std::move(task);
+        if (window)
+            SnackBar::show(window, QStringLiteral("CSV saved to ") + path);
+    } catch (const std::exception& e) {
+        if (window)
+            SnackBar::show(window, QStringLiteral("Could not export CSV: ") + errorMessage(e));
+    }
 }
