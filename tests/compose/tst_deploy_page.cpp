@@ -99,13 +99,15 @@ private slots:
         QTRY_COMPARE(fileLists(), 1);
         page->tabBar()->setCurrentIndex(4);
         QVERIFY(qobject_cast<GitRepositoriesScreen*>(page->currentContent()));
+        // The Git tab lists the Compose files too.
+        QTRY_COMPARE(fileLists(), 2);
         const int before = page->composeFilesKey();
         // What the Git tab's change callback runs after an import.
         page->composeFilesChanged();
         QCOMPARE(page->composeFilesKey(), before + 1);
         QCOMPARE(page->tabBar()->currentIndex(), 4);
         page->tabBar()->setCurrentIndex(0);
-        QTRY_COMPARE(fileLists(), 2);
+        QTRY_COMPARE(fileLists(), 3);
         QCOMPARE(page->currentContent()->property("identityKey").toInt(), before + 1);
     }
 };
