@@ -61,8 +61,8 @@ CommitSummaryLine::CommitSummaryLine(const QString& label, const QString& commit
     row->addWidget(labelText, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(hashAndMessage(commit.isEmpty() ? QStringLiteral("—") : shortCommit(commit),
-        details ? details->message : QString(), this));
+    column->addWidget(hashAndMessage(
+        commit.isEmpty() ? QStringLiteral("—") : shortCommit(commit), details ? details->message : QString(), this));
     QStringList when;
     if (details)
         when << QStringLiteral("committed ") + formatWhen(details->date);
@@ -84,9 +84,8 @@ CommitsBehindList::CommitsBehindList(const QList<GitCommit>& commits, bool more,
     for (const GitCommit& commit : commits) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(2);
-        entry->addWidget(hashAndMessage(commit.hash.left(7),
-            commit.message.isEmpty() ? QStringLiteral("(no message)") : commit.message,
-            this));
+        entry->addWidget(hashAndMessage(
+            commit.hash.left(7), commit.message.isEmpty() ? QStringLiteral("(no message)") : commit.message, this));
         QStringList meta;
         if (!commit.author.isEmpty())
             meta << commit.author;

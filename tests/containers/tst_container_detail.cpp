@@ -189,9 +189,9 @@ private slots:
         ContainerDetailScreen* page = open(true, 0, c);
         QTRY_VERIFY(test::showsText(page, "Restart policy"));
         for (const QString& text : QStringList{"Up 2 hours", "edge", "nginx:1.27", "80/tcp", "0.0.0.0:8080", "443/tcp",
-                 "not published", "No networks", "data", "/data (rw)", "/etc/conf", "/conf (ro)", "always", "1.50 cores",
-                 "unlimited", "none", "Label: tier", "web", "nginx -g daemon off;", "A", "b=c", "FLAG", "exit 0 — ok",
-                 "exit 1", formatExactTimestamp(QDateTime(QDate(2025, 3, 4), QTime(10, 0), Qt::UTC))})
+                 "not published", "No networks", "data", "/data (rw)", "/etc/conf", "/conf (ro)", "always",
+                 "1.50 cores", "unlimited", "none", "Label: tier", "web", "nginx -g daemon off;", "A", "b=c", "FLAG",
+                 "exit 0 — ok", "exit 1", formatExactTimestamp(QDateTime(QDate(2025, 3, 4), QTime(10, 0), Qt::UTC))})
             QVERIFY2(test::showsText(page, text), qPrintable(text + " in " + test::visibleTexts(page).join(" | ")));
         QCOMPARE(pill(page), QStringLiteral("Running"));
         // The newest health check comes first.
@@ -259,7 +259,7 @@ private slots:
     void nonAdministratorSeesNoActions()
     {
         fake->onJson("GET", "/api/servers/{s}/containers/{c}/rollback-history",
-            FakeJson::array({{{"previousImage", "nginx:1.26"}}}));
+            FakeJson::array({{{"id", "r1"}, {"previousImage", "nginx:1.26"}, {"capturedAt", "2025-03-01T00:00:00Z"}}}));
         ContainerDetailScreen* page = open(false);
         QTRY_VERIFY(test::showsText(page, "Restart policy"));
         QTRY_COMPARE(fake->countOf("GET", "/api/servers/{s}/containers/{c}/rollback-history"), 1);
@@ -338,7 +338,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::newRow("refused without error") << FakeJson{{"success", false}} << 200 << "Action failed";
-        QTest::newRow("refused with error") << FakeJson{{"success", false}, {"error", "is paused"}} << 409 << "is paused";
+        QTest::newRow("refused with error")
+            << FakeJson{{"success", false}, {"error", "is paused"}} << 409 << "is paused";
         QTest::newRow("raised") << FakeJson{{"error", "agent gone"}} << 502 << "Failed to stop container: ";
     }
     void failedActions()
@@ -368,7 +369,7 @@ private slots:
         navigator->pop();
         QTRY_VERIFY(result.has_value());
         held->release(HttpResponse::json(200, {{"success", true}}));
-        QTest::qWait(0);
+        test::await(client->listServers()); // a round trip after the late answer
         QCOMPARE(fake->countOf("GET", "/api/containers"), 0);
     }
 
@@ -427,7 +428,7 @@ private slots:
     void rollbackConfirmsAndCloses()
     {
         fake->onJson("GET", "/api/servers/{s}/containers/{c}/rollback-history",
-            FakeJson::array({{{"previousImage", "nginx:1.26"}}}));
+            FakeJson::array({{{"id", "r1"}, {"previousImage", "nginx:1.26"}, {"capturedAt", "2025-03-01T00:00:00Z"}}}));
         fake->onJson("POST", "/api/servers/{s}/containers/{c}/rollback", {{"success", true}});
         ContainerDetailScreen* page = open();
         QTRY_VERIFY(test::button(page, "Rollback"));
@@ -443,7 +444,7 @@ private slots:
     void rollbackRefusedStaysOpen()
     {
         fake->onJson("GET", "/api/servers/{s}/containers/{c}/rollback-history",
-            FakeJson::array({{{"previousImage", "nginx:1.26"}}}));
+            FakeJson::array({{{"id", "r1"}, {"previousImage", "nginx:1.26"}, {"capturedAt", "2025-03-01T00:00:00Z"}}}));
         fake->onJson("POST", "/api/servers/{s}/containers/{c}/rollback", {{"success", false}});
         ContainerDetailScreen* page = open();
         QTRY_VERIFY(test::button(page, "Rollback"));
@@ -483,7 +484,7 @@ private slots:
         // Without a time the event shows the epoch.
         QCOMPARE(events->list()->item(1)->data(Qt::UserRole + 1).toString(),
             formatExactTimestamp(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)));
-        QTest::keyClick(events->list(), Qt::Key_R, Qt::ControlModifier);
+        events->findChild<QToolButton*>("refreshEvents")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/servers/{s}/containers/{c}/events"), 2);
     }
 
@@ -504,16 +505,36 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("start") << "start" << "play_arrow" << "#4cc26a";
-        QTest::newRow("die") << "die" << "stop" << "#f0625a";
-        QTest::newRow("kill") << "kill" << "warning" << "#f0625a";
-        QTest::newRow("oom") << "oom" << "memory" << "#f0625a";
-        QTest::newRow("unhealthy") << "health_status: unhealthy" << "error" << "#f0625a";
-        QTest::newRow("healthy") << "health_status: healthy" << "check_circle" << "#4cc26a";
-        QTest::newRow("pause") << "pause" << "pause" << "";
-        QTest::newRow("unpause") << "unpause" << "play_circle" << "";
-        QTest::newRow("destroy") << "destroy" << "delete" << "";
-        QTest::newRow("other") << "exec_create" << "radio_button_unchecked" << "";
+        QTest::newRow("start") << "start"
+                               << "play_arrow"
+                               << "#4cc26a";
+        QTest::newRow("die") << "die"
+                             << "stop"
+                             << "#f0625a";
+        QTest::newRow("kill") << "kill"
+                              << "warning"
+                              << "#f0625a";
+        QTest::newRow("oom") << "oom"
+                             << "memory"
+                             << "#f0625a";
+        QTest::newRow("unhealthy") << "health_status: unhealthy"
+                                   << "error"
+                                   << "#f0625a";
+        QTest::newRow("healthy") << "health_status: healthy"
+                                 << "check_circle"
+                                 << "#4cc26a";
+        QTest::newRow("pause") << "pause"
+                               << "pause"
+                               << "";
+        QTest::newRow("unpause") << "unpause"
+                                 << "play_circle"
+                                 << "";
+        QTest::newRow("destroy") << "destroy"
+                                 << "delete"
+                                 << "";
+        QTest::newRow("other") << "exec_create"
+                               << "radio_button_unchecked"
+                               << "";
     }
     void eventIconsAndColours()
     {

@@ -846,7 +846,6 @@ void setUp(DemoRouter& r)
             o["containerId"] = holder->id;
         return ok(o);
     });
-
 }
 
 DemoArea area("containers", setUp);

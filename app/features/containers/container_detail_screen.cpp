@@ -102,6 +102,12 @@ QString cores(qint64 nanoCpus)
     return nanoCpus == 0 ? QStringLiteral("unlimited") : QString::number(double(nanoCpus) / 1e9, 'f', 2) + " cores";
 }
 
+// Results are applied only while the page is alive and not popped (a popped page is hidden first).
+bool shown(const QPointer<ContainerDetailScreen>& page)
+{
+    return page && !page->isHidden();
+}
+
 } // namespace
 
 ContainerDetailScreen::ContainerDetailScreen(ApiClient* client, QString serverId, QString serverName,
@@ -127,8 +133,8 @@ ContainerDetailScreen::ContainerDetailScreen(ApiClient* client, QString serverId
         actionsButton_->setObjectName(QStringLiteral("detailActions"));
         actionsButton_->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(actionsButton_);
-        const QList<std::pair<QString, QString>> lifecycle{{"start", "Start"}, {"stop", "Stop"},
-            {"restart", "Restart"}, {"pause", "Pause"}, {"resume", "Resume"}};
+        const QList<std::pair<QString, QString>> lifecycle{
+            {"start", "Start"}, {"stop", "Stop"}, {"restart", "Restart"}, {"pause", "Pause"}, {"resume", "Resume"}};
         for (const auto& [action, label] : lifecycle)
             menu->addAction(label, this, [this, action] { runDetached(runAction(action)); });
         menu->addAction(QStringLiteral("Force-kill"), this, [this] { runDetached(confirmAndRun("kill")); });
@@ -193,7 +199,8 @@ void ContainerDetailScreen::showTab(int index)
             QStringLiteral("Live resource charts are not available yet."), {}, {}, {}, false, this);
         break;
     case Tab::Logs:
-        next = new ContainerLogsScreen(client_, serverId_, container_.containerId, currentName_, container_.deploymentId, this);
+        next = new ContainerLogsScreen(
+            client_, serverId_, container_.containerId, currentName_, container_.deploymentId, this);
         break;
     case Tab::Terminal:
         next = new ContainerTerminalScreen(client_, serverId_, container_.containerId, currentName_, false, this);
@@ -247,10 +254,11 @@ QWidget* ContainerDetailScreen::buildOverview()
         auto* icon = new QLabel(card);
         icon->setPixmap(AppIcons::pixmap(AppIcons::Ref("info"), palette().color(QPalette::WindowText), 20));
         row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(plainLabel(QStringLiteral("This container belongs to a deployed stack. Lifecycle actions here act "
-                                                 "on the container directly and won't update the stack's desired "
-                                                 "configuration."),
-                           AppText::bodyMedium(), card),
+        row->addWidget(
+            plainLabel(QStringLiteral("This container belongs to a deployed stack. Lifecycle actions here act "
+                                      "on the container directly and won't update the stack's desired "
+                                      "configuration."),
+                AppText::bodyMedium(), card),
             1);
         column->addWidget(card);
         column->addSpacing(12);
@@ -386,8 +394,7 @@ void ContainerDetailScreen::fillInspected()
     QHBoxLayout* restart = addHeading(col, body, QStringLiteral("Restart policy"));
     if (isAdmin_)
         addButton(restart, QStringLiteral("Change"), {}, [this, d] { runDetached(changeRestartPolicy(d)); });
-    QList<DetailRow> policy{
-        {"Policy", d.restartPolicyName.isEmpty() ? QStringLiteral("—") : d.restartPolicyName}};
+    QList<DetailRow> policy{{"Policy", d.restartPolicyName.isEmpty() ? QStringLiteral("—") : d.restartPolicyName}};
     if (d.restartPolicyMaxRetryCount > 0)
         policy.append({"Max retries", QString::number(d.restartPolicyMaxRetryCount)});
     policy.append({"Restart count", QString::number(d.restartCount)});
@@ -414,14 +421,16 @@ void ContainerDetailScreen::fillInspected()
         for (auto it = d.healthLog.crbegin(); it != d.healthLog.crend(); ++it) {
             const QString output = it->output.trimmed();
             log.append({exact(it->startedAt),
-                QStringLiteral("exit ") + QString::number(it->exitCode) + (output.isEmpty() ? QString() : " — " + output)});
+                QStringLiteral("exit ") + QString::number(it->exitCode)
+                    + (output.isEmpty() ? QString() : " — " + output)});
         }
         addSection(col, body, QStringLiteral("Health-check history"), log);
     }
 
     auto words = [](const QStringList& list) { return list.isEmpty() ? QStringLiteral("—") : list.join(' '); };
     QList<DetailRow> config{{"Image", d.image.isEmpty() ? QStringLiteral("—") : d.image}, {"Command", words(d.command)},
-        {"Entrypoint", words(d.entrypoint)}, {"Working dir", d.workingDir.isEmpty() ? QStringLiteral("—") : d.workingDir}};
+        {"Entrypoint", words(d.entrypoint)},
+        {"Working dir", d.workingDir.isEmpty() ? QStringLiteral("—") : d.workingDir}};
     if (d.labels.isEmpty())
         config.append({"Labels", QStringLiteral("none")});
     for (auto it = d.labels.begin(); it != d.labels.end(); ++it)
@@ -431,8 +440,10 @@ void ContainerDetailScreen::fillInspected()
     QHBoxLayout* envHeading = addHeading(col, body, QStringLiteral("Environment variables"));
     if (isAdmin_) {
         if (!rollbackHistory_.isEmpty())
-            addButton(envHeading, QStringLiteral("Rollback"), QStringLiteral("history"), [this] { runDetached(rollback()); });
-        addButton(envHeading, QStringLiteral("Recreate"), QStringLiteral("refresh"), [this, d] { runDetached(recreate(d)); });
+            addButton(
+                envHeading, QStringLiteral("Rollback"), QStringLiteral("history"), [this] { runDetached(rollback()); });
+        addButton(
+            envHeading, QStringLiteral("Recreate"), QStringLiteral("refresh"), [this, d] { runDetached(recreate(d)); });
     }
     QList<DetailRow> env;
     for (const QString& entry : d.env) {
@@ -486,7 +497,7 @@ QCoro::Task<void> ContainerDetailScreen::loadServer()
     QPointer<ContainerDetailScreen> self(this);
     try {
         const QList<Server> servers = co_await client_->listServers();
-        if (!self)
+        if (!shown(self))
             co_return;
         for (const Server& s : servers) {
             if (s.id == serverId_) {
@@ -514,7 +525,7 @@ QCoro::Task<void> ContainerDetailScreen::loadDetail()
     } catch (const std::exception& e) {
         error = errorText(e);
     }
-    if (!self || generation != detailGeneration_)
+    if (!shown(self) || generation != detailGeneration_)
         co_return;
     detail_ = std::move(detail);
     detailError_ = std::move(error);
@@ -525,8 +536,9 @@ QCoro::Task<void> ContainerDetailScreen::loadRollbackHistory()
 {
     QPointer<ContainerDetailScreen> self(this);
     try {
-        QList<ImageRollbackEntry> history = co_await client_->listImageRollbackHistory(serverId_, container_.containerId);
-        if (!self)
+        QList<ImageRollbackEntry> history
+            = co_await client_->listImageRollbackHistory(serverId_, container_.containerId);
+        if (!shown(self))
             co_return;
         rollbackHistory_ = std::move(history);
         fillInspected();
@@ -542,7 +554,7 @@ QCoro::Task<void> ContainerDetailScreen::reloadRecord()
         ContainerListFilter filter;
         filter.serverId = serverId_;
         const QList<FleetContainer> list = co_await client_->listContainers(filter);
-        if (!self)
+        if (!shown(self))
             co_return;
         for (const FleetContainer& fc : list) {
             if (fc.serverId == serverId_ && fc.container.containerId == container_.containerId) {
@@ -572,8 +584,9 @@ QCoro::Task<void> ContainerDetailScreen::runAction(QString action, bool force)
     QPointer<ContainerDetailScreen> self(this);
     setBusy(true);
     try {
-        const ContainerOpResult result = co_await client_->containerAction(serverId_, container_.containerId, action, force);
-        if (!self)
+        const ContainerOpResult result
+            = co_await client_->containerAction(serverId_, container_.containerId, action, force);
+        if (!shown(self))
             co_return;
         if (!result.success) {
             SnackBar::show(this, result.error.value_or(QStringLiteral("Action failed")));
@@ -588,11 +601,11 @@ QCoro::Task<void> ContainerDetailScreen::runAction(QString action, bool force)
             refreshDetail();
         }
     } catch (const std::exception& e) {
-        if (!self)
+        if (!shown(self))
             co_return;
         SnackBar::show(this, QStringLiteral("Failed to ") + action + QStringLiteral(" container: ") + errorText(e));
     }
-    if (self)
+    if (shown(self))
         setBusy(false);
 }
 
@@ -602,16 +615,16 @@ QCoro::Task<void> ContainerDetailScreen::confirmAndRun(QString action, bool forc
     const bool kill = action == QLatin1String("kill");
     auto* dialog = kill
         ? new ConfirmDialog(QStringLiteral("Force-kill container?"),
-              QStringLiteral("Sends SIGKILL immediately, with no graceful shutdown. Use for an unresponsive container."),
-              QStringLiteral("Force-kill"), true, this)
+            QStringLiteral("Sends SIGKILL immediately, with no graceful shutdown. Use for an unresponsive container."),
+            QStringLiteral("Force-kill"), true, this)
         : new ConfirmDialog(QStringLiteral("Remove container?"),
-              QStringLiteral("This permanently deletes the container")
-                  + (force ? QStringLiteral(" (forced — it will be stopped first if running)") : QString())
-                  + QStringLiteral(". Any data outside a named volume is lost."),
-              QStringLiteral("Remove"), true, this);
+            QStringLiteral("This permanently deletes the container")
+                + (force ? QStringLiteral(" (forced — it will be stopped first if running)") : QString())
+                + QStringLiteral(". Any data outside a named volume is lost."),
+            QStringLiteral("Remove"), true, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(dialog);
-    if (!self || answer != QDialog::Accepted)
+    if (!shown(self) || answer != QDialog::Accepted)
         co_return;
     co_await runAction(action, force);
 }
@@ -619,10 +632,10 @@ QCoro::Task<void> ContainerDetailScreen::confirmAndRun(QString action, bool forc
 QCoro::Task<void> ContainerDetailScreen::changeRestartPolicy(ContainerDetail detail)
 {
     QPointer<ContainerDetailScreen> self(this);
-    const std::optional<bool> saved = co_await showRestartPolicyDialog(this, client_, container_.containerId,
-        detail.restartPolicyMaxRetryCount,
-        detail.restartPolicyName.isEmpty() ? QStringLiteral("no") : detail.restartPolicyName, serverId_);
-    if (!self || saved != true)
+    const std::optional<bool> saved
+        = co_await showRestartPolicyDialog(this, client_, container_.containerId, detail.restartPolicyMaxRetryCount,
+            detail.restartPolicyName.isEmpty() ? QStringLiteral("no") : detail.restartPolicyName, serverId_);
+    if (!shown(self) || saved != true)
         co_return;
     markChanged();
     refreshDetail();
@@ -633,7 +646,7 @@ QCoro::Task<void> ContainerDetailScreen::resizeResources(ContainerDetail detail)
     QPointer<ContainerDetailScreen> self(this);
     const std::optional<bool> saved = co_await showResourceLimitsDialog(this, client_, container_.containerId,
         detail.memoryLimitBytes, detail.memoryReservationBytes, detail.nanoCpus, detail.pidsLimit, serverId_);
-    if (!self || saved != true)
+    if (!shown(self) || saved != true)
         co_return;
     markChanged();
     refreshDetail();
@@ -676,7 +689,7 @@ QCoro::Task<void> ContainerDetailScreen::recreate(ContainerDetail detail)
     QPointer<ContainerDetailScreen> self(this);
     const std::optional<QString> id = co_await showRecreateContainerDialog(this, client_, container_.containerId,
         recreatePrefill(container_, currentName_, detail), serverId_, RecreateLosses::of(detail, container_.mounts));
-    if (!self || !id)
+    if (!shown(self) || !id)
         co_return;
     markChanged();
     closeWithTrue();
@@ -694,12 +707,12 @@ QCoro::Task<void> ContainerDetailScreen::rollback()
         QStringLiteral("Rollback"), false, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(dialog);
-    if (!self || answer != QDialog::Accepted)
+    if (!shown(self) || answer != QDialog::Accepted)
         co_return;
     setBusy(true);
     try {
         const ContainerOpResult result = co_await client_->rollbackContainer(serverId_, container_.containerId);
-        if (!self)
+        if (!shown(self))
             co_return;
         if (result.success) {
             markChanged();
@@ -709,11 +722,11 @@ QCoro::Task<void> ContainerDetailScreen::rollback()
         }
         SnackBar::show(this, result.error.value_or(QStringLiteral("Rollback failed")));
     } catch (const std::exception& e) {
-        if (!self)
+        if (!shown(self))
             co_return;
         SnackBar::show(this, QStringLiteral("Rollback failed: ") + errorText(e));
     }
-    if (self)
+    if (shown(self))
         setBusy(false);
 }
 
@@ -722,7 +735,7 @@ QCoro::Task<void> ContainerDetailScreen::cloneContainer()
     QPointer<ContainerDetailScreen> self(this);
     const std::optional<QString> id
         = co_await showCloneContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
-    if (!self || !id)
+    if (!shown(self) || !id)
         co_return;
     markChanged();
     SnackBar::show(this, QStringLiteral("Container cloned"));
@@ -733,7 +746,7 @@ QCoro::Task<void> ContainerDetailScreen::renameContainer()
     QPointer<ContainerDetailScreen> self(this);
     const std::optional<bool> renamed
         = co_await showRenameContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
-    if (!self || renamed != true)
+    if (!shown(self) || renamed != true)
         co_return;
     markChanged();
     closeWithTrue();

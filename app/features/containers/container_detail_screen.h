@@ -40,10 +40,12 @@ public:
     bool changed() const { return changed_; }
 
     // "—" without a creation time; else "3d 4h", "1h 1m" or "59m" as of `now`.
-    static QString uptime(const std::optional<Instant>& created, const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static QString uptime(
+        const std::optional<Instant>& created, const QDateTime& now = QDateTime::currentDateTimeUtc());
     // The configuration the recreate sheet opens with: the record's image and ports (one mapping per
     // private port, public port and type), the inspection's settings, command and the named volumes.
-    static ContainerConfig recreatePrefill(const ContainerInfo& container, const QString& name, const ContainerDetail& detail);
+    static ContainerConfig recreatePrefill(
+        const ContainerInfo& container, const QString& name, const ContainerDetail& detail);
 
 private:
     enum class Tab { Overview, Resources, Logs, Terminal, Events };
