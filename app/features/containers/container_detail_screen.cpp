@@ -45,7 +45,7 @@ struct DetailRow {
     QString value;
 };
 
-const QColor amber(0xE0, 0xA9, 0x3B);
+const QColor detailAmber(0xE0, 0xA9, 0x3B);
 
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
@@ -371,7 +371,7 @@ void ContainerDetailScreen::fillInspected()
 
     if (detailError_) {
         auto* line = plainLabel(QStringLiteral("Failed to load container details: ") + *detailError_,
-            AppText::bodyMedium().withColor(amber), body);
+            AppText::bodyMedium().withColor(detailAmber), body);
         line->setObjectName(QStringLiteral("detailError"));
         col->addWidget(line);
         return;
@@ -632,9 +632,12 @@ QCoro::Task<void> ContainerDetailScreen::confirmAndRun(QString action, bool forc
 QCoro::Task<void> ContainerDetailScreen::changeRestartPolicy(ContainerDetail detail)
 {
     QPointer<ContainerDetailScreen> self(this);
-    const std::optional<bool> saved
-        = co_await showRestartPolicyDialog(this, client_, container_.containerId, detail.restartPolicyMaxRetryCount,
-            detail.restartPolicyName.isEmpty() ? QStringLiteral("no") : detail.restartPolicyName, serverId_);
+    // Arguments and task are made before the await: GCC 12 destroys temporaries of an awaited
+    // expression twice.
+    const QString policy = detail.restartPolicyName.isEmpty() ? QStringLiteral("no") : detail.restartPolicyName;
+    QCoro::Task<std::optional<bool>> dialog = showRestartPolicyDialog(
+        this, client_, container_.containerId, detail.restartPolicyMaxRetryCount, policy, serverId_);
+    const std::optional<bool> saved = co_await std::move(dialog);
     if (!shown(self) || saved != true)
         co_return;
     markChanged();
@@ -687,8 +690,11 @@ ContainerConfig ContainerDetailScreen::recreatePrefill(
 QCoro::Task<void> ContainerDetailScreen::recreate(ContainerDetail detail)
 {
     QPointer<ContainerDetailScreen> self(this);
-    const std::optional<QString> id = co_await showRecreateContainerDialog(this, client_, container_.containerId,
-        recreatePrefill(container_, currentName_, detail), serverId_, RecreateLosses::of(detail, container_.mounts));
+    ContainerConfig prefill = recreatePrefill(container_, currentName_, detail);
+    RecreateLosses losses = RecreateLosses::of(detail, container_.mounts);
+    QCoro::Task<std::optional<QString>> sheet = showRecreateContainerDialog(
+        this, client_, container_.containerId, std::move(prefill), serverId_, std::move(losses));
+    const std::optional<QString> id = co_await std::move(sheet);
     if (!shown(self) || !id)
         co_return;
     markChanged();

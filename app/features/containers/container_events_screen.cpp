@@ -21,8 +21,8 @@
 
 namespace {
 
-const QColor red(0xF0, 0x62, 0x5A);
-const QColor green(0x4C, 0xC2, 0x6A);
+const QColor eventRed(0xF0, 0x62, 0x5A);
+const QColor eventGreen(0x4C, 0xC2, 0x6A);
 constexpr int SubtitleRole = Qt::UserRole + 1;
 
 // A dense two-line row: icon, the action as title and the time below it.
@@ -129,11 +129,11 @@ AppIcons::Ref ContainerEventsScreen::iconFor(const QString& action)
 std::optional<QColor> ContainerEventsScreen::colorFor(const QString& action)
 {
     if (action.contains(QLatin1String("unhealthy")))
-        return red;
+        return eventRed;
     if (action == QLatin1String("die") || action == QLatin1String("oom") || action == QLatin1String("kill"))
-        return red;
+        return eventRed;
     if (action == QLatin1String("start") || action.contains(QLatin1String("health_status: healthy")))
-        return green;
+        return eventGreen;
     return std::nullopt;
 }
 
