@@ -132,17 +132,3 @@ void BM_Burst(benchmark::State& state)
 
 BENCHMARK(BM_Ingest)->Args({1, 0})->Args({50, 0})->Args({500, 0})->Args({500, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Burst)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -179,17 +179,3 @@ BENCHMARK(BM_ChangedRefresh)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -126,6 +126,10 @@ public:
 
     // ---- containers
     QCoro::Task<QList<FleetContainer>> listContainers(ContainerListFilter filter = {});
+    // listContainers in two steps, for pages that decode a large fleet off the UI thread: the
+    // reply as it came, and its decoding (thread-safe; raises what listContainers raises).
+    QCoro::Task<HttpReply> fetchContainerList(ContainerListFilter filter = {});
+    static QList<FleetContainer> decodeContainerList(const HttpReply& reply);
     QCoro::Task<QList<BulkActionResult>> bulkContainerAction(
         QList<BulkActionTarget> targets, QString action, bool force = false);
     QCoro::Task<ContainerDetail> inspectContainer(QString serverId, QString containerId);

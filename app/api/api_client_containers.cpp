@@ -16,6 +16,18 @@ QByteArray containerPath(const QString& serverId, const QString& containerId)
 
 QCoro::Task<QList<FleetContainer>> ApiClient::listContainers(ContainerListFilter filter)
 {
+    const HttpReply r = co_await fetchContainerList(std::move(filter));
+    co_return decodeContainerList(r);
+}
+
+QList<FleetContainer> ApiClient::decodeContainerList(const HttpReply& reply)
+{
+    expectStatus(reply, {200}, Failure::BodyText);
+    return jr::listOf<FleetContainer>(reply.json());
+}
+
+QCoro::Task<HttpReply> ApiClient::fetchContainerList(ContainerListFilter filter)
+{
     api::Query q;
     auto add = [&q](const char* key, const QString& value) {
         if (!value.isEmpty())
@@ -29,9 +41,7 @@ QCoro::Task<QList<FleetContainer>> ApiClient::listContainers(ContainerListFilter
     add("environment", filter.environment);
     if (!filter.tags.isEmpty())
         q.add(QStringLiteral("tag"), filter.tags);
-    const HttpReply r = co_await get("/api/containers", q);
-    expectStatus(r, {200}, Failure::BodyText);
-    co_return jr::listOf<FleetContainer>(r.json());
+    co_return co_await get("/api/containers", q);
 }
 
 QCoro::Task<QList<BulkActionResult>> ApiClient::bulkContainerAction(

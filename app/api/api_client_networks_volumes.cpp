@@ -1,4 +1,5 @@
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
 
 #include "models/json_read.h"
 
@@ -36,11 +37,28 @@ api::Query pathQuery(const QString& path)
 
 } // namespace
 
+namespace api_client_networks_volumes {
+namespace {
+
+QList<NetworkSummary> decodeNetworks(const HttpReply& reply)
+{
+    return jr::listOf<NetworkSummary>(reply.json());
+}
+
+QList<VolumeSummary> decodeVolumes(const HttpReply& reply)
+{
+    return jr::listOf<VolumeSummary>(reply.json());
+}
+
+} // namespace
+} // namespace api_client_networks_volumes
+
 QCoro::Task<QList<NetworkSummary>> ApiClient::listNetworks(QString serverId)
 {
     const HttpReply r = co_await get("/api/networks", serverQuery(serverId));
     expectStatus(r, {200}, Failure::BodyText);
-    co_return jr::listOf<NetworkSummary>(r.json());
+    // A fleet's list is decoded off the UI thread.
+    co_return co_await decodeOffThread(r, &api_client_networks_volumes::decodeNetworks);
 }
 
 QCoro::Task<NetworkOpResult> ApiClient::createNetwork(QString serverId, QString driver, bool internal, QString name)
@@ -80,7 +98,7 @@ QCoro::Task<QList<VolumeSummary>> ApiClient::listVolumes(QString serverId)
 {
     const HttpReply r = co_await get("/api/volumes", serverQuery(serverId));
     expectStatus(r, {200}, Failure::BodyText);
-    co_return jr::listOf<VolumeSummary>(r.json());
+    co_return co_await decodeOffThread(r, &api_client_networks_volumes::decodeVolumes);
 }
 
 QCoro::Task<VolumeSummary> ApiClient::inspectVolume(QString serverId, QString volumeName)

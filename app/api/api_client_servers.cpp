@@ -1,11 +1,24 @@
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
 #include "models/json_read.h"
+
+namespace api_client_servers {
+namespace {
+
+QList<Server> decodeServers(const HttpReply& reply)
+{
+    return jr::listOf<Server>(reply.json());
+}
+
+} // namespace
+} // namespace api_client_servers
 
 QCoro::Task<QList<Server>> ApiClient::listServers()
 {
     const HttpReply r = co_await get("/api/servers");
     expectStatus(r, {200}, Failure::BodyText);
-    co_return jr::listOf<Server>(r.json());
+    // A fleet's list is decoded off the UI thread.
+    co_return co_await decodeOffThread(r, &api_client_servers::decodeServers);
 }
 
 QCoro::Task<ServerDetail> ApiClient::getServerDetail(QString serverId)

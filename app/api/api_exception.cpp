@@ -50,6 +50,13 @@ QString errorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+QString errorMessage(const std::exception& e)
+{
+    if (auto api = dynamic_cast<const ApiException*>(&e))
+        return api->error;
+    return errorText(e);
+}
+
 QString errorText(std::exception_ptr e)
 {
     try {

@@ -57,3 +57,6 @@ private:
 // The text form of any failure, as screens show it.
 QString errorText(const std::exception& e);
 QString errorText(std::exception_ptr e);
+// A failure as an action's message after a fixed prefix: a refusal's own error text, any other
+// failure in its text form.
+QString errorMessage(const std::exception& e);

@@ -29,7 +29,7 @@ VolumeSummary VolumeSummary::fromJson(const Json& o)
 {
     return {jr::text(o, "serverId"), jr::text(o, "serverName"), jr::text(o, "name"), jr::text(o, "driver"),
         jr::text(o, "mountpoint"), jr::textMap(o, "labels"), jr::integer(o, "sizeBytes"), jr::texts(o, "inUseBy"),
-        jr::boolean(o, "orphaned", true), jr::integer(o, "createdUnix")};
+        jr::boolean(o, "orphaned", false), jr::integer(o, "createdUnix")};
 }
 
 std::optional<Instant> VolumeSummary::createdAt() const

@@ -40,7 +40,7 @@ struct VolumeSummary {
     OrderedTextMap labels;
     qint64 sizeBytes = 0;
     QStringList inUseBy;
-    bool orphaned = true;
+    bool orphaned = false;
     qint64 createdUnix = 0;
 
     static VolumeSummary fromJson(const Json& o);

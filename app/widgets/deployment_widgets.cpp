@@ -149,13 +149,9 @@ QCoro::Task<std::optional<DeploymentActionOutcome>> runGatedAction(
             co_return outcome;
         } catch (const MaintenanceWindowException& e) {
             refusal = e;
-        } catch (const ApiException& e) {
-            if (window)
-                SnackBar::show(window, errorPrefix + QStringLiteral(": ") + e.error);
-            co_return std::nullopt;
         } catch (const std::exception& e) {
             if (window)
-                SnackBar::show(window, errorPrefix + QStringLiteral(": ") + errorText(e));
+                SnackBar::show(window, errorPrefix + QStringLiteral(": ") + errorMessage(e));
             co_return std::nullopt;
         }
         // A page that has closed asks nothing (a module page that is merely covered still asks).

@@ -200,7 +200,7 @@ private slots:
         if (!createdUnix.is_null())
             o["createdUnix"] = createdUnix;
         const VolumeSummary v = VolumeSummary::fromJson(o);
-        QVERIFY(v.orphaned);
+        QVERIFY(!v.orphaned); // a missing key must not unlock writes into a mounted volume
         QCOMPARE(v.name, QString());
         QCOMPARE(v.createdAt().has_value(), hasCreatedAt);
         if (hasCreatedAt)
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(empty.id, QString());
         QVERIFY(!empty.internal);
         QVERIFY(empty.containerIds.isEmpty());
-        QVERIFY(!VolumeSummary::fromJson({{"orphaned", false}}).orphaned);
+        QVERIFY(VolumeSummary::fromJson({{"orphaned", true}}).orphaned);
         QVERIFY_THROWS_EXCEPTION(Json::type_error, NetworkSummary::fromJson({{"labels", {{"a", 1}}}}));
         QVERIFY_THROWS_EXCEPTION(Json::type_error, NetworkOpResult::fromJson({{"success", true}, {"networkId", 7}}));
         QVERIFY_THROWS_EXCEPTION(Json::type_error, VolumeOpResult::fromJson({{"success", true}, {"name", false}}));

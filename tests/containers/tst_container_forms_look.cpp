@@ -12,6 +12,7 @@
 #include "features/containers/resource_limits_dialog.h"
 #include "features/containers/schedule_dialog.h"
 #include "features/settings/toggle_switch.h"
+#include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
@@ -75,11 +76,7 @@ class TestContainerFormsLook : public QObject {
             p.fillRect(shot.rect(), QColor(0, 0, 0, 110));
             p.drawPixmap(window->mapFromGlobal(dialog->mapToGlobal(QPoint())), dialog->grab());
         }
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-        }
+        QVERIFY(test::saveLook(shot, name));
     }
 
     void script()
@@ -124,14 +121,8 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
-        if (base.isEmpty()) {
-            fake = std::make_unique<FakeControlPlane>();
+        if (test::openLookControlPlane(fake, client))
             script();
-            client = std::make_unique<ApiClient>(fake->baseUrl());
-        } else {
-            client = std::make_unique<ApiClient>(base);
-        }
     }
 
     void sizes_data()

@@ -10,6 +10,7 @@
 #include "features/containers/log_line_model.h"
 #include "features/containers/log_pane.h"
 #include "features/shell/host_terminal_page.h"
+#include "look_support.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -53,13 +54,7 @@ class TestContainerLogsLook : public QObject {
     void save(QWidget* scene, const QString& name)
     {
         QTest::qWait(300);
-        const QPixmap shot = scene->grab();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-        }
+        QVERIFY(test::saveLook(scene->grab(), name));
     }
 
     void script()
@@ -109,14 +104,10 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
-        if (base.isEmpty()) {
-            fake = std::make_unique<FakeControlPlane>();
+        if (test::openLookControlPlane(fake, client)) {
             script();
-            client = std::make_unique<ApiClient>(fake->baseUrl());
         } else {
             demo = true;
-            client = std::make_unique<ApiClient>(base);
             server = "srv-edge-01";
             container = "c0ffee02b2c3d4e5f6a7";
         }

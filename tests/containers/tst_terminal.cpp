@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 namespace tst_terminal {
@@ -232,13 +233,15 @@ private slots:
         open();
         QTRY_COMPARE(sessions.size(), 1);
         QTRY_COMPARE(screen->socket()->state(), QAbstractSocket::ConnectedState);
-        QWebSocket* first = screen->socket();
+        QPointer<QWebSocket> first = screen->socket();
         screen->reconnect();
-        QTRY_COMPARE(sessions.size(), 2);
-        // The old socket's signals, as if late frames were still on their way.
+        // The old socket's signals, as if late frames were still on their way, while it still exists
+        // (the screen lets it go once the event loop runs).
+        QVERIFY(first);
         emit first->textMessageReceived(QStringLiteral("late text"));
         emit first->binaryMessageReceived(QByteArray("late bytes"));
         emit first->disconnected();
+        QTRY_COMPARE(sessions.size(), 2);
         session(1).socket->sendTextMessage(QStringLiteral("fresh"));
         QTRY_COMPARE(screen->outputText(), QStringLiteral("fresh"));
         QVERIFY(!screen->statusText());

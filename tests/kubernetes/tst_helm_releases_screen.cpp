@@ -6,6 +6,7 @@
 #include "features/kubernetes/helm_install_dialog.h"
 #include "features/kubernetes/helm_releases_screen.h"
 #include "features/kubernetes/helm_review_dialog.h"
+#include "memory_file_panels.h"
 #include "platform/plugin_registry.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -29,23 +30,6 @@ namespace tst_helm_releases_screen {
 namespace {
 
 constexpr qint64 eightMiB = 8388608;
-
-// The host's open panel as a test double: answers the file (or the failure) it was given.
-class MemoryFilePanels : public FilePanels {
-public:
-    std::optional<PickedFile> next;
-    QString failure;
-    QList<QStringList> asked;
-
-    QCoro::Task<std::optional<PickedFile>> openFile(QStringList extensions) override
-    {
-        asked.append(extensions);
-        if (!failure.isEmpty())
-            throw std::runtime_error(failure.toStdString());
-        co_return next;
-    }
-    QCoro::Task<std::optional<QString>> saveFile(QString) override { co_return std::nullopt; }
-};
 
 PickedFile chartFile(qint64 bytes, std::optional<qint64> size, const QString& name = QStringLiteral("web-1.2.0.tgz"))
 {

@@ -19,6 +19,7 @@
 #include "features/users/add_user_dialog.h"
 #include "features/users/change_password_dialog.h"
 #include "features/users/reset_password_dialog.h"
+#include "look_support.h"
 #include "theme/app_theme.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/page_navigator.h"
@@ -85,20 +86,12 @@ class TestLandedLook : public QObject {
     std::unique_ptr<FakeControlPlane> fake;
     std::unique_ptr<ApiClient> client;
 
-    static void save(QWidget* scene, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QVERIFY(scene->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-    }
+    static void save(QWidget* scene, const QString& name) { QVERIFY(test::saveLook(scene->grab(), name)); }
 
     // A dialog drawn over its dimmed window where it stands.
     static void saveOver(QWidget* window, QWidget* dialog, const QString& name)
     {
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariable("VORNICK_LOOK_DIR").isEmpty())
             return;
         QPixmap shot = window->grab();
         {
@@ -106,8 +99,7 @@ class TestLandedLook : public QObject {
             p.fillRect(shot.rect(), QColor(0, 0, 0, 138));
             p.drawPixmap(window->mapFromGlobal(dialog->geometry().topLeft()), dialog->grab());
         }
-        QDir().mkpath(dir);
-        QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+        QVERIFY(test::saveLook(shot, name));
     }
 
     void scriptFleet()
@@ -153,14 +145,8 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
-        if (base.isEmpty()) {
-            fake = std::make_unique<FakeControlPlane>();
+        if (test::openLookControlPlane(fake, client))
             scriptFleet();
-            client = std::make_unique<ApiClient>(fake->baseUrl());
-        } else {
-            client = std::make_unique<ApiClient>(base);
-        }
     }
 
     void modulePages_data() { sizes(); }

@@ -9,6 +9,7 @@
 #include "features/servers/server_grid_view.h"
 #include "features/servers/server_list_model.h"
 #include "features/servers/server_list_screen.h"
+#include "look_support.h"
 #include "server_fixtures.h"
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
@@ -33,13 +34,7 @@ class TestServersLook : public QObject {
     {
         // Let the charts' transitions end.
         QTest::qWait(400);
-        const QPixmap shot = scene->grab();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-        }
+        QVERIFY(test::saveLook(scene->grab(), name));
     }
 
     void scriptFleet()
@@ -73,13 +68,9 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");
-        if (base.isEmpty()) {
-            fake = std::make_unique<FakeControlPlane>();
+        if (test::openLookControlPlane(fake, client)) {
             scriptFleet();
-            client = std::make_unique<ApiClient>(fake->baseUrl());
         } else {
-            client = std::make_unique<ApiClient>(base);
             firstOnline = QString();
         }
     }

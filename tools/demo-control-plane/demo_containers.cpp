@@ -66,7 +66,9 @@ std::string ago(qint64 seconds)
 std::string statusText(const FleetContainerState& c)
 {
     const qint64 since = nowUnix() - c.stateSinceUnix;
-    const std::string health = c.healthCheck ? " (healthy)" : "";
+    const std::string health = !c.healthCheck ? ""
+        : c.health == "starting"              ? " (health: starting)"
+                                              : " (" + c.health + ")";
     if (c.state == "running")
         return "Up " + ago(since) + health;
     if (c.state == "paused")
@@ -105,7 +107,7 @@ std::string healthStatus(const FleetContainerState& c)
 {
     if (!c.healthCheck)
         return "";
-    return c.state == "running" ? "healthy" : "unhealthy";
+    return c.state == "running" ? c.health : "unhealthy";
 }
 
 DJson detailJson(const FleetContainerState& c)
@@ -357,7 +359,7 @@ QList<FleetContainerState> seedFleet()
     web.name = "web";
     web.image = "nginx:1.25";
     web.state = "running";
-    web.ports = {{80, 8080, "tcp"}, {443, 8443, "tcp"}};
+    web.ports = {{80, 8080, "tcp"}, {443, 8443, "tcp"}, {9113, 0, "tcp"}};
     web.networks = {{"shop-frontend", "172.20.0.2"}};
     web.mounts = {{"volume", "web-static", "/var/lib/docker/volumes/web-static/_data", "/usr/share/nginx/html", false}};
     web.stackId = "stack-shop";
@@ -488,7 +490,7 @@ QList<FleetContainerState> seedFleet()
     add(registry, 60 * day, 14 * day);
 
     FleetContainerState worker;
-    worker.serverId = "srv-build-02";
+    worker.serverId = "srv-gpu-03";
     worker.id = "beef0003c3d4e5f6a7b8";
     worker.name = "flaky-worker";
     worker.image = "ghcr.io/acme/worker:1.4.0";
@@ -539,6 +541,96 @@ QList<FleetContainerState> seedFleet()
     notebook.tags = {"gpu"};
     add(notebook, 9 * day, 9 * day);
 
+    FleetContainerState search;
+    search.serverId = "srv-gpu-03";
+    search.id = "feed0003c3d4e5f6a7b8";
+    search.name = "search";
+    search.image = "opensearchproject/opensearch:2.11.1";
+    search.state = "running";
+    search.ports = {{9200, 9200, "tcp"}};
+    search.networks = {{"bridge", "172.17.0.3"}};
+    search.stackId = "stack-insights";
+    search.stackName = "insights";
+    search.ownerId = admin;
+    search.ownerEmail = adminEmail;
+    search.environment = "production";
+    search.tags = {"backend", "storage"};
+    search.healthCheck = true;
+    search.health = "unhealthy";
+    search.memoryLimitBytes = 2048 * MiB;
+    add(search, 14 * day, 6 * 3600);
+
+    FleetContainerState indexer;
+    indexer.serverId = "srv-edge-01";
+    indexer.id = "c0ffee06f6a7b8c9d0e1";
+    indexer.name = "indexer";
+    indexer.image = "ghcr.io/acme/indexer:0.9.0";
+    indexer.state = "running";
+    indexer.networks = {{"shop-backend", "172.21.0.5"}};
+    indexer.stackId = "stack-insights";
+    indexer.stackName = "insights";
+    indexer.ownerId = viewer;
+    indexer.ownerEmail = viewerEmail;
+    indexer.environment = "staging";
+    indexer.tags = {"batch"};
+    indexer.healthCheck = true;
+    indexer.health = "starting";
+    add(indexer, 1 * day, 40);
+
+    FleetContainerState migrate;
+    migrate.serverId = "srv-edge-01";
+    migrate.id = "c0ffee07a7b8c9d0e1f2";
+    migrate.name = "migrate";
+    migrate.image = "ghcr.io/acme/api:2.3.1";
+    migrate.state = "created";
+    migrate.stackId = "stack-shop";
+    migrate.stackName = "shop";
+    migrate.ownerId = admin;
+    migrate.ownerEmail = adminEmail;
+    migrate.environment = "production";
+    migrate.command = {"node", "migrate.js"};
+    migrate.restartPolicyName = "no";
+    add(migrate, 2 * 3600, 2 * 3600);
+
+    // --large-fleet: about 5,000 containers over ten servers, to try the list at fleet scale.
+    if (qEnvironmentVariable("VORNICK_DEMO_LARGE_FLEET") == QLatin1String("1")) {
+        static const char* const states[] = {"running", "running", "running", "running", "exited", "paused", "running",
+            "restarting", "running", "created"};
+        static const char* const images[] = {"nginx:1.25", "ghcr.io/acme/api:2.3.1", "redis:7", "postgres:16",
+            "ghcr.io/acme/worker:1.4.0", "alpine:3.19"};
+        static const char* const environments[] = {"production", "staging", "dev", ""};
+        static const char* const teams[] = {"frontend", "backend", "batch", "storage", "ci", "gpu", "public"};
+        const QList<std::string>& servers = demoFleetServerIds();
+        const int wanted = 5000 - int(fleet.size());
+        for (int i = 0; i < wanted; ++i) {
+            FleetContainerState c;
+            c.serverId = servers[i % servers.size()];
+            c.id = QString::number(0xa000000000LL + i, 16).rightJustified(12, QLatin1Char('0')).toStdString()
+                + "f00dcafe";
+            c.name = std::string(teams[i % 7]) + "-" + std::to_string(i);
+            c.image = images[i % 6];
+            c.state = states[i % 10];
+            c.exitCode = i % 20 == 4 ? 137 : 0;
+            if (i % 3 == 0)
+                c.ports = {{80, 0, "tcp"}};
+            if (i % 11 == 0)
+                c.ports.append({443, 20000 + i % 40000, "tcp"});
+            c.networks = {{"bridge", "172.17." + std::to_string(i / 250 % 250) + "." + std::to_string(2 + i % 250)}};
+            if (i % 4 != 3) {
+                c.stackId = "stack-" + std::to_string(i % 40);
+                c.stackName = "app-" + std::to_string(i % 40);
+            }
+            c.ownerId = i % 2 ? admin : viewer;
+            c.ownerEmail = i % 2 ? adminEmail : viewerEmail;
+            c.environment = environments[i % 4];
+            c.tags = {teams[i % 7]};
+            c.healthCheck = i % 13 == 0;
+            c.health = i % 26 == 0 ? "unhealthy" : "healthy";
+            c.createdUnix = now - (30 + i % 60) * day;
+            c.stateSinceUnix = now - (60 + i % 86400);
+            fleet.append(std::move(c));
+        }
+    }
     return fleet;
 }
 
@@ -894,7 +986,14 @@ DJson demoFleetContainerInfo(const FleetContainerState& c)
 
 const QList<std::string>& demoFleetServerIds()
 {
-    static const QList<std::string> ids{"srv-edge-01", "srv-build-02", "srv-gpu-03"};
+    static const QList<std::string> ids = [] {
+        QList<std::string> list{"srv-edge-01", "srv-build-02", "srv-gpu-03"};
+        // The large fleet spreads over seven more servers that only the container list knows.
+        if (qEnvironmentVariable("VORNICK_DEMO_LARGE_FLEET") == QLatin1String("1"))
+            for (int i = 4; i <= 10; ++i)
+                list.append("srv-node-" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+        return list;
+    }();
     return ids;
 }
 
@@ -906,5 +1005,7 @@ std::string demoFleetServerName(const std::string& serverId)
         return "build-02";
     if (serverId == "srv-gpu-03")
         return "gpu-03";
+    if (serverId.rfind("srv-node-", 0) == 0 && demoFleetServerIds().contains(serverId))
+        return serverId.substr(4);
     return {};
 }

@@ -33,15 +33,18 @@ struct Secret {
     std::optional<std::string> expiresAt, downloadedAt, rotatedAt, revokedAt;
     std::map<std::string, std::optional<std::string>> grants; // user id -> expiry
     std::map<std::string, std::string> grantCreated;
+    bool expired = false;            // a temporary login past its time
+    bool mayReveal = true;           // the signed-in user may see the value
+    bool vaultFailsOnRotate = false; // a rotation answers that the vault could not store the new password
 
-    bool active() const { return !revokedAt; }
+    bool active() const { return !revokedAt && !expired; }
     DJson toJson() const
     {
         auto opt = [](const std::optional<std::string>& s) { return s ? DJson(*s) : DJson(nullptr); };
         return {{"id", id}, {"name", name}, {"kind", kind}, {"username", username}, {"version", version},
             {"ownerId", "usr-1"}, {"expiresAt", opt(expiresAt)}, {"downloadedAt", opt(downloadedAt)},
             {"rotatedAt", opt(rotatedAt)}, {"revokedAt", opt(revokedAt)}, {"createdAt", createdAt},
-            {"active", active()}, {"canReveal", active()}, {"canManage", true}};
+            {"active", active()}, {"canReveal", active() && mayReveal}, {"canManage", true}};
     }
 };
 
@@ -68,6 +71,7 @@ struct Instance {
     qint64 retentionDays = 7, retentionCount = 5;
     std::string createdAt;
     std::string phase = "running";
+    std::optional<qint64> creatingUntil; // seconds since the epoch: "creating" until then, then the phase
     std::optional<std::string> cloneStatus;
     qint64 revision = 1;
     QList<BackupEntry> backups;
@@ -178,6 +182,13 @@ DJson backupJson(const Instance& i, const BackupEntry& b)
         {"completedAt", b.createdAt}};
 }
 
+std::string phaseOf(const Instance& i)
+{
+    if (i.creatingUntil && QDateTime::currentSecsSinceEpoch() < *i.creatingUntil)
+        return "creating";
+    return i.phase;
+}
+
 DJson instanceJson(const Instance& i)
 {
     const DJson engine = engineById(i.engine);
@@ -201,8 +212,8 @@ DJson instanceJson(const Instance& i)
         {"backupLastRunAt", i.backups.isEmpty() ? DJson(nullptr) : DJson(i.backups.last().createdAt)},
         {"backupLastStatus", i.backups.isEmpty() ? DJson(nullptr) : DJson(i.backups.last().status)},
         {"backupConsistent", i.backupConsistent}, {"retentionDays", i.retentionDays},
-        {"retentionCount", i.retentionCount}, {"createdBy", "usr-1"}, {"createdAt", i.createdAt}, {"phase", i.phase},
-        {"healthStatus", i.phase == "running" ? "healthy" : "unknown"},
+        {"retentionCount", i.retentionCount}, {"createdBy", "usr-1"}, {"createdAt", i.createdAt}, {"phase", phaseOf(i)},
+        {"healthStatus", phaseOf(i) == "running" ? "healthy" : "unknown"},
         {"connectionString", engine["auth"] == "token" ? DJson("") : DJson(connectionString(i))}, {"host", host},
         {"rotation", engine.value("rotation", "none")}, {"temporaryUsers", engine.value("temporaryUsers", false)},
         {"persistent", engine.value("persistent", true)}, {"extraPorts", extra}};
@@ -277,7 +288,70 @@ void seed()
     docs.createdAt = demoTime(-5 * day);
     docs.backups = {{"bk-catalog-1", "failed", "manual", false, "volumes", 0, demoTime(-2 * day)}};
 
-    instances = {pg, cache, docs};
+    Instance shop;
+    shop.id = "db-shop";
+    shop.name = "shop";
+    shop.engine = "mysql";
+    shop.version = "8.4";
+    shop.deploymentId = "dep-db-shop";
+    shop.serverId = "srv-edge-01";
+    shop.databaseName = "shop";
+    shop.adminUsername = "app";
+    shop.port = 3306;
+    shop.memoryMb = 1024;
+    shop.storageGb = 20;
+    shop.createdAt = demoTime(-9 * day);
+
+    Instance broken = shop;
+    broken.id = "db-ledger";
+    broken.name = "ledger";
+    broken.engine = "postgresql";
+    broken.version = "15";
+    broken.deploymentId = "dep-db-ledger";
+    broken.databaseName = "ledger";
+    broken.port = 5434;
+    broken.phase = "failed";
+    broken.createdAt = demoTime(-2 * day);
+
+    Instance warming = shop;
+    warming.id = "db-events";
+    warming.name = "events";
+    warming.engine = "clickhouse";
+    warming.version = "24.8";
+    warming.deploymentId = "dep-db-events";
+    warming.serverId = "srv-build-02";
+    warming.databaseName = "";
+    warming.adminUsername = "default";
+    warming.port = 8123;
+    warming.memoryMb = 2048;
+    warming.cpus = 2.0;
+    warming.storageGb = 50;
+    warming.createdAt = demoTime();
+    // Creating for the first minute of the demo, then running.
+    warming.creatingUntil = QDateTime::currentSecsSinceEpoch() + 60;
+
+    Instance parked = shop;
+    parked.id = "db-archive";
+    parked.name = "archive";
+    parked.deploymentId = "dep-db-archive";
+    parked.databaseName = "archive";
+    parked.port = 3307;
+    parked.phase = "stopped";
+    parked.createdAt = demoTime(-60 * day);
+
+    Instance clone = pg;
+    clone.id = "db-orders-clone";
+    clone.name = "orders-clone";
+    clone.deploymentId = "dep-db-orders-clone";
+    clone.port = 5433;
+    clone.profile = "development";
+    clone.backupCron.clear();
+    clone.backups.clear();
+    clone.phase = "verifying";
+    clone.cloneStatus = "restoring";
+    clone.createdAt = demoTime(-600);
+
+    instances = {pg, cache, docs, shop, broken, warming, parked, clone};
 
     Secret pgAdmin = makeSecret(pg.id, "Administrator", "admin", "app", 30 * day);
     pgAdmin.grants["usr-2"] = demoTime(7 * day);
@@ -287,8 +361,25 @@ void seed()
     pgReport.grantCreated["usr-3"] = demoTime(-3 * day);
     Secret pgTemp = makeSecret(pg.id, "Temporary login", "temporary", "tmp_7f3a", 3600);
     pgTemp.expiresAt = demoTime(7 * 3600);
-    secrets = {pgAdmin, pgReport, pgTemp, makeSecret(cache.id, "Administrator", "admin", "default", 12 * day),
-        makeSecret(docs.id, "Administrator", "admin", "admin", 5 * day)};
+    pgReport.downloadedAt = demoTime(-2 * day);
+    Secret pgOld = makeSecret(pg.id, "Temporary login", "temporary", "tmp_2b91", 3 * day);
+    pgOld.expiresAt = demoTime(-day);
+    pgOld.expired = true;
+    Secret pgRevoked = makeSecret(pg.id, "Temporary login", "temporary", "tmp_c04d", 2 * day);
+    pgRevoked.expiresAt = demoTime(5 * day);
+    pgRevoked.revokedAt = demoTime(-day);
+    Secret pgAudit = makeSecret(pg.id, "auditor", "user", "audit", 20 * day);
+    pgAudit.mayReveal = false;
+    Secret shopAdmin = makeSecret(shop.id, "Administrator", "admin", "app", 9 * day);
+    Secret ledgerAdmin = makeSecret(broken.id, "Administrator", "admin", "app", 2 * day);
+    // Rotating this one shows what happens when the vault cannot keep the new password.
+    ledgerAdmin.vaultFailsOnRotate = true;
+    secrets = {pgAdmin, pgReport, pgTemp, pgOld, pgRevoked, pgAudit,
+        makeSecret(cache.id, "Administrator", "admin", "default", 12 * day),
+        makeSecret(docs.id, "Administrator", "admin", "admin", 5 * day), shopAdmin, ledgerAdmin,
+        makeSecret(parked.id, "Administrator", "admin", "app", 60 * day),
+        makeSecret(clone.id, "Administrator", "admin", "app", 600),
+        makeSecret(warming.id, "Administrator", "admin", "default", 0)};
 
     sessions = {{41021, "app", "active", 2.4, std::nullopt, "SELECT * FROM orders WHERE status = 'open'"},
         {41022, "app", "idle", 318.0, "Client", ""},
@@ -523,6 +614,8 @@ void routes(DemoRouter& r)
         i.createdAt = demoTime();
         if (b.contains("cloneBackupId") && b["cloneBackupId"].is_string())
             i.cloneStatus = "completed";
+        // A new database is being created for its first 20 seconds.
+        i.creatingUntil = QDateTime::currentSecsSinceEpoch() + 20;
         instances.append(i);
         if (engine.value("auth", "none") != "none")
             secrets.append(makeSecret(i.id, "Administrator", "admin", i.adminUsername, 0));
@@ -541,8 +634,11 @@ void routes(DemoRouter& r)
             backups.push_back(backupJson(*i, b));
         o["backups"] = backups;
         o["canManage"] = true;
-        if (i->cloneStatus)
-            o["clone"] = {{"status", *i->cloneStatus}, {"message", "Restored from the chosen backup."}};
+        if (i->cloneStatus) {
+            o["clone"] = {{"status", *i->cloneStatus}};
+            if (*i->cloneStatus == "completed")
+                o["clone"]["message"] = "Restored from the chosen backup.";
+        }
         return ok(o);
     });
 
@@ -693,6 +789,10 @@ void routes(DemoRouter& r)
         const std::string rotation = i ? engineById(i->engine).value("rotation", "none") : "none";
         if (rotation == "none")
             return fail(409, "this engine's password cannot be rotated");
+        if (s->vaultFailsOnRotate)
+            return HttpResponse::json(500,
+                {{"error", "The database now uses the new password, but the vault could not store it."},
+                    {"newPassword", randomSecret()}});
         s->value = randomSecret();
         ++s->version;
         s->rotatedAt = demoTime();

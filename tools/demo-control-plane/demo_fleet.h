@@ -55,6 +55,7 @@ struct FleetContainerState {
     qint64 pidsLimit = 0;
     qint64 restartCount = 0;
     bool healthCheck = false;
+    std::string health = "healthy";   // what the health check reports while running: healthy, unhealthy, starting
     QList<std::string> earlierImages; // newest last
 };
 

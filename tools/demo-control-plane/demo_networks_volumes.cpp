@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 
 namespace demo_networks_volumes {
@@ -28,6 +29,8 @@ struct VolumeState {
     QMap<std::string, std::string> labels;
     qint64 createdUnix = 0;
     QMap<QString, QByteArray> files; // path inside the volume -> bytes; a path ending in "/" is a directory
+    QSet<QString> symlinks;          // paths listed as symbolic links (never read)
+    QMap<QString, qint64> generated; // large files whose bytes are made when they are read
 };
 
 QList<NetworkState>& networks()
@@ -75,15 +78,30 @@ DJson networkJson(const NetworkState& n)
         {"driver", n.driver}, {"scope", n.scope}, {"internal", n.internal}, {"labels", labels}, {"containerIds", ids}};
 }
 
+// The ids of the containers that mount the volume.
 QList<std::string> volumeUsers(const VolumeState& v)
 {
-    QList<std::string> names;
+    QList<std::string> ids;
     for (const FleetContainerState& c : demoFleet())
         if (c.serverId == v.serverId)
             for (const FleetMountState& m : c.mounts)
-                if (m.type == "volume" && m.name == v.name && !names.contains(c.name))
-                    names.append(c.name);
-    return names;
+                if (m.type == "volume" && m.name == v.name && !ids.contains(c.id))
+                    ids.append(c.id);
+    return ids;
+}
+
+// The bytes of a generated file: the same on every read, and not text.
+QByteArray generatedBytes(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qint64 i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(x & 0xFF);
+    }
+    return bytes;
 }
 
 DJson volumeJson(const VolumeState& v)
@@ -94,6 +112,8 @@ DJson volumeJson(const VolumeState& v)
     qint64 size = 0;
     for (const QByteArray& bytes : v.files)
         size += bytes.size();
+    for (const qint64 bytes : v.generated)
+        size += bytes;
     DJson users = DJson::array();
     const QList<std::string> names = volumeUsers(v);
     for (const std::string& name : names)
@@ -181,6 +201,13 @@ void seed()
 
     VolumeState old{"srv-edge-01", "old-uploads", "local", {}, now - 200 * day, {}};
     addFile(old, QStringLiteral("2024/invoice-0042.pdf"), QByteArray("%PDF-1.4\n") + QByteArray(2048, 'x'));
+    // Files that show how the browser treats what it cannot edit safely.
+    addFile(old, QStringLiteral("windows-notes.txt"),
+        "\xEF\xBB\xBFUploads moved to the new bucket.\r\nKeep this volume until the audit ends.\r\n");
+    addFile(old, QStringLiteral("legacy-latin1.txt"), "Caf\xE9 au lait, cr\xE8me br\xFBl\xE9e\n");
+    addFile(old, QStringLiteral("empty.log"), "");
+    old.symlinks.insert(QStringLiteral("current"));
+    old.generated.insert(QStringLiteral("uploads-archive.tar"), 20 * 1024 * 1024 + 4096);
     volumes().append(old);
 
     VolumeState cache{"srv-build-02", "runner-cache", "local", {{"purpose", "ci"}}, now - 60 * day, {}};
@@ -366,6 +393,16 @@ void setUp(DemoRouter& r)
             list.push_back({{"name", rest.toStdString()}, {"isDirectory", directory}, {"isSymlink", false},
                 {"sizeBytes", directory ? 4096 : it.value().size()}});
         }
+        auto inDirectory = [&prefix](const QString& p) {
+            return p.startsWith(prefix) && !p.mid(prefix.size()).contains(QLatin1Char('/'));
+        };
+        for (const QString& link : v->symlinks)
+            if (inDirectory(link))
+                list.push_back(
+                    {{"name", link.mid(prefix.size()).toStdString()}, {"isSymlink", true}, {"sizeBytes", 7}});
+        for (auto it = v->generated.begin(); it != v->generated.end(); ++it)
+            if (inDirectory(it.key()))
+                list.push_back({{"name", it.key().mid(prefix.size()).toStdString()}, {"sizeBytes", it.value()}});
         return ok(list);
     });
 
@@ -378,6 +415,10 @@ void setUp(DemoRouter& r)
             return fileFail(400, "invalid path");
         if (v->files.contains(path + QLatin1Char('/')))
             return fileFail(400, path.toStdString() + " is a directory");
+        if (v->symlinks.contains(path))
+            return fileFail(400, path.toStdString() + " is a symbolic link");
+        if (v->generated.contains(path))
+            return HttpResponse::text(200, generatedBytes(v->generated.value(path)), "application/octet-stream");
         if (!v->files.contains(path))
             return fileFail(404, "no such file: " + path.toStdString());
         return HttpResponse::text(200, v->files.value(path), "application/octet-stream");

@@ -17,9 +17,14 @@ int main(int argc, char* argv[])
         QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"), QStringLiteral("8080"));
     QCommandLineOption requireLogin(
         QStringLiteral("require-login"), QStringLiteral("Refuse local sessions; sign in with the printed account."));
+    QCommandLineOption largeFleet(QStringLiteral("large-fleet"),
+        QStringLiteral("Grow the container fleet to about 5,000 containers over ten servers."));
     parser.addOption(portOption);
     parser.addOption(requireLogin);
+    parser.addOption(largeFleet);
     parser.process(app);
+    if (parser.isSet(largeFleet))
+        qputenv("VORNICK_DEMO_LARGE_FLEET", "1");
     qputenv("VORNICK_DEMO_REQUIRE_LOGIN", parser.isSet(requireLogin) ? "1" : "0");
 
     DemoRouter router;

@@ -1,17 +1,767 @@
 #include "features/containers/container_list_screen.h"
 
+#include "api/api_client.h"
+#include "api/run_detached.h"
+#include "features/containers/container_bulk_bar.h"
+#include "features/containers/container_card_list.h"
+#include "features/containers/container_detail_screen.h"
+#include "features/containers/container_table.h"
+#include "features/containers/container_table_model.h"
+#include "features/containers/create_container_sheet.h"
+#include "theme/app_icons.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/ellipsis_label.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/formatting.h"
+#include "widgets/notice_banner.h"
+#include "widgets/page_cover.h"
+#include "widgets/page_intro.h"
+#include "widgets/page_navigator.h"
+#include "widgets/primary_action.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/show_dialog.h"
+#include "widgets/snack_bar.h"
+#include "widgets/state_message.h"
+#include "widgets/summary_stat.h"
+#include "widgets/width_watcher.h"
 
+#include <QAction>
+#include <QCoroFuture>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+enum MessageKind { NoMessage, ErrorMessage, NoMatchMessage, EmptyMessage };
+
+// Runs `work` on the global thread pool: decoding and preparing 5,000 containers takes far longer
+// than a frame. The work touches no QObject; its exception comes back through the future.
+template <typename T, typename Work> QCoro::Task<T> offThread(Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+} // namespace
+
+QList<int> ContainerListScreen::fleetNumbers(const QList<FleetContainer>& all, const ContainerViewer& view)
+{
+    int running = 0, attention = 0, stopped = 0, failed = 0, unknown = 0;
+    for (const FleetContainer& c : all) {
+        const ContainerView v = view(c);
+        running += v.status.label == QLatin1String("Running");
+        attention += v.status.tone == StatusTone::Warning;
+        stopped += v.status.label == QLatin1String("Stopped");
+        failed += v.status.tone == StatusTone::Failed;
+        unknown += !v.connected;
+    }
+    return {int(all.size()), running, attention, stopped, failed, unknown};
+}
+
+std::function<ContainerListScreen::DecodedList()> ContainerListScreen::listJob(HttpReply reply) const
+{
+    // Everything the thread pool needs, copied now: the grouping, the servers' view and what is shown.
+    return [reply = std::move(reply), key = groupBy_, view = viewer(), snapshot = model_->snapshot()] {
+        DecodedList d;
+        d.list = ApiClient::decodeContainerList(reply);
+        d.prepared = ContainerTableModel::prepare(groupContainers(d.list, key), view, snapshot);
+        return d;
+    };
+}
+
+std::function<ContainerListScreen::DecodedFleet()> ContainerListScreen::fleetJob(HttpReply reply) const
+{
+    return [reply = std::move(reply), view = viewer()] {
+        DecodedFleet d;
+        d.list = ApiClient::decodeContainerList(reply);
+        d.options = ContainerFilterOptions::from(d.list);
+        d.numbers = fleetNumbers(d.list, view);
+        return d;
+    };
+}
 
 ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent)
     , client_(client)
     , isAdmin_(isAdmin)
 {
+    const ColorScheme& c = AppTheme::current().colors;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppBar(this, QStringLiteral("Container Management")));
-    layout->addStretch(1);
+
+    appBar_ = new AppBar(this, QStringLiteral("Containers"));
+    refreshButton_ = new QToolButton(appBar_);
+    refreshButton_->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
+    refreshButton_->setToolTip(QStringLiteral("Refresh"));
+    refreshButton_->setAccessibleName(QStringLiteral("Refresh"));
+    connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(true); });
+    appBar_->addTrailing(refreshButton_);
+    const PrimaryAction create(
+        QStringLiteral("Create container"), AppIcons::Ref("add"), [this] { openCreateContainer(); });
+    if (isAdmin_) {
+        selectButton_ = new QPushButton(appBar_);
+        selectButton_->setObjectName(QStringLiteral("selectButton"));
+        AppTheme::setRole(selectButton_, "text");
+        connect(selectButton_, &QPushButton::clicked, this, &ContainerListScreen::toggleSelectionMode);
+        appBar_->addTrailing(selectButton_);
+        createBox_ = new QWidget(appBar_);
+        auto* createLayout = new QHBoxLayout(createBox_);
+        createLayout->setContentsMargins(0, 0, 0, 0);
+        createLayout->addWidget(create.appBarAction(createBox_));
+        appBar_->addTrailing(createBox_);
+    }
+    layout->addWidget(appBar_);
+    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (!selectionMode_)
+            refresh(true);
+    });
+
+    intro_ = new PageIntro(QStringLiteral("Every container across your servers. Search and filter, or select several "
+                                          "to act on them together."),
+        {}, nullptr, this);
+    layout->addWidget(intro_);
+
+    auto* content = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(24, 8, 24, 16);
+    contentLayout->setSpacing(12);
+    noticeSlot_ = new QWidget(content);
+    auto* noticeLayout = new QVBoxLayout(noticeSlot_);
+    noticeLayout->setContentsMargins(0, 0, 0, 0);
+    noticeSlot_->hide();
+    contentLayout->addWidget(noticeSlot_);
+
+    search_ = new QLineEdit(content);
+    search_->setObjectName(QStringLiteral("containerSearch"));
+    search_->setPlaceholderText(QStringLiteral("Search by container name"));
+    search_->setAccessibleName(QStringLiteral("Search by container name"));
+    search_->addAction(AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
+    clearSearch_
+        = search_->addAction(AppIcons::icon(AppIcons::Ref("close"), c.onSurfaceVariant), QLineEdit::TrailingPosition);
+    clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    clearSearch_->setText(QStringLiteral("Clear search"));
+    clearSearch_->setVisible(false);
+    contentLayout->addWidget(search_);
+
+    filterBar_ = new ContainerFilterBar(content);
+    contentLayout->addWidget(filterBar_);
+
+    body_ = new QStackedWidget(content);
+    body_->setObjectName(QStringLiteral("containerListArea"));
+    loading_ = new QWidget(body_);
+    auto* loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+    model_ = new ContainerTableModel(this);
+    model_->setReadOnly(!isAdmin_);
+    table_ = new ContainerTable(model_, body_);
+    body_->addWidget(table_);
+    cards_ = new ContainerCardList(model_, body_);
+    body_->addWidget(cards_);
+    body_->installEventFilter(this);
+    contentLayout->addWidget(body_, 1);
+    layout->addWidget(content, 1);
+
+    bulkBar_ = new ContainerBulkBar(this);
+    bulkBar_->hide();
+    layout->addWidget(bulkBar_);
+
+    if (isAdmin_) {
+        fab_ = new FloatingActionButton(
+            AppIcons::icon(AppIcons::Ref("add"), c.onPrimary), QStringLiteral("Create container"), this);
+        connect(fab_, &QAbstractButton::clicked, this, &ContainerListScreen::openCreateContainer);
+    }
+
+    // Search: a pause of 300 ms sends one request.
+    debounce_ = new QTimer(this);
+    debounce_->setSingleShot(true);
+    debounce_->setInterval(300);
+    connect(debounce_, &QTimer::timeout, this, [this] { refresh(); });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        clearSearch_->setVisible(!text.isEmpty());
+        updateFilterBar();
+        debounce_->start();
+    });
+    connect(clearSearch_, &QAction::triggered, this, [this] {
+        debounce_->stop();
+        {
+            QSignalBlocker block(search_);
+            search_->clear();
+        }
+        clearSearch_->setVisible(false);
+        updateFilterBar();
+        refresh();
+    });
+    connect(filterBar_, &ContainerFilterBar::filterChosen, this, &ContainerListScreen::setFilter);
+    connect(filterBar_, &ContainerFilterBar::groupByChosen, this, &ContainerListScreen::setGroupBy);
+    connect(filterBar_, &ContainerFilterBar::clearRequested, this, &ContainerListScreen::clearFilters);
+    connect(filterBar_, &ContainerFilterBar::toggleRequested, this, [this] {
+        filtersOpen_ = !filtersOpen_;
+        updateFilterBar();
+    });
+
+    // The table's and the cards' gestures.
+    connect(table_, &ContainerTable::toggled, this, [this](const FleetContainer& container) {
+        toggleSelected(container);
+        selectionMode_ = !selected_.isEmpty();
+        applySelection();
+    });
+    connect(table_, &ContainerTable::toggledAll, this, &ContainerListScreen::toggleAll);
+    connect(table_, &ContainerTable::opened, this,
+        [this](const FleetContainer& container) { runDetached(openDetail(container, 0)); });
+    connect(table_, &ContainerTable::actionRequested, this, &ContainerListScreen::onRowAction);
+    connect(cards_, &ContainerCardList::tapped, this, [this](const FleetContainer& container) {
+        if (selectionMode_)
+            toggleSelected(container);
+        else
+            runDetached(openDetail(container, 0));
+    });
+    connect(cards_, &ContainerCardList::longPressed, this, [this](const FleetContainer& container) {
+        if (!isAdmin_)
+            return;
+        if (!selectionMode_) {
+            selectionMode_ = true;
+            applySelection();
+        }
+        toggleSelected(container);
+    });
+    connect(cards_, &ContainerCardList::actionRequested, this,
+        [this](
+            const FleetContainer& container, const QString& action) { runDetached(runRowAction(container, action)); });
+    connect(bulkBar_, &ContainerBulkBar::actionRequested, this,
+        [this](const QString& action) { runDetached(runBulkAction(action)); });
+
+    new WidthWatcher(this, [this](bool compact) {
+        compact_ = compact;
+        updateChrome();
+        updateFilterBar();
+    });
+
+    poll_ = new QTimer(this);
+    poll_->setInterval(10000);
+    connect(poll_, &QTimer::timeout, this, &ContainerListScreen::onPollTick);
+    poll_->start();
+
+    updateChrome();
+    updateFilterBar();
+    refresh(true);
+}
+
+ContainerListScreen::~ContainerListScreen() = default;
+
+bool ContainerListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == body_ && event->type() == QEvent::Resize && answer_ && !answer_->isEmpty() && !error_)
+        showList();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContainerListScreen::onPollTick()
+{
+    // A page pushed over the module pauses the poll, as does a running bulk action; a module that
+    // is merely not the selected one keeps polling.
+    if (bulkRunning_ || isCoveredByPage(this))
+        return;
+    refresh(true);
+}
+
+void ContainerListScreen::refresh(bool reloadOptions)
+{
+    runDetached(load());
+    if (reloadOptions)
+        runDetached(loadOptions());
+}
+
+ContainerListFilter ContainerListScreen::query() const
+{
+    ContainerListFilter q;
+    q.name = search_->text().trimmed();
+    q.serverId = filters_.server.value_or(QString());
+    q.image = filters_.image.value_or(QString());
+    q.status = filters_.status.value_or(QString());
+    q.ownerId = filters_.owner.value_or(QString());
+    q.environment = filters_.environment.value_or(QString());
+    if (filters_.tag)
+        q.tags = QStringList{*filters_.tag};
+    return q;
+}
+
+ContainerViewer ContainerListScreen::viewer() const
+{
+    return ContainerViewer(serversById_, QDateTime::currentDateTimeUtc());
+}
+
+QCoro::Task<void> ContainerListScreen::load()
+{
+    QPointer<ContainerListScreen> guard(this);
+    const LoadSlot::Ticket ticket = slot_.start();
+    showBody();
+    try {
+        HttpReply reply = co_await client_->fetchContainerList(query());
+        if (!guard)
+            co_return;
+        // A newer load replaced this one: its answer is never drawn, nor decoded.
+        if (!slot_.isCurrent(ticket)) {
+            slot_.finish(ticket);
+            co_return;
+        }
+        // An answer equal to the one shown changes nothing: no decoding, no model work.
+        if (reply.status == 200 && answer_ && !error_ && reply.body == listBody_) {
+            slot_.finish(ticket);
+            showBody();
+            co_return;
+        }
+        QByteArray body = reply.body;
+        QString key = groupBy_;
+        DecodedList decoded = co_await offThread<DecodedList>(listJob(std::move(reply)));
+        if (!guard)
+            co_return;
+        if (slot_.finish(ticket)) {
+            listBody_ = std::move(body);
+            answer_ = std::move(decoded.list);
+            prepared_ = std::move(decoded.prepared);
+            preparedGroupBy_ = key;
+            error_ = nullptr;
+            answerDrawn_ = false;
+            containersByKey_.clear();
+            containersByKey_.reserve(answer_->size());
+            for (const FleetContainer& c : *answer_)
+                containersByKey_.insert(selectionKey(c), c);
+        }
+    } catch (...) {
+        if (!guard)
+            co_return;
+        if (slot_.finish(ticket)) {
+            error_ = std::current_exception();
+            answerDrawn_ = false;
+        }
+    }
+    showBody();
+}
+
+QCoro::Task<void> ContainerListScreen::loadOptions()
+{
+    QPointer<ContainerListScreen> guard(this);
+    try {
+        HttpReply reply = co_await client_->fetchContainerList({});
+        if (!guard)
+            co_return;
+        if (reply.status != 200 || reply.body != allBody_) {
+            QByteArray body = reply.body;
+            DecodedFleet fleet = co_await offThread<DecodedFleet>(fleetJob(std::move(reply)));
+            if (!guard)
+                co_return;
+            allBody_ = std::move(body);
+            options_ = std::move(fleet.options);
+            allContainers_ = std::move(fleet.list);
+            updateFilterBar();
+            updateHeader(fleet.numbers);
+        }
+    } catch (...) {
+        // The previous options and counters stay.
+    }
+    if (!guard)
+        co_return;
+    try {
+        const QList<Server> servers = co_await client_->listServers();
+        if (!guard)
+            co_return;
+        QHash<QString, Server> byId;
+        for (const Server& s : servers)
+            byId.insert(s.id, s);
+        serversById_ = std::move(byId);
+        // Connections age with time even when the servers list reads the same.
+        const ContainerViewer view = viewer();
+        model_->refreshViews(view);
+        updateHeader(fleetNumbers(allContainers_, view));
+    } catch (...) {
+        // Until a server list arrives every container counts as connected.
+    }
+}
+
+void ContainerListScreen::updateHeader(const QList<int>& numbers)
+{
+    // A poll that changes no number leaves the header as it is.
+    if (numbers == headerNumbers_)
+        return;
+    headerNumbers_ = numbers;
+    const int running = numbers[1], attention = numbers[2], stopped = numbers[3], failed = numbers[4],
+              unknown = numbers[5];
+    QList<QWidget*> stats;
+    if (!allContainers_.isEmpty()) {
+        stats.append(new SummaryStat(QString::number(running), QStringLiteral("running"),
+            running > 0 ? std::optional(QColor::fromRgba(0xFF4CC26A)) : std::nullopt));
+        if (attention > 0)
+            stats.append(new SummaryStat(
+                QString::number(attention), QStringLiteral("need attention"), QColor::fromRgba(0xFFE0A93B)));
+        stats.append(new SummaryStat(QString::number(stopped), QStringLiteral("stopped")));
+        if (failed > 0)
+            stats.append(
+                new SummaryStat(QString::number(failed), QStringLiteral("failed"), QColor::fromRgba(0xFFF0625A)));
+        if (unknown > 0)
+            stats.append(new SummaryStat(QString::number(unknown), QStringLiteral("unknown")));
+        stats.append(new SummaryStat(QString::number(allContainers_.size()), QStringLiteral("total")));
+    }
+    intro_->setStats(stats);
+
+    if (notice_) {
+        notice_->deleteLater();
+        notice_ = nullptr;
+    }
+    if (unknown > 0) {
+        const QString title = unknown == 1 ? QStringLiteral("1 container is on a disconnected server")
+                                           : QStringLiteral("%1 containers are on a disconnected server").arg(unknown);
+        notice_ = new NoticeBanner(StatusTone::Warning, AppIcons::Ref("link_off"), title,
+            QStringLiteral("Their status is from the server's last report and may be out of date. Actions are "
+                           "unavailable until its agent reconnects."),
+            {}, {}, noticeSlot_);
+        noticeSlot_->layout()->addWidget(notice_);
+    }
+    noticeSlot_->setVisible(unknown > 0);
+}
+
+void ContainerListScreen::showMessage(QWidget* message, int kind)
+{
+    if (message_) {
+        body_->removeWidget(message_);
+        message_->deleteLater();
+    }
+    message_ = message;
+    messageKind_ = kind;
+    if (message_) {
+        body_->addWidget(message_);
+        body_->setCurrentWidget(message_);
+    }
+}
+
+void ContainerListScreen::showBody()
+{
+    if (!answer_ && !error_) {
+        if (slot_.busy())
+            body_->setCurrentWidget(loading_);
+        return;
+    }
+    if (error_) {
+        if (messageKind_ != ErrorMessage || slot_.busy() == false) {
+            showMessage(StateMessage::error(
+                            error_, [this] { refresh(true); }, QStringLiteral("containers"), body_),
+                ErrorMessage);
+        }
+        table_->resetGroups();
+        cards_->resetSections();
+        return;
+    }
+    if (answer_->isEmpty()) {
+        const bool filtered = hasActiveFilters();
+        const int kind = filtered ? NoMatchMessage : EmptyMessage;
+        if (messageKind_ != kind) {
+            if (filtered) {
+                showMessage(new StateMessage(
+                                AppIcons::Ref("search"), QStringLiteral("No containers match"),
+                                QStringLiteral("Nothing matches the current search and filters. Clear them to see "
+                                               "every container."),
+                                QStringLiteral("Clear filters"), AppIcons::Ref("filter_alt_off"),
+                                [this] { clearFilters(); }, false, body_),
+                    kind);
+            } else {
+                std::optional<QString> action;
+                std::function<void()> onAction;
+                if (isAdmin_) {
+                    action = QStringLiteral("Create container");
+                    onAction = [this] { openCreateContainer(); };
+                }
+                showMessage(new StateMessage(AppIcons::Ref("view_in_ar"), QStringLiteral("No containers yet"),
+                                QStringLiteral("Containers running on your enrolled servers show up here. Create "
+                                               "one, or deploy an app from the Servers tab."),
+                                action, AppIcons::Ref("add"), onAction, false, body_),
+                    kind);
+            }
+        } else {
+            body_->setCurrentWidget(message_);
+        }
+        table_->resetGroups();
+        cards_->resetSections();
+        return;
+    }
+    showMessage(nullptr, NoMessage);
+    showList();
+}
+
+void ContainerListScreen::showList()
+{
+    if (!answerDrawn_) {
+        // Only an answer or a grouping that changed reaches the model; an equal answer stops above.
+        if (prepared_ && preparedGroupBy_ == groupBy_)
+            model_->apply(std::move(*prepared_));
+        else
+            model_->setGroups(groupContainers(*answer_, groupBy_), viewer());
+        prepared_.reset();
+        answerDrawn_ = true;
+    }
+    const bool useCards = body_->width() < 720;
+    QWidget* target = useCards ? static_cast<QWidget*>(cards_) : table_;
+    if (body_->currentWidget() != target) {
+        if (useCards)
+            table_->resetGroups();
+        else
+            cards_->resetSections();
+        body_->setCurrentWidget(target);
+    }
+}
+
+bool ContainerListScreen::hasActiveFilters() const
+{
+    return filters_.activeCount() > 0 || !search_->text().trimmed().isEmpty();
+}
+
+void ContainerListScreen::updateFilterBar()
+{
+    filterBar_->show(options_, filters_, groupBy_, hasActiveFilters(), compact_, filtersOpen_);
+}
+
+void ContainerListScreen::setFilter(ContainerFilters::Field field, const std::optional<QString>& value)
+{
+    filters_[field] = value;
+    updateFilterBar();
+    refresh();
+}
+
+void ContainerListScreen::setGroupBy(const QString& key)
+{
+    if (key == groupBy_)
+        return;
+    groupBy_ = key;
+    updateFilterBar();
+    // Grouping is drawn here; it never sends a request.
+    answerDrawn_ = false;
+    if (answer_ && !answer_->isEmpty() && !error_)
+        showList();
+}
+
+void ContainerListScreen::clearFilters()
+{
+    debounce_->stop();
+    {
+        QSignalBlocker block(search_);
+        search_->clear();
+    }
+    clearSearch_->setVisible(false);
+    filters_ = {};
+    updateFilterBar();
+    refresh();
+}
+
+void ContainerListScreen::updateChrome()
+{
+    const int n = int(selectedOrder_.size());
+    appBar_->title()->setText(selectionMode_ ? QStringLiteral("%1 selected").arg(n) : QStringLiteral("Containers"));
+    refreshButton_->setVisible(!selectionMode_);
+    if (selectButton_) {
+        const ColorScheme& c = AppTheme::current().colors;
+        selectButton_->setText(selectionMode_ ? QStringLiteral("Cancel selection") : QStringLiteral("Select"));
+        selectButton_->setIcon(AppIcons::icon(AppIcons::Ref(selectionMode_ ? "close" : "checklist"), c.primary));
+    }
+    if (createBox_)
+        createBox_->setVisible(!selectionMode_);
+    if (fab_)
+        fab_->setVisible(compact_ && !selectionMode_);
+    bulkBar_->setVisible(selectionMode_ && n > 0);
+    bulkBar_->setBusy(bulkRunning_);
+}
+
+void ContainerListScreen::applySelection()
+{
+    model_->setSelectedKeys(selected_);
+    cards_->setSelectionMode(selectionMode_);
+    updateChrome();
+}
+
+void ContainerListScreen::toggleSelectionMode()
+{
+    selectionMode_ = !selectionMode_;
+    if (!selectionMode_) {
+        selectedOrder_.clear();
+        selected_.clear();
+    }
+    applySelection();
+}
+
+void ContainerListScreen::toggleSelected(const FleetContainer& container)
+{
+    const QString key = selectionKey(container);
+    if (selected_.remove(key)) {
+        selectedOrder_.removeOne(key);
+    } else {
+        selected_.insert(key);
+        selectedOrder_.append(key);
+    }
+    applySelection();
+}
+
+void ContainerListScreen::toggleAll(const QList<FleetContainer>& containers, bool value)
+{
+    for (const FleetContainer& c : containers) {
+        const QString key = selectionKey(c);
+        if (value && !selected_.contains(key)) {
+            selected_.insert(key);
+            selectedOrder_.append(key);
+        } else if (!value && selected_.remove(key)) {
+            selectedOrder_.removeOne(key);
+        }
+    }
+    selectionMode_ = !selected_.isEmpty();
+    applySelection();
+}
+
+void ContainerListScreen::onRowAction(const FleetContainer& container, ContainerRowAction action)
+{
+    switch (action) {
+    case ContainerRowAction::Details:
+        runDetached(openDetail(container, 0));
+        return;
+    case ContainerRowAction::Logs:
+        runDetached(openDetail(container, 2));
+        return;
+    case ContainerRowAction::Terminal:
+        runDetached(openDetail(container, 3));
+        return;
+    default:
+        runDetached(runRowAction(container, actionWord(action)));
+    }
+}
+
+QCoro::Task<void> ContainerListScreen::runRowAction(FleetContainer container, QString action)
+{
+    QPointer<ContainerListScreen> guard(this);
+    const bool remove = action == QLatin1String("remove");
+    if (remove) {
+        auto* dialog = new ConfirmDialog(QStringLiteral("Remove container?"),
+            QStringLiteral("This permanently deletes the container, stopping it first if running. Any data outside "
+                           "a named volume is lost."),
+            QStringLiteral("Remove"), true, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        const int answer = co_await showDialog(dialog);
+        if (!guard || answer != QDialog::Accepted)
+            co_return;
+    }
+    try {
+        const ContainerOpResult result
+            = co_await client_->containerAction(container.serverId, container.container.containerId, action, remove);
+        if (!guard)
+            co_return;
+        if (!result.success) {
+            SnackBar::show(
+                this, result.error && !result.error->isEmpty() ? *result.error : action + QStringLiteral(" failed"));
+            co_return;
+        }
+        refresh(true);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        SnackBar::show(this,
+            QStringLiteral("Failed to ") + action + QStringLiteral(" container: ")
+                + errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> ContainerListScreen::runBulkAction(QString action)
+{
+    QPointer<ContainerListScreen> guard(this);
+    // Selected containers that the shown answer does not hold (filtered out or gone) are skipped and stay selected.
+    QList<BulkActionTarget> targets;
+    for (const QString& key : selectedOrder_) {
+        const auto it = containersByKey_.constFind(key);
+        if (it != containersByKey_.constEnd())
+            targets.append({it->serverId, it->container.containerId});
+    }
+    if (targets.isEmpty() || bulkRunning_)
+        co_return;
+    const bool remove = action == QLatin1String("remove");
+    if (remove) {
+        auto* dialog = new ConfirmDialog(QStringLiteral("Remove %1 container(s)?").arg(targets.size()),
+            QStringLiteral("This permanently deletes them, stopping any that are still running. Any data outside a "
+                           "named volume is lost."),
+            QStringLiteral("Remove"), true, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        const int answer = co_await showDialog(dialog);
+        if (!guard || answer != QDialog::Accepted)
+            co_return;
+    }
+    bulkRunning_ = true;
+    updateChrome();
+    try {
+        const QList<BulkActionResult> results = co_await client_->bulkContainerAction(targets, action, remove);
+        if (!guard)
+            co_return;
+        int succeeded = 0;
+        for (const BulkActionResult& r : results)
+            succeeded += r.success;
+        const int failed = int(results.size()) - succeeded;
+        QString text = action + QStringLiteral(": %1 succeeded").arg(succeeded);
+        if (failed > 0)
+            text += QStringLiteral(", %1 failed").arg(failed);
+        SnackBar::show(this, text);
+        selectionMode_ = false;
+        selectedOrder_.clear();
+        selected_.clear();
+        applySelection();
+        refresh(true);
+    } catch (...) {
+        if (!guard)
+            co_return;
+        SnackBar::show(
+            this, QStringLiteral("Bulk ") + action + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+    }
+    bulkRunning_ = false;
+    updateChrome();
+}
+
+QCoro::Task<void> ContainerListScreen::openDetail(FleetContainer container, int initialTab)
+{
+    QPointer<ContainerListScreen> guard(this);
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator)
+        co_return;
+    const QVariant changed = co_await navigator->push(new ContainerDetailScreen(
+        client_, container.serverId, container.serverName, container.container, isAdmin_, initialTab));
+    if (!guard || changed.typeId() != QMetaType::Bool || !changed.toBool())
+        co_return;
+    refresh(true);
+}
+
+void ContainerListScreen::openCreateContainer()
+{
+    runDetached([](QPointer<ContainerListScreen> self, ApiClient* client) -> QCoro::Task<void> {
+        // Made before the await: GCC 12 mishandles temporaries inside an awaited expression.
+        QCoro::Task<std::optional<QString>> sheet = showCreateContainerDialog(self.data(), client);
+        const std::optional<QString> created = co_await std::move(sheet);
+        if (self && created)
+            self->refresh(true);
+    }(this, client_));
 }

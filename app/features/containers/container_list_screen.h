@@ -1,16 +1,169 @@
 #pragma once
+#include "api/http_reply.h"
+#include "features/containers/container_filter_bar.h"
+#include "features/containers/container_filter_options.h"
+#include "features/containers/container_table_model.h"
+#include "features/containers/container_view.h"
+#include "models/container.h"
+#include "widgets/load_slot.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
+#include <exception>
+#include <functional>
+#include <optional>
 
 class ApiClient;
+class AppBar;
+class ContainerBulkBar;
+class ContainerCardList;
+class ContainerTable;
+class NoticeBanner;
+class PageIntro;
+class QAbstractButton;
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
 
-// The Container Management module page. For now it shows the module's title; the container list comes later.
+// The Containers module: every container on every enrolled server in one searchable, filterable and
+// groupable list, drawn as a table in wide list areas and as cards in narrow ones, with row actions,
+// selection and bulk actions for administrators, and the way into each container's detail. The list
+// reloads every 10 s unless a page lies over it or a bulk action runs.
 class ContainerListScreen : public QWidget {
     Q_OBJECT
 
 public:
     ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent = nullptr);
+    ~ContainerListScreen() override;
+
+    // What the poll timer runs every 10 s.
+    void onPollTick();
+    // A new list load (the page shows the newest); with `reloadOptions` also the options load.
+    void refresh(bool reloadOptions = false);
+
+    AppBar* appBar() const { return appBar_; }
+    PageIntro* intro() const { return intro_; }
+    NoticeBanner* notice() const { return notice_; }
+    QLineEdit* searchField() const { return search_; }
+    ContainerFilterBar* filterBar() const { return filterBar_; }
+    ContainerTableModel* model() const { return model_; }
+    ContainerTable* table() const { return table_; }
+    ContainerCardList* cards() const { return cards_; }
+    ContainerBulkBar* bulkBar() const { return bulkBar_; }
+    QStackedWidget* body() const { return body_; }
+    QWidget* message() const { return message_; }
+    const QStringList& selectedKeys() const { return selectedOrder_; }
+    bool selectionMode() const { return selectionMode_; }
+    bool bulkRunning() const { return bulkRunning_; }
+    const ContainerFilters& filters() const { return filters_; }
+    QString groupBy() const { return groupBy_; }
+
+    void toggleSelectionMode();
+    void toggleSelected(const FleetContainer& container);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // "Create container": the create sheet is wired here; until it exists the call shows nothing.
+    void openCreateContainer();
 
 private:
+    struct DecodedList {
+        QList<FleetContainer> list;
+        ContainerTableModel::Prepared prepared;
+    };
+    struct DecodedFleet {
+        QList<FleetContainer> list;
+        ContainerFilterOptions options;
+        QList<int> numbers;
+    };
+    // The work on a list reply for the thread pool, with its inputs copied (decoding, grouping and
+    // preparing the model's rows; for the unfiltered list, options and counters).
+    std::function<DecodedList()> listJob(HttpReply reply) const;
+    std::function<DecodedFleet()> fleetJob(HttpReply reply) const;
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadOptions();
+    void showBody();
+    void showList();
+    void showMessage(QWidget* message, int kind);
+    void updateHeader(const QList<int>& numbers);
+    // Total, running, need attention, stopped, failed and unknown over the unfiltered fleet.
+    static QList<int> fleetNumbers(const QList<FleetContainer>& all, const ContainerViewer& view);
+    void updateChrome();
+    void updateFilterBar();
+    void applySelection();
+    void setFilter(ContainerFilters::Field field, const std::optional<QString>& value);
+    void setGroupBy(const QString& key);
+    void clearFilters();
+    bool hasActiveFilters() const;
+    ContainerListFilter query() const;
+    ContainerViewer viewer() const;
+    void toggleAll(const QList<FleetContainer>& containers, bool value);
+    void onRowAction(const FleetContainer& container, ContainerRowAction action);
+    QCoro::Task<void> runRowAction(FleetContainer container, QString action);
+    QCoro::Task<void> runBulkAction(QString action);
+    QCoro::Task<void> openDetail(FleetContainer container, int initialTab);
+
     ApiClient* client_;
     bool isAdmin_;
+    bool compact_ = false;
+
+    // The list request and the answer shown.
+    LoadSlot slot_;
+    std::optional<QList<FleetContainer>> answer_;
+    std::exception_ptr error_;
+    bool answerDrawn_ = false; // the model holds answer_ as grouped now
+    // The last reply bodies and their decoding: an equal body is not decoded again.
+    QByteArray listBody_;
+    QByteArray allBody_;
+    // The answer prepared for the model off the UI thread, and the grouping it was prepared for.
+    std::optional<ContainerTableModel::Prepared> prepared_;
+    QString preparedGroupBy_;
+
+    // Search, filters and grouping.
+    ContainerFilters filters_;
+    QString groupBy_ = QStringLiteral("none");
+    bool filtersOpen_ = false;
+    ContainerFilterOptions options_ = ContainerFilterOptions::defaults();
+
+    // Selection and bulk actions.
+    bool selectionMode_ = false;
+    QStringList selectedOrder_;
+    QSet<QString> selected_;
+    QHash<QString, FleetContainer> containersByKey_;
+    bool bulkRunning_ = false;
+
+    // The unfiltered fleet and the servers, for the counters, the notice and the connection test.
+    QList<FleetContainer> allContainers_;
+    QList<int> headerNumbers_;
+    QHash<QString, Server> serversById_;
+
+    QTimer* poll_;
+    QTimer* debounce_;
+    AppBar* appBar_;
+    QToolButton* refreshButton_;
+    QPushButton* selectButton_ = nullptr;
+    QWidget* createBox_ = nullptr;
+    QAbstractButton* fab_ = nullptr;
+    PageIntro* intro_;
+    NoticeBanner* notice_ = nullptr;
+    QWidget* noticeSlot_;
+    QLineEdit* search_;
+    QAction* clearSearch_;
+    ContainerFilterBar* filterBar_;
+    QStackedWidget* body_;
+    QWidget* loading_;
+    QWidget* message_ = nullptr;
+    int messageKind_ = 0;
+    ContainerTableModel* model_;
+    ContainerTable* table_;
+    ContainerCardList* cards_;
+    ContainerBulkBar* bulkBar_;
 };

@@ -4,6 +4,7 @@
 #include "api/run_detached.h"
 #include "features/containers/schedule_dialog.h"
 #include "features/settings/toggle_switch.h"
+#include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -78,9 +79,9 @@ ContainerSchedulesScreen::ContainerSchedulesScreen(
     refresh();
 }
 
-QString ContainerSchedulesScreen::timeText(const QDateTime& time)
+QString ContainerSchedulesScreen::timeText(const Instant& time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return formatExactTimestamp(time);
 }
 
 QString ContainerSchedulesScreen::describe(const Schedule& schedule)

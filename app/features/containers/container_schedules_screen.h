@@ -25,7 +25,7 @@ public:
     // The timing text of a row: "Once at …" or "Recurring (<cron>, UTC)".
     static QString describe(const Schedule& schedule);
     // A time as the rows show it: local, "2025-03-01 20:00:00.000".
-    static QString timeText(const QDateTime& time);
+    static QString timeText(const Instant& time);
 
     void refresh();
     bool isLoading() const { return slot_.busy(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "features/containers/container_limit_input.h"
+#include "models/alert.h"
 #include "widgets/form_dialog.h"
 
 #include <QCoroTask>

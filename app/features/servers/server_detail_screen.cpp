@@ -4,7 +4,7 @@
 #include "api/run_detached.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/deployments/catalog_screen.h"
-#include "features/deployments/deployment_status_screen.h"
+#include "features/deployments/open_deployment_status.h"
 #include "features/servers/confirm_and_remove_server.h"
 #include "features/servers/metric_grid.h"
 #include "features/servers/metric_history.h"
@@ -488,7 +488,7 @@ QCoro::Task<void> ServerDetailScreen::deploy()
     const QVariant deployment = co_await navigator->push(new CatalogScreen(client_, serverId_, serverName_));
     if (!guard || !navigator || deployment.toString().isEmpty())
         co_return;
-    co_await navigator->push(new DeploymentStatusScreen(client_, deployment.toString(), {}, std::nullopt, false));
+    co_await openDeploymentStatus(this, client_, deployment.toString());
 }
 
 QCoro::Task<void> ServerDetailScreen::openContainer(ContainerInfo container)

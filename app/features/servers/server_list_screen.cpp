@@ -3,7 +3,7 @@
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/deployments/catalog_screen.h"
-#include "features/deployments/deployment_status_screen.h"
+#include "features/deployments/open_deployment_status.h"
 #include "features/servers/add_server_dialog.h"
 #include "features/servers/confirm_and_remove_server.h"
 #include "features/servers/server_detail_screen.h"
@@ -15,6 +15,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/page_cover.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
@@ -91,8 +92,7 @@ ServerMenuButton* ServerListScreen::cardMenu() const
 void ServerListScreen::onRefreshTick()
 {
     // A page pushed over this one (the detail, the catalog) pauses the refresh; being a hidden module does not.
-    const PageNavigator* navigator = PageNavigator::of(this);
-    if (navigator && navigator->currentWidget() != this && !navigator->currentWidget()->isAncestorOf(this))
+    if (isCoveredByPage(this))
         return;
     // A slow control plane: the running load goes on, a tick does not replace it.
     if (slot_.busy())
@@ -245,7 +245,7 @@ QCoro::Task<void> ServerListScreen::deploy(Server server)
     const QVariant deployment = co_await navigator->push(new CatalogScreen(client_, server.id, server.name));
     if (!guard || !navigator || deployment.isNull() || deployment.toString().isEmpty())
         co_return;
-    co_await navigator->push(new DeploymentStatusScreen(client_, deployment.toString(), {}, std::nullopt, false));
+    co_await openDeploymentStatus(this, client_, deployment.toString());
 }
 
 QCoro::Task<void> ServerListScreen::addServer()

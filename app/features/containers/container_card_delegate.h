@@ -1,0 +1,44 @@
+#pragma once
+#include "features/containers/container_tree_view.h"
+#include "features/containers/container_view.h"
+
+#include <QRect>
+
+class ContainerTableModel;
+
+// Paints the container list's cards (and, with grouping, the section headers above them) for
+// narrow list areas, and hit-tests the card's check box, action button and menu button.
+class ContainerCardDelegate final : public ContainerItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit ContainerCardDelegate(ContainerTreeView* view);
+
+    void setSelectionMode(bool on);
+    bool selectionMode() const { return selectionMode_; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+    QString toolTipAt(const QRect& rect, const QModelIndex& index, const QPoint& pos) const override;
+
+    // Where the card's own action button and its "More actions" button sit in a row's rectangle.
+    static QRect actionButtonRect(const QRect& row);
+    static QRect menuButtonRect(const QRect& row);
+    // The card's main action for a state: "stop" (running), "resume" (paused) or "start".
+    static QString mainAction(const QString& state);
+
+signals:
+    void groupTapped(const QModelIndex& index);
+    void cardTapped(const QModelIndex& index);
+    void actionRequested(const QModelIndex& index, const QString& action);
+    void menuRequested(const QModelIndex& index, const QPoint& globalPos);
+
+private:
+    int textWidth(const QRect& row) const;
+    bool showsActions(const QModelIndex& index) const;
+
+    ContainerTreeView* view_;
+    bool selectionMode_ = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+#include "models/database.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QDialog>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class ApiClient;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+// Shares one vault credential with other users, each share with an optional expiry, and withdraws
+// shares. Finishes when the dialog closes.
+QCoro::Task<void> showShareDialog(QWidget* context, ApiClient* client, DatabaseCredential credential);
+
+class ShareDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    ShareDialog(ApiClient* client, DatabaseCredential credential, QWidget* parent = nullptr);
+
+    QComboBox* userPicker() const { return users_; }
+    QPushButton* shareButton() const { return share_; }
+    QLabel* errorLabel() const { return error_; }
+    // The chosen expiry: none for "No expiry".
+    std::optional<std::chrono::hours> expiry() const;
+    // What the present moment is taken to be (tests fix it).
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+private:
+    QCoro::Task<void> loadGrants();
+    QCoro::Task<void> loadUsers();
+    QCoro::Task<void> share();
+    QCoro::Task<void> unshare(SecretGrant grant);
+    void showGrants();
+    void updateShareButton();
+    void setError(const std::optional<QString>& error);
+
+    ApiClient* client_;
+    DatabaseCredential credential_;
+    std::optional<QList<SecretGrant>> grants_;
+    quint64 grantsGeneration_ = 0;
+    bool sharing_ = false;
+    std::function<QDateTime()> clock_;
+    QVBoxLayout* grantRows_;
+    QWidget* grantBox_ = nullptr;
+    QProgressBar* grantsProgress_;
+    QComboBox* users_;
+    QButtonGroup* expiries_;
+    QLabel* error_;
+    QPushButton* share_;
+};

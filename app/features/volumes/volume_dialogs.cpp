@@ -1,0 +1,189 @@
+#include "features/volumes/volume_dialogs.h"
+
+#include "api/api_client.h"
+#include "api/run_detached.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/busy_button.h"
+#include "widgets/server_picker.h"
+#include "widgets/show_dialog.h"
+#include "widgets/status_tone.h"
+#include "widgets/text_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace volume_dialogs {
+namespace {
+
+constexpr int createFieldWidth = 312; // 360 less the margins
+constexpr int deleteWidth = 332;      // 380 less the margins
+
+QLabel* wrappedText(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* label = AppText::label(text, style, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFixedWidth(deleteWidth);
+    return label;
+}
+
+} // namespace
+} // namespace volume_dialogs
+
+CreateVolumeDialog::CreateVolumeDialog(
+    ApiClient* client, std::optional<QString> serverId, std::optional<QString> serverName, QWidget* parent)
+    : FormDialog(
+        QStringLiteral("Create volume"), QStringLiteral("Create"), QString(), volume_dialogs::createFieldWidth, parent)
+    , client_(client)
+{
+    picker_ = new ServerPicker(client, std::move(serverId), std::move(serverName), this);
+    addField(picker_);
+    name_ = new TextField(QStringLiteral("Name"), this);
+    addField(name_);
+    submitOnEnter(name_->edit());
+    driver_ = new TextField(QStringLiteral("Driver (blank = default)"), this);
+    addField(driver_);
+    submitOnEnter(driver_->edit());
+}
+
+QCoro::Task<void> CreateVolumeDialog::request()
+{
+    const std::optional<QString> serverId = picker_->serverId();
+    const QString name = name_->text().trimmed();
+    if (!serverId || name.isEmpty())
+        throw std::runtime_error("Server and name are required");
+    const VolumeOpResult result = co_await client_->createVolume(*serverId, driver_->text().trimmed(), name);
+    if (!result.success) {
+        const QString error
+            = result.error && !result.error->isEmpty() ? *result.error : QStringLiteral("Create failed");
+        throw std::runtime_error(error.toStdString());
+    }
+}
+
+VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, QWidget* parent)
+    : QDialog(parent)
+    , client_(client)
+    , volume_(std::move(volume))
+{
+    const ColorScheme& c = AppTheme::current().colors;
+    setWindowTitle(QStringLiteral("Delete volume?"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(volume_dialogs::wrappedText(QStringLiteral("Delete volume?"), AppText::headlineSmall(), this));
+    layout->addWidget(volume_dialogs::wrappedText(QStringLiteral("This permanently deletes \"") + volume_.name
+            + QStringLiteral("\" from ") + volume_.serverName
+            + QStringLiteral(" and all data it holds. This cannot be undone."),
+        AppText::bodyMedium().withColor(c.onSurfaceVariant), this));
+    layout->addWidget(volume_dialogs::wrappedText(
+        QStringLiteral("Type \"") + volume_.name + QStringLiteral("\" to confirm."), AppText::bodySmall(), this));
+    confirm_ = new QLineEdit(this);
+    confirm_->setObjectName(QStringLiteral("confirmName"));
+    confirm_->setAccessibleName(QStringLiteral("Volume name to confirm"));
+    confirm_->setFixedWidth(volume_dialogs::deleteWidth);
+    layout->addWidget(confirm_);
+    error_
+        = volume_dialogs::wrappedText(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), this);
+    error_->setObjectName(QStringLiteral("dialogError"));
+    error_->hide();
+    layout->addWidget(error_);
+    warning_ = volume_dialogs::wrappedText(
+        QStringLiteral("This volume is still in use. Forcing removal may break the container(s) using it."),
+        AppText::bodyMedium().withColor(toneColor(StatusTone::Warning)), this);
+    warning_->setObjectName(QStringLiteral("forceWarning"));
+    warning_->hide();
+    layout->addWidget(warning_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    AppTheme::setRole(cancel_, "text");
+    cancel_->setAutoDefault(false);
+    action_ = new BusyButton(QStringLiteral("Delete"), this);
+    AppTheme::setRole(action_, "danger");
+    action_->setAutoDefault(false);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(action_);
+    layout->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(action_, &QPushButton::clicked, this, [this] { runDetached(submit()); });
+    connect(confirm_, &QLineEdit::textChanged, this, &VolumeDeleteDialog::refresh);
+    connect(confirm_, &QLineEdit::returnPressed, this, [this] {
+        if (action_->isEnabled())
+            runDetached(submit());
+    });
+    refresh();
+}
+
+QPushButton* VolumeDeleteDialog::actionButton() const
+{
+    return action_;
+}
+
+QString VolumeDeleteDialog::errorText() const
+{
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+void VolumeDeleteDialog::refresh()
+{
+    cancel_->setEnabled(!busy_);
+    // BusyButton shows its spinner in place of the label while busy; the label follows the offer.
+    action_->setBusy(busy_);
+    if (!busy_)
+        action_->setText(forceOffered_ ? QStringLiteral("Force delete") : QStringLiteral("Delete"));
+    action_->setEnabled(!busy_ && (forceOffered_ || confirm_->text().trimmed() == volume_.name));
+    warning_->setVisible(forceOffered_ && !error_->isHidden());
+}
+
+QCoro::Task<void> VolumeDeleteDialog::submit()
+{
+    if (busy_)
+        co_return;
+    const bool force = forceOffered_;
+    busy_ = true;
+    error_->hide();
+    refresh();
+    QPointer<VolumeDeleteDialog> guard(this);
+    try {
+        const VolumeOpResult result = co_await client_->removeVolume(volume_.serverId, volume_.name, force);
+        if (!guard)
+            co_return;
+        if (result.success) {
+            accept();
+            co_return;
+        }
+        const QString error = result.error.value_or(QString());
+        error_->setText(error.isEmpty() ? QStringLiteral("Delete failed") : error);
+        forceOffered_ = !force && error.toLower().contains(QStringLiteral("in use"));
+    } catch (...) {
+        if (!guard)
+            co_return;
+        error_->setText(::errorText(std::current_exception()));
+    }
+    error_->show();
+    busy_ = false;
+    refresh();
+}
+
+QCoro::Task<bool> showCreateVolumeDialog(
+    QWidget* parent, ApiClient* client, std::optional<QString> serverId, std::optional<QString> serverName)
+{
+    auto* dialog = new CreateVolumeDialog(client, std::move(serverId), std::move(serverName), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_return co_await showDialog(dialog) == QDialog::Accepted;
+}
+
+QCoro::Task<bool> showVolumeDeleteDialog(QWidget* parent, ApiClient* client, VolumeSummary volume)
+{
+    auto* dialog = new VolumeDeleteDialog(client, std::move(volume), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_return co_await showDialog(dialog) == QDialog::Accepted;
+}

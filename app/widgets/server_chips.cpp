@@ -1,0 +1,75 @@
+#include "widgets/server_chips.h"
+
+#include "theme/app_theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/plain_text.h"
+
+#include <QPushButton>
+
+void KnownServers::record(const QString& id, const QString& name)
+{
+    if (const auto at = index_.constFind(id); at != index_.constEnd()) {
+        entries_[*at].second = name;
+        return;
+    }
+    index_.insert(id, entries_.size());
+    entries_.append({id, name});
+}
+
+QString KnownServers::nameOf(const QString& id) const
+{
+    const auto at = index_.constFind(id);
+    return at == index_.constEnd() ? QString() : entries_[*at].second;
+}
+
+ServerChipRow::ServerChipRow(std::function<void(std::optional<QString>)> onChosen, QWidget* parent)
+    : QWidget(parent)
+    , onChosen_(std::move(onChosen))
+    , flow_(new FlowLayout(this, 8, 8))
+{
+    setObjectName(QStringLiteral("serverChips"));
+    flow_->setContentsMargins(0, 0, 0, 0);
+}
+
+void ServerChipRow::setServers(const KnownServers& servers, const std::optional<QString>& selected)
+{
+    for (QPushButton* chip : chips_)
+        delete chip;
+    chips_.clear();
+    for (QWidget* w : trailing_)
+        flow_->removeWidget(w);
+
+    auto addChip = [this](const QString& label, std::optional<QString> id, bool checked) {
+        auto* chip = new QPushButton(plainMenuText(label), this);
+        AppTheme::setRole(chip, "chip");
+        chip->setCheckable(true);
+        chip->setChecked(checked);
+        chip->setAutoDefault(false);
+        connect(chip, &QPushButton::clicked, this, [this, chip, id, checked] {
+            chip->setChecked(checked); // the page redraws the chips after its reload
+            onChosen_(id);
+        });
+        flow_->addWidget(chip);
+        chips_.append(chip);
+    };
+    addChip(QStringLiteral("All servers"), std::nullopt, !selected);
+    for (const auto& [id, name] : servers.entries())
+        addChip(name, id, selected && *selected == id);
+    for (QWidget* w : trailing_)
+        flow_->addWidget(w);
+}
+
+void ServerChipRow::addTrailing(QWidget* widget)
+{
+    widget->setParent(this);
+    trailing_.append(widget);
+    flow_->addWidget(widget);
+}
+
+QPushButton* ServerChipRow::chip(const QString& label) const
+{
+    for (QPushButton* c : chips_)
+        if (c->text() == plainMenuText(label))
+            return c;
+    return nullptr;
+}

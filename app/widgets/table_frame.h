@@ -1,0 +1,85 @@
+#pragma once
+#include "theme/app_icons.h"
+
+#include <QColor>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QTreeView>
+#include <optional>
+
+class TableActionDelegate;
+
+// One compact icon action of a table row: what it is called back with, its icon, its tooltip (also its
+// accessible name) and its colour (the theme's icon colour when invalid).
+struct TableAction {
+    QString key;
+    AppIcons::Ref icon;
+    QString tip;
+    QColor color;
+};
+Q_DECLARE_METATYPE(QList<TableAction>)
+
+namespace TableRoles {
+// A cell's actions, as QList<TableAction>; the frame paints them and reports clicks.
+constexpr int Actions = Qt::UserRole + 64;
+} // namespace TableRoles
+
+// The accessible text of an actions cell: the actions' tooltips joined with ", ".
+QString tableActionsAccessibleText(const QList<TableAction>& actions);
+
+// The frame of the data tables: fixed headings, both scroll bars always shown, scrolling by dragging
+// with the mouse, no selection. Rows may unfold (a tree model's children). The actions column and the
+// expander column are painted by one delegate and hit-tested there: no widget per cell or row. Column
+// widths are given, never measured from the rows. A click on a row outside its actions reports the row.
+class TableFrame : public QTreeView {
+    Q_OBJECT
+
+public:
+    explicit TableFrame(QWidget* parent = nullptr);
+
+    // The column whose cells paint their TableRoles::Actions.
+    void setActionColumn(int column);
+    // The column that holds a chevron for rows with children; clicking it unfolds or folds the row.
+    void setExpanderColumn(int column);
+    void setColumnWidths(const QList<int>& widths);
+    // Rows lead to a detail: a click outside the actions and Enter report rowClicked.
+    void setRowsOpenDetail(bool open);
+
+    // Where the action `i` of a cell is painted, in viewport coordinates (empty when it has none).
+    QRect actionRect(const QModelIndex& index, int i) const;
+    // Where the expander of a row's expander cell is painted, in viewport coordinates.
+    QRect expanderRect(const QModelIndex& index) const;
+    int actionColumn() const { return actionColumn_; }
+    int expanderColumn() const { return expanderColumn_; }
+    // The action key under `pos` in `index`'s cell, an empty key for its expander, none elsewhere.
+    std::optional<QString> hitTest(const QModelIndex& index, const QPoint& pos) const;
+    // Folds every row and scrolls back to the start.
+    void resetView();
+
+signals:
+    void actionTriggered(const QModelIndex& index, const QString& key);
+    void rowClicked(const QModelIndex& index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    friend class TableActionDelegate;
+    void showActionMenu(const QModelIndex& index, const QPoint& globalPos);
+
+    TableActionDelegate* delegate_;
+    int actionColumn_ = -1;
+    int expanderColumn_ = -1;
+    bool opensDetail_ = false;
+    QPoint pressPos_;
+    QPoint pressScroll_;
+    bool dragging_ = false;
+    QPoint hover_{-1, -1};
+};

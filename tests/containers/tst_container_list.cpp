@@ -1,0 +1,514 @@
+#include "api/api_client.h"
+#include "container_fixtures.h"
+#include "fake_control_plane.h"
+#include "features/containers/container_bulk_bar.h"
+#include "features/containers/container_card_list.h"
+#include "features/containers/container_detail_screen.h"
+#include "features/containers/container_filter_bar.h"
+#include "features/containers/container_list_screen.h"
+#include "features/containers/container_table.h"
+#include "features/containers/container_table_delegate.h"
+#include "features/containers/container_table_model.h"
+#include "features/containers/container_tree_view.h"
+#include "test_support.h"
+#include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/ellipsis_label.h"
+#include "widgets/notice_banner.h"
+#include "widgets/page_intro.h"
+#include "widgets/page_navigator.h"
+#include "widgets/snack_bar.h"
+#include "widgets/state_message.h"
+#include "widgets/summary_stat.h"
+
+#include "test_main.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+namespace tst_container_list {
+
+using namespace container_fixtures;
+
+namespace {
+
+QList<std::pair<QString, QString>> counters(ContainerListScreen* screen)
+{
+    QList<std::pair<QString, QString>> out;
+    for (SummaryStat* s : screen->intro()->findChildren<SummaryStat*>())
+        if (s->isVisibleTo(screen))
+            out.append({s->value(), s->label()});
+    return out;
+}
+
+ConfirmDialog* shownConfirm(QWidget* owner)
+{
+    for (ConfirmDialog* d : owner->findChildren<ConfirmDialog*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QString snack(QWidget* screen)
+{
+    SnackBar* bar = SnackBar::current(screen);
+    return bar ? bar->text() : QString();
+}
+
+// The address of the last list request.
+QByteArray lastList(FakeControlPlane* fake)
+{
+    const QList<HttpRequest> lists = fake->requestsTo("GET", "/api/containers");
+    return lists.isEmpty() ? QByteArray() : lists.last().target;
+}
+
+QStringList shownNames(ContainerListScreen* screen)
+{
+    QStringList names;
+    for (const FleetContainer& c : screen->model()->allContainers())
+        names.append(c.container.name);
+    return names;
+}
+
+// Clicks a table row's action button (by its label) in the row of `key`.
+void clickAction(ContainerListScreen* screen, const QString& key, const QString& label)
+{
+    ContainerTreeView* view = screen->table()->view();
+    const QModelIndex index = screen->model()->containerIndex(key).siblingAtColumn(ContainerTableModel::Actions);
+    QVERIFY(index.isValid());
+    view->scrollTo(index);
+    const ContainerTableModel::Row* row = screen->model()->rowAt(index);
+    const QRect cell = view->visualRect(index);
+    for (const ContainerActionButton& b : containerActionButtons(
+             cell, row->container.container.state, row->view.connected, screen->model()->isReadOnly())) {
+        if (b.label == label) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b.rect.center());
+            return;
+        }
+    }
+    QFAIL(qPrintable("no button " + label));
+}
+
+void clickCheckBox(ContainerListScreen* screen, const QString& key)
+{
+    ContainerTreeView* view = screen->table()->view();
+    const QModelIndex index = screen->model()->containerIndex(key);
+    QVERIFY(index.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+void choose(QComboBox* combo, const QString& text)
+{
+    const int i = combo->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+}
+
+FakeJson fourRunning()
+{
+    return FakeJson::array(
+        {fleet("s1", "a", "alpha"), fleet("s1", "b", "bravo"), fleet("s2", "c", "charlie"), fleet("s2", "d", "delta")});
+}
+
+} // namespace
+
+class TestContainerList : public QObject {
+    Q_OBJECT
+
+    FakeControlPlane* fake = nullptr;
+    ApiClient* client = nullptr;
+    PageNavigator* navigator = nullptr;
+
+    ContainerListScreen* open(bool admin = true, int width = 1300)
+    {
+        auto* screen = new ContainerListScreen(client, admin);
+        navigator = new PageNavigator(screen);
+        navigator->resize(width, 800);
+        navigator->show();
+        return screen;
+    }
+
+private slots:
+    void initTestCase() { AppTheme::apply(); }
+    void init()
+    {
+        fake = new FakeControlPlane;
+        client = new ApiClient(fake->baseUrl());
+        fake->onJson("GET", "/api/servers", FakeJson::array());
+    }
+    void cleanup()
+    {
+        if (SnackBar* bar = navigator ? SnackBar::current(navigator) : nullptr)
+            bar->dismiss();
+        delete navigator;
+        navigator = nullptr;
+        delete client;
+        delete fake;
+    }
+
+    void view_data()
+    {
+        QTest::addColumn<QList<FakeJson>>("servers");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("connected");
+        const QList<FakeJson> none;
+        QTest::newRow("online 10 s ago") << QList<FakeJson>{server("s1", "online", 10)} << "Running"
+                                         << "Up 5 minutes" << true;
+        QTest::newRow("online 181 s ago") << QList<FakeJson>{server("s1", "online", 181)} << "Unknown"
+                                          << "Was running · 3 min ago" << false;
+        QTest::newRow("online, never reported") << QList<FakeJson>{server("s1", "online", std::nullopt)} << "Running"
+                                                << "Up 5 minutes" << true;
+        QTest::newRow("offline, never reported") << QList<FakeJson>{server("s1", "offline", std::nullopt)} << "Unknown"
+                                                 << "Server hasn't reported yet" << false;
+        QTest::newRow("no server list") << none << "Running"
+                                        << "Up 5 minutes" << true;
+    }
+    void view()
+    {
+        QFETCH(QList<FakeJson>, servers);
+        QFETCH(QString, label);
+        QFETCH(QString, detail);
+        QFETCH(bool, connected);
+        QHash<QString, Server> byId;
+        for (const FakeJson& s : servers)
+            byId.insert(QString::fromStdString(s["id"].get<std::string>()), serverRecord(s));
+        const ContainerView v = containerView(
+            record(fleet("s1", "c1", "web", "running", "Up 5 minutes")), byId, QDateTime::currentDateTimeUtc());
+        QCOMPARE(v.status.label, label);
+        QCOMPARE(v.detail.value_or(QString()), detail);
+        QCOMPARE(v.connected, connected);
+        // A disconnected server's row offers no lifecycle action.
+        for (const ContainerActionButton& b :
+            containerActionButtons(QRect(0, 0, 212, 56), "running", v.connected, false))
+            QCOMPARE(b.enabled, connected || b.menu);
+    }
+
+    void countersNoticeAndFiltersLeaveThemAlone()
+    {
+        fake->onJson("GET", "/api/servers",
+            FakeJson::array({server("s1", "online", 5), server("s2", "online", 5), server("s3", "online", 400)}));
+        FakeJson fleetList = FakeJson::array({fleet("s1", "a", "web", "running", "Up 2 hours (healthy)"),
+            fleet("s1", "b", "api", "running", "Up 2 hours (unhealthy)"), fleet("s2", "c", "job", "exited"),
+            fleet("s2", "d", "old", "dead"), fleet("s3", "e", "far", "running")});
+        fake->on("GET", "/api/containers", [fleetList](const HttpRequest& r, const QHash<QString, QString>&) {
+            if (r.queryValue("status") == "exited")
+                return HttpResponse::json(200, FakeJson::array({fleetList[2]}));
+            return HttpResponse::json(200, fleetList);
+        });
+        ContainerListScreen* screen = open();
+        const QList<std::pair<QString, QString>> expected{{"1", "running"}, {"1", "need attention"}, {"1", "stopped"},
+            {"1", "failed"}, {"1", "unknown"}, {"5", "total"}};
+        QTRY_COMPARE(counters(screen), expected);
+        QTRY_VERIFY(screen->notice());
+        QVERIFY(test::showsText(screen->notice(), "1 container is on a disconnected server"));
+        // The container on the silent server reads "Unknown" in the table too.
+        QTRY_COMPARE(screen->model()
+                         ->data(screen->model()->containerIndex("s3:e").siblingAtColumn(ContainerTableModel::Status))
+                         .toString(),
+            QString("Unknown"));
+
+        choose(screen->filterBar()->menu(ContainerFilters::Status), "exited");
+        QTRY_COMPARE(shownNames(screen), QStringList({"job"}));
+        QCOMPARE(counters(screen), expected);
+    }
+
+    void filtersAndSearchBuildTheQuery()
+    {
+        fake->onJson("GET", "/api/containers",
+            FakeJson::array({withTags(fleet("s1", "a", "web"), {"edge", "r&d"}), fleet("s2", "b", "db")}));
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(shownNames(screen), QStringList({"web", "db"}));
+        QTRY_VERIFY(screen->filterBar()->menu(ContainerFilters::Server)->findText("node-s2") >= 0);
+        ContainerFilterBar* bar = screen->filterBar();
+        QVERIFY(!bar->menu(ContainerFilters::Owner)->isVisibleTo(screen)); // no owners in the fleet
+        QVERIFY(bar->menu(ContainerFilters::Tag)->isVisibleTo(screen));
+        // Control-plane texts show as typed.
+        QVERIFY(bar->menu(ContainerFilters::Tag)->findText("r&d") >= 0);
+
+        // A filter sends at once; the tag goes as one "tag" parameter.
+        int before = fake->countOf("GET", "/api/containers");
+        choose(bar->menu(ContainerFilters::Tag), "edge");
+        QTRY_VERIFY(fake->countOf("GET", "/api/containers") > before);
+        QCOMPARE(lastList(fake), QByteArray("/api/containers?tag=edge"));
+
+        // A server filter whose server then leaves the fleet stays, shown by its id, and is still sent.
+        choose(bar->menu(ContainerFilters::Server), "node-s2");
+        QTRY_VERIFY(lastList(fake).contains("serverId=s2"));
+        fake->onJson("GET", "/api/containers", FakeJson::array({withTags(fleet("s1", "a", "web"), {"edge"})}));
+        screen->refresh(true);
+        QTRY_VERIFY(bar->menu(ContainerFilters::Server)->findText("node-s2") < 0);
+        QCOMPARE(bar->menu(ContainerFilters::Server)->currentText(), QString("s2"));
+        screen->refresh();
+        QTRY_COMPARE(lastList(fake), QByteArray("/api/containers?serverId=s2&tag=edge"));
+
+        // Spaces show the clear button, count as no filter and send no name; typing sends once after a pause.
+        QVERIFY(test::button(screen, "Clear filters"));
+        test::button(screen, "Clear filters")->click();
+        QTRY_COMPARE(lastList(fake), QByteArray("/api/containers?"));
+        QVERIFY(!test::button(screen, "Clear filters"));
+        before = fake->countOf("GET", "/api/containers");
+        QTest::keyClicks(screen->searchField(), "   ");
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), before + 1);
+        QCOMPARE(lastList(fake), QByteArray("/api/containers?"));
+        QVERIFY(!test::button(screen, "Clear filters"));
+        QTest::keyClicks(screen->searchField(), "we");
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), before + 2);
+        QCOMPARE(lastList(fake), QByteArray("/api/containers?name=we"));
+        QVERIFY(test::button(screen, "Clear filters"));
+    }
+
+    void emptyStatesAndErrors()
+    {
+        fake->onJson("GET", "/api/containers", FakeJson::array());
+        ContainerListScreen* screen = open();
+        QTRY_VERIFY(qobject_cast<StateMessage*>(screen->message()));
+        QCOMPARE(qobject_cast<StateMessage*>(screen->message())->title(), QString("No containers yet"));
+        choose(screen->filterBar()->menu(ContainerFilters::Status), "dead");
+        QTRY_COMPARE(qobject_cast<StateMessage*>(screen->message())->title(), QString("No containers match"));
+        choose(screen->filterBar()->groupByMenu(), "Tag");
+        test::button(screen->message(), "Clear filters")->click();
+        QTRY_COMPARE(lastList(fake), QByteArray("/api/containers?"));
+        QCOMPARE(screen->filters().activeCount(), 0);
+        QCOMPARE(screen->groupBy(), QString("tag"));
+
+        fake->on("GET", "/api/containers", HttpResponse::text(500, "database is down"));
+        screen->refresh();
+        QTRY_VERIFY(qobject_cast<StateMessage*>(screen->message())
+            && qobject_cast<StateMessage*>(screen->message())->isError());
+        QCOMPARE(qobject_cast<StateMessage*>(screen->message())->title(), QString("Couldn't load containers"));
+        QCOMPARE(qobject_cast<StateMessage*>(screen->message())->message(), QString("database is down"));
+        // A reply that is no JSON fails the same way, from the decoding thread.
+        fake->on("GET", "/api/containers", HttpResponse::text(200, "<html>", "application/json"));
+        screen->refresh();
+        QTRY_VERIFY(qobject_cast<StateMessage*>(screen->message())->message().contains("parse"));
+    }
+
+    void cardsBelow720AndTheTableFrom720_data()
+    {
+        QTest::addColumn<int>("listWidth");
+        QTest::addColumn<bool>("cards");
+        QTest::newRow("719") << 719 << true;
+        QTest::newRow("720") << 720 << false;
+    }
+    void cardsBelow720AndTheTableFrom720()
+    {
+        QFETCH(int, listWidth);
+        QFETCH(bool, cards);
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open(true, 1300);
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        navigator->resize(1300 - (screen->body()->width() - listWidth), 800);
+        QTRY_COMPARE(screen->body()->width(), listWidth);
+        QTRY_COMPARE(screen->body()->currentWidget(), cards ? static_cast<QWidget*>(screen->cards()) : screen->table());
+    }
+
+    void rowActions()
+    {
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+
+        // Removal asks; cancelling sends nothing.
+        clickAction(screen, "s1:a", "Remove");
+        QTRY_VERIFY(shownConfirm(screen));
+        QVERIFY(test::showsText(shownConfirm(screen), "Remove container?"));
+        test::button(shownConfirm(screen), "Cancel")->click();
+        QTRY_VERIFY(!shownConfirm(screen));
+        QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/containers/{cid}/action"), 0);
+
+        // Stop is sent at once, without force; no error text reads "stop failed" and reloads nothing.
+        fake->onJson("POST", "/api/servers/{sid}/containers/{cid}/action", {{"success", false}});
+        const int loads = fake->countOf("GET", "/api/containers");
+        clickAction(screen, "s1:b", "Stop");
+        QTRY_COMPARE(snack(screen), QString("stop failed"));
+        QCOMPARE(fake->last().target, QByteArray("/api/servers/s1/containers/b/action"));
+        QCOMPARE(fake->last().body, QByteArray(R"({"action":"stop"})"));
+        QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
+
+        // A refusal without "success" is an exception.
+        fake->onJson("POST", "/api/servers/{sid}/containers/{cid}/action", {{"error", "container is busy"}}, 409);
+        clickAction(screen, "s2:c", "Stop");
+        QTRY_COMPARE(snack(screen), QString("Failed to stop container: ApiException(409): container is busy"));
+
+        // A confirmed removal goes with force and reloads list and options.
+        fake->onJson("POST", "/api/servers/{sid}/containers/{cid}/action", {{"success", true}});
+        clickAction(screen, "s2:d", "Remove");
+        QTRY_VERIFY(shownConfirm(screen));
+        test::button(shownConfirm(screen), "Remove")->click();
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+        QCOMPARE(fake->requestsTo("POST", "/api/servers/{sid}/containers/{cid}/action").last().body,
+            QByteArray(R"({"action":"remove","force":true})"));
+    }
+
+    void detailOpensOnItsTab()
+    {
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        ContainerTreeView* view = screen->table()->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+            view->visualRect(screen->model()->containerIndex("s2:c").siblingAtColumn(ContainerTableModel::Image))
+                .center());
+        QTRY_VERIFY(qobject_cast<ContainerDetailScreen*>(navigator->currentWidget()));
+        auto* detail = qobject_cast<ContainerDetailScreen*>(navigator->currentWidget());
+        QCOMPARE(detail->serverId(), QString("s2"));
+        QCOMPARE(detail->container().name, QString("charlie"));
+
+        // While the detail covers the module the poll skips its tick; a change reported on pop reloads.
+        const int loads = fake->countOf("GET", "/api/containers");
+        screen->onPollTick();
+        QTest::qWait(50);
+        QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
+        navigator->pop(true);
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+        screen->onPollTick();
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 4);
+    }
+
+    void bulkActions()
+    {
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        for (const char* key : {"s1:a", "s1:b", "s2:c", "s2:d"})
+            clickCheckBox(screen, key);
+        QCOMPARE(screen->appBar()->title()->text(), QString("4 selected"));
+        QVERIFY(screen->bulkBar()->isVisible());
+
+        // Filtering one out: the bulk action skips it, and it stays selected.
+        fake->onJson("GET", "/api/containers",
+            FakeJson::array({fleet("s1", "a", "alpha"), fleet("s1", "b", "bravo"), fleet("s2", "c", "charlie")}));
+        screen->refresh();
+        QTRY_COMPARE(shownNames(screen).size(), 3);
+
+        // Remove asks first; cancelling sends nothing and keeps the selection.
+        test::button(screen->bulkBar(), "Remove")->click();
+        QTRY_VERIFY(shownConfirm(screen));
+        QVERIFY(test::showsText(shownConfirm(screen), "Remove 3 container(s)?"));
+        test::button(shownConfirm(screen), "Cancel")->click();
+        QTRY_VERIFY(!shownConfirm(screen));
+        QCOMPARE(fake->countOf("POST", "/api/containers/bulk-action"), 0);
+        QCOMPARE(screen->selectedKeys().size(), 4);
+
+        // An error keeps the selection.
+        fake->onJson("POST", "/api/containers/bulk-action", {{"error", "agent busy"}}, 503);
+        test::button(screen->bulkBar(), "Restart")->click();
+        QTRY_COMPARE(snack(screen), QString("Bulk restart failed: ApiException(503): agent busy"));
+        QCOMPARE(screen->selectedKeys(), QStringList({"s1:a", "s1:b", "s2:c", "s2:d"}));
+        QCOMPARE(fake->last().body,
+            QByteArray(R"({"targets":[{"serverId":"s1","containerId":"a"},{"serverId":"s1","containerId":"b"},)"
+                       R"({"serverId":"s2","containerId":"c"}],"action":"restart"})"));
+
+        // While the request runs, the bar is busy and the poll skips; the answer's counts are reported.
+        auto held = fake->defer("POST", "/api/containers/bulk-action");
+        test::button(screen->bulkBar(), "Restart")->click();
+        QTRY_VERIFY(held->pending());
+        QVERIFY(screen->bulkBar()->isBusy());
+        const int loads = fake->countOf("GET", "/api/containers");
+        screen->onPollTick();
+        QTest::qWait(50);
+        QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
+        held->release(HttpResponse::json(200,
+            {{"results",
+                FakeJson::array({{{"serverId", "s1"}, {"containerId", "a"}, {"success", true}},
+                    {{"serverId", "s1"}, {"containerId", "b"}, {"success", true}},
+                    {{"serverId", "s2"}, {"containerId", "c"}, {"success", true}},
+                    {{"serverId", "s2"}, {"containerId", "x"}, {"success", false}}})}}));
+        QTRY_COMPARE(snack(screen), QString("restart: 3 succeeded, 1 failed"));
+        QVERIFY(!screen->selectionMode());
+        QVERIFY(screen->selectedKeys().isEmpty());
+        QCOMPARE(screen->appBar()->title()->text(), QString("Containers"));
+        QTRY_VERIFY(!screen->bulkRunning());
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+
+        // No results: "0 succeeded", and the selection is cleared.
+        fake->onJson("POST", "/api/containers/bulk-action", {{"results", FakeJson::array()}});
+        clickCheckBox(screen, "s1:a");
+        test::button(screen->bulkBar(), "Stop")->click();
+        QTRY_COMPARE(snack(screen), QString("stop: 0 succeeded"));
+        QVERIFY(screen->selectedKeys().isEmpty());
+    }
+
+    void selectionModeFromTheTitleBar()
+    {
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        QVERIFY(test::button(screen, "Create container"));
+        test::button(screen, "Select")->click();
+        QCOMPARE(screen->appBar()->title()->text(), QString("0 selected"));
+        QVERIFY(!screen->bulkBar()->isVisible());
+        QVERIFY(!test::button(screen, "Create container"));
+        clickCheckBox(screen, "s2:c");
+        QCOMPARE(screen->appBar()->title()->text(), QString("1 selected"));
+        // Clearing the last box in the table leaves selection mode.
+        clickCheckBox(screen, "s2:c");
+        QCOMPARE(screen->appBar()->title()->text(), QString("Containers"));
+        clickCheckBox(screen, "s2:c");
+        test::button(screen, "Cancel selection")->click();
+        QVERIFY(screen->selectedKeys().isEmpty());
+        QVERIFY(!screen->bulkBar()->isVisible());
+
+        // Users who are not administrators get neither selection nor creation.
+        delete navigator;
+        navigator = nullptr;
+        ContainerListScreen* viewer = open(false);
+        QTRY_COMPARE(shownNames(viewer).size(), 4);
+        QVERIFY(!test::button(viewer, "Select"));
+        QVERIFY(!test::button(viewer, "Create container"));
+    }
+
+    void newestLoadWinsAndEqualAnswersChangeNothing()
+    {
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        QTRY_VERIFY(fake->countOf("GET", "/api/servers") >= 1);
+        choose(screen->filterBar()->groupByMenu(), "Server");
+        QTRY_VERIFY(screen->model()->isGrouped());
+        screen->table()->toggleGroup("node-s1");
+        clickCheckBox(screen, "s2:c");
+
+        // Two reloads answered out of order: only the newer one is drawn.
+        auto held = fake->defer("GET", "/api/containers");
+        screen->refresh();
+        QTRY_COMPARE(held->count(), 1);
+        fake->onJson("GET", "/api/containers", FakeJson::array({fleet("s1", "z", "newer")}));
+        screen->refresh();
+        QTRY_COMPARE(shownNames(screen), QStringList({"newer"}));
+        held->release(HttpResponse::json(200, FakeJson::array({fleet("s1", "y", "older")})));
+        QTest::qWait(100);
+        QCOMPARE(shownNames(screen), QStringList({"newer"}));
+
+        // The same answer twice: nothing moves.
+        fake->onJson("GET", "/api/containers", fourRunning());
+        screen->refresh(true);
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        QTRY_VERIFY(screen->model()->groupIndex("node-s1").isValid());
+        QVERIFY(!screen->table()->view()->isExpanded(screen->model()->groupIndex("node-s1")));
+        const int scroll = screen->table()->view()->verticalScrollBar()->value();
+        QSignalSpy reset(screen->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy layout(screen->model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy removed(screen->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
+        const int loads = fake->countOf("GET", "/api/containers");
+        screen->onPollTick();
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+        QTest::qWait(100);
+        QCOMPARE(reset.size() + layout.size() + removed.size() + changed.size(), 0);
+        QCOMPARE(screen->selectedKeys(), QStringList({"s2:c"}));
+        QCOMPARE(screen->table()->view()->verticalScrollBar()->value(), scroll);
+        QVERIFY(!screen->table()->view()->isExpanded(screen->model()->groupIndex("node-s1")));
+    }
+};
+
+} // namespace tst_container_list
+
+VORNICK_TEST_MAIN(tst_container_list, TestContainerList)
+#include "tst_container_list.moc"

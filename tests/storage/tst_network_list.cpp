@@ -1,0 +1,304 @@
+// The Networks page against the fake control plane: server chips, the unfolding table, and the
+// remove, disconnect and connect flows.
+#include "api/api_client.h"
+#include "fake_control_plane.h"
+#include "features/networks/network_dialogs.h"
+#include "features/networks/network_list_screen.h"
+#include "features/networks/network_table_model.h"
+#include "storage_fixtures.h"
+#include "test_support.h"
+#include "theme/app_theme.h"
+#include "widgets/server_chips.h"
+#include "widgets/state_message.h"
+
+#include "test_main.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace tst_network_list {
+
+using namespace storage;
+
+const std::string longId(64, 'f');
+
+class TestNetworkList : public QObject {
+    Q_OBJECT
+
+    FakeControlPlane* fake = nullptr;
+    ApiClient* client = nullptr;
+
+    NetworkListScreen* makeScreen(bool isAdmin = true)
+    {
+        auto* screen = new NetworkListScreen(client, isAdmin);
+        screen->resize(1100, 700);
+        screen->show();
+        return screen;
+    }
+
+    static bool settled(NetworkListScreen* screen) { return !screen->isLoading() && screen->isVisible(); }
+
+    QModelIndex rowOf(NetworkListScreen* screen, const QString& name)
+    {
+        NetworkTableModel* m = screen->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, NetworkTableModel::Name).data().toString() == name)
+                return m->index(r, 0);
+        return {};
+    }
+
+    void serveTwoNetworks()
+    {
+        fake->onJson("GET", "/api/networks",
+            FakeJson::array({network("s1", "edge", "n1", "web", FakeJson::array({"abcdef123456", longId})),
+                network("s1", "edge", "n2", "empty")}));
+    }
+
+private slots:
+    void initTestCase() { AppTheme::apply(); }
+    void init()
+    {
+        fake = new FakeControlPlane;
+        client = new ApiClient(fake->baseUrl());
+    }
+    void cleanup()
+    {
+        closeDialogs();
+        delete client;
+        delete fake;
+    }
+
+    // Chips come from every answer in first-seen order and stay; the chosen chip reloads again.
+    void serverChipsRememberServersAndReload()
+    {
+        fake->on("GET", "/api/networks", [](const HttpRequest& r, const auto&) {
+            if (r.queryValue("serverId") == "s2")
+                return HttpResponse::json(200, FakeJson::array({network("s2", "build-renamed", "n9", "ci")}));
+            FakeJson noServer = network("", "", "n0", "orphan-net");
+            noServer.erase("serverId");
+            noServer["serverName"] = "unfiled";
+            return HttpResponse::json(200,
+                FakeJson::array({network("s1", "edge", "n1", "web"), noServer, network("s2", "build", "n2", "ci")}));
+        });
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 3);
+        auto labels = [&] {
+            QStringList l;
+            for (QPushButton* c : screen->chips()->chips())
+                l.append(c->text());
+            return l;
+        };
+        QCOMPARE(labels(), QStringList({"All servers", "edge", "unfiled", "build"}));
+        QVERIFY(screen->chips()->chip("All servers")->isChecked());
+
+        screen->chips()->chip("build")->click();
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 1);
+        QCOMPARE(fake->last().queryValue("serverId"), QStringLiteral("s2"));
+        // The servers seen before keep their chips; the latest name wins.
+        QCOMPARE(labels(), QStringList({"All servers", "edge", "unfiled", "build-renamed"}));
+        QVERIFY(screen->chips()->chip("build-renamed")->isChecked());
+
+        const int before = fake->countOf("GET", "/api/networks");
+        screen->chips()->chip("build-renamed")->click();
+        QTRY_COMPARE(fake->countOf("GET", "/api/networks"), before + 1);
+        QTRY_VERIFY(settled(screen.get()));
+
+        screen->chips()->chip("unfiled")->click();
+        QTRY_COMPARE(fake->countOf("GET", "/api/networks"), before + 2);
+        // The empty id is a server of its own, but all servers are asked for with no query.
+        QVERIFY(!fake->last().target.contains("serverId"));
+        screen->chips()->chip("All servers")->click();
+        QTRY_COMPARE(fake->countOf("GET", "/api/networks"), before + 3);
+        QVERIFY(!fake->last().target.contains("serverId"));
+    }
+
+    void emptyStatesFollowTheSelection()
+    {
+        fake->on("GET", "/api/networks", [](const HttpRequest& r, const auto&) {
+            return HttpResponse::json(200,
+                r.queryValue("serverId").isEmpty() ? FakeJson::array({network("s1", "edge", "n1", "web")})
+                                                   : FakeJson::array());
+        });
+        std::unique_ptr<NetworkListScreen> screen(makeScreen(false));
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 1);
+        screen->chips()->chip("edge")->click();
+        QTRY_VERIFY(screen->message() && screen->message()->isVisible());
+        QCOMPARE(screen->message()->title(), QStringLiteral("No networks on this server"));
+        QVERIFY(screen->chips()->isVisible());
+        QVERIFY(!test::button(screen.get(), "Create network"));
+    }
+
+    void loadFailureOffersRetry()
+    {
+        fake->on("GET", "/api/networks", HttpResponse::text(500, "runtime down"));
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(screen->message() && screen->message()->isVisible());
+        QCOMPARE(screen->message()->title(), QStringLiteral("Couldn't load networks"));
+        QVERIFY(!screen->chips()->isVisible());
+        serveTwoNetworks();
+        test::button(screen->message(), "Retry")->click();
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+    }
+
+    // Rows unfold to their containers (ids cut to 12 characters); a disconnect carries the full id and
+    // its reload folds the rows again.
+    void rowsUnfoldAndDisconnectSendsTheFullId()
+    {
+        serveTwoNetworks();
+        fake->onJson("POST", "/api/servers/{sid}/networks/{nid}/disconnect", opOk());
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+        TableFrame* table = screen->table();
+        const QModelIndex empty = rowOf(screen.get(), "empty");
+        QVERIFY(!screen->model()->hasChildren(empty));
+        QCOMPARE(empty.siblingAtColumn(NetworkTableModel::Containers).data().toString(), QStringLiteral("0"));
+
+        const QModelIndex web = rowOf(screen.get(), "web");
+        QCOMPARE(web.siblingAtColumn(NetworkTableModel::Containers).data().toString(), QStringLiteral("2"));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->expanderRect(web).center());
+        QTRY_VERIFY(table->isExpanded(web));
+        const QModelIndex shortChild = screen->model()->index(0, NetworkTableModel::Name, web);
+        const QModelIndex longChild = screen->model()->index(1, NetworkTableModel::Name, web);
+        QCOMPARE(shortChild.data().toString(), QStringLiteral("abcdef123456"));
+        QCOMPARE(longChild.data().toString(), QString(12, QLatin1Char('f')));
+        QCOMPARE(actionKeys(table, longChild), QStringList({"disconnect"}));
+
+        const int loads = fake->countOf("GET", "/api/networks");
+        QVERIFY(clickAction(table, longChild, "disconnect"));
+        QTRY_COMPARE(fake->countOf("POST", "/api/servers/{sid}/networks/{nid}/disconnect"), 1);
+        const HttpRequest sent = fake->requestsTo("POST", "/api/servers/{sid}/networks/{nid}/disconnect").first();
+        QCOMPARE(sent.path(), QByteArray("/api/servers/s1/networks/n1/disconnect"));
+        QCOMPARE(sent.json()["containerId"].get<std::string>(), longId);
+        QTRY_COMPARE(fake->countOf("GET", "/api/networks"), loads + 1);
+        QTRY_VERIFY(settled(screen.get()));
+        QVERIFY(!table->isExpanded(rowOf(screen.get(), "web")));
+    }
+
+    void viewersGetNoActionsButMayUnfold()
+    {
+        serveTwoNetworks();
+        std::unique_ptr<NetworkListScreen> screen(makeScreen(false));
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+        TableFrame* table = screen->table();
+        const QModelIndex web = rowOf(screen.get(), "web");
+        QVERIFY(actionKeys(table, web).isEmpty());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->expanderRect(web).center());
+        QTRY_VERIFY(table->isExpanded(web));
+        QVERIFY(actionKeys(table, screen->model()->index(0, 0, web)).isEmpty());
+        QVERIFY(!test::button(screen.get(), "Create network"));
+    }
+
+    void removeAsksWithTheAttachedCount_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no containers") << "empty"
+                                       << "This permanently deletes \"empty\" from edge.";
+        QTest::newRow("two containers") << "web"
+                                        << "This permanently deletes \"web\" from edge.\n\nIt currently has 2 "
+                                           "container(s) attached — removal will fail until they are disconnected.";
+    }
+    void removeAsksWithTheAttachedCount()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        serveTwoNetworks();
+        fake->onJson("DELETE", "/api/servers/{sid}/networks/{nid}", opFail("network has active endpoints"));
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+        QVERIFY(clickAction(screen->table(), rowOf(screen.get(), name), "remove"));
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog<QDialog>()));
+        QCOMPARE(dialog->findChild<QLabel*>("dialogText")->text(), text);
+        test::button(dialog, "Remove")->click();
+        QTRY_COMPARE(snackText(screen.get()), QStringLiteral("network has active endpoints"));
+        QCOMPARE(fake->countOf("DELETE", "/api/servers/{sid}/networks/{nid}"), 1);
+        QCOMPARE(fake->countOf("GET", "/api/networks"), 1); // a refusal does not reload
+    }
+
+    void failedActionsShowTheirSnacks_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("remove refused without error")
+            << "remove" << 409 << QByteArray(R"({"success":false})") << "Remove failed";
+        QTest::newRow("remove fails") << "remove" << 500 << QByteArray(R"({"error":"daemon gone"})")
+                                      << "Failed to remove network: ApiException(500): daemon gone";
+        QTest::newRow("disconnect refused")
+            << "disconnect" << 409 << QByteArray(R"({"success":false,"error":"not connected"})") << "not connected";
+        QTest::newRow("disconnect refused without error")
+            << "disconnect" << 409 << QByteArray(R"({"success":false})") << "Disconnect failed";
+        QTest::newRow("disconnect fails") << "disconnect" << 502 << QByteArray(R"({"error":"agent offline"})")
+                                          << "Disconnect failed: ApiException(502): agent offline";
+    }
+    void failedActionsShowTheirSnacks()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, snack);
+        serveTwoNetworks();
+        fake->on("DELETE", "/api/servers/{sid}/networks/{nid}", HttpResponse::text(status, body, "application/json"));
+        fake->on("POST", "/api/servers/{sid}/networks/{nid}/disconnect",
+            HttpResponse::text(status, body, "application/json"));
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+        const QModelIndex web = rowOf(screen.get(), "web");
+        if (action == "remove") {
+            QVERIFY(clickAction(screen->table(), web, "remove"));
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = shownDialog<QDialog>()));
+            test::button(dialog, "Remove")->click();
+        } else {
+            screen->table()->expand(web);
+            QVERIFY(clickAction(screen->table(), screen->model()->index(0, 0, web), "disconnect"));
+        }
+        QTRY_COMPARE(snackText(screen.get()), snack);
+        QCOMPARE(fake->countOf("GET", "/api/networks"), 1);
+    }
+
+    void cancellingRemoveSendsNothing()
+    {
+        serveTwoNetworks();
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+        QVERIFY(clickAction(screen->table(), rowOf(screen.get(), "web"), "remove"));
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog<QDialog>()));
+        test::button(dialog, "Cancel")->click();
+        QTRY_VERIFY(!shownDialog<QDialog>());
+        QCOMPARE(fake->countOf("DELETE", "/api/servers/{sid}/networks/{nid}"), 0);
+    }
+
+    // A drag scrolls the table and neither runs an action nor unfolds a row.
+    void draggingScrollsWithoutClicking()
+    {
+        FakeJson many = FakeJson::array();
+        for (int i = 0; i < 60; ++i)
+            many.push_back(network("s1", "edge", "n" + std::to_string(i), "net-" + std::to_string(i),
+                FakeJson::array({"c" + std::to_string(i)})));
+        fake->onJson("GET", "/api/networks", many);
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 60);
+        TableFrame* table = screen->table();
+        const QModelIndex first = screen->model()->index(0, 0);
+        const QPoint start = table->actionRect(first, 1).center();
+        QTest::mousePress(table->viewport(), Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(0, 200)),
+            table->viewport()->mapToGlobal(QPointF(start - QPoint(0, 200))), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &move);
+        QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, start - QPoint(0, 200));
+        QCOMPARE(table->verticalScrollBar()->value(), 200);
+        QVERIFY(!shownDialog<QDialog>());
+        QVERIFY(table->horizontalScrollBar()->isVisible() && table->verticalScrollBar()->isVisible());
+    }
+};
+
+} // namespace tst_network_list
+
+VORNICK_TEST_MAIN(tst_network_list, TestNetworkList)
+#include "tst_network_list.moc"
