@@ -1,6 +1,7 @@
 #include "features/containers/container_card_delegate.h"
 
 #include "features/containers/container_table_model.h"
+#include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -14,12 +15,6 @@
 namespace {
 
 constexpr int margin = 5, pad = 14, lineGap = 3, button = 34, groupHeight = 52;
-const QColor muted = QColor::fromRgba(0xFF737D88);
-
-const ContainerTableModel* modelOf(const QModelIndex& index)
-{
-    return qobject_cast<const ContainerTableModel*>(index.model());
-}
 
 int heightOf(const TextStyle& style)
 {
@@ -73,7 +68,7 @@ QString ContainerCardDelegate::mainAction(const QString& state)
 
 bool ContainerCardDelegate::showsActions(const QModelIndex& index) const
 {
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     const ContainerTableModel::Row* row = model ? model->rowAt(index) : nullptr;
     return row && !selectionMode_ && row->view.connected && !model->isReadOnly();
 }
@@ -86,7 +81,7 @@ int ContainerCardDelegate::textWidth(const QRect& row) const
 
 QSize ContainerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     if (!model)
         return {};
     if (model->groupAt(index))
@@ -109,7 +104,7 @@ QSize ContainerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 
 void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     if (!model)
         return;
     const ColorScheme& c = AppTheme::current().colors;
@@ -212,7 +207,7 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         const QPoint hover = view_->hoverPos();
         if (!row->view.connected) {
             const QRect icon = menuButtonRect(option.rect).adjusted(7, 7, -7, -7);
-            p->drawPixmap(icon, AppIcons::pixmap(AppIcons::Ref("link_off"), muted, 20, dpr));
+            p->drawPixmap(icon, AppIcons::pixmap(AppIcons::Ref("link_off"), AppColors::muted(), 20, dpr));
         } else if (!model->isReadOnly()) {
             const QString action = mainAction(info.state);
             const char* icon = action == QLatin1String("stop") ? "stop"
@@ -243,7 +238,7 @@ bool ContainerCardDelegate::editorEvent(
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     if (!model)
         return false;
     if (model->groupAt(index)) {
@@ -272,7 +267,7 @@ bool ContainerCardDelegate::editorEvent(
 
 QString ContainerCardDelegate::toolTipAt(const QRect& rect, const QModelIndex& index, const QPoint& pos) const
 {
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     const ContainerTableModel::Row* row = model ? model->rowAt(index) : nullptr;
     if (!row || selectionMode_)
         return {};

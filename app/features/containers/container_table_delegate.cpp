@@ -1,6 +1,7 @@
 #include "features/containers/container_table_delegate.h"
 
 #include "features/containers/container_table_model.h"
+#include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -19,12 +20,6 @@ const QColor teal = QColor::fromRgba(0xFF34B8A6);
 const QColor amber = QColor::fromRgba(0xFFE0A93B);
 const QColor blue = QColor::fromRgba(0xFF6AA8F0);
 const QColor red = QColor::fromRgba(0xFFF0625A);
-const QColor muted = QColor::fromRgba(0xFF737D88);
-
-const ContainerTableModel* modelOf(const QModelIndex& index)
-{
-    return qobject_cast<const ContainerTableModel*>(index.model());
-}
 
 void drawText(QPainter* p, const QRect& r, const TextStyle& style, const QString& text, int flags = Qt::AlignVCenter)
 {
@@ -102,13 +97,13 @@ QRect ContainerTableDelegate::checkBoxRect(const QRect& cell)
 
 QSize ContainerTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     return {40, model && model->groupAt(index) ? 48 : 56};
 }
 
 void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     if (!model)
         return;
     const ColorScheme& c = AppTheme::current().colors;
@@ -236,7 +231,7 @@ void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
         for (const ContainerActionButton& b : buttons) {
             if (b.action == ContainerRowAction::Remove && !model->isReadOnly())
                 p->fillRect(QRect(b.rect.left() - 7, cell.top() + 12, 1, cell.height() - 24), c.outlineVariant);
-            QColor color = b.enabled ? b.color : muted;
+            QColor color = b.enabled ? b.color : AppColors::muted();
             if (!b.enabled)
                 p->setOpacity(0.5);
             const bool hovered = b.enabled && b.rect.contains(hover);
@@ -274,7 +269,7 @@ bool ContainerTableDelegate::editorEvent(
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     if (!model)
         return false;
     const QPoint pos = mouse->position().toPoint();
@@ -320,7 +315,7 @@ bool ContainerTableDelegate::editorEvent(
 
 QString ContainerTableDelegate::toolTipAt(const QRect& cell, const QModelIndex& index, const QPoint& pos) const
 {
-    const ContainerTableModel* model = modelOf(index);
+    const ContainerTableModel* model = ContainerTableModel::of(index);
     const ContainerTableModel::Row* row = model ? model->rowAt(index) : nullptr;
     if (!row)
         return {};

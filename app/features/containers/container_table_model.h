@@ -17,6 +17,12 @@ class ContainerTableModel final : public QAbstractItemModel {
     Q_OBJECT
 
 public:
+    // The container model behind a delegate's index, or null for another model.
+    static const ContainerTableModel* of(const QModelIndex& index)
+    {
+        return qobject_cast<const ContainerTableModel*>(index.model());
+    }
+
     enum Column { Select, Name, Status, Image, Server, Ports, ContainerId, Actions, ColumnCount };
     enum Role {
         SortRole = Qt::UserRole + 1, // the value sorted and filtered on

@@ -3,7 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-GitRepositoriesScreen::GitRepositoriesScreen(ApiClient* client, bool manage, std::function<void()> onChanged, QWidget* parent)
+GitRepositoriesScreen::GitRepositoriesScreen(
+    ApiClient* client, bool manage, std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent)
     , client_(client)
     , manage_(manage)

@@ -4,7 +4,8 @@
 #include <functional>
 class ApiClient;
 
-// The Deploy page's Git tab: linked repositories. onChanged runs after a Compose file was synced, imported or made from a repository, and after a repository was removed. For now it shows its title.
+// The Deploy page's Git tab: linked repositories. onChanged runs after a Compose file was synced, imported or made from
+// a repository, and after a repository was removed. For now it shows its title.
 class GitRepositoriesScreen : public QWidget {
     Q_OBJECT
 
