@@ -103,6 +103,7 @@ class TestContainerDetail : public QObject {
     PageNavigator* navigator = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
     std::optional<QVariant> result;
+    int opened = 0;
 
     ContainerDetailScreen* open(bool admin = true, int tab = 0, ContainerInfo c = record())
     {
@@ -111,8 +112,13 @@ class TestContainerDetail : public QObject {
         navigator->show();
         auto* page = new ContainerDetailScreen(client, "s1", "edge", std::move(c), admin, tab);
         pushed = navigator->push(page);
-        // Collects the value the page is popped with.
-        pushed->then([this](QVariant v) { result = v; });
+        // Collects the value this page is popped with. A page destroyed with its navigator completes
+        // its push from the event loop, possibly after the next test opened its own page.
+        const int mine = ++opened;
+        pushed->then([this, mine](QVariant v) {
+            if (mine == opened)
+                result = v;
+        });
         return page;
     }
 
@@ -133,6 +139,9 @@ private slots:
     {
         delete navigator;
         navigator = nullptr;
+        // Lets the pushes and requests of the destroyed pages finish here rather than in the next test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         pushed.reset();
         delete client;
         delete fake;
@@ -291,7 +300,7 @@ private slots:
 
     void backWithoutChangeYieldsNothing()
     {
-        ContainerDetailScreen* page = open();
+        open();
         navigator->pop(); // what back, Esc and Alt+Left do
         QTRY_VERIFY(result.has_value());
         QVERIFY(!result->isValid());

@@ -5,7 +5,9 @@
 #include "api/run_detached.h"
 #include "features/containers/clone_rename_dialogs.h"
 #include "features/containers/container_events_screen.h"
+#include "features/containers/container_inspection.h"
 #include "features/containers/container_logs_screen.h"
+#include "features/containers/container_resources_screen.h"
 #include "features/containers/container_schedules_screen.h"
 #include "features/containers/container_terminal_screen.h"
 #include "features/containers/create_container_sheet.h"
@@ -24,7 +26,6 @@
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
-#include "widgets/state_message.h"
 #include "widgets/status_helpers.h"
 #include "widgets/status_pill.h"
 
@@ -163,13 +164,14 @@ ContainerDetailScreen::ContainerDetailScreen(ApiClient* client, QString serverId
 
     int first = std::max(0, initialTab_);
     first = std::min(first, tabs_->count() - 1);
-    tabs_->setCurrentIndex(first);
-    showTab(first);
-    connect(tabs_, &QTabBar::currentChanged, this, &ContainerDetailScreen::showTab);
-
+    // The inspection exists before the first tab, which may hand it on.
     runDetached(loadServer());
     runDetached(loadDetail());
     runDetached(loadRollbackHistory());
+
+    tabs_->setCurrentIndex(first);
+    showTab(first);
+    connect(tabs_, &QTabBar::currentChanged, this, &ContainerDetailScreen::showTab);
 }
 
 ContainerDetailScreen::~ContainerDetailScreen() = default;
@@ -194,10 +196,14 @@ void ContainerDetailScreen::showTab(int index)
     case Tab::Overview:
         next = buildOverview();
         break;
-    case Tab::Resources:
-        next = new StateMessage(AppIcons::Ref("memory"), QStringLiteral("Resource usage"),
-            QStringLiteral("Live resource charts are not available yet."), {}, {}, {}, false, this);
+    case Tab::Resources: {
+        ReviewSuggestedLimits review;
+        if (isAdmin_)
+            review = [this](ResourceLimits limits) { return reviewSuggestedLimits(std::move(limits)); };
+        next = new ContainerResourcesScreen(
+            client_, serverId_, container_.containerId, container_.state, inspection_, std::move(review), this);
         break;
+    }
     case Tab::Logs:
         next = new ContainerLogsScreen(
             client_, serverId_, container_.containerId, currentName_, container_.deploymentId, this);
@@ -496,7 +502,8 @@ QCoro::Task<void> ContainerDetailScreen::loadServer()
 {
     QPointer<ContainerDetailScreen> self(this);
     try {
-        const QList<Server> servers = co_await client_->listServers();
+        QCoro::Task<QList<Server>> request = client_->listServers();
+        const QList<Server> servers = co_await std::move(request);
         if (!shown(self))
             co_return;
         for (const Server& s : servers) {
@@ -515,16 +522,27 @@ QCoro::Task<void> ContainerDetailScreen::loadDetail()
 {
     QPointer<ContainerDetailScreen> self(this);
     const int generation = ++detailGeneration_;
+    // A new inspection replaces the old one, here and in the Resources tab.
+    if (inspection_)
+        inspection_->deleteLater();
+    auto* inspection = new ContainerInspection(this);
+    inspection_ = inspection;
+    QPointer<ContainerInspection> mine(inspection);
+    if (auto* resources = qobject_cast<ContainerResourcesScreen*>(content_.data()))
+        resources->setInspection(inspection);
     detail_.reset();
     detailError_.reset();
     fillInspected();
     std::optional<ContainerDetail> detail;
     std::optional<QString> error;
     try {
-        detail = co_await client_->inspectContainer(serverId_, container_.containerId);
+        QCoro::Task<ContainerDetail> request = client_->inspectContainer(serverId_, container_.containerId);
+        detail = co_await std::move(request);
     } catch (const std::exception& e) {
         error = errorText(e);
     }
+    if (mine)
+        mine->settle(detail, error);
     if (!shown(self) || generation != detailGeneration_)
         co_return;
     detail_ = std::move(detail);
@@ -536,8 +554,9 @@ QCoro::Task<void> ContainerDetailScreen::loadRollbackHistory()
 {
     QPointer<ContainerDetailScreen> self(this);
     try {
-        QList<ImageRollbackEntry> history
-            = co_await client_->listImageRollbackHistory(serverId_, container_.containerId);
+        QCoro::Task<QList<ImageRollbackEntry>> request
+            = client_->listImageRollbackHistory(serverId_, container_.containerId);
+        QList<ImageRollbackEntry> history = co_await std::move(request);
         if (!shown(self))
             co_return;
         rollbackHistory_ = std::move(history);
@@ -553,7 +572,8 @@ QCoro::Task<void> ContainerDetailScreen::reloadRecord()
     try {
         ContainerListFilter filter;
         filter.serverId = serverId_;
-        const QList<FleetContainer> list = co_await client_->listContainers(filter);
+        QCoro::Task<QList<FleetContainer>> request = client_->listContainers(std::move(filter));
+        const QList<FleetContainer> list = co_await std::move(request);
         if (!shown(self))
             co_return;
         for (const FleetContainer& fc : list) {
@@ -584,8 +604,9 @@ QCoro::Task<void> ContainerDetailScreen::runAction(QString action, bool force)
     QPointer<ContainerDetailScreen> self(this);
     setBusy(true);
     try {
-        const ContainerOpResult result
-            = co_await client_->containerAction(serverId_, container_.containerId, action, force);
+        QCoro::Task<ContainerOpResult> request
+            = client_->containerAction(serverId_, container_.containerId, action, force);
+        const ContainerOpResult result = co_await std::move(request);
         if (!shown(self))
             co_return;
         if (!result.success) {
@@ -626,7 +647,8 @@ QCoro::Task<void> ContainerDetailScreen::confirmAndRun(QString action, bool forc
     const int answer = co_await showDialog(dialog);
     if (!shown(self) || answer != QDialog::Accepted)
         co_return;
-    co_await runAction(action, force);
+    QCoro::Task<void> run = runAction(action, force);
+    co_await std::move(run);
 }
 
 QCoro::Task<void> ContainerDetailScreen::changeRestartPolicy(ContainerDetail detail)
@@ -647,12 +669,28 @@ QCoro::Task<void> ContainerDetailScreen::changeRestartPolicy(ContainerDetail det
 QCoro::Task<void> ContainerDetailScreen::resizeResources(ContainerDetail detail)
 {
     QPointer<ContainerDetailScreen> self(this);
-    const std::optional<bool> saved = co_await showResourceLimitsDialog(this, client_, container_.containerId,
+    QCoro::Task<std::optional<bool>> dialog = showResourceLimitsDialog(this, client_, container_.containerId,
         detail.memoryLimitBytes, detail.memoryReservationBytes, detail.nanoCpus, detail.pidsLimit, serverId_);
+    const std::optional<bool> saved = co_await std::move(dialog);
     if (!shown(self) || saved != true)
         co_return;
     markChanged();
     refreshDetail();
+}
+
+QCoro::Task<bool> ContainerDetailScreen::reviewSuggestedLimits(ResourceLimits limits)
+{
+    QPointer<ContainerDetailScreen> self(this);
+    QCoro::Task<std::optional<bool>> dialog = showResourceLimitsDialog(this, client_, container_.containerId,
+        limits.memoryLimitBytes, limits.memoryReservationBytes, limits.nanoCpus, limits.pidsLimit, serverId_);
+    const std::optional<bool> saved = co_await std::move(dialog);
+    if (saved != true)
+        co_return false;
+    if (shown(self)) {
+        markChanged();
+        refreshDetail();
+    }
+    co_return true;
 }
 
 ContainerConfig ContainerDetailScreen::recreatePrefill(
@@ -717,7 +755,8 @@ QCoro::Task<void> ContainerDetailScreen::rollback()
         co_return;
     setBusy(true);
     try {
-        const ContainerOpResult result = co_await client_->rollbackContainer(serverId_, container_.containerId);
+        QCoro::Task<ContainerOpResult> request = client_->rollbackContainer(serverId_, container_.containerId);
+        const ContainerOpResult result = co_await std::move(request);
         if (!shown(self))
             co_return;
         if (result.success) {
@@ -739,8 +778,9 @@ QCoro::Task<void> ContainerDetailScreen::rollback()
 QCoro::Task<void> ContainerDetailScreen::cloneContainer()
 {
     QPointer<ContainerDetailScreen> self(this);
-    const std::optional<QString> id
-        = co_await showCloneContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
+    QCoro::Task<std::optional<QString>> dialog
+        = showCloneContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
+    const std::optional<QString> id = co_await std::move(dialog);
     if (!shown(self) || !id)
         co_return;
     markChanged();
@@ -750,8 +790,9 @@ QCoro::Task<void> ContainerDetailScreen::cloneContainer()
 QCoro::Task<void> ContainerDetailScreen::renameContainer()
 {
     QPointer<ContainerDetailScreen> self(this);
-    const std::optional<bool> renamed
-        = co_await showRenameContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
+    QCoro::Task<std::optional<bool>> dialog
+        = showRenameContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
+    const std::optional<bool> renamed = co_await std::move(dialog);
     if (!shown(self) || renamed != true)
         co_return;
     markChanged();
@@ -763,5 +804,7 @@ QCoro::Task<void> ContainerDetailScreen::openSchedules()
     PageNavigator* navigator = PageNavigator::of(this);
     if (!navigator)
         co_return;
-    co_await navigator->push(new ContainerSchedulesScreen(client_, serverId_, container_.containerId, currentName_));
+    auto* schedules = new ContainerSchedulesScreen(client_, serverId_, container_.containerId, currentName_);
+    QCoro::Task<QVariant> pushed = navigator->push(schedules);
+    co_await std::move(pushed);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "models/alert.h"
 #include "models/container.h"
 #include "models/server.h"
 
@@ -10,6 +11,7 @@
 
 class ApiClient;
 class AppBar;
+class ContainerInspection;
 class ProgressSpinner;
 class QMenu;
 class QScrollArea;
@@ -70,6 +72,8 @@ private:
     void refreshDetail();
     QCoro::Task<void> changeRestartPolicy(ContainerDetail detail);
     QCoro::Task<void> resizeResources(ContainerDetail detail);
+    // The limits dialog prefilled with suggested limits; true when they were saved.
+    QCoro::Task<bool> reviewSuggestedLimits(ResourceLimits limits);
     QCoro::Task<void> recreate(ContainerDetail detail);
     QCoro::Task<void> rollback();
     QCoro::Task<void> cloneContainer();
@@ -88,6 +92,7 @@ private:
 
     std::optional<Server> server_;
     QList<ImageRollbackEntry> rollbackHistory_;
+    QPointer<ContainerInspection> inspection_; // handed to the Resources tab
     std::optional<ContainerDetail> detail_;
     std::optional<QString> detailError_;
     int detailGeneration_ = 0;

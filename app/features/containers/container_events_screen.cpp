@@ -146,7 +146,8 @@ QCoro::Task<void> ContainerEventsScreen::load()
     QList<ContainerEvent> events;
     std::optional<QString> error;
     try {
-        events = co_await client_->listContainerEvents(serverId_, containerId_);
+        QCoro::Task<QList<ContainerEvent>> request = client_->listContainerEvents(serverId_, containerId_);
+        events = co_await std::move(request);
     } catch (const std::exception& e) {
         error = errorText(e);
     }
