@@ -164,7 +164,8 @@ void Sparkline::redraw(bool animate)
     } else {
         drawn = points_;
     }
-    const auto animation = animate && !large ? QChart::SeriesAnimations : QChart::NoAnimation;
+    // A first line has nothing to move from: it is drawn at once.
+    const auto animation = animate && !large && !drawn_.isEmpty() ? QChart::SeriesAnimations : QChart::NoAnimation;
     if (chart()->animationOptions() != animation)
         chart()->setAnimationOptions(animation);
     if (drawn != drawn_) {

@@ -521,13 +521,13 @@ private slots:
                              << "stop"
                              << "#f0625a";
         QTest::newRow("kill") << "kill"
-                              << "warning"
+                              << "warning_amber"
                               << "#f0625a";
         QTest::newRow("oom") << "oom"
                              << "memory"
                              << "#f0625a";
         QTest::newRow("unhealthy") << "health_status: unhealthy"
-                                   << "error"
+                                   << "error_outline"
                                    << "#f0625a";
         QTest::newRow("healthy") << "health_status: healthy"
                                  << "check_circle"

@@ -17,6 +17,8 @@
 #include "widgets/page_navigator.h"
 
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
 #include <cmath>
@@ -160,6 +162,35 @@ private slots:
             server = "srv-gpu-03";
             container.containerId = "feed0003c3d4e5f6a7b8";
         }
+    }
+
+    // The lower half of a tab: the Overview's inspected part, the Resources tab's insights.
+    void lower_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("detail-overview-details-1024") << QSize(1024, 700) << 0;
+        QTest::newRow("detail-insights-1440") << QSize(1440, 900) << 1;
+    }
+    void lower()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, tab);
+        PageNavigator navigator(new QWidget);
+        ContainerDetailScreen* page = open(navigator, tab, size);
+        QVERIFY(QTest::qWaitForWindowExposed(&navigator));
+        if (tab == 0) {
+            QTRY_VERIFY(test::showsText(page, "Health-check history"));
+        } else {
+            auto* resources = qobject_cast<ContainerResourcesScreen*>(page->currentContent());
+            QTRY_VERIFY(resources->insights() && resources->insights()->insights());
+        }
+        QTest::qWait(300);
+        for (QScrollArea* area : page->currentContent()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        if (auto* area = qobject_cast<QScrollArea*>(page->currentContent()))
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        save(&navigator, QTest::currentDataTag());
     }
 
     void tabs_data()

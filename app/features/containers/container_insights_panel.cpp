@@ -48,7 +48,7 @@ QWidget* findingTile(const QString& severity, const QString& title, const QStrin
         const QString label = severity.left(1).toUpper() + severity.mid(1);
         top->addWidget(new StatusPill(label, ContainerInsightsPanel::tone(severity), tile), 0, Qt::AlignTop);
     }
-    top->addWidget(wrapped(title, AppText::bodyMedium().withWeight(QFont::Medium), tile), 1);
+    top->addWidget(wrapped(title, AppText::bodyMedium().withWeight(QFont::DemiBold), tile), 1);
     column->addLayout(top);
     column->addWidget(
         wrapped(message, AppText::bodySmall().withColor(tile->palette().color(QPalette::PlaceholderText)), tile));

@@ -24,23 +24,27 @@ namespace container_resources_screen {
 const QColor chartColor = QColor::fromRgba(0xFF9FB3C8);
 const QColor streamAmber = QColor::fromRgba(0xFFE0A93B);
 
-// A 160-pixel tile: the label small, the value bold, an optional sub-line small.
+// A 160-pixel tile: the label small, the value bold, an optional sub-line small. A value longer than
+// the tile widens it rather than being cut; every tile keeps the sub-line's room, so a row stays even.
 class StatTile : public QFrame {
 public:
     StatTile(const QString& label, QWidget* parent)
         : QFrame(parent)
     {
         AppTheme::setRole(this, "card");
-        setFixedWidth(160);
+        setMinimumWidth(160);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(2);
         const QColor muted = palette().color(QPalette::PlaceholderText);
         column->addWidget(AppText::label(label, AppText::bodySmall().withColor(muted), this));
-        value_ = AppText::label(QString(), AppText::titleSmall().withWeight(QFont::Bold), this);
-        value_->setWordWrap(true);
+        value_ = AppText::label(QString(), AppText::bodyMedium().withWeight(QFont::Bold), this);
+        value_->setTextFormat(Qt::PlainText);
         column->addWidget(value_);
         sub_ = AppText::label(QString(), AppText::bodySmall().withColor(muted), this);
+        QSizePolicy keep = sub_->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        sub_->setSizePolicy(keep);
         column->addWidget(sub_);
         sub_->hide();
     }
