@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
@@ -57,6 +58,20 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
     return label;
 }
 
+// A word too wide for the label column (a key such as "com.docker.compose.project") gets break
+// opportunities after its separators, so that it wraps instead of being cut.
+QString breakable(const QString& text, const QFont& font, int width)
+{
+    static const QRegularExpression separators(QStringLiteral("([./_:-])"));
+    const QFontMetrics metrics(font);
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) > width)
+            word.replace(separators, QStringLiteral("\\1\u200B"));
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 // A heading with an optional button area at its right.
 QHBoxLayout* addHeading(QVBoxLayout* column, QWidget* parent, const QString& title)
 {
@@ -78,8 +93,11 @@ void addRows(QVBoxLayout* column, QWidget* parent, const QList<DetailRow>& rows)
         }
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        auto* label = plainLabel(r.label, AppText::bodySmall(), parent);
+        const QString text = breakable(r.label, AppText::bodySmall().font, 140);
+        auto* label = plainLabel(text, AppText::bodySmall(), parent);
         label->setFixedWidth(140);
+        if (text != r.label)
+            label->setToolTip(plainToolTip(r.label));
         line->addWidget(label, 0, Qt::AlignTop);
         line->addWidget(plainLabel(r.value, AppText::bodyMedium(), parent), 1);
         column->addLayout(line);
