@@ -311,6 +311,21 @@ private slots:
         QVERIFY(tab && tab->cpuSeries().isEmpty());
     }
 
+    void answersAfterTheTabIsGoneTouchNothing()
+    {
+        auto metrics = fake->defer("GET", metricsPath);
+        auto insights = fake->defer("GET", insightsPath);
+        ContainerDetailScreen* page = openPage(true, 1);
+        QTRY_VERIFY(metrics->pending() && insights->pending());
+        QPointer<QWidget> tab = page->currentContent();
+        page->tabBar()->setCurrentIndex(0);
+        QVERIFY(!tab);
+        metrics->release(HttpResponse::json(200, FakeJson::array({sample(5), sample(20)})));
+        insights->release(HttpResponse::json(200, {{"stats", stats(90)}}));
+        test::await(client->listServers()); // a round trip after the late answers
+        QVERIFY(!test::showsText(page, "Current limits fit observed usage well."));
+    }
+
     void historyTexts_data()
     {
         QTest::addColumn<FakeJson>("insights");
@@ -335,7 +350,7 @@ private slots:
         QFETCH(QStringList, absent);
         fake->onJson("GET", insightsPath, insights);
         ContainerResourcesScreen* tab = openTab();
-        QTRY_VERIFY(tab->insights() && tab->insights()->insights());
+        QTRY_VERIFY(test::showsText(tab, shown.first()));
         for (const QString& text : shown)
             QVERIFY2(test::showsText(tab, text), qPrintable(text + " in " + test::visibleTexts(tab).join(" | ")));
         for (const QString& text : absent)
@@ -383,7 +398,7 @@ private slots:
                         alert("rule", "memory", "critical", std::nullopt),
                         alert("rule", "pids", "info", "Too many processes")}}});
         ContainerResourcesScreen* tab = openTab(); // no review callback: not an administrator
-        QTRY_VERIFY(tab->insights() && tab->insights()->insights());
+        QTRY_VERIFY(test::showsText(tab, "Possible memory leak"));
         for (const QString& text : {"Possible memory leak", "CPU spike", "Memory reservation: none → 256 MB",
                  "CPU limit: unlimited → 1.50 cores", "Process limit: unlimited → 512", "Abnormal cpu usage",
                  "Alert rule breached", "Too many processes", "Above its usual level. Firing since 10 min ago."})
@@ -415,7 +430,7 @@ private slots:
         tab->insights()->reload();
         QTRY_COMPARE(fake->countOf("GET", insightsPath), 3);
         QTRY_VERIFY(!tab->insights()->loading());
-        QVERIFY(test::showsText(tab, "Current limits fit observed usage well."));
+        QTRY_VERIFY(test::showsText(tab, "Current limits fit observed usage well."));
         QVERIFY(!test::showsText(tab, "Couldn't load insights: ", true));
     }
 

@@ -5,6 +5,7 @@
 #include "api/run_detached.h"
 #include "models/formatters.h"
 #include "theme/app_text.h"
+#include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
@@ -61,6 +62,11 @@ public:
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
         painter->setFont(AppText::bodySmall().font);
         painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, subtitle);
+        // A thin divider under every row but the last.
+        if (index.row() + 1 < index.model()->rowCount()) {
+            painter->setPen(QPen(AppTheme::current().colors.outlineVariant, 1));
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        }
         painter->restore();
     }
 };
