@@ -17,6 +17,11 @@ namespace {
 
 constexpr int runningContainers = 40;
 
+std::string id(const char* prefix, int i)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i).toStdString();
+}
+
 // A server frame; the container "target" comes last unless `withTarget` is false.
 QString frame(int tick, bool withTarget)
 {
@@ -26,17 +31,17 @@ QString frame(int tick, bool withTarget)
         if (target && !withTarget)
             break;
         const double x = tick / 30.0 + i;
-        stats.push_back({{"containerId", target ? std::string("target") : "c" + std::to_string(i)},
-            {"recordedAt", "2026-12-15T00:00:00.000Z"}, {"cpuPercent", 60 + 50 * std::sin(x)},
-            {"memUsageBytes", 300000000 + i}, {"memLimitBytes", 536870912}, {"memPercent", 55 + 10 * std::sin(x / 3)},
-            {"netRxBytes", 1000000LL * tick}, {"netTxBytes", 500000LL * tick}, {"blockReadBytes", 4096},
-            {"blockWriteBytes", 2048}, {"pids", 12}});
+        stats.push_back(
+            {{"containerId", target ? std::string("target") : id("c", i)}, {"recordedAt", "2026-12-15T00:00:00.000Z"},
+                {"cpuPercent", 60 + 50 * std::sin(x)}, {"memUsageBytes", 300000000 + i}, {"memLimitBytes", 536870912},
+                {"memPercent", 55 + 10 * std::sin(x / 3)}, {"netRxBytes", 1000000LL * tick},
+                {"netTxBytes", 500000LL * tick}, {"blockReadBytes", 4096}, {"blockWriteBytes", 2048}, {"pids", 12}});
     }
     Json containers = Json::array();
     for (int i = 0; i < runningContainers; ++i)
-        containers.push_back({{"containerId", "c" + std::to_string(i)}, {"name", "svc-" + std::to_string(i)},
-            {"state", "running"}, {"status", "Up 2 hours"}, {"ports", Json::array()}, {"networks", Json::array()},
-            {"mounts", Json::array()}});
+        containers.push_back(
+            {{"containerId", id("c", i)}, {"name", id("svc-", i)}, {"state", "running"}, {"status", "Up 2 hours"},
+                {"ports", Json::array()}, {"networks", Json::array()}, {"mounts", Json::array()}});
     const Json update{{"resources", {{"cpuPercent", 40}, {"memPercent", 50}, {"diskPercent", 30}}},
         {"containers", containers}, {"containerStats", stats}, {"updatedAt", "2026-12-15T00:00:00.000Z"}};
     return QString::fromStdString(update.dump());

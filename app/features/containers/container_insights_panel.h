@@ -1,4 +1,5 @@
 #pragma once
+#include "features/containers/container_inspection.h"
 #include "models/alert.h"
 #include "widgets/status_tone.h"
 
@@ -11,7 +12,6 @@
 #include <optional>
 
 class ApiClient;
-class ContainerInspection;
 class ProgressSpinner;
 class QStackedLayout;
 class QToolButton;

@@ -158,6 +158,11 @@ ContainerResourcesScreen::~ContainerResourcesScreen()
     }
 }
 
+QWebSocket* ContainerResourcesScreen::socket() const
+{
+    return socket_;
+}
+
 void ContainerResourcesScreen::setInspection(QPointer<ContainerInspection> inspection)
 {
     inspection_ = inspection;

@@ -10,7 +10,6 @@
 #include <optional>
 
 class ApiClient;
-class ContainerInspection;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
@@ -46,7 +45,7 @@ public:
 
     const QList<double>& cpuSeries() const { return cpu_; }
     const QList<double>& memorySeries() const { return memory_; }
-    QWebSocket* socket() const { return socket_; }
+    QWebSocket* socket() const;
     ContainerInsightsPanel* insights() const { return insights_; }
 
     // The top of a chart's range: the fixed maximum, else 1.1 times the larger of 100 and the
