@@ -40,7 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace container_detail_screen {
 
 struct DetailRow {
     QString label;
@@ -127,7 +127,7 @@ bool shown(const QPointer<ContainerDetailScreen>& page)
     return page && !page->isHidden();
 }
 
-} // namespace
+} // namespace container_detail_screen
 
 ContainerDetailScreen::ContainerDetailScreen(ApiClient* client, QString serverId, QString serverName,
     ContainerInfo container, bool isAdmin, int initialTab, QWidget* parent)
@@ -278,11 +278,11 @@ QWidget* ContainerDetailScreen::buildOverview()
         auto* icon = new QLabel(card);
         icon->setPixmap(AppIcons::pixmap(AppIcons::Ref("info"), palette().color(QPalette::WindowText), 20));
         row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(
-            plainLabel(QStringLiteral("This container belongs to a deployed stack. Lifecycle actions here act "
-                                      "on the container directly and won't update the stack's desired "
-                                      "configuration."),
-                AppText::bodyMedium(), card),
+        row->addWidget(container_detail_screen::plainLabel(
+                           QStringLiteral("This container belongs to a deployed stack. Lifecycle actions here act "
+                                          "on the container directly and won't update the stack's desired "
+                                          "configuration."),
+                           AppText::bodyMedium(), card),
             1);
         column->addWidget(card);
         column->addSpacing(12);
@@ -327,15 +327,15 @@ QWidget* ContainerDetailScreen::buildOverview()
     }
     column->addLayout(statusRow);
 
-    QList<DetailRow> overview{{"Container ID", container_.containerId}, {"Server", serverName_},
-        {"Image", container_.image.value_or(QStringLiteral("—"))}};
+    QList<container_detail_screen::DetailRow> overview{{"Container ID", container_.containerId},
+        {"Server", serverName_}, {"Image", container_.image.value_or(QStringLiteral("—"))}};
     if (container_.imageId && !container_.imageId->isEmpty())
         overview.append({"Image ID", *container_.imageId});
-    overview.append({"Created", exact(container_.createdAt)});
+    overview.append({"Created", container_detail_screen::exact(container_.createdAt)});
     overview.append({"Uptime", uptime(container_.createdAt)});
-    addSection(column, page, QStringLiteral("Overview"), overview);
+    container_detail_screen::addSection(column, page, QStringLiteral("Overview"), overview);
 
-    QList<DetailRow> ports;
+    QList<container_detail_screen::DetailRow> ports;
     for (const ContainerPort& p : container_.ports) {
         const QString value = p.publicPort == 0
             ? QStringLiteral("not published")
@@ -344,24 +344,24 @@ QWidget* ContainerDetailScreen::buildOverview()
     }
     if (ports.isEmpty())
         ports.append({{}, QStringLiteral("No published ports")});
-    addSection(column, page, QStringLiteral("Ports"), ports);
+    container_detail_screen::addSection(column, page, QStringLiteral("Ports"), ports);
 
-    QList<DetailRow> networks;
+    QList<container_detail_screen::DetailRow> networks;
     for (const ContainerNetworkInfo& n : container_.networks)
         networks.append({n.name, n.ipAddress.isEmpty() ? QStringLiteral("—") : n.ipAddress});
     if (networks.isEmpty())
         networks.append({{}, QStringLiteral("No networks")});
-    addSection(column, page, QStringLiteral("Networks"), networks);
+    container_detail_screen::addSection(column, page, QStringLiteral("Networks"), networks);
 
-    QList<DetailRow> mounts;
+    QList<container_detail_screen::DetailRow> mounts;
     for (const ContainerMountInfo& m : container_.mounts)
         mounts.append({m.name.isEmpty() ? m.source : m.name,
             m.destination + " (" + (m.readWrite ? QStringLiteral("rw") : QStringLiteral("ro")) + ")"});
     if (mounts.isEmpty())
         mounts.append({{}, QStringLiteral("No mounts")});
-    addSection(column, page, QStringLiteral("Volumes / Mounts"), mounts);
+    container_detail_screen::addSection(column, page, QStringLiteral("Volumes / Mounts"), mounts);
 
-    addHeading(column, page, QStringLiteral("Details"));
+    container_detail_screen::addHeading(column, page, QStringLiteral("Details"));
     auto* inspected = new QWidget(page);
     inspected->setObjectName(QStringLiteral("inspected"));
     new QVBoxLayout(inspected);
@@ -394,8 +394,9 @@ void ContainerDetailScreen::fillInspected()
     col->setSpacing(4);
 
     if (detailError_) {
-        auto* line = plainLabel(QStringLiteral("Failed to load container details: ") + *detailError_,
-            AppText::bodyMedium().withColor(detailAmber), body);
+        auto* line
+            = container_detail_screen::plainLabel(QStringLiteral("Failed to load container details: ") + *detailError_,
+                AppText::bodyMedium().withColor(container_detail_screen::detailAmber), body);
         line->setObjectName(QStringLiteral("detailError"));
         col->addWidget(line);
         return;
@@ -415,53 +416,54 @@ void ContainerDetailScreen::fillInspected()
         busyControls_.append(button);
     };
 
-    QHBoxLayout* restart = addHeading(col, body, QStringLiteral("Restart policy"));
+    QHBoxLayout* restart = container_detail_screen::addHeading(col, body, QStringLiteral("Restart policy"));
     if (isAdmin_)
         addButton(restart, QStringLiteral("Change"), {}, [this, d] { runDetached(changeRestartPolicy(d)); });
-    QList<DetailRow> policy{{"Policy", d.restartPolicyName.isEmpty() ? QStringLiteral("—") : d.restartPolicyName}};
+    QList<container_detail_screen::DetailRow> policy{
+        {"Policy", d.restartPolicyName.isEmpty() ? QStringLiteral("—") : d.restartPolicyName}};
     if (d.restartPolicyMaxRetryCount > 0)
         policy.append({"Max retries", QString::number(d.restartPolicyMaxRetryCount)});
     policy.append({"Restart count", QString::number(d.restartCount)});
-    addRows(col, body, policy);
+    container_detail_screen::addRows(col, body, policy);
 
-    QHBoxLayout* limits = addHeading(col, body, QStringLiteral("Resource limits"));
+    QHBoxLayout* limits = container_detail_screen::addHeading(col, body, QStringLiteral("Resource limits"));
     if (isAdmin_)
         addButton(limits, QStringLiteral("Resize"), {}, [this, d] { runDetached(resizeResources(d)); });
-    addRows(col, body,
-        {{"CPU", cores(d.nanoCpus)},
+    container_detail_screen::addRows(col, body,
+        {{"CPU", container_detail_screen::cores(d.nanoCpus)},
             {"Memory limit", d.memoryLimitBytes == 0 ? QStringLiteral("unlimited") : formatBytes(d.memoryLimitBytes)},
             {"Memory reservation",
                 d.memoryReservationBytes == 0 ? QStringLiteral("none") : formatBytes(d.memoryReservationBytes)},
             {"Process limit", d.pidsLimit == 0 ? QStringLiteral("unlimited") : QString::number(d.pidsLimit)}});
 
-    QList<DetailRow> health{
+    QList<container_detail_screen::DetailRow> health{
         {"Status", d.healthStatus.isEmpty() ? QStringLiteral("no healthcheck configured") : d.healthStatus}};
     if (d.healthFailingStreak > 0)
         health.append({"Failing streak", QString::number(d.healthFailingStreak)});
-    addSection(col, body, QStringLiteral("Health"), health);
+    container_detail_screen::addSection(col, body, QStringLiteral("Health"), health);
 
     if (!d.healthLog.isEmpty()) {
-        QList<DetailRow> log;
+        QList<container_detail_screen::DetailRow> log;
         for (auto it = d.healthLog.crbegin(); it != d.healthLog.crend(); ++it) {
             const QString output = it->output.trimmed();
-            log.append({exact(it->startedAt),
+            log.append({container_detail_screen::exact(it->startedAt),
                 QStringLiteral("exit ") + QString::number(it->exitCode)
                     + (output.isEmpty() ? QString() : " — " + output)});
         }
-        addSection(col, body, QStringLiteral("Health-check history"), log);
+        container_detail_screen::addSection(col, body, QStringLiteral("Health-check history"), log);
     }
 
     auto words = [](const QStringList& list) { return list.isEmpty() ? QStringLiteral("—") : list.join(' '); };
-    QList<DetailRow> config{{"Image", d.image.isEmpty() ? QStringLiteral("—") : d.image}, {"Command", words(d.command)},
-        {"Entrypoint", words(d.entrypoint)},
+    QList<container_detail_screen::DetailRow> config{{"Image", d.image.isEmpty() ? QStringLiteral("—") : d.image},
+        {"Command", words(d.command)}, {"Entrypoint", words(d.entrypoint)},
         {"Working dir", d.workingDir.isEmpty() ? QStringLiteral("—") : d.workingDir}};
     if (d.labels.isEmpty())
         config.append({"Labels", QStringLiteral("none")});
     for (auto it = d.labels.begin(); it != d.labels.end(); ++it)
         config.append({QStringLiteral("Label: ") + it.key(), it.value()});
-    addSection(col, body, QStringLiteral("Configuration"), config);
+    container_detail_screen::addSection(col, body, QStringLiteral("Configuration"), config);
 
-    QHBoxLayout* envHeading = addHeading(col, body, QStringLiteral("Environment variables"));
+    QHBoxLayout* envHeading = container_detail_screen::addHeading(col, body, QStringLiteral("Environment variables"));
     if (isAdmin_) {
         if (!rollbackHistory_.isEmpty())
             addButton(
@@ -469,7 +471,7 @@ void ContainerDetailScreen::fillInspected()
         addButton(
             envHeading, QStringLiteral("Recreate"), QStringLiteral("refresh"), [this, d] { runDetached(recreate(d)); });
     }
-    QList<DetailRow> env;
+    QList<container_detail_screen::DetailRow> env;
     for (const QString& entry : d.env) {
         const qsizetype eq = entry.indexOf('=');
         if (eq < 0)
@@ -479,7 +481,7 @@ void ContainerDetailScreen::fillInspected()
     }
     if (env.isEmpty())
         env.append({{}, QStringLiteral("No environment variables")});
-    addRows(col, body, env);
+    container_detail_screen::addRows(col, body, env);
 }
 
 void ContainerDetailScreen::redrawOverview()
@@ -522,7 +524,7 @@ QCoro::Task<void> ContainerDetailScreen::loadServer()
     try {
         QCoro::Task<QList<Server>> request = client_->listServers();
         const QList<Server> servers = co_await std::move(request);
-        if (!shown(self))
+        if (!container_detail_screen::shown(self))
             co_return;
         for (const Server& s : servers) {
             if (s.id == serverId_) {
@@ -561,7 +563,7 @@ QCoro::Task<void> ContainerDetailScreen::loadDetail()
     }
     if (mine)
         mine->settle(detail, error);
-    if (!shown(self) || generation != detailGeneration_)
+    if (!container_detail_screen::shown(self) || generation != detailGeneration_)
         co_return;
     detail_ = std::move(detail);
     detailError_ = std::move(error);
@@ -575,7 +577,7 @@ QCoro::Task<void> ContainerDetailScreen::loadRollbackHistory()
         QCoro::Task<QList<ImageRollbackEntry>> request
             = client_->listImageRollbackHistory(serverId_, container_.containerId);
         QList<ImageRollbackEntry> history = co_await std::move(request);
-        if (!shown(self))
+        if (!container_detail_screen::shown(self))
             co_return;
         rollbackHistory_ = std::move(history);
         fillInspected();
@@ -592,7 +594,7 @@ QCoro::Task<void> ContainerDetailScreen::reloadRecord()
         filter.serverId = serverId_;
         QCoro::Task<QList<FleetContainer>> request = client_->listContainers(std::move(filter));
         const QList<FleetContainer> list = co_await std::move(request);
-        if (!shown(self))
+        if (!container_detail_screen::shown(self))
             co_return;
         for (const FleetContainer& fc : list) {
             if (fc.serverId == serverId_ && fc.container.containerId == container_.containerId) {
@@ -625,7 +627,7 @@ QCoro::Task<void> ContainerDetailScreen::runAction(QString action, bool force)
         QCoro::Task<ContainerOpResult> request
             = client_->containerAction(serverId_, container_.containerId, action, force);
         const ContainerOpResult result = co_await std::move(request);
-        if (!shown(self))
+        if (!container_detail_screen::shown(self))
             co_return;
         if (!result.success) {
             SnackBar::show(this, result.error.value_or(QStringLiteral("Action failed")));
@@ -640,11 +642,11 @@ QCoro::Task<void> ContainerDetailScreen::runAction(QString action, bool force)
             refreshDetail();
         }
     } catch (const std::exception& e) {
-        if (!shown(self))
+        if (!container_detail_screen::shown(self))
             co_return;
         SnackBar::show(this, QStringLiteral("Failed to ") + action + QStringLiteral(" container: ") + errorText(e));
     }
-    if (shown(self))
+    if (container_detail_screen::shown(self))
         setBusy(false);
 }
 
@@ -663,7 +665,7 @@ QCoro::Task<void> ContainerDetailScreen::confirmAndRun(QString action, bool forc
             QStringLiteral("Remove"), true, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(dialog);
-    if (!shown(self) || answer != QDialog::Accepted)
+    if (!container_detail_screen::shown(self) || answer != QDialog::Accepted)
         co_return;
     QCoro::Task<void> run = runAction(action, force);
     co_await std::move(run);
@@ -678,7 +680,7 @@ QCoro::Task<void> ContainerDetailScreen::changeRestartPolicy(ContainerDetail det
     QCoro::Task<std::optional<bool>> dialog = showRestartPolicyDialog(
         this, client_, container_.containerId, detail.restartPolicyMaxRetryCount, policy, serverId_);
     const std::optional<bool> saved = co_await std::move(dialog);
-    if (!shown(self) || saved != true)
+    if (!container_detail_screen::shown(self) || saved != true)
         co_return;
     markChanged();
     refreshDetail();
@@ -690,7 +692,7 @@ QCoro::Task<void> ContainerDetailScreen::resizeResources(ContainerDetail detail)
     QCoro::Task<std::optional<bool>> dialog = showResourceLimitsDialog(this, client_, container_.containerId,
         detail.memoryLimitBytes, detail.memoryReservationBytes, detail.nanoCpus, detail.pidsLimit, serverId_);
     const std::optional<bool> saved = co_await std::move(dialog);
-    if (!shown(self) || saved != true)
+    if (!container_detail_screen::shown(self) || saved != true)
         co_return;
     markChanged();
     refreshDetail();
@@ -704,7 +706,7 @@ QCoro::Task<bool> ContainerDetailScreen::reviewSuggestedLimits(ResourceLimits li
     const std::optional<bool> saved = co_await std::move(dialog);
     if (saved != true)
         co_return false;
-    if (shown(self)) {
+    if (container_detail_screen::shown(self)) {
         markChanged();
         refreshDetail();
     }
@@ -751,7 +753,7 @@ QCoro::Task<void> ContainerDetailScreen::recreate(ContainerDetail detail)
     QCoro::Task<std::optional<QString>> sheet = showRecreateContainerDialog(
         this, client_, container_.containerId, std::move(prefill), serverId_, std::move(losses));
     const std::optional<QString> id = co_await std::move(sheet);
-    if (!shown(self) || !id)
+    if (!container_detail_screen::shown(self) || !id)
         co_return;
     markChanged();
     closeWithTrue();
@@ -769,13 +771,13 @@ QCoro::Task<void> ContainerDetailScreen::rollback()
         QStringLiteral("Rollback"), false, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(dialog);
-    if (!shown(self) || answer != QDialog::Accepted)
+    if (!container_detail_screen::shown(self) || answer != QDialog::Accepted)
         co_return;
     setBusy(true);
     try {
         QCoro::Task<ContainerOpResult> request = client_->rollbackContainer(serverId_, container_.containerId);
         const ContainerOpResult result = co_await std::move(request);
-        if (!shown(self))
+        if (!container_detail_screen::shown(self))
             co_return;
         if (result.success) {
             markChanged();
@@ -785,11 +787,11 @@ QCoro::Task<void> ContainerDetailScreen::rollback()
         }
         SnackBar::show(this, result.error.value_or(QStringLiteral("Rollback failed")));
     } catch (const std::exception& e) {
-        if (!shown(self))
+        if (!container_detail_screen::shown(self))
             co_return;
         SnackBar::show(this, QStringLiteral("Rollback failed: ") + errorText(e));
     }
-    if (shown(self))
+    if (container_detail_screen::shown(self))
         setBusy(false);
 }
 
@@ -799,7 +801,7 @@ QCoro::Task<void> ContainerDetailScreen::cloneContainer()
     QCoro::Task<std::optional<QString>> dialog
         = showCloneContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
     const std::optional<QString> id = co_await std::move(dialog);
-    if (!shown(self) || !id)
+    if (!container_detail_screen::shown(self) || !id)
         co_return;
     markChanged();
     SnackBar::show(this, QStringLiteral("Container cloned"));
@@ -811,7 +813,7 @@ QCoro::Task<void> ContainerDetailScreen::renameContainer()
     QCoro::Task<std::optional<bool>> dialog
         = showRenameContainerDialog(this, client_, container_.containerId, currentName_, serverId_);
     const std::optional<bool> renamed = co_await std::move(dialog);
-    if (!shown(self) || renamed != true)
+    if (!container_detail_screen::shown(self) || renamed != true)
         co_return;
     markChanged();
     closeWithTrue();

@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace container_events_screen {
 
 const QColor eventRed(0xF0, 0x62, 0x5A);
 const QColor eventGreen(0x4C, 0xC2, 0x6A);
@@ -71,7 +71,7 @@ public:
     }
 };
 
-} // namespace
+} // namespace container_events_screen
 
 ContainerEventsScreen::ContainerEventsScreen(ApiClient* client, QString serverId, QString containerId, QWidget* parent)
     : QWidget(parent)
@@ -97,7 +97,7 @@ ContainerEventsScreen::ContainerEventsScreen(ApiClient* client, QString serverId
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("events"));
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setItemDelegate(new EventDelegate(list_));
+    list_->setItemDelegate(new container_events_screen::EventDelegate(list_));
     list_->setUniformItemSizes(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     layout->addWidget(list_, 1);
@@ -135,11 +135,11 @@ AppIcons::Ref ContainerEventsScreen::iconFor(const QString& action)
 std::optional<QColor> ContainerEventsScreen::colorFor(const QString& action)
 {
     if (action.contains(QLatin1String("unhealthy")))
-        return eventRed;
+        return container_events_screen::eventRed;
     if (action == QLatin1String("die") || action == QLatin1String("oom") || action == QLatin1String("kill"))
-        return eventRed;
+        return container_events_screen::eventRed;
     if (action == QLatin1String("start") || action.contains(QLatin1String("health_status: healthy")))
-        return eventGreen;
+        return container_events_screen::eventGreen;
     return std::nullopt;
 }
 
@@ -174,7 +174,7 @@ QCoro::Task<void> ContainerEventsScreen::load()
     for (auto it = events.crbegin(); it != events.crend(); ++it) {
         auto* item = new QListWidgetItem(it->action);
         item->setIcon(AppIcons::icon(iconFor(it->action), colorFor(it->action).value_or(plain)));
-        item->setData(SubtitleRole, formatExactTimestamp(it->timestamp));
+        item->setData(container_events_screen::SubtitleRole, formatExactTimestamp(it->timestamp));
         item->setToolTip(plainToolTip(it->action));
         list_->addItem(item);
     }

@@ -87,8 +87,6 @@ QFrame* section(const QString& title, const char* icon, const QString& empty, QP
 
 } // namespace container_insights_panel
 
-using namespace container_insights_panel;
-
 ContainerInsightsPanel::ContainerInsightsPanel(ApiClient* client, QString serverId, QString containerId,
     QPointer<ContainerInspection> inspection, ReviewSuggestedLimits review, QWidget* parent)
     : QWidget(parent)
@@ -230,8 +228,9 @@ void ContainerInsightsPanel::redraw()
     const QColor muted = palette().color(QPalette::PlaceholderText);
     if (!insights_) {
         if (error_) {
-            auto* line = wrapped(QStringLiteral("Couldn't load insights: ") + describeLoadError(error_),
-                AppText::bodyMedium().withColor(errorRed), body_);
+            auto* line = container_insights_panel::wrapped(
+                QStringLiteral("Couldn't load insights: ") + describeLoadError(error_),
+                AppText::bodyMedium().withColor(container_insights_panel::errorRed), body_);
             line->setObjectName(QStringLiteral("insightsError"));
             column->addWidget(line);
         }
@@ -239,7 +238,7 @@ void ContainerInsightsPanel::redraw()
     }
     const ContainerInsights& in = *insights_;
     if (in.stats)
-        column->addWidget(wrapped(
+        column->addWidget(container_insights_panel::wrapped(
             QStringLiteral("Based on %1 samples since %2.").arg(in.stats->sampleCount).arg(formatAgo(in.stats->from)),
             AppText::bodySmall().withColor(muted), body_));
 
@@ -256,9 +255,9 @@ void ContainerInsightsPanel::redraw()
     for (const ResourceAnomaly& a : in.anomalies) {
         const QString title = a.kind == QLatin1String("leak") ? QStringLiteral("Possible memory leak")
                                                               : metricLabel(a.metric) + QStringLiteral(" spike");
-        anomalies.append(findingTile(a.severity, title, a.message, body_));
+        anomalies.append(container_insights_panel::findingTile(a.severity, title, a.message, body_));
     }
-    column->addWidget(section(QStringLiteral("Abnormal usage"), "insights",
+    column->addWidget(container_insights_panel::section(QStringLiteral("Abnormal usage"), "insights",
         in.stats ? QStringLiteral("Nothing unusual — usage is in line with its recent baseline.")
                  : QStringLiteral("No usage history yet."),
         nullptr, anomalies, body_));
@@ -267,7 +266,7 @@ void ContainerInsightsPanel::redraw()
     for (const ResourceRecommendation& r : in.recommendations) {
         const QString title = resourceLabel(r.resource) + QStringLiteral(": ") + formatLimit(r.resource, r.current)
             + QStringLiteral(" → ") + formatLimit(r.resource, r.suggested);
-        recommendations.append(findingTile(r.severity, title, r.message, body_));
+        recommendations.append(container_insights_panel::findingTile(r.severity, title, r.message, body_));
     }
     QPushButton* apply = nullptr;
     if (!in.recommendations.isEmpty() && review_) {
@@ -279,7 +278,7 @@ void ContainerInsightsPanel::redraw()
         connect(apply, &QPushButton::clicked, this, [this, suggested] { runDetached(review(suggested)); });
     }
     const bool enoughHistory = in.stats && in.stats->sampleCount >= 90;
-    column->addWidget(section(QStringLiteral("Recommended limits"), "tune",
+    column->addWidget(container_insights_panel::section(QStringLiteral("Recommended limits"), "tune",
         enoughHistory ? QStringLiteral("Current limits fit observed usage well.")
                       : QStringLiteral("Recommendations need about 30 minutes of usage history."),
         apply, recommendations, body_));

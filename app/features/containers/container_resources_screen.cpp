@@ -125,8 +125,6 @@ void trim(QList<double>& series)
 
 } // namespace container_resources_screen
 
-using namespace container_resources_screen;
-
 ContainerResourcesScreen::ContainerResourcesScreen(ApiClient* client, QString serverId, QString containerId,
     QString containerState, QPointer<ContainerInspection> inspection, ReviewSuggestedLimits review, QWidget* parent)
     : QWidget(parent)
@@ -209,8 +207,8 @@ QCoro::Task<void> ContainerResourcesScreen::loadHistory()
         memory.append(memory_);
         cpu_ = std::move(cpu);
         memory_ = std::move(memory);
-        trim(cpu_);
-        trim(memory_);
+        container_resources_screen::trim(cpu_);
+        container_resources_screen::trim(memory_);
         if (!latest_)
             latest_ = samples.constLast();
     }
@@ -280,8 +278,8 @@ void ContainerResourcesScreen::append(const ContainerResourceUsage& sample)
 {
     cpu_.append(sample.cpuPercent);
     memory_.append(sample.memPercent);
-    trim(cpu_);
-    trim(memory_);
+    container_resources_screen::trim(cpu_);
+    container_resources_screen::trim(memory_);
     latest_ = sample;
     redraw();
 }
@@ -298,7 +296,7 @@ void ContainerResourcesScreen::buildList()
     column_->setContentsMargins(16, 16, 16, 32);
     column_->setSpacing(16);
 
-    status_ = AppText::label(QString(), AppText::bodyMedium().withColor(streamAmber), page);
+    status_ = AppText::label(QString(), AppText::bodyMedium().withColor(container_resources_screen::streamAmber), page);
     status_->setObjectName(QStringLiteral("streamStatus"));
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
@@ -312,17 +310,18 @@ void ContainerResourcesScreen::buildList()
     auto* flow = new FlowLayout(tiles_, 12, 12);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const char* label : {"CPU", "Memory", "Network I/O", "Block I/O", "Processes"}) {
-        auto* tile = new StatTile(QString::fromUtf8(label), tiles_);
+        auto* tile = new container_resources_screen::StatTile(QString::fromUtf8(label), tiles_);
         flow->addWidget(tile);
         tileList_.append(tile);
     }
     column_->addWidget(tiles_);
 
-    cpuChart_ = new MetricChart(
+    cpuChart_ = new container_resources_screen::MetricChart(
         QStringLiteral("CPU (cores)"), [](double v) { return formatCores(v); }, std::nullopt, page);
     cpuChart_->setObjectName(QStringLiteral("cpuChart"));
     column_->addWidget(cpuChart_);
-    memoryChart_ = new MetricChart(QStringLiteral("Memory %"), formatPercent, 100.0, page);
+    memoryChart_ = new container_resources_screen::MetricChart(
+        QStringLiteral("Memory %"), container_resources_screen::formatPercent, 100.0, page);
     memoryChart_->setObjectName(QStringLiteral("memoryChart"));
     column_->addWidget(memoryChart_);
 
