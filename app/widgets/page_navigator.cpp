@@ -69,11 +69,17 @@ void PageNavigator::pop(QVariant result)
     const QPointer<PageResultCarrier> carrier = pending_.take(page);
     emit depthChanged(depth());
     if (carrier) {
-        carrier->result = std::move(result);
+        carrier->result = result.isValid() ? std::move(result) : carrier->backResult;
         emit carrier->done();
     }
     page->hide();
     page->deleteLater();
+}
+
+void PageNavigator::setBackResult(QWidget* page, QVariant result)
+{
+    if (const QPointer<PageResultCarrier> carrier = pending_.value(page))
+        carrier->backResult = std::move(result);
 }
 
 void PageNavigator::popToRoot()

@@ -19,8 +19,11 @@ public:
 
     // Shows `page` above the others (the navigator takes it) and waits until it is popped.
     QCoro::Task<QVariant> push(QWidget* page);
-    // Removes the top page (never the root) and completes its push with `result`.
+    // Removes the top page (never the root) and completes its push with `result`, or, when popped
+    // without one (back, Esc, Alt+Left), with the page's back result.
     void pop(QVariant result = {});
+    // What `page` yields when it is popped without a value, e.g. true once it changed something.
+    void setBackResult(QWidget* page, QVariant result);
     // Pops every page above the root.
     void popToRoot();
     // Asked before the back button, Esc, Alt+Left or a module switch takes `page` away; it answers

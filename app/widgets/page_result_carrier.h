@@ -8,6 +8,7 @@ class PageResultCarrier : public QObject {
 
 public:
     QVariant result;
+    QVariant backResult; // used when the page is popped without a value
 
 signals:
     void done();

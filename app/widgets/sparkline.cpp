@@ -71,6 +71,51 @@ qreal Sparkline::xMax() const
     return xAxis_->max();
 }
 
+qreal Sparkline::yMax() const
+{
+    return yAxis_->max();
+}
+
+void Sparkline::setStyle(const QColor& lineColor, qreal width, float fillAlpha)
+{
+    if (lineColor == lineColor_ && width == lineWidth_)
+        return;
+    lineColor_ = lineColor;
+    lineWidth_ = width;
+    QPen pen(lineColor, width);
+    // The chart strokes a solid line one segment at a time: square caps close the joints as round
+    // ones would at this width, without two arcs per segment.
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    line_->setPen(pen);
+    QColor fill = lineColor;
+    fill.setAlphaF(fill.alphaF() * fillAlpha);
+    area_->setBrush(fill);
+}
+
+void Sparkline::setValues(const QList<double>& values, double yMax, const QColor& lineColor)
+{
+    if (!indexed_) {
+        indexed_ = true;
+        yAxis_->setGridLineVisible(false);
+    }
+    setStyle(lineColor, 2, 0.15f);
+    QList<QPointF> points;
+    points.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!std::isnan(values[i]))
+            points.append(QPointF(double(i), values[i]));
+    }
+    const double xMax = std::max<double>(1, double(values.size() - 1));
+    if (yAxis_->max() != yMax)
+        yAxis_->setRange(0, yMax);
+    if (points == points_ && xMax == xAxis_->max() && drawnColumns_ == columns())
+        return;
+    points_ = std::move(points);
+    xAxis_->setRange(0, xMax);
+    redraw(true);
+}
+
 void Sparkline::setData(const QList<MetricPoint>& samples, const QDateTime& windowStart,
     std::chrono::milliseconds window, const QColor& lineColor)
 {
@@ -84,18 +129,7 @@ void Sparkline::setData(const QList<MetricPoint>& samples, const QDateTime& wind
     }
     const double xMax = double(std::chrono::duration_cast<std::chrono::seconds>(window).count());
 
-    if (lineColor != lineColor_) {
-        lineColor_ = lineColor;
-        QPen pen(lineColor, 1.5);
-        // The chart strokes a solid line one segment at a time: square caps close the joints as round
-        // ones would at this width, without two arcs per segment.
-        pen.setCapStyle(Qt::SquareCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        line_->setPen(pen);
-        QColor fill = lineColor;
-        fill.setAlphaF(fill.alphaF() * 0.05f);
-        area_->setBrush(fill);
-    }
+    setStyle(lineColor, 1.5, 0.05f);
     if (points == points_ && xMax == xAxis_->max() && drawnColumns_ == columns())
         return;
     points_ = std::move(points);
@@ -122,7 +156,7 @@ void Sparkline::redraw(bool animate)
     QList<QPointF> drawn;
     if (large) {
         drawn = thinToColumns(points_, xAxis_->max(), drawnColumns_);
-    } else if (points_.size() > 1) {
+    } else if (points_.size() > 1 && !indexed_) {
         // About one curve step per pixel column: finer steps do not show and only cost drawing time.
         const qreal span = std::abs(points_.constLast().x() - points_.constFirst().x());
         const qreal perSegment = xAxis_->max() > 0 ? span / xAxis_->max() * drawnColumns_ / (points_.size() - 1) : 0;
@@ -130,7 +164,8 @@ void Sparkline::redraw(bool animate)
     } else {
         drawn = points_;
     }
-    const auto animation = animate && !large ? QChart::SeriesAnimations : QChart::NoAnimation;
+    // A first line has nothing to move from: it is drawn at once.
+    const auto animation = animate && !large && !drawn_.isEmpty() ? QChart::SeriesAnimations : QChart::NoAnimation;
     if (chart()->animationOptions() != animation)
         chart()->setAnimationOptions(animation);
     if (drawn != drawn_) {

@@ -22,13 +22,19 @@ public:
     void setData(const QList<MetricPoint>& samples, const QDateTime& windowStart, std::chrono::milliseconds window,
         const QColor& lineColor);
 
+    // An index chart instead: the i-th value at x = i, straight segments, y from 0 to `yMax`, a line
+    // 2 px wide over a 15 % fill, no grid. Values that are not numbers are left out of the line.
+    void setValues(const QList<double>& values, double yMax, const QColor& lineColor);
+
     // The plotted samples (seconds, value limited to 0..100).
     QList<QPointF> points() const { return points_; }
     // The points the line runs through: the smoothed samples, or the thinned ones of a large series.
     QList<QPointF> drawnPoints() const { return drawn_; }
     QColor lineColor() const { return lineColor_; }
-    // The x axis' upper end in seconds.
+    // The x axis' upper end in seconds (the last index of an index chart).
     qreal xMax() const;
+    // The y axis' upper end.
+    qreal yMax() const;
 
     // The smooth curve through `points` (curve smoothness 0.35, flat tangents at turning points).
     static QList<QPointF> smoothCurve(const QList<QPointF>& points, int stepsPerSegment = 12);
@@ -43,6 +49,7 @@ protected:
 private:
     int columns() const;
     void redraw(bool animate);
+    void setStyle(const QColor& lineColor, qreal width, float fillAlpha);
 
     QLineSeries* fillEdge_;
     QAreaSeries* area_;
@@ -53,4 +60,6 @@ private:
     QList<QPointF> drawn_;
     int drawnColumns_ = 0;
     QColor lineColor_;
+    qreal lineWidth_ = 0;
+    bool indexed_ = false; // an index chart: straight segments, free maximum
 };

@@ -113,10 +113,16 @@ std::string healthStatus(const FleetContainerState& c)
 DJson detailJson(const FleetContainerState& c)
 {
     DJson healthLog = DJson::array();
+    const bool failing = c.healthCheck && c.state == "running" && c.health == "unhealthy";
     if (c.healthCheck && c.state == "running")
         for (int i = 4; i >= 0; --i) {
             const qint64 start = nowUnix() - i * 30 - 5;
-            healthLog.push_back({{"startUnix", start}, {"endUnix", start + 1}, {"exitCode", 0}, {"output", "ok\n"}});
+            if (failing && i < 3)
+                healthLog.push_back({{"startUnix", start}, {"endUnix", start + 5}, {"exitCode", 1},
+                    {"output", "curl: (28) Operation timed out after 5000 milliseconds\n"}});
+            else
+                healthLog.push_back(
+                    {{"startUnix", start}, {"endUnix", start + 1}, {"exitCode", 0}, {"output", "ok\n"}});
         }
     DJson labels = DJson::object();
     if (!c.stackName.empty())
@@ -124,9 +130,10 @@ DJson detailJson(const FleetContainerState& c)
     labels["org.opencontainers.image.source"] = "https://example.org/" + c.name;
     return {{"containerId", c.id}, {"env", texts(c.env)}, {"restartPolicyName", c.restartPolicyName},
         {"restartPolicyMaxRetryCount", c.restartPolicyMaxRetryCount}, {"healthStatus", healthStatus(c)},
-        {"healthFailingStreak", c.healthCheck && c.state != "running" ? 3 : 0}, {"restartCount", c.restartCount},
-        {"healthLog", healthLog}, {"command", texts(c.command)}, {"entrypoint", DJson::array()}, {"workingDir", "/"},
-        {"labels", labels}, {"image", c.image}, {"nanoCpus", c.nanoCpus}, {"memoryLimitBytes", c.memoryLimitBytes},
+        {"healthFailingStreak", c.healthCheck && (c.state != "running" || failing) ? 3 : 0},
+        {"restartCount", c.restartCount}, {"healthLog", healthLog}, {"command", texts(c.command)},
+        {"entrypoint", DJson::array()}, {"workingDir", "/"}, {"labels", labels}, {"image", c.image},
+        {"nanoCpus", c.nanoCpus}, {"memoryLimitBytes", c.memoryLimitBytes},
         {"memoryReservationBytes", c.memoryReservationBytes}, {"pidsLimit", c.pidsLimit}};
 }
 
@@ -345,6 +352,17 @@ QList<FleetContainerState> seedFleet()
         if (c.state == "restarting") {
             record(c, "die", c.stateSinceUnix - 40);
             record(c, "restart", c.stateSinceUnix);
+        }
+        if (c.healthCheck && c.state == "running") {
+            record(c, "health_status: healthy", c.stateSinceUnix + 30);
+            if (c.health == "unhealthy") {
+                // It ran out of memory once, was restarted, and its check has failed since.
+                record(c, "oom", c.stateSinceUnix - 600);
+                record(c, "kill", c.stateSinceUnix - 599);
+                record(c, "die", c.stateSinceUnix - 598);
+                record(c, "start", c.stateSinceUnix - 590);
+                record(c, "health_status: unhealthy", c.stateSinceUnix + 900);
+            }
         }
         fleet.append(std::move(c));
     };
@@ -862,9 +880,12 @@ void setUp(DemoRouter& r)
         if (!c)
             return fail(404, "no such container");
         DJson list = DJson::array();
-        const auto& all = events().value(QString::fromStdString(c->id));
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            list.push_back({{"timestampUnix", it->unix}, {"type", "container"}, {"action", it->action},
+        // Oldest first, as the control plane sends them.
+        QList<ContainerEventState> all = events().value(QString::fromStdString(c->id));
+        std::stable_sort(all.begin(), all.end(),
+            [](const ContainerEventState& a, const ContainerEventState& b) { return a.unix < b.unix; });
+        for (const ContainerEventState& e : all)
+            list.push_back({{"timestampUnix", e.unix}, {"type", "container"}, {"action", e.action},
                 {"containerId", c->id}, {"containerName", c->name}});
         return ok(list);
     });
@@ -876,14 +897,17 @@ void setUp(DemoRouter& r)
         DJson list = DJson::array();
         if (c->state != "running")
             return ok(list);
-        const qint64 limit = c->memoryLimitBytes ? c->memoryLimitBytes : 2048 * MiB;
+        // Without a limit the share is of the host's memory, and the limit reads 0.
+        const qint64 limit = c->memoryLimitBytes;
+        const qint64 scale = limit ? limit : 2048 * MiB;
         const double phase = double(c->name.size());
         for (qint64 t = nowUnix() - 3600; t <= nowUnix(); t += 60) {
-            const double cpu = std::clamp(10 + 8 * std::sin(double(t) / 600.0 + phase), 0.1, 100.0);
-            const qint64 used = qint64(double(limit) * (0.35 + 0.1 * std::sin(double(t) / 900.0 + phase)));
+            const double cpu = demoFleetCpuPercent(*c, double(t) / 600.0 + phase);
+            const qint64 used = qint64(double(scale) * (0.35 + 0.1 * std::sin(double(t) / 900.0 + phase)));
             const qint64 n = t - c->createdUnix;
             list.push_back({{"containerId", c->id}, {"recordedAt", isoAt(t)}, {"cpuPercent", cpu},
-                {"memUsageBytes", used}, {"memLimitBytes", limit}, {"memPercent", 100.0 * double(used) / double(limit)},
+                {"memUsageBytes", used}, {"memLimitBytes", limit},
+                {"memPercent", 100.0 * double(used) / double(limit ? limit : 16 * 1024 * MiB)},
                 {"netRxBytes", n * 2048}, {"netTxBytes", n * 1024}, {"blockReadBytes", n * 512},
                 {"blockWriteBytes", n * 256}, {"pids", 4 + qint64(phase) % 9}});
         }
@@ -1008,4 +1032,12 @@ std::string demoFleetServerName(const std::string& serverId)
     if (serverId.rfind("srv-node-", 0) == 0 && demoFleetServerIds().contains(serverId))
         return serverId.substr(4);
     return {};
+}
+
+double demoFleetCpuPercent(const FleetContainerState& c, double phase)
+{
+    // The search node is busy: it uses more than one core.
+    if (c.name == "search")
+        return 140 + 40 * std::sin(phase);
+    return std::clamp(10 + 8 * std::sin(phase), 0.1, 100.0);
 }

@@ -66,6 +66,8 @@ FleetContainerState* demoFleetContainer(const std::string& serverId, const std::
 std::string demoFleetAction(const std::string& serverId, const std::string& containerId, const std::string& action);
 // A container as a server reports it (the fleet list adds the server, stack, owner and tags).
 DJson demoFleetContainerInfo(const FleetContainerState& c);
+// A running container's CPU use (100 per core) at a point of its wave; one busy container passes 100.
+double demoFleetCpuPercent(const FleetContainerState& c, double phase);
 // The display name of a demo server; empty when there is no such server.
 std::string demoFleetServerName(const std::string& serverId);
 const QList<std::string>& demoFleetServerIds();

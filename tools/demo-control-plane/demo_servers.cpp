@@ -99,11 +99,14 @@ DJson updateJson(const DemoServer& s, qint64 ms)
     for (const FleetContainerState& c : demoFleet()) {
         if (c.serverId != s.id || c.state != "running")
             continue;
-        const double cpu = std::clamp(8 + 6 * std::sin(double(ms) / 20000.0 + i), 0.1, 100.0);
-        const qint64 limit = 512LL * 1024 * 1024;
-        const qint64 used = qint64(double(limit) * (0.3 + 0.1 * std::sin(double(ms) / 45000.0 + i)));
+        const double cpu = demoFleetCpuPercent(c, double(ms) / 20000.0 + i);
+        // The container's own limit; without one (0) the share is of the host's memory.
+        const qint64 limit = c.memoryLimitBytes;
+        const qint64 scale = limit ? limit : 512LL * 1024 * 1024;
+        const qint64 used = qint64(double(scale) * (0.3 + 0.1 * std::sin(double(ms) / 45000.0 + i)));
+        const qint64 total = limit ? limit : std::max<qint64>(s.totalMemory, scale);
         stats.push_back({{"containerId", c.id}, {"recordedAt", iso(ms)}, {"cpuPercent", cpu}, {"memUsageBytes", used},
-            {"memLimitBytes", limit}, {"memPercent", 100.0 * double(used) / double(limit)},
+            {"memLimitBytes", limit}, {"memPercent", 100.0 * double(used) / double(total)},
             {"netRxBytes", ms / 1000 * (i + 3)}, {"netTxBytes", ms / 1000 * (i + 1)},
             {"blockReadBytes", 4096LL * (i + 1) * 1000}, {"blockWriteBytes", 2048LL * (i + 1) * 1000},
             {"pids", 3 + i}});
