@@ -60,6 +60,10 @@ void WidthWatcher::evaluate()
 {
     if (!target_)
         return;
+    // A widget made without a parent is a window until a layout adopts it: showing it then would
+    // open it as a window of its own. It is judged once it has a parent or is shown.
+    if (!target_->parentWidget() && !target_->isVisible())
+        return;
     const bool compact = isCompactWidth(target_.data());
     if (last_ == compact)
         return;
