@@ -171,7 +171,7 @@ private slots:
             FakeJson({{"cron", ""}, {"consistent", true}, {"retentionDays", 0}, {"retentionCount", 0}}));
         QTRY_VERIFY(w->deployButton()->isEnabled());
         QVERIFY(!test::showsText(w, "Backups"));
-        QVERIFY(test::showsText(w, "1024 MB · 1 CPU"));
+        QTRY_VERIFY(test::showsText(w, "1024 MB · 1 CPU"));
     }
 
     void productionPresets()

@@ -568,6 +568,8 @@ private slots:
 
         // Nothing left to offer: a snack instead of an empty list.
         fake->onJson("GET", "/api/deployments/dep-1/revisions", FakeJson::array({revision(3, "healthy")}));
+        // The reload after the rollback redraws the action row.
+        QTRY_VERIFY(pushButton(screen, "Roll back") && pushButton(screen, "Roll back")->isEnabled());
         pushButton(screen, "Roll back")->click();
         QTRY_VERIFY((list = pickList(screen)));
         choose(list, "A specific revision");

@@ -244,6 +244,13 @@ void seedAll()
                     {"resultMessage", "Rolled back to revision 1"}, {"sourceName", "analytics"},
                     {"serverName", "build-02"}, {"environment", "test"}},
             DJson::object()});
+    requests.append(Request{
+        {{"id", "req-4"}, {"deploymentId", "dep-2"}, {"action", "redeploy"}, {"params", DJson::object()},
+            {"status", "rejected"}, {"reason", "staging requires approval"}, {"requestedByEmail", "sam@vornick.local"},
+            {"requestedAt", demoTime(-30000)}, {"decidedByEmail", "dana@vornick.local"},
+            {"decidedAt", demoTime(-29000)}, {"decisionComment", "Wait for the load test"}, {"sourceName", "shop-web"},
+            {"serverName", "build-02"}, {"environment", "staging"}},
+        DJson::object()});
 }
 
 int openRequests(const std::string& deploymentId)

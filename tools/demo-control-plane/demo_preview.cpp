@@ -126,7 +126,9 @@ HttpResponse drift(const DemoCall& c)
 {
     const QString id = c.param("id");
     const uint scenario = qHash(id) % 3;
-    const bool shop = id.contains(QLatin1String("shop"));
+    // dep-1 and dep-2 are the shop stack's production and staging rollouts.
+    const bool shop
+        = id.contains(QLatin1String("shop")) || id == QLatin1String("dep-1") || id == QLatin1String("dep-2");
 
     DJson config{{"drifted", scenario == 1}, {"deployedRevision", 3}, {"deployedVersion", 3},
         {"currentVersion", scenario == 1 ? 4 : 3},
