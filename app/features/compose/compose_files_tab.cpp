@@ -11,6 +11,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/name_prompt_dialog.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
@@ -35,43 +36,6 @@
 
 namespace compose_files_tab {
 namespace {
-
-// "Clone Compose file": one field; accepted with the trimmed name.
-class CloneDialog final : public QDialog {
-public:
-    CloneDialog(const QString& name, QWidget* parent)
-        : QDialog(parent)
-    {
-        setWindowTitle(QStringLiteral("Clone Compose file"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(16);
-        layout->addWidget(AppText::label(QStringLiteral("Clone Compose file"), AppText::headlineSmall(), this));
-        field_ = new TextField(QStringLiteral("New name"), this);
-        field_->edit()->setText(name + QStringLiteral(" copy"));
-        field_->setMinimumWidth(360);
-        layout->addWidget(field_);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        AppTheme::setRole(cancel, "text");
-        cancel->setAutoDefault(false);
-        auto* clone = new QPushButton(QStringLiteral("Clone"), this);
-        AppTheme::setRole(clone, "filled");
-        clone->setAutoDefault(false);
-        buttons->addWidget(cancel);
-        buttons->addWidget(clone);
-        layout->addLayout(buttons);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(clone, &QPushButton::clicked, this, &QDialog::accept);
-        connect(field_->edit(), &QLineEdit::returnPressed, this, &QDialog::accept);
-        field_->edit()->setFocus();
-    }
-    QString name() const { return field_->text().trimmed(); }
-
-private:
-    TextField* field_;
-};
 
 // The YAML of a file, selectable, with a copy action that keeps the dialog open.
 class ExportDialog final : public QDialog {
@@ -358,8 +322,9 @@ QCoro::Task<void> ComposeFilesTab::runClone(ComposeFile file)
 {
     QPointer<ComposeFilesTab> guard(this);
     // Read after the await, so deleted here rather than on close.
-    auto* dialog = new compose_files_tab::CloneDialog(file.name, this);
-    QPointer<compose_files_tab::CloneDialog> dialogGuard(dialog);
+    auto* dialog = new NamePromptDialog(QStringLiteral("Clone Compose file"), QStringLiteral("New name"),
+        file.name + QStringLiteral(" copy"), QStringLiteral("Clone"), 360, this);
+    QPointer<NamePromptDialog> dialogGuard(dialog);
     auto ask = showDialog(dialog);
     const int answer = co_await std::move(ask);
     const QString name = answer == QDialog::Accepted && dialogGuard ? dialogGuard->name() : QString();

@@ -38,11 +38,18 @@ qint64 majorNumber(const QString& version)
     return ok ? major : 0;
 }
 
-// Reads the details of `sources` one after another and keeps the backups `take` accepts of those the
-// user may manage; a failed read ends the search with its failure.
-QCoro::Task<QList<Candidate>> gatherCandidates(
-    ApiClient* client, QList<DatabaseInstance> sources, std::function<bool(const Backup&)> take)
+// Lists the databases, keeps those `source` accepts (before any detail read), reads their details one
+// after another and keeps the backups `take` accepts of those the user may manage; a failed read ends
+// the search with its failure.
+QCoro::Task<QList<Candidate>> findCandidates(
+    ApiClient* client, std::function<bool(const DatabaseInstance&)> source, std::function<bool(const Backup&)> take)
 {
+    auto listing = client->listDatabases();
+    const QList<DatabaseInstance> all = co_await std::move(listing);
+    QList<DatabaseInstance> sources;
+    for (const DatabaseInstance& i : all)
+        if (source(i))
+            sources.append(i);
     QList<Candidate> out;
     for (const DatabaseInstance& source : sources) {
         const QString id = source.id;
@@ -193,19 +200,13 @@ QCoro::Task<void> DatabaseDetailScreen::migrateFromBackup(DatabaseInstance insta
     QPointer<DatabaseDetailScreen> guard(this);
     QList<Candidate> candidates;
     try {
-        auto listing = client_->listDatabases();
-        const QList<DatabaseInstance> all = co_await std::move(listing);
-        if (!guard)
-            co_return;
         const qint64 target = majorNumber(instance.version);
-        // Only databases that can qualify cost a detail read.
-        QList<DatabaseInstance> sources;
-        for (const DatabaseInstance& i : all)
-            if (i.engine == postgres && majorNumber(i.version) < target)
-                sources.append(i);
-        auto search = gatherCandidates(client_, sources, [](const Backup& b) {
+        const std::function<bool(const DatabaseInstance&)> older
+            = [target](const DatabaseInstance& i) { return i.engine == postgres && majorNumber(i.version) < target; };
+        const std::function<bool(const Backup&)> logical = [](const Backup& b) {
             return b.status == QLatin1String("completed") && b.format == QLatin1String("postgres_custom");
-        });
+        };
+        auto search = findCandidates(client_, older, logical);
         candidates = co_await std::move(search);
     } catch (...) {
         if (guard)
@@ -253,18 +254,14 @@ QCoro::Task<void> DatabaseDetailScreen::refreshFromBackup(DatabaseInstance insta
     QPointer<DatabaseDetailScreen> guard(this);
     QList<Candidate> candidates;
     try {
-        auto listing = client_->listDatabases();
-        const QList<DatabaseInstance> all = co_await std::move(listing);
-        if (!guard)
-            co_return;
         const QString major = majorText(instance.version);
-        QList<DatabaseInstance> sources;
-        for (const DatabaseInstance& i : all)
-            if (i.id != instance.id && i.engine == postgres && majorText(i.version) == major
-                && i.adminUsername == instance.adminUsername && i.databaseName == instance.databaseName)
-                sources.append(i);
-        auto search = gatherCandidates(
-            client_, sources, [](const Backup& b) { return b.status == QLatin1String("completed") && b.quiesced; });
+        const std::function<bool(const DatabaseInstance&)> compatible = [instance, major](const DatabaseInstance& i) {
+            return i.id != instance.id && i.engine == postgres && majorText(i.version) == major
+                && i.adminUsername == instance.adminUsername && i.databaseName == instance.databaseName;
+        };
+        const std::function<bool(const Backup&)> consistent
+            = [](const Backup& b) { return b.status == QLatin1String("completed") && b.quiesced; };
+        auto search = findCandidates(client_, compatible, consistent);
         candidates = co_await std::move(search);
     } catch (...) {
         if (guard)

@@ -85,6 +85,11 @@ private:
     QCoro::Task<bool> confirmChange(QString title, QString text);
     QCoro::Task<std::optional<QString>> ask(QString title, QString label, QString initial = {});
     QCoro::Task<std::optional<QString>> permissionChoice();
+    // A user, a database and a permission asked one after another; none when any question is dismissed.
+    struct Grant {
+        QString user, database, permission;
+    };
+    QCoro::Task<std::optional<Grant>> askGrant(QString userTitle, QString databaseTitle);
 
     QCoro::Task<void> terminateSession(qint64 pid);
     QCoro::Task<void> deleteDatabase(QString name);

@@ -245,28 +245,37 @@ QCoro::Task<void> PostgresAdminScreen::downloadResult()
     }
 }
 
-QCoro::Task<void> PostgresAdminScreen::createUser()
+QCoro::Task<std::optional<PostgresAdminScreen::Grant>> PostgresAdminScreen::askGrant(
+    QString userTitle, QString databaseTitle)
 {
     QPointer<PostgresAdminScreen> guard(this);
-    auto first = ask(QStringLiteral("Create user"), QStringLiteral("Username"));
+    auto first = ask(userTitle, QStringLiteral("Username"));
     const std::optional<QString> user = co_await std::move(first);
     if (!guard || !user)
-        co_return;
-    auto second = ask(QStringLiteral("User database"), QStringLiteral("Database"), instance_.databaseName);
+        co_return std::nullopt;
+    auto second = ask(databaseTitle, QStringLiteral("Database"), instance_.databaseName);
     const std::optional<QString> database = co_await std::move(second);
     if (!guard || !database)
-        co_return;
+        co_return std::nullopt;
     auto third = permissionChoice();
     const std::optional<QString> permission = co_await std::move(third);
     if (!guard || !permission)
+        co_return std::nullopt;
+    co_return Grant{*user, *database, *permission};
+}
+
+QCoro::Task<void> PostgresAdminScreen::createUser()
+{
+    QPointer<PostgresAdminScreen> guard(this);
+    auto questions = askGrant(QStringLiteral("Create user"), QStringLiteral("User database"));
+    const std::optional<Grant> grant = co_await std::move(questions);
+    if (!guard || !grant)
         co_return;
     ApiClient* client = client_;
     const QString id = instance_.id;
-    const QString u = *user;
-    const QString d = *database;
-    const QString p = *permission;
-    auto task = run([client, id, u, d, p]() -> QCoro::Task<QString> {
-        auto request = client->postgresCreateUser(id, u, d, p);
+    const Grant g = *grant;
+    auto task = run([client, id, g]() -> QCoro::Task<QString> {
+        auto request = client->postgresCreateUser(id, g.user, g.database, g.permission);
         co_await std::move(request);
         co_return QStringLiteral("User created. Reveal its password in the database Credentials section.");
     });
@@ -276,25 +285,15 @@ QCoro::Task<void> PostgresAdminScreen::createUser()
 QCoro::Task<void> PostgresAdminScreen::setPermission()
 {
     QPointer<PostgresAdminScreen> guard(this);
-    auto first = ask(QStringLiteral("Assign permissions"), QStringLiteral("Username"));
-    const std::optional<QString> user = co_await std::move(first);
-    if (!guard || !user)
-        co_return;
-    auto second = ask(QStringLiteral("Target database"), QStringLiteral("Database"), instance_.databaseName);
-    const std::optional<QString> database = co_await std::move(second);
-    if (!guard || !database)
-        co_return;
-    auto third = permissionChoice();
-    const std::optional<QString> permission = co_await std::move(third);
-    if (!guard || !permission)
+    auto questions = askGrant(QStringLiteral("Assign permissions"), QStringLiteral("Target database"));
+    const std::optional<Grant> grant = co_await std::move(questions);
+    if (!guard || !grant)
         co_return;
     ApiClient* client = client_;
     const QString id = instance_.id;
-    const QString u = *user;
-    const QString d = *database;
-    const QString p = *permission;
-    auto task = run([client, id, u, d, p]() -> QCoro::Task<QString> {
-        auto request = client->postgresSetPermission(id, u, d, p);
+    const Grant g = *grant;
+    auto task = run([client, id, g]() -> QCoro::Task<QString> {
+        auto request = client->postgresSetPermission(id, g.user, g.database, g.permission);
         co_await std::move(request);
         co_return QString();
     });

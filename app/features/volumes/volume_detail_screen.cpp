@@ -9,6 +9,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/name_prompt_dialog.h"
 #include "widgets/page_navigator.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
@@ -94,43 +95,6 @@ QPushButton* outlinedButton(const QString& text, const char* icon, const QColor&
 
 } // namespace
 } // namespace volume_detail_screen
-
-// Asks for the clone's name, proposing the volume's name followed by "-copy".
-class CloneVolumeDialog : public QDialog {
-public:
-    CloneVolumeDialog(const QString& proposal, QWidget* parent)
-        : QDialog(parent)
-    {
-        setWindowTitle(QStringLiteral("Clone volume"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 24, 24, 24);
-        layout->setSpacing(16);
-        layout->addWidget(AppText::label(QStringLiteral("Clone volume"), AppText::headlineSmall(), this));
-        field_ = new TextField(QStringLiteral("New volume name"), this);
-        field_->setMinimumWidth(312);
-        field_->edit()->setText(proposal);
-        layout->addWidget(field_);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        AppTheme::setRole(cancel, "text");
-        cancel->setAutoDefault(false);
-        auto* ok = new QPushButton(QStringLiteral("Clone"), this);
-        AppTheme::setRole(ok, "filled");
-        ok->setAutoDefault(false);
-        buttons->addWidget(cancel);
-        buttons->addWidget(ok);
-        layout->addLayout(buttons);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        connect(field_->edit(), &QLineEdit::returnPressed, this, &QDialog::accept);
-    }
-
-    QString name() const { return field_->text().trimmed(); }
-
-private:
-    TextField* field_;
-};
 
 VolumeDetailScreen::VolumeDetailScreen(ApiClient* client, VolumeSummary volume, bool isAdmin, QWidget* parent)
     : QWidget(parent)
@@ -264,7 +228,9 @@ QCoro::Task<void> VolumeDetailScreen::clone()
     if (!inspected_ || !inspected_->orphaned)
         co_return;
     const VolumeSummary v = *inspected_;
-    QPointer<CloneVolumeDialog> dialog = new CloneVolumeDialog(v.name + QStringLiteral("-copy"), this);
+    // The clone's name, proposing the volume's name followed by "-copy".
+    QPointer<NamePromptDialog> dialog = new NamePromptDialog(QStringLiteral("Clone volume"),
+        QStringLiteral("New volume name"), v.name + QStringLiteral("-copy"), QStringLiteral("Clone"), 312, this);
     const int answer = co_await showDialog(dialog);
     const QString name = dialog ? dialog->name() : QString();
     delete dialog.data();
