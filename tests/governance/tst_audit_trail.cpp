@@ -132,9 +132,12 @@ private slots:
     void failedPageKeepsTheListAndRetries()
     {
         int calls = 0;
-        fake->on("GET", "/api/audit-events", [&calls](const HttpRequest&, const QHash<QString, QString>&) {
+        // The store stays offline until the test scrolls again: a retry the view makes on its own while
+        // its layout settles meets the same failure instead of clearing the error before it is seen.
+        bool offline = true;
+        fake->on("GET", "/api/audit-events", [&calls, &offline](const HttpRequest&, const QHash<QString, QString>&) {
             ++calls;
-            if (calls == 2)
+            if (calls >= 2 && offline)
                 return HttpResponse::json(503, {{"error", "audit store offline"}});
             return HttpResponse::json(200, calls == 1 ? page(500, 100) : page(400, 3));
         });
@@ -146,6 +149,7 @@ private slots:
         QCOMPARE(view->model()->rowCount(), 100);
         QVERIFY(!view->reachedEnd());
         QTRY_VERIFY(!view->isLoading());
+        offline = false;
         view->list()->verticalScrollBar()->setValue(0);
         scrollToEnd();
         QTRY_COMPARE(view->model()->rowCount(), 103);
