@@ -591,7 +591,7 @@ private slots:
         setField(dialog, QStringLiteral("Container name (blank = all containers)"), QStringLiteral("   "));
         test::button(dialog, QStringLiteral("Save"))->click();
         QCOMPARE(test::await(std::move(task)), std::optional<bool>(true));
-        QCOMPARE(fake->last().target, QByteArray("/api/container-alert-rules"));
+        QVERIFY(fake->received("/api/container-alert-rules"));
         QCOMPARE(fake->last().body,
             QByteArray(R"({"name":"High CPU","serverId":null,"containerName":null,"metric":"cpu","threshold":90.0,)"
                        R"("durationSeconds":300,"severity":"warning","enabled":true})"));
@@ -768,7 +768,7 @@ private slots:
         test::button(dialog, QStringLiteral("Save"))->click();
         QCOMPARE(test::await(std::move(task)), std::optional<bool>(true));
         QCOMPARE(fake->last().method, QByteArray("PUT"));
-        QCOMPARE(fake->last().target, QByteArray("/api/container-alert-rules/r9"));
+        QVERIFY(fake->received("/api/container-alert-rules/r9"));
         QCOMPARE(fake->last().body,
             QByteArray(R"({"name":"Old","serverId":null,"containerName":"db","metric":"memory","threshold":80.0,)"
                        R"("durationSeconds":120,"severity":"warning","enabled":false})"));

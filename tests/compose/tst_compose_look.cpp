@@ -16,6 +16,7 @@
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
 #include "widgets/segmented_buttons.h"
+#include "widgets/text_field.h"
 
 #include "test_main.h"
 #include <QListView>
@@ -48,7 +49,7 @@ class TestComposeLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(200);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
     ComposeFile named(const QString& name)

@@ -69,7 +69,7 @@ class TestDeployLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(200);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 

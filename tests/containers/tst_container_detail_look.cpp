@@ -135,7 +135,7 @@ class TestContainerDetailLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(400);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 
@@ -185,7 +185,7 @@ private slots:
             auto* resources = qobject_cast<ContainerResourcesScreen*>(page->currentContent());
             QTRY_VERIFY(resources->insights() && resources->insights()->insights());
         }
-        QTest::qWait(300);
+        QVERIFY(test::settleLook(page));
         for (QScrollArea* area : page->currentContent()->findChildren<QScrollArea*>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         if (auto* area = qobject_cast<QScrollArea*>(page->currentContent()))
@@ -218,8 +218,11 @@ private slots:
             QVERIFY(resources);
             QTRY_VERIFY(resources->cpuSeries().size() > 1);
             QTRY_VERIFY(resources->insights() && resources->insights()->insights());
-            if (demo)
-                QTest::qWait(3000); // a few live frames
+            if (demo) {
+                // A few live frames.
+                const auto frames = resources->cpuSeries().size();
+                QTRY_VERIFY_WITH_TIMEOUT(resources->cpuSeries().size() >= frames + 3, 15000);
+            }
         } else {
             auto* events = qobject_cast<ContainerEventsScreen*>(page->currentContent());
             QVERIFY(events);

@@ -275,7 +275,7 @@ private slots:
         rows[1]->hostPort()->setText("8080");
         leave(rows[1]->hostPort());
         QTRY_COMPARE(rows[1]->warning(), std::optional<QString>("Port 8080/tcp is already in use"));
-        QCOMPARE(fake->last().target, QByteArray("/api/servers/srv-1/ports/check?hostPort=8080&protocol=tcp"));
+        QVERIFY(fake->received("/api/servers/srv-1/ports/check?hostPort=8080&protocol=tcp"));
 
         // A failed check leaves the warning as it was.
         rows[1]->hostPort()->setText("5000");

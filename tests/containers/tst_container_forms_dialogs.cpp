@@ -95,8 +95,10 @@ private slots:
         dialog->nameField()->edit()->setText("  web-2 ");
         test::button(dialog, "Clone")->click();
         QCOMPARE(test::await(std::move(result)), std::optional<QString>("c9"));
-        QCOMPARE(fake->last().path(), QByteArray("/api/servers/s1/containers/c1/clone"));
-        QCOMPARE(js(fake->last().json()), js({{"newName", "web-2"}}));
+        QCOMPARE(fake->lastTo("POST", "/api/servers/{sid}/containers/{cid}/clone").path(),
+            QByteArray("/api/servers/s1/containers/c1/clone"));
+        QCOMPARE(
+            js(fake->lastTo("POST", "/api/servers/{sid}/containers/{cid}/clone").json()), js({{"newName", "web-2"}}));
     }
 
     void nameDialogResults_data()

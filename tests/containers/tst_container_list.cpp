@@ -327,8 +327,9 @@ private slots:
         const int loads = fake->countOf("GET", "/api/containers");
         clickAction(screen, "s1:b", "Stop");
         QTRY_COMPARE(snack(screen), QString("stop failed"));
-        QCOMPARE(fake->last().target, QByteArray("/api/servers/s1/containers/b/action"));
-        QCOMPARE(fake->last().body, QByteArray(R"({"action":"stop"})"));
+        const HttpRequest stop = fake->requestsTo("POST", "/api/servers/{sid}/containers/{cid}/action").constLast();
+        QCOMPARE(stop.target, QByteArray("/api/servers/s1/containers/b/action"));
+        QCOMPARE(stop.body, QByteArray(R"({"action":"stop"})"));
         QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
 
         // A refusal without "success" is an exception.
@@ -363,7 +364,7 @@ private slots:
         // While the detail covers the module the poll skips its tick; a change reported on pop reloads.
         const int loads = fake->countOf("GET", "/api/containers");
         screen->onPollTick();
-        QTest::qWait(50);
+        QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
         navigator->pop(true);
         QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
@@ -401,7 +402,7 @@ private slots:
         test::button(screen->bulkBar(), "Restart")->click();
         QTRY_COMPARE(snack(screen), QString("Bulk restart failed: ApiException(503): agent busy"));
         QCOMPARE(screen->selectedKeys(), QStringList({"s1:a", "s1:b", "s2:c", "s2:d"}));
-        QCOMPARE(fake->last().body,
+        QCOMPARE(fake->requestsTo("POST", "/api/containers/bulk-action").constLast().body,
             QByteArray(R"({"targets":[{"serverId":"s1","containerId":"a"},{"serverId":"s1","containerId":"b"},)"
                        R"({"serverId":"s2","containerId":"c"}],"action":"restart"})"));
 
@@ -412,7 +413,7 @@ private slots:
         QVERIFY(screen->bulkBar()->isBusy());
         const int loads = fake->countOf("GET", "/api/containers");
         screen->onPollTick();
-        QTest::qWait(50);
+        QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
         held->release(HttpResponse::json(200,
             {{"results",
@@ -482,8 +483,9 @@ private slots:
         fake->onJson("GET", "/api/containers", FakeJson::array({fleet("s1", "z", "newer")}));
         screen->refresh();
         QTRY_COMPARE(shownNames(screen), QStringList({"newer"}));
+        test::AnswerWatch watch(client);
         held->release(HttpResponse::json(200, FakeJson::array({fleet("s1", "y", "older")})));
-        QTest::qWait(100);
+        QVERIFY(watch.waitFor(1));
         QCOMPARE(shownNames(screen), QStringList({"newer"}));
 
         // The same answer twice: nothing moves.
@@ -500,7 +502,7 @@ private slots:
         const int loads = fake->countOf("GET", "/api/containers");
         screen->onPollTick();
         QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
-        QTest::qWait(100);
+        QVERIFY(test::settle(client));
         QCOMPARE(reset.size() + layout.size() + removed.size() + changed.size(), 0);
         QCOMPARE(screen->selectedKeys(), QStringList({"s2:c"}));
         QCOMPARE(screen->table()->view()->verticalScrollBar()->value(), scroll);

@@ -35,7 +35,7 @@ class TestContainerListLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(300);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 

@@ -452,7 +452,7 @@ private slots:
         fake->on("GET", "/api/ai/status", reply);
         open();
         QTRY_COMPARE(fake->countOf("GET", "/api/ai/status"), 1);
-        QTest::qWait(50);
+        QVERIFY(test::settle(client));
         QCOMPARE(tool("logAnalyze")->isVisible(), shown);
     }
 

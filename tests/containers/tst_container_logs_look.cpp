@@ -53,7 +53,7 @@ class TestContainerLogsLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(300);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 
@@ -139,7 +139,7 @@ private slots:
         screen.findChild<QToolButton*>("logAnalyze")->click();
         QTRY_VERIFY_WITH_TIMEOUT(screen.analysis().has_value(), 8000);
         if (demo)
-            QTest::qWait(1500);
+            QVERIFY(test::settleLook(&screen));
         save(&screen, QTest::currentDataTag());
     }
 

@@ -154,7 +154,7 @@ private slots:
         test::button(dialog, "Create")->click();
         QCOMPARE(test::await(std::move(result)), std::optional<bool>(true));
         QCOMPARE(fake->requestsTo("POST", "/api/schedules").size(), 1);
-        QCOMPARE(js(fake->last().json()),
+        QCOMPARE(js(fake->lastTo("POST", "/api/schedules").json()),
             js({{"serverId", "srv-1"}, {"containerId", "c1"}, {"containerName", "web"}, {"action", "stop"},
                 {"scheduleType", "recurring"}, {"cronExpr", "0 20 * * 1,2,3,4,5"}}));
     }
@@ -258,7 +258,7 @@ private slots:
         screen.resize(900, 600);
         screen.show();
         QTRY_COMPARE(screen.switches().size(), 3);
-        QCOMPARE(fake->last().target, QByteArray("/api/schedules?containerId=c1"));
+        QVERIFY(fake->received("/api/schedules?containerId=c1"));
         QVERIFY(test::showsText(&screen, "Schedules — web"));
         QVERIFY(test::showsText(&screen, "Stop — Recurring (0 1 * * 2,3,4,5,6, UTC)"));
         QVERIFY(test::showsText(&screen, "Never run • next: 2025-03-01 20:00:00.000"));

@@ -165,8 +165,10 @@ private slots:
         QTest::mouseClick(test::button(screen, "^C"), Qt::LeftButton);
         QTRY_COMPARE(session().binary.size(), 3);
         QCOMPARE(session().binary, (QList<QByteArray>{"\n", "echo gr\xC3\xBC\xC3\x9F\n", "\x03"}));
-        QTest::qWait(50);
-        QVERIFY(screen->outputText().isEmpty());
+        // The shell's prompt, sent after the lines arrived, is all the output shows.
+        session().socket->sendBinaryMessage(QByteArray("$ "));
+        QTRY_VERIFY(!screen->outputText().isEmpty());
+        QCOMPARE(screen->outputText(), QStringLiteral("$"));
     }
 
     // A size message goes out for the first layout of a connection and for each new size only.
@@ -178,12 +180,19 @@ private slots:
         QTRY_COMPARE(resizes(session()).size(), 1);
         QCOMPARE(resizes(session()).constFirst(), expectedResize());
         // A few pixels more that fit no further cell: the same size, nothing sent.
-        screen->resize(801, 501);
-        QTest::qWait(50);
+        // A line typed after a resize goes out after what the resize sent: once it arrived, so has that.
+        const auto resizeThenType = [this](int width, int height) {
+            const qsizetype lines = session().binary.size();
+            screen->resize(width, height);
+            QCoreApplication::sendPostedEvents();
+            QTest::keyClick(screen->inputField(), Qt::Key_Return);
+            return QTest::qWaitFor([&] { return session().binary.size() == lines + 1; });
+        };
+        QVERIFY(resizeThenType(801, 501));
         QCOMPARE(resizes(session()).size(), 1);
         screen->resize(1000, 700);
         QTRY_COMPARE(resizes(session()).size(), 2);
-        QTest::qWait(50);
+        QVERIFY(resizeThenType(1000, 700));
         QCOMPARE(resizes(session()).size(), 2);
         QCOMPARE(resizes(session()).constLast(), expectedResize());
     }

@@ -38,7 +38,7 @@ class TestDatabaseAdminLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(150);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 
@@ -123,7 +123,7 @@ private slots:
         auto pushed = navigator.push(page);
         QTRY_VERIFY(page->detail());
         QTRY_VERIFY(page->backupsCard()->isVisible());
-        QTest::qWait(100);
+        QVERIFY(test::settleLook(page));
         page->scrollArea()->ensureWidgetVisible(page->backupsCard(), 0, 0);
         save(&navigator, "backups-" + tag);
         page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());

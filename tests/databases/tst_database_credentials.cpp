@@ -47,16 +47,13 @@ void fire(QTimer* timer)
 QDialog* waitDialog(QWidget* root, const QString& name)
 {
     QDialog* found = nullptr;
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
+    QTest::qWaitFor([&] {
         for (QDialog* d : root->window()->findChildren<QDialog*>(name))
             if (d->isVisible())
                 found = d;
-        if (found)
-            return found;
-        QTest::qWait(10);
-    }
-    return nullptr;
+        return found != nullptr;
+    });
+    return found;
 }
 
 QString menuSummary(CredentialRow* row)
@@ -84,9 +81,7 @@ class TestDatabaseCredentials : public QObject {
         navigator->show();
         auto* page = new DatabaseDetailScreen(client, "d1", admin);
         pushed = navigator->push(page);
-        QDeadlineTimer deadline(5000);
-        while (!page->detail() && !deadline.hasExpired())
-            QTest::qWait(10);
+        QTest::qWaitFor([page] { return page->detail().has_value(); });
         return page;
     }
     CredentialRow* rowOf(DatabaseDetailScreen* page, const QString& id)
@@ -294,7 +289,7 @@ private slots:
         // A re-read of the credentials keeps the revealed value.
         page->refresh();
         QTRY_COMPARE(fake->countOf("GET", "/api/databases/d1/credentials"), 2);
-        QTest::qWait(30);
+        QVERIFY(test::settle(client));
         QCOMPARE(rowOf(page, "c1")->valueText(), secret);
         fire(timer);
         QTRY_COMPARE(rowOf(page, "c1")->valueText(), QString(8, QChar(0x2022)));
@@ -434,7 +429,7 @@ private slots:
         dialog = waitDialog(page, "temporaryCredentialDialog");
         test::button(dialog, "1 day")->click();
         test::button(dialog, "Cancel")->click();
-        QTest::qWait(50);
+        QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("POST", "/api/databases/d1/temporary-credentials"), 1);
     }
 

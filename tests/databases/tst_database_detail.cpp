@@ -245,7 +245,7 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         fire(timer);
         QTRY_COMPARE(fake->countOf("GET", "/api/databases/d1"), 2);
-        QTest::qWait(50);
+        QVERIFY(test::settle(client));
         QCOMPARE(page->findChild<KeyValueRow*>("row:Host"), host);
         QCOMPARE(bar->value(), scrolled);
         QVERIFY(menu->isVisible());

@@ -193,7 +193,7 @@ private slots:
                 QVERIFY(wizard);
                 QCOMPARE(wizard->engine().id, "postgresql");
             } else {
-                QTest::qWait(50);
+                QVERIFY(test::settle(client));
                 QCOMPARE(navigator->depth(), 0);
             }
             delete navigator;
@@ -212,7 +212,7 @@ private slots:
         const int lists = fake->countOf("GET", "/api/databases");
         const int engines = fake->countOf("GET", "/api/database-engines");
         fire(timer);
-        QTest::qWait(100);
+        QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("GET", "/api/databases"), lists);
         screen->tabs()->setCurrentIndex(1);
         fire(timer);
@@ -237,7 +237,7 @@ private slots:
         QWidget* page = screen->instanceList();
         screen->refreshDatabases();
         QTRY_COMPARE(fake->countOf("GET", "/api/databases"), 2);
-        QTest::qWait(50);
+        QVERIFY(test::settle(client));
         QCOMPARE(reset.count() + removed.count() + inserted.count() + changed.count(), 0);
         QVERIFY(page->isVisible());
         fake->onJson("GET", "/api/databases",
@@ -349,7 +349,8 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
         QTRY_COMPARE(navigator->depth(), 1);
         navigator->pop();
-        QTest::qWait(50);
+        QTRY_COMPARE(navigator->depth(), 0);
+        QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("GET", "/api/databases"), lists + 2);
         QCOMPARE(screen->tabs()->currentIndex(), 0);
     }

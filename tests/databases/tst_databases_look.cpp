@@ -19,6 +19,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/segmented_buttons.h"
 #include "widgets/stepper.h"
+#include "widgets/text_field.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -39,7 +40,7 @@ class TestDatabasesLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(150);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 
@@ -198,13 +199,12 @@ private slots:
         save(&navigator, "detail-" + tag);
         // The 10 s re-read keeps what is on screen: take a second picture after a tick.
         QVERIFY(QMetaObject::invokeMethod(page->refreshTimer(), "timeout"));
-        QTest::qWait(300);
+        QVERIFY(test::settle(client.get()));
         QVERIFY(page->isRevealed(row->credential().id) || !row->eyeButton()->isVisible());
         if (tag == "1440") {
             auto* share = new ShareDialog(client.get(), row->credential(), page);
             share->show();
             QTRY_VERIFY(share->userPicker()->count() > 0);
-            QTest::qWait(100);
             save(share, "share-dialog");
             delete share;
         }

@@ -115,7 +115,7 @@ private slots:
         test::field(sheet(), "Domain")->edit()->setText("   ");
         test::button(sheet(), "Deploy")->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/deployments"), 1);
-        const FakeJson body = fake->last().json();
+        const FakeJson body = fake->lastTo("POST", "/api/deployments").json();
         QCOMPARE(body["env"], FakeJson({{"DOMAIN", "   "}, {"PASSWORD", "s3cret"}}));
         QCOMPARE(body["serverId"], "s1");
         QTRY_VERIFY(result.has_value());
@@ -133,7 +133,7 @@ private slots:
         QTRY_VERIFY(sheet());
         test::button(sheet(), "Deploy")->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/deployments"), 1);
-        QCOMPARE(fake->last().json()["env"], FakeJson::object());
+        QCOMPARE(fake->lastTo("POST", "/api/deployments").json()["env"], FakeJson::object());
         QTRY_VERIFY(result.has_value());
         QVERIFY(result->isNull());
     }

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QtTest>
+#include <algorithm>
 #include <ctime>
 
 namespace tst_deployment_history {
@@ -51,7 +52,18 @@ class TestDeploymentHistory : public QObject {
         navigator->show();
     }
     int loads() const { return fake->countOf("GET", "/api/deployments"); }
-    QByteArray lastTarget() const { return fake->requestsTo("GET", "/api/deployments").constLast().target; }
+    // The targets of the loads after the first `from`, sorted: loads sent at once reach the fake in any order.
+    QList<QByteArray> targetsSince(int from) const
+    {
+        QList<QByteArray> targets = fake->targetsOf("GET", "/api/deployments").mid(from);
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    }
+    static QList<QByteArray> sorted(QList<QByteArray> targets)
+    {
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    }
 
 private slots:
     void initTestCase()
@@ -81,7 +93,7 @@ private slots:
     {
         open();
         QTRY_COMPARE(loads(), 1);
-        QCOMPARE(lastTarget(), QByteArray("/api/deployments?"));
+        QCOMPARE(targetsSince(0), QList<QByteArray>({"/api/deployments?"}));
 
         auto* environment = screen->findChild<QComboBox*>("environmentFilter");
         auto* status = screen->findChild<QComboBox*>("statusFilter");
@@ -90,14 +102,16 @@ private slots:
         environment->setCurrentIndex(3);
         emit environment->activated(3);
         QTRY_COMPARE(loads(), 2);
-        QCOMPARE(lastTarget(), QByteArray("/api/deployments?environment=staging&q=shop"));
+        QCOMPARE(targetsSince(1), QList<QByteArray>({"/api/deployments?environment=staging&q=shop"}));
 
+        // Each change loads at once with every filter set so far.
         status->setCurrentIndex(4);
         emit status->activated(4);
         test::button(screen, "Include removed")->click();
         QTRY_COMPARE(loads(), 4);
-        QCOMPARE(lastTarget(),
-            QByteArray("/api/deployments?environment=staging&phase=awaiting_approval&q=shop&includeRemoved=true"));
+        QCOMPARE(targetsSince(2),
+            sorted({"/api/deployments?environment=staging&phase=awaiting_approval&q=shop",
+                "/api/deployments?environment=staging&phase=awaiting_approval&q=shop&includeRemoved=true"}));
 
         environment->setCurrentIndex(0);
         emit environment->activated(0);
@@ -107,7 +121,10 @@ private slots:
         QTest::keyClick(search, Qt::Key_Return);
         test::button(screen, "Include removed")->click();
         QTRY_COMPARE(loads(), 8);
-        QCOMPARE(lastTarget(), QByteArray("/api/deployments?"));
+        QCOMPARE(targetsSince(4),
+            sorted({"/api/deployments?phase=awaiting_approval&q=shop&includeRemoved=true",
+                "/api/deployments?q=shop&includeRemoved=true", "/api/deployments?includeRemoved=true",
+                "/api/deployments?"}));
     }
 
     // Only the newest load is shown: an older answer arriving last is dropped.
@@ -119,9 +136,9 @@ private slots:
         fake->onJson("GET", "/api/deployments", FakeJson::array({summary("newest")}));
         screen->refresh();
         QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
+        test::AnswerWatch watch(client);
         held->release(HttpResponse::json(200, FakeJson::array({summary("old-a"), summary("old-b")})));
-        QTRY_VERIFY(!held->pending());
-        QTest::qWait(50);
+        QVERIFY(watch.waitFor(1));
         QCOMPARE(screen->list()->model()->rowCount(), 1);
         QCOMPARE(screen->list()->model()->index(0, 0).data(Qt::UserRole + 2).toString(), QString("newest"));
     }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -230,9 +231,12 @@ private slots:
         QTRY_COMPARE(streams.size(), 1);
         stream()->sendTextMessage(frame(1, "pulling"));
         QTRY_VERIFY(screen->refreshTimer()->isActive());
+        // The pending reload is the screen's timer: it goes with the screen, so nothing can fire.
+        QPointer<QTimer> timer = screen->refreshTimer();
         delete screen;
         screen = nullptr;
-        QTest::qWait(800); // a reload would have left by now
+        QVERIFY(timer.isNull());
+        QVERIFY(test::settle(client));
         QCOMPARE(detailGets(), 1);
     }
 

@@ -65,7 +65,7 @@ class TestDeploymentStatusLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        QTest::qWait(300);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 
@@ -171,21 +171,21 @@ private slots:
             test::await(client->redeployDeployment("dep-5", GateOptions{true, false}));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!page->events().empty(), 5000);
-        QTest::qWait(scripted ? 100 : 900);
+        QVERIFY(test::settle(client.get()));
         save(&navigator, "status-rollout" + suffix);
         auto* tabs = page->findChild<QTabWidget*>("deploymentTabs");
         tabs->setCurrentIndex(1);
         save(&navigator, "status-services" + suffix);
         QTRY_VERIFY_WITH_TIMEOUT(!page->rolloutInProgress(), 15000);
         tabs->setCurrentIndex(2);
-        QTest::qWait(500);
+        QVERIFY(test::settle(client.get()));
         save(&navigator, "status-builds" + suffix);
         tabs->setCurrentIndex(3);
-        QTest::qWait(500);
+        QVERIFY(test::settle(client.get()));
         save(&navigator, "status-revisions" + suffix);
         tabs->setCurrentIndex(4);
         test::button(page->driftTab(), "Check for drift")->click();
-        QTest::qWait(500);
+        QVERIFY(test::settle(client.get()));
         save(&navigator, "status-drift" + suffix);
 
         // The page's dialogs.
@@ -239,7 +239,7 @@ private slots:
         auto* logs = new BuildLogsScreen(client.get(), build, true);
         auto pushed = navigator.push(logs);
         QTRY_VERIFY_WITH_TIMEOUT(!logs->stream().log().isEmpty(), 5000);
-        QTest::qWait(scripted ? 100 : 2500);
+        QVERIFY(test::settle(client.get()));
         save(&navigator, "build-log" + suffix);
         navigator.popToRoot();
 
@@ -250,7 +250,7 @@ private slots:
             if (b->toolTip() == "Backups")
                 b->click();
         QTRY_COMPARE(navigator.depth(), 2);
-        QTest::qWait(500);
+        QVERIFY(test::settle(client.get()));
         save(&navigator, "backups" + suffix);
         navigator.popToRoot();
     }

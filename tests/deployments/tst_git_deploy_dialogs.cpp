@@ -158,7 +158,7 @@ private slots:
                 port.toInt());
         } else {
             QCOMPARE(errorOf(d), QString("Name, branch, server, and a valid port are required."));
-            QTest::qWait(20);
+            QVERIFY(test::settle(client));
             QCOMPARE(fake->countOf("GET", "/api/git-repositories/{id}/file"), 0);
         }
         delete d;
@@ -263,7 +263,7 @@ private slots:
         edit(&d, "Path to the Compose file")->setText("/x");
         test::button(&d, "Preview")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/git-repositories/{id}/file"), 1);
-        QCOMPARE(fake->last().queryValue("ref"), QString("develop"));
+        QCOMPARE(fake->lastTo("GET", "/api/git-repositories/{id}/file").queryValue("ref"), QString("develop"));
         QTRY_VERIFY(test::showsText(&d, "Commit abcdef0 • valid Compose file"));
         QVERIFY(!import->isEnabled());
         edit(&d, "Name for the imported Compose file")->setText("web");

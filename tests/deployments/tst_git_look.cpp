@@ -32,7 +32,7 @@ class TestGitLook : public QObject {
     std::unique_ptr<ApiClient> client;
     bool demo = false;
 
-    void settle() { QTest::qWait(demo ? 700 : 200); }
+    void settle() { QVERIFY(test::settle(client.get())); }
     void save(QWidget* scene, const QString& name)
     {
         settle();

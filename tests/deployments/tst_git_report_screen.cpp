@@ -337,7 +337,7 @@ private slots:
         QTRY_COMPARE(navigator.depth(), 1);
         navigator.pop();
         QTRY_COMPARE(navigator.depth(), 0);
-        QTest::qWait(20);
+        QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("GET", "/api/deployments/git-report"), 1);
         QVERIFY(screen->isExpanded("d1"));
         screen->setParent(nullptr);

@@ -8,6 +8,7 @@
 #include "widgets/deployment_widgets.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QScrollBar>
 #include <QtTest>
@@ -129,15 +130,14 @@ private slots:
     }
 
     // A failed page keeps what was loaded and shows the failure; the next scroll asks for the same page.
+    // The list moving because its loading footer went and the error line came is no scroll: it asks
+    // nothing and leaves the failure on screen.
     void failedPageKeepsTheListAndRetries()
     {
         int calls = 0;
-        // The store stays offline until the test scrolls again: a retry the view makes on its own while
-        // its layout settles meets the same failure instead of clearing the error before it is seen.
-        bool offline = true;
-        fake->on("GET", "/api/audit-events", [&calls, &offline](const HttpRequest&, const QHash<QString, QString>&) {
+        fake->on("GET", "/api/audit-events", [&calls](const HttpRequest&, const QHash<QString, QString>&) {
             ++calls;
-            if (calls >= 2 && offline)
+            if (calls == 2)
                 return HttpResponse::json(503, {{"error", "audit store offline"}});
             return HttpResponse::json(200, calls == 1 ? page(500, 100) : page(400, 3));
         });
@@ -145,14 +145,16 @@ private slots:
         QTRY_COMPARE(view->model()->rowCount(), 100);
         scrollToEnd();
         QTRY_COMPARE(view->error(), std::optional<QString>("ApiException(503): audit store offline"));
+        view->layout()->activate();
+        QVERIFY(!view->isLoading());
+        QCOMPARE(view->error(), std::optional<QString>("ApiException(503): audit store offline"));
         QVERIFY(test::showsText(view, "ApiException(503): audit store offline"));
         QCOMPARE(view->model()->rowCount(), 100);
         QVERIFY(!view->reachedEnd());
-        QTRY_VERIFY(!view->isLoading());
-        offline = false;
         view->list()->verticalScrollBar()->setValue(0);
         scrollToEnd();
         QTRY_COMPARE(view->model()->rowCount(), 103);
+        QCOMPARE(pages().size(), 3);
         QCOMPARE(pages().at(2).queryValue("before"), pages().at(1).queryValue("before"));
         QVERIFY(!view->error());
     }

@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(dialog->edited().maintenanceWindows.size(), 0);
         pushButton(dialog, "Save")->click();
         QTRY_COMPARE(fake->countOf("PUT", "/api/environment-policies/test"), 1);
-        QCOMPARE(fake->last().json()["maintenanceWindows"], FakeJson::array());
+        QCOMPARE(fake->lastTo("PUT", "/api/environment-policies/test").json()["maintenanceWindows"], FakeJson::array());
     }
 
     // A refusal keeps the dialog open with every edit and "Save" enabled again.

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(labels, QStringList({"All servers", "build", "gpu", "edge"}));
         page.screen->chips()->chip("edge")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/images"), 2);
-        QCOMPARE(fake->last().queryValue("serverId"), QStringLiteral("s1"));
+        QCOMPARE(fake->lastTo("GET", "/api/images").queryValue("serverId"), QStringLiteral("s1"));
     }
 
     void pruneButtons_data()
@@ -259,8 +259,9 @@ private slots:
         QTRY_VERIFY(held->pending());
         QVERIFY(!page.screen->findChild<QPushButton*>("pruneDangling")->isEnabled());
         QVERIFY(!page.screen->findChild<QPushButton*>("pruneAll")->isEnabled());
-        QCOMPARE(fake->last().path(), QByteArray("/api/servers/s1/images/prune"));
-        QCOMPARE(fake->last().json()["all"].get<bool>(), all);
+        QCOMPARE(
+            fake->lastTo("POST", "/api/servers/{sid}/images/prune").path(), QByteArray("/api/servers/s1/images/prune"));
+        QCOMPARE(fake->lastTo("POST", "/api/servers/{sid}/images/prune").json()["all"].get<bool>(), all);
         held->release(HttpResponse::text(status, answer, "application/json"));
         QTRY_COMPARE(snackText(page.screen), snack);
         QTRY_COMPARE(fake->countOf("GET", "/api/images"), 2 + reloads);

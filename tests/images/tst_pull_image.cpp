@@ -84,7 +84,8 @@ private slots:
         sheet->serverPicker()->box()->setCurrentIndex(1);
         sheet->pullButton()->click();
         QTRY_COMPARE(fake->countOf("POST", "/api/servers/{sid}/images/pull"), 1);
-        QCOMPARE(fake->last().path(), QByteArray("/api/servers/s2/images/pull"));
+        QCOMPARE(
+            fake->lastTo("POST", "/api/servers/{sid}/images/pull").path(), QByteArray("/api/servers/s2/images/pull"));
         QVERIFY(test::await(std::move(*result)));
     }
 

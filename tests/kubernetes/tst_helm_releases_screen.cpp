@@ -6,6 +6,7 @@
 #include "features/kubernetes/helm_install_dialog.h"
 #include "features/kubernetes/helm_releases_screen.h"
 #include "features/kubernetes/helm_review_dialog.h"
+#include "look_support.h"
 #include "memory_file_panels.h"
 #include "platform/plugin_registry.h"
 #include "test_support.h"
@@ -158,7 +159,7 @@ private slots:
         // The starting namespace is offered even when the cluster did not list it.
         std::unique_ptr<HelmReleasesScreen> screen(makeScreen(isAdmin, {QStringLiteral("default")}));
         QTRY_COMPARE(screen->rows().size(), 2);
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c%201/helm?namespace=apps"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c%201/helm?namespace=apps"));
         QVERIFY(test::showsText(screen.get(), QStringLiteral("Prod · Helm")));
         auto* choice = screen->findChild<QComboBox*>(QStringLiteral("namespaceChoice"));
         QCOMPARE(choice->count(), 2);
@@ -211,7 +212,7 @@ private slots:
         emit choice->activated(0);
         QCOMPARE(screen->currentNamespace(), QStringLiteral("default"));
         QTRY_COMPARE(screen->rows().size(), 1);
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c%201/helm?namespace=default"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c%201/helm?namespace=default"));
 
         QSignalSpy replies(client->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         held->release(HttpResponse::json(200, FakeJson::array({release("old", 1), release("older", 1)})));
@@ -520,7 +521,7 @@ private slots:
         QTRY_COMPARE(screen->rows().size(), 3);
         const QString dir = qEnvironmentVariable("VORNICK_LOOK_DIR");
         auto save = [&](QWidget* w, const QString& name) {
-            QTest::qWait(100);
+            QVERIFY(test::settleLook(w));
             const QPixmap shot = w->grab();
             QVERIFY(!shot.isNull());
             if (!dir.isEmpty()) {

@@ -56,6 +56,9 @@ class TestKubernetesClusterScreen : public QObject {
         return screen;
     }
 
+    // The overview loads' targets; each test waits for one before it causes the next.
+    QList<QByteArray> overviews() const { return fake->targetsOf("GET", "/api/kubernetes/clusters/{id}/overview"); }
+
 private slots:
     void init()
     {
@@ -74,7 +77,7 @@ private slots:
         fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview", overview({"shop", "default"}));
         auto screen = open(false);
         QTRY_VERIFY(screen->namespaceChoice());
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/overview"));
+        QCOMPARE(overviews().value(0), QByteArray("/api/kubernetes/clusters/c1/overview"));
         QCOMPARE(choices(screen->namespaceChoice()), QStringList({"All namespaces", "shop", "default"}));
         QCOMPARE(screen->namespaceChoice()->currentText(), QStringLiteral("All namespaces"));
         QCOMPARE(screen->preferredNamespace(), QStringLiteral("default"));
@@ -83,14 +86,14 @@ private slots:
         screen->namespaceChoice()->setCurrentIndex(2);
         emit screen->namespaceChoice()->activated(2);
         QTRY_COMPARE(fake->countOf("GET", "/api/kubernetes/clusters/{id}/overview"), 2);
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/overview?namespace=default"));
+        QCOMPARE(overviews().value(1), QByteArray("/api/kubernetes/clusters/c1/overview?namespace=default"));
         QTRY_COMPARE(choices(screen->namespaceChoice()), QStringList({"All namespaces", "shop", "default"}));
         QCOMPARE(screen->namespaceChoice()->currentText(), QStringLiteral("default"));
         QCOMPARE(screen->preferredNamespace(), QStringLiteral("default"));
 
         emit screen->namespaceChoice()->activated(0);
         QTRY_COMPARE(fake->countOf("GET", "/api/kubernetes/clusters/{id}/overview"), 3);
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/overview"));
+        QCOMPARE(overviews().value(2), QByteArray("/api/kubernetes/clusters/c1/overview"));
         QTRY_COMPARE(choices(screen->namespaceChoice()), QStringList({"All namespaces", "shop"}));
         QCOMPARE(screen->preferredNamespace(), QStringLiteral("shop"));
     }
@@ -103,11 +106,13 @@ private slots:
         QVERIFY(test::showsText(screen.get(), QStringLiteral("Loading cluster…")));
         screen->chooseNamespace(QStringLiteral("shop"));
         QTRY_COMPARE(held->count(), 2);
-        held->release(HttpResponse::json(200, overview({"from-older-load"})));
-        QTest::qWait(0);
-        held->release(HttpResponse::json(200, overview({"shop", "newer"})));
+        // The newer answer first, then the older one, read by the client and dropped.
+        test::AnswerWatch watch(client.get());
+        held->releaseNewest(HttpResponse::json(200, overview({"shop", "newer"})));
         QTRY_VERIFY(screen->namespaceChoice());
-        QTest::qWait(50);
+        QTRY_COMPARE(choices(screen->namespaceChoice()), QStringList({"All namespaces", "shop", "newer"}));
+        held->release(HttpResponse::json(200, overview({"from-older-load"})));
+        QVERIFY(watch.waitFor(2));
         QCOMPARE(choices(screen->namespaceChoice()), QStringList({"All namespaces", "shop", "newer"}));
 
         // A failure of a later load replaces the content; the page keeps it until the next answer.
@@ -176,7 +181,7 @@ private slots:
         QTRY_VERIFY(test::showsText(screen.get(), QStringLiteral("type_error"), true));
 
         auto noId = open(false, {{"name", "lost"}, {"id", 5}});
-        QTest::qWait(50);
+        QVERIFY(test::settle(client.get()));
         QVERIFY(test::showsText(noId.get(), QStringLiteral("type_error"), true));
         QCOMPARE(fake->countOf("GET", "/api/kubernetes/clusters/{id}/overview"), 1);
     }
@@ -199,7 +204,7 @@ private slots:
         screen->findChildren<QToolButton*>(QStringLiteral("viewLogs")).constFirst()->click();
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = k8stest::dialog(QStringLiteral("web-1 logs"))));
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/pods/shop/web-1/logs"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c1/pods/shop/web-1/logs"));
         QCOMPARE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("podLogs"))->toPlainText(), shown);
         test::button(dialog, QStringLiteral("Close"))->click();
     }

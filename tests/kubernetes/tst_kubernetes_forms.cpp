@@ -91,7 +91,7 @@ private slots:
         QVERIFY(form->isSaving());
         QVERIFY(!test::button(form, QStringLiteral("Saving…"))->isEnabled());
         QVERIFY(!test::button(form, QStringLiteral("Cancel"))->isEnabled());
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/workloads?dryRun=true"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c1/workloads?dryRun=true"));
         held->release(HttpResponse::json(200, kDryRun));
         QDialog* check = nullptr;
         QTRY_VERIFY((check = k8stest::dialog(QStringLiteral("Review deployment"))));
@@ -101,7 +101,7 @@ private slots:
                            "Kubernetes dry-run validation passed."));
         test::button(check, QStringLiteral("Apply"))->click();
         QTRY_COMPARE(held->count(), 1);
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/workloads"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c1/workloads"));
         QCOMPARE(fake->last().body, fake->requestsTo("POST", "/api/*").constFirst().body);
         held->release(HttpResponse::json(201, {{"name", "api"}}));
         QTRY_COMPARE(applied, 1);
@@ -127,7 +127,7 @@ private slots:
         test::button(form, QStringLiteral("Update"))->click();
         QDialog* check = nullptr;
         QTRY_VERIFY((check = k8stest::dialog(QStringLiteral("Review update"))));
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web?dryRun=true"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c1/workloads/shop/web?dryRun=true"));
         QCOMPARE(review(check),
             QStringLiteral("shop/web\nCurrent image: web:1\nImage: web:2\nReplicas: 2\n"
                            "CPU: 500m · Memory: 1Gi\nGPU: 1 old.io/gpu\n\n"
@@ -135,7 +135,7 @@ private slots:
         test::button(check, QStringLiteral("Apply"))->click();
         QTRY_COMPARE(applied, 1);
         QCOMPARE(fake->last().method, QByteArray("PUT"));
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/workloads/shop/web"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c1/workloads/shop/web"));
     }
 
     // Numbers that do not read as whole numbers go out as 0 and the review shows them.
@@ -229,8 +229,9 @@ private slots:
         QTRY_COMPARE(held->count(), 1);
         QTest::keyClick(form, Qt::Key_Escape); // a click outside
         QTRY_VERIFY(form.isNull());
+        test::AnswerWatch watch(client.get());
         held->release(HttpResponse::json(200, kDryRun));
-        QTest::qWait(100);
+        QVERIFY(watch.waitFor(1));
         QVERIFY(!k8stest::dialog(QStringLiteral("Review deployment")));
         QVERIFY(!k8stest::dialog(QStringLiteral("Review model service")));
         QCOMPARE(fake->requests.size(), 1);
@@ -262,7 +263,7 @@ private slots:
         test::button(form, QStringLiteral("Review"))->click();
         QTRY_COMPARE(held->count(), 1);
         QVERIFY(test::button(form, QStringLiteral("Checking…")));
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/ai/ollama?dryRun=true"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c1/ai/ollama?dryRun=true"));
         held->release(HttpResponse::json(200, kDryRun));
         QDialog* check = nullptr;
         QTRY_VERIFY((check = k8stest::dialog(QStringLiteral("Review model service"))));
@@ -272,7 +273,7 @@ private slots:
                            "The model will download before the service becomes ready."));
         test::button(check, QStringLiteral("Deploy"))->click();
         QTRY_COMPARE(held->count(), 1);
-        QCOMPARE(fake->last().target, QByteArray("/api/kubernetes/clusters/c1/ai/ollama"));
+        QVERIFY(fake->received("/api/kubernetes/clusters/c1/ai/ollama"));
         held->release(HttpResponse::json(201, FakeJson::object()));
         QTRY_COMPARE(applied, 1);
         QTRY_VERIFY(form.isNull());

@@ -100,13 +100,13 @@ private slots:
         screen.resize(1000, 900);
         screen.show();
         QTRY_VERIFY(screen.namespaceChoice());
-        QTest::qWait(50);
+        QVERIFY(test::settle(client.get()));
         save(&screen, QStringLiteral("kubernetes-cluster"));
 
         auto* form = new WorkloadFormDialog(client.get(), QStringLiteral("k8s-prod"), screen.namespaces(),
             screen.gpuResources(), screen.preferredNamespace(), std::nullopt, {}, &screen);
         auto task = showDialogDisposing(&screen, form);
-        QTest::qWait(50);
+        QTRY_VERIFY(form->isVisible());
         save(form, QStringLiteral("kubernetes-workload-form"));
         form->reject();
     }

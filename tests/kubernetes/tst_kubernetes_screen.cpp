@@ -167,11 +167,13 @@ private slots:
         QTRY_COMPARE(held->count(), 1);
         screen->refresh();
         QTRY_COMPARE(held->count(), 2);
-        held->release(HttpResponse::json(200, FakeJson::array({cluster("a", "older", nullptr)})));
-        QTest::qWait(0);
-        // The older answer is ignored; only the newer one shows.
-        held->release(HttpResponse::json(200, FakeJson::array({cluster("b", "newer", nullptr)})));
+        // The newer answer shows; the older one, read after it, is ignored.
+        test::AnswerWatch watch(client.get());
+        held->releaseNewest(HttpResponse::json(200, FakeJson::array({cluster("b", "newer", nullptr)})));
         QTRY_VERIFY(test::showsText(screen.get(), QStringLiteral("newer")));
+        held->release(HttpResponse::json(200, FakeJson::array({cluster("a", "older", nullptr)})));
+        QVERIFY(watch.waitFor(2));
+        QVERIFY(test::showsText(screen.get(), QStringLiteral("newer")));
         QVERIFY(!test::showsText(screen.get(), QStringLiteral("older")));
     }
 
@@ -215,7 +217,7 @@ private slots:
         k8stest::field(dialog, QStringLiteral("Cluster name"))->setText(QStringLiteral("   "));
         test::button(dialog, QStringLiteral("Create"))->click();
         QTRY_VERIFY(!k8stest::dialog(QStringLiteral("Create local Kubernetes cluster")));
-        QTest::qWait(50);
+        QVERIFY(test::settle(client.get()));
         QCOMPARE(held->count(), 0);
         QVERIFY(!screen->isCreating());
 

@@ -20,6 +20,7 @@
 #include "features/users/change_password_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "look_support.h"
+#include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/page_navigator.h"
@@ -158,7 +159,8 @@ private slots:
         for (int i = 0; i < shell->modules().size(); ++i) {
             shell->selectModule(i);
             // Let the page's first answer arrive and its charts settle.
-            QTest::qWait(400);
+            QVERIFY(test::settle(client.get()));
+            QVERIFY(test::settleLook(shell.get()));
             const QStringList cut = cutLabels(shell.get()) + cutScrollAreas(shell.get());
             QVERIFY2(cut.isEmpty(),
                 qPrintable(shell->modules()[i].longLabel + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
@@ -257,7 +259,7 @@ private slots:
         QPointer<QDialog> guard(d);
         auto shown = showDialog(d);
         QTRY_VERIFY(d->isVisible());
-        QTest::qWait(200);
+        QVERIFY(test::settleLook(d));
         QVERIFY2(d->width() >= d->minimumSizeHint().width(),
             qPrintable(QStringLiteral("%1 < %2").arg(d->width()).arg(d->minimumSizeHint().width())));
         const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());

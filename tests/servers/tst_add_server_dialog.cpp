@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(SnackBar::current(dialog)->text(), QString("Copied install command"));
 
         QCOMPARE(fake->countOf("POST", "/api/servers/enroll-token"), 1);
-        QCOMPARE(fake->last().body, QByteArray());
+        QCOMPARE(fake->lastTo("POST", "/api/servers/enroll-token").body, QByteArray());
         QPointer<AddServerDialog> guard(dialog);
         test::button(dialog, "Close")->click();
         QTRY_VERIFY(!guard);

@@ -163,7 +163,7 @@ private slots:
             FakeJson::array({sample(now.addSecs(-40), 1), sample(now.addSecs(-5), 2)}));
         page->setRange(15min);
         QTRY_VERIFY(!page->historyLoading());
-        QCOMPARE(fake->last().target, QByteArray("/api/servers/s1/metrics?since=15m"));
+        QVERIFY(fake->received("/api/servers/s1/metrics?since=15m"));
         QList<double> cpu;
         for (const MetricSample& s : page->samples())
             cpu << s.cpuPercent;

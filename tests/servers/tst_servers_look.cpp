@@ -32,8 +32,7 @@ class TestServersLook : public QObject {
 
     void save(QWidget* scene, const QString& name)
     {
-        // Let the charts' transitions end.
-        QTest::qWait(400);
+        QVERIFY(test::settleLook(scene));
         QVERIFY(test::saveLook(scene->grab(), name));
     }
 

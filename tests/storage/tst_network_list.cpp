@@ -107,10 +107,10 @@ private slots:
         screen->chips()->chip("unfiled")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/networks"), before + 2);
         // The empty id is a server of its own, but all servers are asked for with no query.
-        QVERIFY(!fake->last().target.contains("serverId"));
+        QVERIFY(!fake->lastTo("GET", "/api/networks").target.contains("serverId"));
         screen->chips()->chip("All servers")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/networks"), before + 3);
-        QVERIFY(!fake->last().target.contains("serverId"));
+        QVERIFY(!fake->lastTo("GET", "/api/networks").target.contains("serverId"));
     }
 
     void emptyStatesFollowTheSelection()

@@ -202,8 +202,11 @@ private slots:
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         test::button(&dialog, "Connect")->click();
         QTRY_COMPARE(accepted.size(), 1);
-        QVERIFY2(fake->last().json() == FakeJson({{"containerId", "c2"}}), fake->last().body.constData());
-        QCOMPARE(fake->last().path(), QByteArray("/api/servers/s1/networks/n1/connect"));
+        QVERIFY2(fake->lastTo("POST", "/api/servers/{sid}/networks/{nid}/connect").json()
+                == FakeJson({{"containerId", "c2"}}),
+            fake->lastTo("POST", "/api/servers/{sid}/networks/{nid}/connect").body.constData());
+        QCOMPARE(fake->lastTo("POST", "/api/servers/{sid}/networks/{nid}/connect").path(),
+            QByteArray("/api/servers/s1/networks/n1/connect"));
     }
 
     void connectWithoutContainersSaysSo()

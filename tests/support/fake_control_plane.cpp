@@ -1,11 +1,23 @@
 #include "fake_control_plane.h"
 
+#include <QTest>
+#include <algorithm>
+
 void FakeControlPlane::Deferred::release(HttpResponse response)
 {
     if (respond_.empty())
         return;
     auto respond = respond_.front();
     respond_.erase(respond_.begin());
+    respond(std::move(response));
+}
+
+void FakeControlPlane::Deferred::releaseNewest(HttpResponse response)
+{
+    if (respond_.empty())
+        return;
+    auto respond = respond_.back();
+    respond_.pop_back();
     respond(std::move(response));
 }
 
@@ -101,4 +113,39 @@ QList<HttpRequest> FakeControlPlane::requestsTo(const QByteArray& method, const 
 int FakeControlPlane::countOf(const QByteArray& method, const QString& pattern) const
 {
     return int(requestsTo(method, pattern).size());
+}
+
+QList<QByteArray> FakeControlPlane::targetsOf(const QByteArray& method, const QString& pattern) const
+{
+    QList<QByteArray> out;
+    for (const auto& r : requestsTo(method, pattern))
+        out.append(r.target);
+    return out;
+}
+
+HttpRequest FakeControlPlane::requestFor(const QByteArray& method, const QByteArray& target) const
+{
+    QList<HttpRequest> found;
+    for (const auto& r : requests)
+        if (r.method == method && r.target == target)
+            found.append(r);
+    if (found.size() != 1) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 requests for %2 %3")
+                                    .arg(found.size())
+                                    .arg(QString::fromLatin1(method), QString::fromLatin1(target))),
+            __FILE__, __LINE__);
+        return {};
+    }
+    return found.constFirst();
+}
+
+bool FakeControlPlane::received(const QByteArray& target) const
+{
+    return std::any_of(requests.cbegin(), requests.cend(), [&](const HttpRequest& r) { return r.target == target; });
+}
+
+HttpRequest FakeControlPlane::lastTo(const QByteArray& method, const QString& pattern) const
+{
+    const QList<HttpRequest> matching = requestsTo(method, pattern);
+    return matching.isEmpty() ? HttpRequest() : matching.constLast();
 }

@@ -23,8 +23,10 @@ public:
     public:
         bool pending() const { return !respond_.empty(); }
         int count() const { return int(respond_.size()); }
-        // Answers the oldest held request.
+        // Answers the held request read first (or last). Which one the client sent first is known only
+        // when the test waited for the first to be held before making the client send the second.
         void release(HttpResponse response);
+        void releaseNewest(HttpResponse response);
         void releaseAll(const HttpResponse& response);
 
     private:
@@ -48,11 +50,26 @@ public:
     void onSocket(const QString& pattern, std::function<void(QWebSocket*, const HttpRequest&)> opened);
     QList<QPointer<QWebSocket>> sockets; // every accepted socket, in order
 
-    QList<HttpRequest> requests; // every HTTP request, in order
+    // Every HTTP request in the order the fake read them. Requests the client sends at once travel on
+    // several connections and may be read in any order: ask for the one you mean (by method, path and
+    // query), and count or wait for a request before asserting that none came.
+    QList<HttpRequest> requests;
+    // The request read last: only meaningful while the client sends one request at a time, each
+    // answered before the next (an API call awaited in turn).
     const HttpRequest& last() const { return requests.constLast(); }
+    // The latest request matching a method and a pattern (an empty one when none came): for a route the
+    // client calls one request at a time.
+    HttpRequest lastTo(const QByteArray& method, const QString& pattern) const;
+    // Whether a request with this target (path and query) came, in whatever order.
+    bool received(const QByteArray& target) const;
     // Requests matching a method and a pattern.
     QList<HttpRequest> requestsTo(const QByteArray& method, const QString& pattern) const;
     int countOf(const QByteArray& method, const QString& pattern) const;
+    // The targets (path and query) of the requests matching a method and a pattern.
+    QList<QByteArray> targetsOf(const QByteArray& method, const QString& pattern) const;
+    // The request whose method and target (path and query) are these; fails the running test
+    // when none or several came.
+    HttpRequest requestFor(const QByteArray& method, const QByteArray& target) const;
 
 private:
     struct Route {

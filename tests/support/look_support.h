@@ -6,6 +6,7 @@
 #include "fake_control_plane.h"
 
 #include <QPixmap>
+#include <QWidget>
 #include <memory>
 
 namespace test {
@@ -13,6 +14,10 @@ namespace test {
 // Writes `shot` as `name`.png into VORNICK_LOOK_DIR when that is set. False when the shot is empty
 // or could not be written.
 bool saveLook(const QPixmap& shot, const QString& name);
+
+// Lets a scene come to rest before it is grabbed: every animation under its window that ends (a chart's
+// transition, a slide, a fade) has ended and the layouts and paints it posted have run. False on timeout.
+[[nodiscard]] bool settleLook(QWidget* scene, int timeoutMs = 10000);
 
 // Points `client` at the demo control plane when VORNICK_LOOK_CONTROL_PLANE is set and returns false;
 // otherwise makes `fake`, points `client` at it and returns true (the caller then scripts the fake).

@@ -1,10 +1,12 @@
 #include "test_main.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,36 @@ std::map<std::string, Entry>& registry()
 {
     static std::map<std::string, Entry> entries;
     return entries;
+}
+
+QtMessageHandler qtTestHandler = nullptr;
+
+// A warning fails the test function (or data row) it is printed in unless the test expects it with
+// QTest::ignoreMessage: Qt Test checks the expected ones first, then the fail-on-warning patterns,
+// which it forgets after each function, so the pattern is armed again for each new one.
+// What the offscreen platform the tests draw on says about itself, not about the panel: it cannot
+// hand a window's size limits to a window system, and says so for each window that has them.
+bool fromTestPlatform(const QString& message)
+{
+    return message == QLatin1String("This plugin does not support propagateSizeHints()");
+}
+
+void failOnWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && fromTestPlatform(message))
+        return;
+    if (type == QtWarningMsg && QTest::currentTestFunction()) {
+        static std::mutex mutex;
+        static QByteArray armedFor;
+        const std::lock_guard lock(mutex);
+        const char* tag = QTest::currentDataTag();
+        const QByteArray current = QByteArray(QTest::currentTestFunction()) + '/' + (tag ? tag : "");
+        if (current != armedFor) {
+            armedFor = current;
+            QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        }
+    }
+    qtTestHandler(type, context, message);
 }
 
 } // namespace
@@ -56,5 +88,9 @@ int main(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(count, args.data());
     }
     const std::unique_ptr<QObject> testObject = found->second.factory();
-    return QTest::qExec(testObject.get(), count, args.data());
+    QTest::qInit(testObject.get(), count, args.data());
+    test::qtTestHandler = qInstallMessageHandler(test::failOnWarnings);
+    const int failures = QTest::qRun();
+    QTest::qCleanup();
+    return failures;
 }

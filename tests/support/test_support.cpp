@@ -2,7 +2,64 @@
 
 #include "widgets/text_field.h"
 
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThreadPool>
+
 namespace test {
+
+static bool repliesDone(const QObject* client)
+{
+    for (const QNetworkReply* reply : client->findChildren<QNetworkReply*>())
+        if (reply->isRunning())
+            return false;
+    return true;
+}
+
+// Waits until nothing runs on the thread pool (where answers are decoded) and the events posted
+// meanwhile have run, twice in a row: a decode that ends posts its result before its thread counts
+// as idle, and an applied answer may start the next decode.
+static bool drain(const QObject* client, bool withReplies, const QDeadlineTimer& deadline)
+{
+    const auto idle = [client, withReplies] {
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && (!withReplies || repliesDone(client));
+    };
+    for (int quiet = 0; quiet < 2;) {
+        if (!QTest::qWaitFor(idle, int(qMax<qint64>(0, deadline.remainingTime()))))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        quiet = idle() ? quiet + 1 : 0;
+    }
+    return true;
+}
+
+AnswerWatch::AnswerWatch(const QObject* client)
+    : client_(client)
+{
+    const auto* manager = client->findChild<QNetworkAccessManager*>();
+    Q_ASSERT(manager);
+    connection_ = QObject::connect(manager, &QNetworkAccessManager::finished, [read = read_] { ++*read; });
+}
+
+AnswerWatch::~AnswerWatch()
+{
+    QObject::disconnect(connection_);
+}
+
+bool AnswerWatch::waitFor(int count, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!QTest::qWaitFor([this, count] { return *read_ >= count; }, timeoutMs))
+        return false;
+    return drain(client_, false, deadline);
+}
+
+bool settle(const QObject* client, int timeoutMs)
+{
+    return drain(client, true, QDeadlineTimer(timeoutMs));
+}
 
 static QString plain(QString s)
 {

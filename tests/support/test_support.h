@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 #include <exception>
+#include <memory>
 #include <optional>
 
 class TextField;
@@ -73,6 +74,30 @@ template <typename T> std::optional<ApiException> apiFailureOf(QCoro::Task<T> ta
     }
     return std::nullopt;
 }
+
+// Runs the event loop until `client` has no request in flight, nothing runs on the thread pool (where
+// answers are decoded) and the events they posted have run: an answer that was coming has then been
+// read and applied or dropped. A test that proves something did not happen waits for this (after the
+// request it expects was recorded, or a held answer was released), then asserts. False on timeout.
+[[nodiscard]] bool settle(const QObject* client, int timeoutMs = 10000);
+
+// Counts the answers a client has read from the moment it is made. A test that proves a late answer
+// is dropped releases the held answer, waits here until the client has read it, then asserts.
+class AnswerWatch {
+public:
+    explicit AnswerWatch(const QObject* client);
+    ~AnswerWatch();
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+    int read() const { return *read_; }
+    // Waits until `count` answers were read since the watch began and the client has settled.
+    [[nodiscard]] bool waitFor(int count, int timeoutMs = 10000) const;
+
+private:
+    const QObject* client_;
+    std::shared_ptr<int> read_ = std::make_shared<int>(0);
+    QMetaObject::Connection connection_;
+};
 
 // The first visible button whose text is `text` (ampersands ignored).
 QAbstractButton* button(QWidget* root, const QString& text);

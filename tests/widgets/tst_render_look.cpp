@@ -8,6 +8,7 @@
 #include "features/auth/login_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/more_sheet.h"
+#include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/metric_card.h"
@@ -41,8 +42,7 @@ private:
         scene->resize(size);
         scene->show();
         QVERIFY(QTest::qWaitForWindowExposed(scene));
-        // Let the charts' 150 ms transitions end.
-        QTest::qWait(300);
+        QVERIFY(test::settleLook(scene));
         save(scene->grab(), size, name);
     }
 
@@ -155,7 +155,7 @@ private slots:
         shell->openMoreSheet();
         MoreSheet* sheet = nullptr;
         QTRY_VERIFY((sheet = shell->findChild<MoreSheet*>()) && sheet->isVisible());
-        QTest::qWait(100);
+        QVERIFY(test::settleLook(sheet));
         // The sheet is a window of its own: draw it over the dimmed shell where it stands.
         QPixmap shot = shell->grab();
         {

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace audit_trail_view {
 namespace {
@@ -236,7 +237,12 @@ AuditTrailView::AuditTrailView(ApiClient* client, QWidget* parent)
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setAccessibleName(QStringLiteral("Audit trail"));
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AuditTrailView::nearEndCheck);
+    QScrollBar* scroll = list_->verticalScrollBar();
+    // A shrinking range emits rangeChanged, then valueChanged as the value is pulled into it.
+    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int minimum, int maximum) {
+        rebounding_ = scroll->value() < minimum || scroll->value() > maximum;
+    });
+    connect(scroll, &QScrollBar::valueChanged, this, &AuditTrailView::nearEndCheck);
     layout->addWidget(list_, 1);
 
     footer_ = new QWidget(this);
@@ -301,6 +307,9 @@ QCoro::Task<void> AuditTrailView::loadMore()
 
 void AuditTrailView::nearEndCheck()
 {
+    const bool byLayout = std::exchange(rebounding_, false);
+    if (byLayout && error_)
+        return;
     const QScrollBar* bar = list_->verticalScrollBar();
     if (bar->maximum() - bar->value() < loadAheadPx)
         runDetached(loadMore());

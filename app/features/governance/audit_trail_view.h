@@ -92,6 +92,9 @@ public:
 
 private:
     void startReload();
+    // Loads the next page when the list is scrolled near its end. After a failed page only the
+    // user's scroll asks again: the list moving because its own footer or error line came or went
+    // would retry at once, hide the failure before it is read and keep hitting a failing store.
     void nearEndCheck();
     void showState();
 
@@ -107,6 +110,8 @@ private:
     bool loading_ = false;
     bool end_ = false;
     std::optional<QString> error_;
+    // Set while the scroll bar pulls its value into a shrunken range (a layout change, not a scroll).
+    bool rebounding_ = false;
     // Raised by every reload; a page answered for an older query applies nothing.
     quint64 generation_ = 0;
 };
