@@ -1,11 +1,15 @@
 #include "theme/app_style.h"
 
 #include "theme/app_icons.h"
+#include "widgets/drop_down_width.h"
+#include "widgets/text_field.h"
+#include "widgets/wheel_guard.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleFactory>
@@ -65,10 +69,15 @@ int AppStyle::styleHint(
 void AppStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
-    if (auto* combo = qobject_cast<QComboBox*>(widget))
+    WheelGuard::guard(widget);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         combo->setMaxVisibleItems(12);
-    else if (qobject_cast<QMenu*>(widget))
+        DropDownWidth::keep(combo);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        showTextStart(edit);
+    } else if (qobject_cast<QMenu*>(widget)) {
         widget->installEventFilter(this);
+    }
 }
 
 bool AppStyle::eventFilter(QObject* watched, QEvent* event)
@@ -103,15 +112,16 @@ void AppStyle::keepInside(QWidget* menu, const QWidget* window)
         menu->move(geometry.topLeft());
 }
 
-QString AppStyle::arrowImage(const QColor& color)
+QString AppStyle::arrowImage(const QColor& color, const char* icon)
 {
     // The style sheet draws a drop-down's arrow only from an image file, so the tinted chevron is
     // written once per colour to a folder that lives as long as the process.
     static QTemporaryDir folder;
     if (!folder.isValid())
         return {};
-    const QString path = folder.filePath(QStringLiteral("arrow-%1.png").arg(color.name(QColor::HexArgb).mid(1)));
+    const QString path
+        = folder.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(icon), color.name(QColor::HexArgb).mid(1)));
     if (!QFile::exists(path))
-        AppIcons::pixmap(AppIcons::Ref("expand_more"), color, 20, 2.0).save(path);
+        AppIcons::pixmap(AppIcons::Ref(icon), color, 20, 2.0).save(path);
     return path;
 }

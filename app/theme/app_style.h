@@ -5,7 +5,8 @@
 // cannot say. Arrows (drop-downs, spin boxes, sort indicators) are the bundled chevrons tinted in
 // the palette's text colour, so they show in either theme; a tool button's menu arrow is not drawn
 // (the panel's menu buttons are icons of their own); a drop-down lists up to a dozen items before
-// it scrolls; and every pop-up menu opens inside its window.
+// it scrolls; and every pop-up menu opens inside its window. Polishing also puts the shared input
+// rules on each widget: the wheel guard, the drop-down width and a line edit's start in view.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -21,8 +22,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // A file holding the drop-down chevron in `color`, for the style sheet's arrow image.
-    static QString arrowImage(const QColor& color);
+    // A file holding the chevron `icon` (the drop-down's by default) in `color`, for the style
+    // sheet's arrow images.
+    static QString arrowImage(const QColor& color, const char* icon = "expand_more");
     // Moves a menu about to open at `menu`'s position so that it lies inside `window` where it fits.
     static void keepInside(QWidget* menu, const QWidget* window);
 };

@@ -182,6 +182,17 @@ QComboBox:focus { padding-right: 31px; }
 QComboBox::drop-down { border: none; width: 32px; }
 QComboBox::down-arrow { image: url(@arrowImage); width: 20px; height: 20px; }
 QComboBox::down-arrow:disabled { image: url(@arrowDisabledImage); }
+QSpinBox, QDoubleSpinBox, QDateTimeEdit { padding-right: 32px; }
+QSpinBox:focus, QDoubleSpinBox:focus, QDateTimeEdit:focus { padding-right: 31px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 28px; border: none;
+    background: transparent; }
+QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 8px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 8px; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: @hoverSurface; }
+QAbstractSpinBox::up-arrow { image: url(@upArrowImage); width: 16px; height: 16px; }
+QAbstractSpinBox::down-arrow { image: url(@arrowImage); width: 16px; height: 16px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off { image: url(@upArrowDisabledImage); }
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: url(@arrowDisabledImage); }
 QComboBox QAbstractItemView::item { min-height: 32px; padding: 0px 12px; }
 QComboBox QAbstractItemView { background: @surfaceContainerHigh; border: 1px solid @outlineVariant;
     selection-background-color: @surfaceContainerHighest; }
@@ -197,6 +208,10 @@ QTabBar::tab { background: transparent; color: @onSurfaceVariant; padding: 10px 
     border-bottom: 3px solid transparent; font-weight: 500; }
 QTabBar::tab:selected { color: @primary; border-bottom: 3px solid @primary; font-weight: 600; }
 QTabBar::tab:hover { background: @hoverSurface; }
+QTabBar::scroller { width: 72px; }
+QTabBar QToolButton { background: @surface; border: none; border-radius: 0px; padding: 0px; }
+QTabBar QToolButton#ScrollLeftButton { border-left: 1px solid @outlineVariant; }
+QTabBar QToolButton:hover { background: @surfaceContainerHigh; }
 
 QHeaderView { background: @surfaceContainerLow; border: none; }
 QHeaderView::section { background: @surfaceContainerLow; color: @onSurfaceVariant; border: none;
@@ -205,6 +220,15 @@ QTableView, QTreeView, QListView { background: transparent; color: @onSurface; b
     gridline-color: @outlineVariant; selection-background-color: @primaryContainer;
     selection-color: @onPrimaryContainer; alternate-background-color: @surfaceContainerLow; }
 QTableView::item { border-bottom: 1px solid @outlineVariant; padding: 0px 12px; }
+
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: transparent; }
+QCalendarWidget QToolButton { color: @onSurface; padding: 6px 10px; }
+QCalendarWidget QToolButton#qt_calendar_prevmonth { qproperty-icon: url(@previousImage); qproperty-iconSize: 20px 20px; }
+QCalendarWidget QToolButton#qt_calendar_nextmonth { qproperty-icon: url(@nextImage); qproperty-iconSize: 20px 20px; }
+QCalendarWidget QTableView { background: transparent; color: @onSurface; alternate-background-color: transparent;
+    selection-background-color: @primary; selection-color: @onPrimary; outline: none; }
+QCalendarWidget QTableView::item { padding: 0px; border: none; }
+QCalendarWidget QTableView:disabled { color: @disabledFg; }
 
 QMenu { background: @surfaceContainerHigh; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 10px;
     padding: 4px 0px; }
@@ -233,6 +257,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {"@surfaceContainerHigh", css(c.surfaceContainerHigh)},
         {"@surfaceContainerLow", css(c.surfaceContainerLow)},
         {"@surfaceContainer", css(c.surfaceContainer)},
+        {"@surface", css(c.surface)},
         {"@onSurfaceVariant", css(c.onSurfaceVariant)},
         {"@onSurface", css(c.onSurface)},
         {"@outlineVariant", css(c.outlineVariant)},
@@ -253,7 +278,11 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
         {"@appBar", css(appBarBackground())},
         {"@disabledBg", disabledBg},
         {"@disabledFg", disabledFg},
+        {"@upArrowImage", AppStyle::arrowImage(c.onSurfaceVariant, "expand_less")},
+        {"@upArrowDisabledImage", AppStyle::arrowImage(withAlpha(c.onSurface, 0.38), "expand_less")},
         {"@arrowImage", AppStyle::arrowImage(c.onSurfaceVariant)},
+        {"@previousImage", AppStyle::arrowImage(c.onSurface, "chevron_left")},
+        {"@nextImage", AppStyle::arrowImage(c.onSurface, "chevron_right")},
         {"@arrowDisabledImage", AppStyle::arrowImage(withAlpha(c.onSurface, 0.38))},
         // Rings on outlined and icon buttons: the brand colour, which stands out on every surface.
         {"@focusRing", css(c.primary)},

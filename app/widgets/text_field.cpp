@@ -3,6 +3,9 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -52,4 +55,53 @@ std::optional<QString> TextField::error() const
     if (error_->isHidden())
         return std::nullopt;
     return error_->text();
+}
+
+namespace text_field {
+namespace {
+
+constexpr const char* startShown = "textStartShown";
+
+void toStart(QLineEdit* edit)
+{
+    if (edit->hasFocus() || edit->cursorPosition() == 0)
+        return;
+    edit->setCursorPosition(0);
+    edit->setProperty(startShown, true);
+}
+
+// Puts the cursor back at the end when focus arrives by any means but a click (which places it).
+class StartKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            if (edit->property(startShown).toBool() && edit->cursorPosition() == 0 && !edit->hasSelectedText()
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+                edit->end(false);
+            edit->setProperty(startShown, false);
+        }
+        return false;
+    }
+};
+
+} // namespace
+} // namespace text_field
+
+void showTextStart(QLineEdit* edit)
+{
+    using namespace text_field;
+    // A spin box's own edit keeps the box's cursor handling.
+    if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+        return;
+    toStart(edit);
+    if (edit->property("textStartKept").toBool())
+        return;
+    edit->setProperty("textStartKept", true);
+    static StartKeeper* const keeper = new StartKeeper(qApp);
+    edit->installEventFilter(keeper);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { toStart(edit); });
 }

@@ -24,3 +24,8 @@ private:
     QLineEdit* edit_;
     QLabel* error_;
 };
+
+// Makes `edit` show the start of its text whenever the text is set while the user is not in it, so a
+// long value opens readable from its first character; focus brought by the keyboard or the code puts
+// the cursor back at the end as usual. The application style applies it to every line edit.
+void showTextStart(QLineEdit* edit);

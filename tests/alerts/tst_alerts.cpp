@@ -4,7 +4,6 @@
 #include "features/alerts/alert_rule_dialog.h"
 #include "features/alerts/alert_rule_row.h"
 #include "features/alerts/alerts_screen.h"
-#include "features/settings/toggle_switch.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -14,6 +13,7 @@
 #include "widgets/status_pill.h"
 #include "widgets/summary_stat.h"
 #include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
 
 #include "test_main.h"
 #include <QComboBox>

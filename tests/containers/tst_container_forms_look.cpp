@@ -11,12 +11,12 @@
 #include "features/containers/create_container_sheet.h"
 #include "features/containers/resource_limits_dialog.h"
 #include "features/containers/schedule_dialog.h"
-#include "features/settings/toggle_switch.h"
 #include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
 #include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
 
 #include "test_main.h"
 #include <QComboBox>

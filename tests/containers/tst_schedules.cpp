@@ -2,10 +2,10 @@
 #include "fake_control_plane.h"
 #include "features/containers/container_schedules_screen.h"
 #include "features/containers/schedule_dialog.h"
-#include "features/settings/toggle_switch.h"
 #include "test_support.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/toggle_switch.h"
 
 #include "test_main.h"
 #include <QCalendarWidget>

@@ -4,12 +4,12 @@
 #include "features/images/image_admin_widgets.h"
 #include "features/images/image_policy_screen.h"
 #include "features/images/registries_screen.h"
-#include "features/settings/toggle_switch.h"
 #include "image_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
 
 #include "test_main.h"
 #include <QLineEdit>

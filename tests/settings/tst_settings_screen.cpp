@@ -2,9 +2,9 @@
 #include "fake_control_plane.h"
 #include "features/settings/require_login_dialog.h"
 #include "features/settings/settings_screen.h"
-#include "features/settings/toggle_switch.h"
 #include "test_support.h"
 #include "widgets/snack_bar.h"
+#include "widgets/toggle_switch.h"
 
 #include "test_main.h"
 #include <QLineEdit>

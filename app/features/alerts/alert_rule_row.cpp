@@ -1,10 +1,10 @@
 #include "features/alerts/alert_rule_row.h"
 
-#include "features/settings/toggle_switch.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/status_tone.h"
+#include "widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,6 @@
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/containers/schedule_dialog.h"
-#include "features/settings/toggle_switch.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
@@ -13,6 +12,7 @@
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

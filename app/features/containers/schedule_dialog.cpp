@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/run_detached.h"
+#include "features/containers/date_time_pickers.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
@@ -9,7 +10,6 @@
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -80,24 +80,10 @@ QPushButton* pickerRow(const QString& name, QLabel** value, QWidget* parent)
     return row;
 }
 
-// A small picker dialog: `content` above "Cancel" and "OK".
+// A small picker dialog: `content` above "Cancel" and "OK", framed as every picker is.
 QDialog* pickerDialog(const QString& objectName, const QString& title, QWidget* content, QWidget* parent)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->setSpacing(12);
-    layout->addWidget(AppText::label(title, AppText::titleMedium(), dialog));
-    content->setParent(dialog);
-    layout->addWidget(content);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
-    AppTheme::setRole(buttons->button(QDialogButtonBox::Cancel), "text");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return dialog;
+    return ::pickerDialog(parent, objectName, title, content);
 }
 
 // Opens a time picker starting at `initial`; none when it is dismissed.

@@ -6,9 +6,10 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/show_dialog.h"
+#include "widgets/switch_row.h"
 #include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,14 +78,10 @@ BackupPolicyDialog::BackupPolicyDialog(ApiClient* client, DatabaseInstance insta
         fillSchedules();
     });
 
-    consistent_ = new QCheckBox(QStringLiteral("Consistent backups"), this);
-    consistent_->setObjectName(QStringLiteral("Consistent backups"));
-    consistent_->setChecked(instance_.backupConsistent);
-    layout->addWidget(consistent_);
-    auto* sub = AppText::label(QStringLiteral("Pause the database during the snapshot"),
-        AppText::bodySmall().withColor(c.onSurfaceVariant), this);
-    sub->setContentsMargins(26, 0, 0, 0);
-    layout->addWidget(sub);
+    auto* consistentRow = new SwitchRow(QStringLiteral("Consistent backups"),
+        QStringLiteral("Pause the database during the snapshot"), instance_.backupConsistent, this);
+    consistent_ = consistentRow->toggle();
+    layout->addWidget(consistentRow);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);

@@ -7,11 +7,11 @@
 #include <optional>
 
 class ApiClient;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class TextField;
+class ToggleSwitch;
 
 // "Backup policy": schedule, consistent snapshots and retention of one database, saved in one request.
 // It stays open with the user's entries when the save fails, and closes (accepted) once it succeeded.
@@ -23,7 +23,7 @@ public:
 
     QString cron() const { return cron_; }
     QComboBox* scheduleBox() const { return schedule_; }
-    QCheckBox* consistentBox() const { return consistent_; }
+    ToggleSwitch* consistentBox() const { return consistent_; }
     TextField* daysField() const { return days_; }
     TextField* countField() const { return count_; }
     QPushButton* saveButton() const { return save_; }
@@ -37,7 +37,7 @@ private:
     DatabaseInstance instance_;
     QString cron_;
     QComboBox* schedule_;
-    QCheckBox* consistent_;
+    ToggleSwitch* consistent_;
     TextField* days_;
     TextField* count_;
     QLabel* error_;

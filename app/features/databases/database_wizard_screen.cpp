@@ -17,7 +17,9 @@
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/stepper.h"
+#include "widgets/switch_row.h"
 #include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,17 +113,12 @@ void digitsOnly(TextField* f)
     f->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
 }
 
-// A switch row: the box, its title and a subtitle.
-QCheckBox* switchRow(const QString& title, const QString& subtitle, bool on, QWidget* parent, QVBoxLayout* into)
+// A switch row: its title and subtitle, and the switch (named after the title).
+ToggleSwitch* switchRow(const QString& title, const QString& subtitle, bool on, QWidget* parent, QVBoxLayout* into)
 {
-    auto* box = new QCheckBox(title, parent);
-    box->setObjectName(title);
-    box->setChecked(on);
-    into->addWidget(box);
-    auto* sub = small(subtitle, parent);
-    sub->setContentsMargins(26, 0, 0, 0);
-    into->addWidget(sub);
-    return box;
+    auto* row = new SwitchRow(title, subtitle, on, parent);
+    into->addWidget(row);
+    return row->toggle();
 }
 
 QLabel* errorLabel(QWidget* parent)
@@ -752,7 +749,16 @@ void DatabaseWizardScreen::showReview()
         return;
     const DatabaseRequest r = request();
     auto add = [this](const QString& label, const QString& value, bool mono = false) {
-        reviewTopLayout_->addWidget(new KeyValueRow(label, value, mono, nullptr, reviewTop_));
+        auto* row = new KeyValueRow(label, value, mono, nullptr, reviewTop_);
+        // The label's smaller text drops by the difference of the ascents, so label and value stand on one
+        // baseline whatever the value's font and however many lines it wraps to.
+        QLabel* shown = row->valueLabel();
+        shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        for (QLabel* name : row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (name != shown)
+                name->setContentsMargins(0, shown->fontMetrics().ascent() - name->fontMetrics().ascent(), 0, 0);
+        }
+        reviewTopLayout_->addWidget(row);
     };
     add(QStringLiteral("Engine"), engine_.name + QLatin1Char(' ') + version_text_);
     add(QStringLiteral("Instance"), r.name);

@@ -12,6 +12,7 @@
 class ApiClient;
 class BusyButton;
 class QCheckBox;
+class ToggleSwitch;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -122,9 +123,9 @@ private:
     TextField* memory_;
     TextField* cpus_;
     TextField* storage_ = nullptr;
-    QCheckBox* highAvailability_ = nullptr;
+    ToggleSwitch* highAvailability_ = nullptr;
     QComboBox* cronBox_ = nullptr;
-    QCheckBox* consistent_ = nullptr;
+    ToggleSwitch* consistent_ = nullptr;
     TextField* retentionDays_ = nullptr;
     TextField* retentionCount_ = nullptr;
     QLineEdit* changeRequest_;

@@ -4,13 +4,13 @@
 #include "api/api_exception.h"
 #include "api/run_detached.h"
 #include "features/images/image_admin_widgets.h"
-#include "features/settings/toggle_switch.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

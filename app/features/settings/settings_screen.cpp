@@ -2,13 +2,13 @@
 
 #include "api/api_client.h"
 #include "features/settings/require_login_dialog.h"
-#include "features/settings/toggle_switch.h"
 #include "models/session.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/toggle_switch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,15 +1,16 @@
 #pragma once
 #include <QAbstractButton>
 
-// An on/off switch that shows a value it is given and only asks for a change when clicked
-// (toggleRequested); it never moves by itself.
+// The panel's on/off switch. By default it shows a value it is given and only asks for a change when
+// clicked (toggleRequested); it never moves by itself. Made checkable, it is a plain switch: a click
+// (or Space) flips it and `toggled` tells.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 
 public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
 
-    bool isOn() const { return on_; }
+    bool isOn() const { return isCheckable() ? isChecked() : on_; }
     void setOn(bool on);
 
     QSize sizeHint() const override { return {52, 32}; }

@@ -1,4 +1,4 @@
-#include "features/settings/toggle_switch.h"
+#include "widgets/toggle_switch.h"
 
 #include "theme/app_theme.h"
 
@@ -10,11 +10,21 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!on_); });
+    setAccessibleDescription(QStringLiteral("off"));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!isCheckable())
+            emit toggleRequested(!on_);
+    });
+    connect(this, &QAbstractButton::toggled, this,
+        [this](bool on) { setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off")); });
 }
 
 void ToggleSwitch::setOn(bool on)
 {
+    if (isCheckable()) {
+        setChecked(on);
+        return;
+    }
     if (on_ == on)
         return;
     on_ = on;
@@ -28,9 +38,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isEnabled() ? 1.0 : 0.38);
+    const bool on = isOn();
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
-    if (on_) {
+    if (on) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.primary);
     } else {
@@ -38,10 +49,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
         p.setBrush(c.surfaceContainerHighest);
     }
     p.drawRoundedRect(track, radius, radius);
-    const qreal knob = on_ ? 24 : 16;
-    const qreal cx = on_ ? track.right() - radius : track.left() + radius;
+    const qreal knob = on ? 24 : 16;
+    const qreal cx = on ? track.right() - radius : track.left() + radius;
     p.setPen(Qt::NoPen);
-    p.setBrush(on_ ? c.onPrimary : c.outline);
+    p.setBrush(on ? c.onPrimary : c.outline);
     p.drawEllipse(QPointF(cx, track.center().y()), knob / 2, knob / 2);
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);

@@ -1,0 +1,32 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+class QAbstractItemModel;
+class QComboBox;
+
+// Keeps a drop-down at least as wide as its longest entry (up to its window's width), whatever width
+// its page gave it, so it never cuts its current text. The application style puts every drop-down
+// under this rule when it is polished.
+class DropDownWidth : public QObject {
+    Q_OBJECT
+
+public:
+    // Puts `combo` under the rule; calling it again changes nothing.
+    static void keep(QComboBox* combo);
+    // The width `combo` needs to show its longest entry whole, within `limit`.
+    static int needed(const QComboBox* combo, int limit);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit DropDownWidth(QComboBox* combo);
+    void follow(QAbstractItemModel* model);
+    // Fits once control returns to the event loop, so a list filled item by item is measured once.
+    void fitLater();
+    void fit();
+
+    QComboBox* combo_;
+    QPointer<QAbstractItemModel> model_;
+    bool pending_ = false;
+};
