@@ -1,6 +1,7 @@
 #include "api/run_detached.h"
 
 #include "test_main.h"
+#include <QCoroTimer>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
