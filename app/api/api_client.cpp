@@ -169,9 +169,21 @@ static api::Query tokenQuery(const std::optional<QString>& token)
     return q;
 }
 
+// A stream whose address needs an id it does not have gets no address (an invalid QUrl): the
+// socket's open fails at once, the page shows its stream failure, and nothing is sent.
+template <typename Build> static QUrl addressOrNone(Build build)
+{
+    try {
+        return build();
+    } catch (const std::invalid_argument&) {
+        return QUrl();
+    }
+}
+
 QUrl ApiClient::serverStreamUri(const QString& serverId) const
 {
-    return streamUri("/api/servers/" + api::seg(serverId) + "/stream", tokenQuery(token));
+    return addressOrNone(
+        [&] { return streamUri("/api/servers/" + api::seg(serverId) + "/stream", tokenQuery(token)); });
 }
 
 QUrl ApiClient::containerLogsStreamUri(const QString& serverId, const QString& containerId,
@@ -184,29 +196,35 @@ QUrl ApiClient::containerLogsStreamUri(const QString& serverId, const QString& c
         q.add(QStringLiteral("until"), until->toUTC().toString(Qt::ISODateWithMs));
     if (!with.isEmpty())
         q.add(QStringLiteral("with"), with.join(QLatin1Char(',')));
-    return streamUri("/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId) + "/logs/stream", q);
+    return addressOrNone([&] {
+        return streamUri(
+            "/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId) + "/logs/stream", q);
+    });
 }
 
 QUrl ApiClient::containerExecUri(const QString& serverId, const QString& containerId) const
 {
     api::Query q = tokenQuery(token);
     q.add(QStringLiteral("cols"), QStringLiteral("80")).add(QStringLiteral("rows"), QStringLiteral("24"));
-    return streamUri("/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId) + "/exec", q);
+    return addressOrNone([&] {
+        return streamUri("/api/servers/" + api::seg(serverId) + "/containers/" + api::seg(containerId) + "/exec", q);
+    });
 }
 
 QUrl ApiClient::hostExecUri(const QString& serverId) const
 {
     api::Query q = tokenQuery(token);
     q.add(QStringLiteral("cols"), QStringLiteral("80")).add(QStringLiteral("rows"), QStringLiteral("24"));
-    return streamUri("/api/servers/" + api::seg(serverId) + "/exec", q);
+    return addressOrNone([&] { return streamUri("/api/servers/" + api::seg(serverId) + "/exec", q); });
 }
 
 QUrl ApiClient::buildStreamUri(const QString& buildId) const
 {
-    return streamUri("/api/builds/" + api::seg(buildId) + "/stream", tokenQuery(token));
+    return addressOrNone([&] { return streamUri("/api/builds/" + api::seg(buildId) + "/stream", tokenQuery(token)); });
 }
 
 QUrl ApiClient::deploymentStreamUri(const QString& deploymentId) const
 {
-    return streamUri("/api/deployments/" + api::seg(deploymentId) + "/stream", tokenQuery(token));
+    return addressOrNone(
+        [&] { return streamUri("/api/deployments/" + api::seg(deploymentId) + "/stream", tokenQuery(token)); });
 }

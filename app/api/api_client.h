@@ -67,7 +67,7 @@ public:
     // "Content-Type" and, while a token is held, "Authorization".
     QList<std::pair<QByteArray, QByteArray>> headers() const;
 
-    // ---- live stream addresses
+    // ---- live stream addresses (an invalid QUrl when an id is empty: nothing is sent)
     QUrl serverStreamUri(const QString& serverId) const;
     QUrl containerLogsStreamUri(const QString& serverId, const QString& containerId,
         const std::optional<QDateTime>& since = {}, const std::optional<QDateTime>& until = {},

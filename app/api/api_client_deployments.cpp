@@ -94,12 +94,15 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::createComposeDeployment(
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::redeployDeployment(QString deploymentId, GateOptions gate)
 {
-    return postAction(deploymentPath(deploymentId) + "/redeploy", gate.toJson());
+    auto task = postAction(deploymentPath(deploymentId) + "/redeploy", gate.toJson());
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::redeployService(QString deploymentId, QString service, GateOptions gate)
 {
-    return postAction(deploymentPath(deploymentId) + "/services/" + api::enc(service) + "/redeploy", gate.toJson());
+    auto task
+        = postAction(deploymentPath(deploymentId) + "/services/" + api::enc(service) + "/redeploy", gate.toJson());
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::scaleService(
@@ -108,7 +111,8 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::scaleService(
     Json body = Json::object();
     body["replicas"] = replicas;
     merge(body, gate.toJson());
-    return postAction(deploymentPath(deploymentId) + "/services/" + api::enc(service) + "/scale", std::move(body));
+    auto task = postAction(deploymentPath(deploymentId) + "/services/" + api::enc(service) + "/scale", std::move(body));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::rollbackDeployment(QString deploymentId, GateOptions gate,
@@ -122,7 +126,8 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::rollbackDeployment(QString deplo
     if (gitCommit)
         body["gitCommit"] = jw::str(*gitCommit);
     merge(body, gate.toJson());
-    return postAction(deploymentPath(deploymentId) + "/rollback", std::move(body));
+    auto task = postAction(deploymentPath(deploymentId) + "/rollback", std::move(body));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::promoteDeployment(
@@ -133,7 +138,8 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::promoteDeployment(
     // The target environment replaces the metadata's in place.
     body["environment"] = jw::str(environment);
     merge(body, gate.toJson());
-    return postAction(deploymentPath(deploymentId) + "/promote", std::move(body));
+    auto task = postAction(deploymentPath(deploymentId) + "/promote", std::move(body));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<void> ApiClient::updateDeploymentMetadata(QString deploymentId, DeploymentMetadata metadata)
@@ -165,7 +171,8 @@ QCoro::Task<QList<DeploymentRequest>> ApiClient::listDeploymentRequests()
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::approveDeploymentRequest(QString requestId, QString comment)
 {
-    return postAction(requestPath(requestId) + "/approve", commentBody(comment));
+    auto task = postAction(requestPath(requestId) + "/approve", commentBody(comment));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<void> ApiClient::rejectDeploymentRequest(QString requestId, QString comment)

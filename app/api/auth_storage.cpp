@@ -56,14 +56,20 @@ QCoro::Task<void> AuthStorage::writeToken(QString token)
     const quint64 ticket = nextTicket_++;
     if (!co_await waitForTurn(ticket))
         co_return;
+    std::exception_ptr failure;
     if (const auto store = PluginRegistry::instance().secureStore()) {
         try {
             co_await store->write(QString::fromLatin1(key), token);
         } catch (...) {
+            failure = std::current_exception();
         }
+    } else {
+        failure = std::make_exception_ptr(std::runtime_error("no secure store is available"));
     }
     if (self)
         self->endTurn();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> AuthStorage::clearToken()

@@ -17,8 +17,10 @@ public:
 
     // The stored token, or none. A failing store raises its error.
     QCoro::Task<std::optional<QString>> readToken();
-    // A failed write or delete is not reported.
+    // A failed write raises the store's error (the token is not kept anywhere else); the
+    // operations behind it still run.
     QCoro::Task<void> writeToken(QString token);
+    // A failed delete is not reported.
     QCoro::Task<void> clearToken();
 
 signals:

@@ -1,5 +1,7 @@
 #include "api/request_path.h"
 
+#include <stdexcept>
+
 namespace api {
 
 static void percent(QByteArray& out, unsigned char c)
@@ -12,6 +14,8 @@ static void percent(QByteArray& out, unsigned char c)
 
 QByteArray seg(const QString& id)
 {
+    if (id.isEmpty())
+        throw std::invalid_argument("Refused a request that needs an id it does not have");
     if (id == QLatin1String("."))
         return "%2E";
     if (id == QLatin1String(".."))

@@ -15,6 +15,8 @@ namespace api {
 // This is on purpose for every path segment (ids, names, an environment name),
 // also where joining the text unchanged would do for ordinary ids: an id holding
 // "/", "?" or a dot segment must not reach another endpoint.
+// An empty id raises std::invalid_argument: "a//b" would reach another resource on
+// servers that merge slashes, so the request fails before it is sent.
 QByteArray seg(const QString& id);
 
 // Whether a raw path has a segment that decodes to "." or "..". Such requests

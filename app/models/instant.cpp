@@ -51,3 +51,11 @@ std::weak_ordering Instant::order(const Instant& a, const QDateTime& b, int bMic
         return std::weak_ordering::greater;
     return a.micro_ <=> bMicro;
 }
+
+bool isWritableInstant(const QDateTime& t)
+{
+    if (!t.isValid())
+        return false;
+    const int year = t.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}

@@ -49,5 +49,9 @@ private:
     int micro_ = 0;
 };
 
+// Whether `t` is valid and its UTC year lies in 1 to 9999: only those are written with the four
+// year digits the control plane reads. Places where the user picks a time offer no other.
+bool isWritableInstant(const QDateTime& t);
+
 // UTC ISO-8601 to the microsecond, for logs and test failures.
 QDebug operator<<(QDebug debug, const Instant& t);

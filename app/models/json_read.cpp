@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace jr {
 
@@ -108,10 +110,20 @@ std::optional<double> optNumber(const Json& o, const char* key)
     return asNumber(key, member(o, key));
 }
 
+// An unsigned value above the largest signed one is refused like any other out-of-range number:
+// read as qint64 it would wrap to a negative size.
+static void checkSignedRange(const char* key, const Json& v)
+{
+    if (v.is_number_unsigned() && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        typeError(std::string("\"") + key + "\" is out of range");
+}
+
 static qint64 truncated(const char* key, const Json& v)
 {
-    if (v.is_number_integer())
+    if (v.is_number_integer()) {
+        checkSignedRange(key, v);
         return v.get<qint64>();
+    }
     double d = asNumber(key, v);
     if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
         typeError(std::string("\"") + key + "\" is out of range");
@@ -141,8 +153,7 @@ static qint64 strict(const char* key, const Json& v)
 {
     if (!v.is_number_integer())
         wrongType(key, "an integer", v);
-    if (v.is_number_unsigned() && v.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-        typeError(std::string("\"") + key + "\" is out of range");
+    checkSignedRange(key, v);
     return v.get<qint64>();
 }
 
@@ -241,6 +252,9 @@ namespace jw {
 
 std::string instant(const Instant& t)
 {
+    if (!isWritableInstant(t))
+        throw std::invalid_argument(
+            t.isValid() ? "Refused a time outside the years 1 to 9999" : "Refused a time that is not set");
     QString text = t.dateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (t.microsecond() != 0)
         text += QStringLiteral("%1").arg(t.microsecond(), 3, 10, QLatin1Char('0'));

@@ -102,7 +102,9 @@ template <typename T> T reqRecord(const Json& o, const char* key)
 // Writing request bodies.
 namespace jw {
 
-// UTC ISO-8601 with milliseconds, then microseconds when not zero, and a trailing Z.
+// UTC ISO-8601 with milliseconds, then microseconds when not zero, and a trailing Z. An instant
+// that is not writable (see isWritableInstant) raises std::invalid_argument, so a request
+// carrying it fails before it is sent.
 std::string instant(const Instant& t);
 inline std::string str(const QString& s)
 {

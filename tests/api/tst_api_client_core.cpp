@@ -315,6 +315,41 @@ private slots:
         QVERIFY(fake.requests.isEmpty());
     }
 
+    // "a//b" reaches another resource on servers that merge slashes: an operation whose path needs an
+    // id it was given empty fails without sending, also where the client builds the path before its
+    // first step, and a stream gets no address at all.
+    void emptyIdsAreRefusedBeforeSending()
+    {
+        FakeControlPlane fake;
+        fake.onJson("*", "/*", FakeJson::object());
+        ApiClient client(fake.baseUrl());
+        client.token = QStringLiteral("t");
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, api::seg(QString()));
+        const auto refused = [](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::invalid_argument& e) {
+                return QString::fromUtf8(e.what());
+            } catch (...) {
+            }
+            return QString();
+        };
+        const QString why = QStringLiteral("Refused a request that needs an id it does not have");
+        QCOMPARE(refused(test::failureOf(client.deleteUser(QString()))), why);
+        QCOMPARE(refused(test::failureOf(client.updateUserRole(QString(), QStringLiteral("admin")))), why);
+        QCOMPARE(refused(test::failureOf(client.redeployDeployment(QString()))), why);
+        QCOMPARE(refused(test::failureOf(client.approveDeploymentRequest(QString(), QStringLiteral("ok")))), why);
+        QVERIFY(fake.requests.isEmpty());
+
+        QVERIFY(client.serverStreamUri(QStringLiteral("s1")).isValid());
+        QVERIFY(!client.serverStreamUri(QString()).isValid());
+        QVERIFY(!client.containerLogsStreamUri(QStringLiteral("s1"), QString()).isValid());
+        QVERIFY(!client.containerExecUri(QString(), QStringLiteral("c1")).isValid());
+        QVERIFY(!client.hostExecUri(QString()).isValid());
+        QVERIFY(!client.buildStreamUri(QString()).isValid());
+        QVERIFY(!client.deploymentStreamUri(QString()).isValid());
+    }
+
     void networkFailureHasNoStatus()
     {
         quint16 port;

@@ -226,6 +226,40 @@ private slots:
         QCOMPARE(got, outcome);
     }
 
+    // An unsigned value above the largest signed one would wrap to a negative size: both integer
+    // kinds refuse it as out of range; every value up to the signed maximum is kept.
+    void largeIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("zero") << QByteArray("0") << true;
+        QTest::newRow("2^63-1") << QByteArray("9223372036854775807") << true;
+        QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << true;
+        QTest::newRow("2^63") << QByteArray("9223372036854775808") << false;
+        QTest::newRow("2^64-1") << QByteArray("18446744073709551615") << false;
+        QTest::newRow("1e19 as a fraction") << QByteArray("1e19") << false;
+    }
+    void largeIntegers()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(bool, kept);
+        const Json o = Json::parse(("{\"n\":" + number + "}").toStdString());
+        const auto read = [&](auto reader) -> std::optional<qint64> {
+            try {
+                return reader(o, "n");
+            } catch (const Json::type_error&) {
+                return std::nullopt;
+            }
+        };
+        const std::optional<qint64> truncated = read([](const Json& j, const char* k) { return jr::reqInteger(j, k); });
+        QCOMPARE(truncated.has_value(), kept);
+        if (kept)
+            QCOMPARE(*truncated, number.toLongLong());
+        // The strict kind takes only integers, so a fraction is refused there anyway.
+        const std::optional<qint64> strict = read([](const Json& j, const char* k) { return jr::reqStrictInt(j, k); });
+        QCOMPARE(strict.has_value(), kept);
+    }
+
     void memberValues()
     {
         const auto s = Sample::fromJson(
@@ -253,6 +287,35 @@ private slots:
         o["none"] = jw::optText(std::nullopt);
         QCOMPARE(QByteArray::fromStdString(o.dump()),
             QByteArray(R"({"threshold":80.0,"count":3,"at":"2024-05-01T12:00:00.000Z","none":null})"));
+    }
+
+    // Only years 1 to 9999 have the four-digit form the control plane reads: writing any other
+    // instant (or none) is refused, so a request carrying it fails before it is sent.
+    void writableYears_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("written");
+        const QTime noon(12, 0);
+        QTest::newRow("year 1") << QDateTime(QDate(1, 1, 1), noon, Qt::UTC) << "0001-01-01T12:00:00.000Z";
+        QTest::newRow("year 9999") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)
+                                   << "9999-12-31T23:59:59.999Z";
+        QTest::newRow("year 10000") << QDateTime(QDate(10000, 1, 1), noon, Qt::UTC) << "";
+        QTest::newRow("year 0") << QDateTime(QDate(0, 12, 31), noon, Qt::UTC) << "";
+        QTest::newRow("year -44") << QDateTime(QDate(-44, 3, 15), noon, Qt::UTC) << "";
+        // Local 10000-01-01 01:00 at +03 is still 9999 in UTC, the year written.
+        QTest::newRow("local new year 10000")
+            << QDateTime(QDate(10000, 1, 1), QTime(1, 0), Qt::LocalTime) << "9999-12-31T22:00:00.000Z";
+        QTest::newRow("not set") << QDateTime() << "";
+    }
+    void writableYears()
+    {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, written);
+        QCOMPARE(isWritableInstant(time), !written.isEmpty());
+        if (written.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, jw::instant(time));
+        else
+            QCOMPARE(QString::fromStdString(jw::instant(time)), written);
     }
 
     void formatBytes_data()

@@ -58,7 +58,9 @@ private slots:
         auto store = MemorySecureStore::install();
         AuthStorage storage;
         store->failWrites = true;
-        test::await(storage.writeToken("t")); // not reported
+        // A refused write raises the store's own words; a refused delete is not reported.
+        QCOMPARE(errorText(test::failureOf(storage.writeToken("t"))), QStringLiteral("the keychain refused the item"));
+        QVERIFY(store->values.isEmpty());
         test::await(storage.clearToken());
         store->failReads = true;
         QVERIFY(test::failureOf(storage.readToken()));
@@ -70,7 +72,8 @@ private slots:
 
         PluginRegistry::instance().registerSecureStore(nullptr);
         QVERIFY(test::failureOf(storage.readToken()));
-        test::await(storage.writeToken("x"));
+        QCOMPARE(errorText(test::failureOf(storage.writeToken("x"))), QStringLiteral("no secure store is available"));
+        test::await(storage.clearToken());
     }
 
     void destroyedWhileOperationsWait()

@@ -5,7 +5,9 @@
 #include "features/auth/session_gate.h"
 #include "features/shell/app_shell.h"
 #include "memory_secure_store.h"
+#include "platform/plugin_registry.h"
 #include "test_support.h"
+#include "widgets/snack_bar.h"
 
 #include "test_main.h"
 #include <QNetworkReply>
@@ -49,6 +51,20 @@ QCoro::Task<void> refusedRequest(ApiClient* client, QByteArray path = "/api/refu
     } catch (...) {
     }
 }
+
+// A key store whose refusal quotes the value it was given.
+class QuotingStore : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> write(QString, QString value) override
+    {
+        ++writes;
+        throw std::runtime_error("cannot store \"" + value.toStdString() + "\": no keyring daemon");
+        co_return;
+    }
+    QCoro::Task<void> remove(QString) override { co_return; }
+    int writes = 0;
+};
 
 } // namespace
 
@@ -173,6 +189,49 @@ private slots:
         QVERIFY(!gate.client()->token);
         QTRY_VERIFY(store->values.isEmpty());
         QCOMPARE(fake.countOf("*", "/api/auth/*"), 1); // sign-out sends nothing
+    }
+
+    // A key store that refuses the token: the session goes on, the user is told once why the sign-in
+    // will not be remembered, and the token shows nowhere in the text nor lands anywhere else.
+    void unsavedSignInIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("quoting");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("store refuses") << false << "the keychain refused the item";
+        QTest::newRow("refusal quotes the token") << true << "cannot store \"…\": no keyring daemon";
+    }
+    void unsavedSignInIsToldOnce()
+    {
+        QFETCH(bool, quoting);
+        QFETCH(QString, reason);
+        auto quotingStore = std::make_shared<QuotingStore>();
+        if (quoting)
+            PluginRegistry::instance().registerSecureStore(quotingStore);
+        else
+            store->failWrites = true;
+        const auto writes
+            = [&] { return quoting ? quotingStore->writes : int(store->calls.count("write auth_token")); };
+        FakeControlPlane fake;
+        refuseLocal(fake);
+        SessionGate gate(fake.baseUrl());
+        QTRY_VERIFY(loginOf(gate));
+
+        gate.onLoggedIn("secret-token-1");
+        QVERIFY(shellOf(gate));
+        QCOMPARE(gate.client()->token, std::optional<QString>("secret-token-1"));
+        QTRY_VERIFY(SnackBar::current(&gate));
+        const QString told = SnackBar::current(&gate)->text();
+        QCOMPARE(told, "Your sign-in could not be saved, so you will need to sign in again next time: " + reason);
+        QVERIFY(!told.contains("secret-token"));
+        QVERIFY(store->values.isEmpty());
+
+        // A later refused write (a renewed token) is not told again.
+        SnackBar::current(&gate)->dismiss();
+        QVERIFY(!SnackBar::current(&gate));
+        gate.onTokenRenewed("secret-token-2");
+        QTRY_COMPARE(writes(), 2);
+        QVERIFY(!SnackBar::current(&gate));
+        QCOMPARE(gate.sessionToken(), std::optional<QString>("secret-token-2"));
     }
 
     void localAccessFromTheSignInPage()

@@ -69,11 +69,11 @@ class TestComposeEditor : public QObject {
     ComposeEditorScreen* screen = nullptr;
     std::optional<QCoro::Task<QVariant>> pushed;
 
-    void open(bool existing)
+    void open(bool existing, const QString& content = shopYaml)
     {
         std::optional<ComposeFile> file;
         if (existing)
-            file = ComposeFile::fromJson(fileJson());
+            file = ComposeFile::fromJson(fileJson("shop", content));
         screen = new ComposeEditorScreen(client, file);
         pushed.emplace(navigator->push(screen));
         navigator->show();
@@ -92,6 +92,14 @@ class TestComposeEditor : public QObject {
         return l && l->isVisibleTo(screen) ? l->text() : QString();
     }
     void chooseMode(const QString& value) { screen->modeControl()->button(value)->click(); }
+    // Switches the commented shop file to visual mode, answering the question about its comments.
+    void enterVisualAnyway()
+    {
+        chooseMode("visual");
+        QTRY_VERIFY(shownConfirm(screen));
+        test::button(shownConfirm(screen), "Switch anyway")->click();
+        QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
+    }
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
@@ -206,8 +214,7 @@ private slots:
         // Warnings stay until the next answered Validate, also across a switch and back.
         QVERIFY(shownLabel("• build is ignored"));
         fake->onJson("POST", "/api/compose-files/parse", parsed(true, true));
-        chooseMode("visual");
-        QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
+        enterVisualAnyway();
         chooseMode("yaml");
         QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Yaml);
         QVERIFY(shownLabel("• build is ignored"));
@@ -260,18 +267,86 @@ private slots:
             QCOMPARE(screen->visualEditor()->currentServices().value(0).image, QString("nginx:1.25"));
     }
 
+    // The visual editor renders the file anew after a change, without its comments: a file that has
+    // any says so before the switch, alone or with the settings the editor cannot show. Staying in
+    // YAML keeps the text.
+    void commentsAreToldBeforeTheSwitch_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("mentionsComments");
+        const QString plain = "services:\n  web:\n    image: nginx:1.25\n";
+        const QString hiddenTitle = "Some settings aren't shown in Visual mode";
+        QTest::newRow("comments only") << true << shopYaml << "Comments aren't kept in Visual mode" << true;
+        QTest::newRow("hidden settings and comments") << false << shopYaml << hiddenTitle << true;
+        QTest::newRow("hidden settings only") << false << plain << hiddenTitle << false;
+        QTest::newRow("neither") << true << plain << "" << false;
+    }
+    void commentsAreToldBeforeTheSwitch()
+    {
+        QFETCH(bool, editable);
+        QFETCH(QString, content);
+        QFETCH(QString, title);
+        QFETCH(bool, mentionsComments);
+        fake->onJson("POST", "/api/compose-files/parse", parsed(true, editable));
+        open(true, content);
+        chooseMode("visual");
+        if (title.isEmpty()) {
+            QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
+            QVERIFY(!shownConfirm(screen));
+            return;
+        }
+        QTRY_VERIFY(shownConfirm(screen));
+        ConfirmDialog* question = shownConfirm(screen);
+        QCOMPARE(question->windowTitle(), title);
+        QCOMPARE(test::showsText(question, "Comments in the file are not kept", true)
+                || test::showsText(question, "This file has comments.", true),
+            mentionsComments);
+        test::button(question, "Stay in YAML")->click();
+        QTRY_VERIFY(!shownConfirm(screen));
+        QCOMPARE(screen->mode(), ComposeEditorScreen::Mode::Yaml);
+        QCOMPARE(screen->yamlEdit()->toPlainText(), content);
+        QVERIFY(!screen->hasUnsavedEdits());
+    }
+
+    void yamlComments_data()
+    {
+        QTest::addColumn<QString>("yaml");
+        QTest::addColumn<bool>("comments");
+        QTest::newRow("whole line") << "# the shop\nservices: {}\n" << true;
+        QTest::newRow("indented line") << "services:\n  # web\n  web: {}\n" << true;
+        QTest::newRow("after a value") << "    image: nginx # pinned\n" << true;
+        QTest::newRow("after a quoted value") << "image: \"a#b\" # c\n" << true;
+        QTest::newRow("after an apostrophe in a plain value") << "command: don't # yes\n" << true;
+        QTest::newRow("after a block scalar") << "command: >-\n  a # b\nimage: x # yes\n" << true;
+        QTest::newRow("CRLF lines") << "# c\r\nservices: {}\r\n" << true;
+        QTest::newRow("hash inside a plain value") << "url: http://x/#frag\n" << false;
+        QTest::newRow("hash in double quotes") << "command: \"echo # not\"\n" << false;
+        QTest::newRow("hash in single quotes") << "command: 'echo # it''s'\n" << false;
+        QTest::newRow("hash in a flow sequence") << "ports: [\"80:80#\"]\n" << false;
+        QTest::newRow("hash in a block scalar") << "command: |\n  echo # not\n\n  ls\nimage: x\n" << false;
+        QTest::newRow("block scalar in a list") << "cmd:\n  - |\n    # text\n" << false;
+        QTest::newRow("none") << "services:\n  web:\n    image: nginx\n" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void yamlComments()
+    {
+        QFETCH(QString, yaml);
+        QFETCH(bool, comments);
+        QCOMPARE(ComposeEditorScreen::hasYamlComments(yaml), comments);
+    }
+
     // While the visual editor reported no change, switching back and saving keep the text byte for
     // byte (comments and all); after an edit, both render.
     void unchangedRoundTripKeepsTheText()
     {
         open(true);
-        chooseMode("visual");
-        QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
+        enterVisualAnyway();
         chooseMode("yaml");
         QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Yaml);
         QCOMPARE(screen->yamlEdit()->toPlainText(), shopYaml);
-        chooseMode("visual");
-        QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
+        enterVisualAnyway();
         QVERIFY(!screen->hasUnsavedEdits());
         screen->saveButton()->click();
         QCOMPARE(test::await(std::move(*pushed)), QVariant(true));
@@ -282,8 +357,7 @@ private slots:
     void editedVisualRendersAndRenderFailureStays()
     {
         open(true);
-        chooseMode("visual");
-        QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
+        enterVisualAnyway();
         test::field(screen->visualEditor(), "Image")->edit()->setText("nginx:1.27");
         fake->on(
             "POST", "/api/compose-files/render", HttpResponse::text(400, R"({"errors":["bad port","bad volume"]})"));

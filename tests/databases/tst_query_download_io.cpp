@@ -3,7 +3,9 @@
 #include "test_main.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,25 @@ private slots:
                                           << "x,'@y";
         QTest::newRow("non-ASCII") << "żółw,=ü\n"
                                    << "żółw,'=ü\n";
+        QTest::newRow("leading tab") << "a,\tx\n"
+                                     << "a,'\tx\n";
+        QTest::newRow("leading bare CR") << "\rx,b\n"
+                                         << "\"'\rx\",b\n";
+        QTest::newRow("quoted leading tab") << "\"\t=1\",b\n"
+                                            << "\"'\t=1\",b\n";
+        // A reader joins the quoted part and the text after it up to the separator.
+        QTest::newRow("empty quotes then formula") << "a,\"\"=1+1,b\n"
+                                                   << "a,\"'=1+1\",b\n";
+        QTest::newRow("quoted number then formula") << "\"-1\"+A1\r\n"
+                                                    << "\"'-1+A1\"\r\n";
+        QTest::newRow("formula across quotes") << "\"=a\"b\"c,d\n"
+                                               << "\"'=ab\"\"c\",d\n";
+        QTest::newRow("quoted number alone kept") << "\"-1\",\"+2.5\"\n"
+                                                  << "\"-1\",\"+2.5\"\n";
+        QTest::newRow("plain text after quotes kept") << "\"a\"=b,c\n"
+                                                      << "\"a\"=b,c\n";
+        QTest::newRow("unterminated quote") << "x,\"=1"
+                                            << "x,\"'=1\"";
     }
     void guardsCellsASpreadsheetWouldRun()
     {
@@ -97,13 +118,50 @@ private slots:
         QCOMPARE(readAll(path), QStringLiteral("żółw\n").toUtf8());
     }
 
-    void failedWriteLeavesNoFileAndNoPath()
+    // A fresh home has no Downloads folder yet: it is made, with its parents.
+    void createsAMissingFolder()
     {
-        const QString missing = downloads.filePath(QStringLiteral("gone"));
-        use(missing, std::nullopt);
+        const QString fresh = downloads.filePath(QStringLiteral("home/Downloads"));
+        use(fresh, documents.path());
+        const QString path = exportCsv(QStringLiteral("a,b\n"), QStringLiteral("q.csv"));
+        QCOMPARE(path, fresh + QStringLiteral("/q.csv"));
+        QCOMPARE(readAll(path), QByteArray("a,b\n"));
+    }
+
+    // A failure names the file's full path and leaves no file behind.
+    void failedWriteNamesThePathAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder cannot be made") << "folder"
+                                               << "the folder could not be created (Not a directory)";
+        QTest::newRow("file cannot be written") << "file"
+                                                << "";
+    }
+    void failedWriteNamesThePathAndLeavesNoFile()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, reason);
+        QTemporaryDir home;
+        QString folder;
+        if (blocked == "folder") {
+            // A plain file stands where the folder should be made.
+            QFile plain(home.filePath(QStringLiteral("plain")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            folder = plain.fileName() + QStringLiteral("/Downloads");
+        } else {
+            // A folder stands where the file should be written.
+            folder = home.path();
+            QVERIFY(QDir(folder).mkdir(QStringLiteral("q.csv")));
+        }
+        use(folder, std::nullopt);
+        const QString path = folder + QStringLiteral("/q.csv");
         const QString result = exportCsv(QStringLiteral("a\n"), QStringLiteral("q.csv"));
-        QVERIFY2(result.startsWith(QStringLiteral("!Could not write q.csv: ")), qPrintable(result));
-        QVERIFY(!QFile::exists(missing + QStringLiteral("/q.csv")));
+        QVERIFY2(
+            result.startsWith(QStringLiteral("!Could not write ") + path + QStringLiteral(": ")), qPrintable(result));
+        if (!reason.isEmpty())
+            QCOMPARE(result, QStringLiteral("!Could not write ") + path + QStringLiteral(": ") + reason);
+        QVERIFY(!QFileInfo(path).isFile());
     }
 };
 

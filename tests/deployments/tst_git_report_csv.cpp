@@ -141,6 +141,16 @@ private slots:
         QCOMPARE(readLine(text).value(11), read);
     }
 
+    // A carriage return at a row's end stays in its cell: a bare one would merge with the line feed.
+    void carriageReturnAtTheRowsEndIsQuoted()
+    {
+        GitReportRow row = behindRow("Fix it");
+        row.error = "timed out\r";
+        const QString text = guardCsvText(gitReportCsv({row}));
+        QVERIFY2(text.endsWith(",\"timed out\r\"\n"), qPrintable(text));
+        QCOMPARE(readLine(text).value(13), QString("timed out\r"));
+    }
+
     void deploymentColumns()
     {
         GitReportRow r = behindRow("Fix");
@@ -210,7 +220,8 @@ private slots:
         SnackBar::current(&screen)->dismiss();
         test::button(&screen, "Export CSV")->click();
         QTRY_VERIFY(SnackBar::current(&screen));
-        QTRY_VERIFY2(SnackBar::current(&screen)->text().startsWith("Could not export CSV: "),
+        QTRY_VERIFY2(SnackBar::current(&screen)->text().startsWith(
+                         "Could not export CSV: Could not write /proc/no-such-dir/git-report-202403051407.csv: "),
             qPrintable(SnackBar::current(&screen)->text()));
     }
 };

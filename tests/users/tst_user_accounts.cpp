@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace tst_user_accounts {
@@ -136,20 +137,87 @@ private slots:
         QTRY_COMPARE(screen->rows().size(), 3);
     }
 
-    void roleChangeReportsAFailedReload()
+    // An action that worked is never reported as failed because the list then failed to load: the
+    // list shows its own error state, the snack bar the action's outcome.
+    void actionAndListAreReportedApart_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("actionStatus");
+        QTest::addColumn<bool>("listFails");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("role changed, list reloaded") << "Make admin" << 204 << false << "";
+        QTest::newRow("role changed, list failed")
+            << "Make admin" << 204 << true << "Role changed. The list could not be reloaded.";
+        QTest::newRow("role change refused")
+            << "Make admin" << 500 << false << "Failed to change role: ApiException(500): refused";
+        QTest::newRow("user deleted, list reloaded") << "Delete" << 204 << false << "";
+        QTest::newRow("user deleted, list failed")
+            << "Delete" << 204 << true << "User deleted. The list could not be reloaded.";
+        QTest::newRow("deletion refused")
+            << "Delete" << 409 << false << "Failed to delete user: ApiException(409): refused";
+    }
+    void actionAndListAreReportedApart()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, actionStatus);
+        QFETCH(bool, listFails);
+        QFETCH(QString, snack);
         fake->onJson("GET", "/api/users", threeUsers());
-        fake->on("PATCH", "/api/users/{id}/role", HttpResponse::empty(204));
+        const HttpResponse answer
+            = actionStatus == 204 ? HttpResponse::empty(204) : HttpResponse::text(actionStatus, "refused");
+        fake->on("PATCH", "/api/users/{id}/role", answer);
+        fake->on("DELETE", "/api/users/{id}", answer);
         std::unique_ptr<UserListScreen> screen(makeList());
         QTRY_COMPARE(screen->rows().size(), 3);
-        fake->on("GET", "/api/users", HttpResponse::text(500, "db down"));
+        if (listFails)
+            fake->on("GET", "/api/users", HttpResponse::text(500, "db down"));
+        const int loads = fake->countOf("GET", "/api/users");
+        QPointer<UserRow> shownRow = screen->rows()[1];
+
+        menuAction(shownRow, action)->trigger();
+        if (action == "Delete") {
+            QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
+            test::button(shownDialog<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
+        }
+        if (actionStatus == 204) {
+            // The reload's answer was shown: the error state, or rows made afresh.
+            if (listFails)
+                QTRY_VERIFY(test::showsText(screen.get(), QStringLiteral("Couldn't load users")));
+            else
+                QTRY_VERIFY(shownRow.isNull() && screen->rows().size() == 3);
+            QCOMPARE(fake->countOf("GET", "/api/users"), loads + 1);
+        } else {
+            QTRY_VERIFY(SnackBar::current(screen.get()));
+            QCOMPARE(fake->countOf("GET", "/api/users"), loads);
+            QVERIFY(!test::showsText(screen.get(), QStringLiteral("Couldn't load users")));
+        }
+        if (snack.isEmpty()) {
+            QVERIFY(!SnackBar::current(screen.get()));
+        } else {
+            QTRY_VERIFY(SnackBar::current(screen.get()));
+            QCOMPARE(SnackBar::current(screen.get())->text(), snack);
+        }
+        const QByteArray target = action == "Delete"
+            ? fake->requestsTo("DELETE", "/api/users/{id}").constFirst().target
+            : fake->requestsTo("PATCH", "/api/users/{id}/role").constFirst().target;
+        QCOMPARE(target, action == "Delete" ? QByteArray("/api/users/u2") : QByteArray("/api/users/u2/role"));
+    }
+
+    // A row without an id sends nothing: the request is refused before it leaves, and the action
+    // shows that as its failure.
+    void aRowWithoutAnIdSendsNothing()
+    {
+        fake->onJson(
+            "GET", "/api/users", FakeJson::array({user("u1", "me@x.io", "admin"), user("", "x@x.io", "viewer")}));
+        fake->on("PATCH", "/api/users/{id}/role", HttpResponse::empty(204));
+        std::unique_ptr<UserListScreen> screen(makeList());
+        QTRY_COMPARE(screen->rows().size(), 2);
         menuAction(screen->rows()[1], QStringLiteral("Make admin"))->trigger();
         QTRY_VERIFY(SnackBar::current(screen.get()));
         QCOMPARE(SnackBar::current(screen.get())->text(),
-            QStringLiteral("Failed to change role: ApiException(500): db down"));
-        const HttpRequest patch = fake->requestsTo("PATCH", "/api/users/{id}/role").constFirst();
-        QCOMPARE(patch.target, QByteArray("/api/users/u2/role"));
-        QCOMPARE(patch.body, QByteArray(R"({"role":"admin"})"));
+            QStringLiteral("Failed to change role: Refused a request that needs an id it does not have"));
+        for (const HttpRequest& request : fake->requests)
+            QCOMPARE(request.method, QByteArray("GET"));
     }
 
     void deleteAsksFirst()

@@ -1,9 +1,11 @@
 #include "features/auth/session_gate.h"
 
 #include "api/api_client.h"
+#include "api/api_exception.h"
 #include "api/auth_storage.h"
 #include "features/auth/login_screen.h"
 #include "features/shell/app_shell.h"
+#include "widgets/snack_bar.h"
 
 #include <QProgressBar>
 #include <QTimer>
@@ -152,8 +154,33 @@ QCoro::Task<void> SessionGate::renewLocalSession()
 
 void SessionGate::onLoggedIn(const QString& token)
 {
-    storage_->writeToken(token);
+    storeToken(token);
     showSession(token, false);
+}
+
+QCoro::Task<void> SessionGate::storeToken(QString token)
+{
+    QPointer<SessionGate> self(this);
+    QString reason;
+    try {
+        auto task = storage_->writeToken(token);
+        co_await std::move(task);
+        co_return;
+    } catch (const std::exception& e) {
+        reason = errorText(e);
+    } catch (...) {
+        reason = errorText(std::current_exception());
+    }
+    // The session goes on; only the next start will not find it. Said once per run, and the token
+    // itself never shows, also when the store's own message quotes it.
+    if (!self || self->unsavedSignInReported_)
+        co_return;
+    self->unsavedSignInReported_ = true;
+    if (!token.isEmpty())
+        reason.replace(token, QStringLiteral("…"));
+    SnackBar::show(
+        self, QStringLiteral("Your sign-in could not be saved, so you will need to sign in again next time: ") + reason,
+        QStringLiteral("Dismiss"), [] {}, unsavedSignInNoticeMs);
 }
 
 void SessionGate::onLogout()
@@ -165,7 +192,7 @@ void SessionGate::onLogout()
 void SessionGate::onTokenRenewed(const QString& token)
 {
     if (!local_)
-        storage_->writeToken(token);
+        storeToken(token);
     sessionToken_ = token;
     rebuild();
 }

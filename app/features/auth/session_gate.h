@@ -21,6 +21,8 @@ public:
     // The progress page gives way to the sign-in page after this long at most; a session found
     // later still opens, unless the user signed in meanwhile.
     static constexpr int checkingDeadlineSeconds = 20;
+    // How long the notice of a sign-in that could not be saved stays up.
+    static constexpr int unsavedSignInNoticeMs = 12000;
 
     // Talks to the control plane at ApiClient::defaultBaseUrl().
     explicit SessionGate(QWidget* parent = nullptr);
@@ -62,6 +64,8 @@ private:
     void showSession(std::optional<QString> token, bool local, std::optional<QString> notice = std::nullopt);
     QCoro::Task<void> renewLocalSession();
     QCoro::Task<void> recover();
+    // Writes a signed-in token to the store; a refused write is told once per run.
+    QCoro::Task<void> storeToken(QString token);
     enum class Shown { Nothing, Progress, Login, SignedInShell, LocalShell };
     void rebuild();
     void replacePage(QWidget* page, Shown kind);
@@ -84,4 +88,5 @@ private:
     quint64 startRun_ = 0;
     // The sign-in page shows because the start-up deadline passed, and nothing happened since.
     bool shownByDeadline_ = false;
+    bool unsavedSignInReported_ = false;
 };

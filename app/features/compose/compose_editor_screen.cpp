@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -275,6 +276,53 @@ void ComposeEditorScreen::setError(std::optional<QString> error)
     errorLine_->setVisible(error_.has_value());
 }
 
+bool ComposeEditorScreen::hasYamlComments(const QString& yaml)
+{
+    // A "#" starts a comment at the start of a line or after white space, outside quotes and
+    // outside a block scalar ("|" or ">") whose lines are indented deeper than its key.
+    static const QRegularExpression blockStart(QStringLiteral(R"((^|[:\-]\s+|^\s*)[|>][+-]?[1-9]?[+-]?\s*(#.*)?$)"));
+    int blockIndent = -1; // the key's indent while inside a block scalar
+    for (const QString& line : yaml.split(QLatin1Char('\n'))) {
+        qsizetype indent = 0;
+        while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))
+            ++indent;
+        const bool blank = indent == line.size() || (line[indent] == u'\r' && indent + 1 == line.size());
+        if (blockIndent >= 0) {
+            if (blank || indent > blockIndent)
+                continue;
+            blockIndent = -1;
+        }
+        QChar quote;
+        bool scalarStart = true; // at a place where a quoted scalar may begin
+        for (qsizetype i = indent; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (!quote.isNull()) {
+                if (c == quote) {
+                    if (quote == u'\'' && i + 1 < line.size() && line[i + 1] == u'\'')
+                        ++i; // '' inside single quotes
+                    else
+                        quote = QChar();
+                } else if (c == u'\\' && quote == u'"') {
+                    ++i;
+                }
+                continue;
+            }
+            if (c == u'#' && (i == indent || line[i - 1] == u' ' || line[i - 1] == u'\t'))
+                return true;
+            if ((c == u'"' || c == u'\'') && scalarStart) {
+                quote = c;
+                continue;
+            }
+            if (c == u' ' || c == u'\t')
+                continue;
+            scalarStart = c == u':' || c == u'-' || c == u'[' || c == u'{' || c == u',' || c == u'?';
+        }
+        if (quote.isNull() && blockStart.match(line).hasMatch())
+            blockIndent = int(indent);
+    }
+    return false;
+}
+
 QStringList ComposeEditorScreen::extractErrors(std::exception_ptr failure)
 {
     try {
@@ -348,12 +396,23 @@ QCoro::Task<void> ComposeEditorScreen::switchToVisual()
         setErrors(result.errors);
         co_return;
     }
-    if (!result.visualEditable) {
-        auto* dialog = new ConfirmDialog(QStringLiteral("Some settings aren't shown in Visual mode"),
-            QStringLiteral("This file uses Compose settings the visual editor cannot display (e.g. build, networks, "
-                           "healthcheck). Switching will hide them, and saving from Visual mode will remove them from "
-                           "the file."),
-            QStringLiteral("Switch anyway"), false, this);
+    // The visual editor renders the file anew after an edit, which drops settings it cannot show
+    // and every comment: both are said before the switch.
+    const bool comments = hasYamlComments(yaml_->toPlainText());
+    if (!result.visualEditable || comments) {
+        const QString commentsLost = QStringLiteral("Comments in the file are not kept either: a change made in "
+                                                    "Visual mode saves the file without them.");
+        auto* dialog = !result.visualEditable
+            ? new ConfirmDialog(QStringLiteral("Some settings aren't shown in Visual mode"),
+                QStringLiteral("This file uses Compose settings the visual editor cannot display (e.g. build, "
+                               "networks, healthcheck). Switching will hide them, and saving from Visual mode will "
+                               "remove them from the file.")
+                    + (comments ? QLatin1Char(' ') + commentsLost : QString()),
+                QStringLiteral("Switch anyway"), false, this)
+            : new ConfirmDialog(QStringLiteral("Comments aren't kept in Visual mode"),
+                QStringLiteral("This file has comments. A change made in Visual mode saves the file without them; "
+                               "switching back without a change keeps the file as it is."),
+                QStringLiteral("Switch anyway"), false, this);
         dialog->setCancelLabel(QStringLiteral("Stay in YAML"));
         auto ask = showDialog(dialog);
         const int answer = co_await std::move(ask);

@@ -46,6 +46,10 @@ public:
     // Asks "Discard unsaved changes?" when something was edited; true when the page may go.
     QCoro::Task<bool> confirmLeave();
 
+    // Whether a YAML text holds a comment (a "#" at a line's start or after white space, outside
+    // quotes and block scalars).
+    static bool hasYamlComments(const QString& yaml);
+
     // A failure as lines: an "errors" list in a refusal's JSON body gives one line per element,
     // anything else one line with the failure's text.
     static QStringList extractErrors(std::exception_ptr failure);

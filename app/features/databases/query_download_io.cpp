@@ -2,10 +2,13 @@
 
 #include "api/decode_off_thread.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace query_download_io {
 
@@ -34,7 +37,8 @@ bool runsAsFormula(QStringView cell)
     if (cell.isEmpty())
         return false;
     const QChar first = cell.front();
-    const bool trigger = first == u'=' || first == u'+' || first == u'-' || first == u'@';
+    const bool trigger
+        = first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
     return trigger && !isPlainNumber(cell);
 }
 
@@ -55,7 +59,9 @@ QString guardCsvText(const QString& text)
     // One cell per round; `i` stands at the start of a cell.
     while (i < n) {
         if (text[i] == u'"') {
-            // Quoted cell: up to the quote that is not doubled.
+            // Quoted cell: up to the quote that is not doubled, then whatever follows up to the
+            // separator. A reader joins both into one value ("-1"+A1 reads as -1+A1), so the
+            // guard judges the joined value.
             qsizetype j = i + 1;
             QString value;
             while (j < n) {
@@ -69,17 +75,24 @@ QString guardCsvText(const QString& text)
                 }
                 value += text[j++];
             }
-            out += u'"';
-            if (runsAsFormula(value))
-                out += u'\'';
-            out += QStringView(text).mid(i + 1, std::min(j, n) - i - 1);
-            i = j;
-            if (i < n)
-                out += text[i++]; // the closing quote
-            // Anything up to the separator is kept as it stands.
-            while (i < n && text[i] != u',' && text[i] != u'\n' && text[i] != u'\r') {
-                out += text[i++];
+            qsizetype end = std::min(j + 1, n);
+            while (end < n && text[end] != u',' && text[end] != u'\n' && text[end] != u'\r')
+                ++end;
+            if (j < n)
+                value += QStringView(text).mid(j + 1, end - j - 1);
+            if (runsAsFormula(value)) {
+                // Written again as one quoted value with the apostrophe inside the quotes.
+                out += QStringLiteral("\"'");
+                for (QChar c : value) {
+                    if (c == u'"')
+                        out += u'"';
+                    out += c;
+                }
+                out += u'"';
+            } else {
+                out += QStringView(text).mid(i, end - i);
             }
+            i = end;
         } else {
             // Unquoted cell: up to a comma, a line feed or a CRLF; a bare CR belongs to the cell.
             qsizetype j = i;
@@ -135,15 +148,23 @@ QCoro::Task<QString> downloadQueryCsv(QString text, QString fileName)
         if (!dir)
             throw std::runtime_error("Unable to get application documents directory");
     }
-    const QString path = *dir + QLatin1Char('/') + fileName;
+    const QString folder = *dir;
+    const QString path = folder + QLatin1Char('/') + fileName;
     // Guarding and writing a large result stays off the UI thread.
-    auto task = runOffThread([text = std::move(text), path, fileName]() -> QString {
+    auto task = runOffThread([text = std::move(text), folder, path]() -> QString {
+        // A fresh home may have no Downloads folder yet.
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+        if (made)
+            throw std::runtime_error(QStringLiteral("Could not write %1: the folder could not be created (%2)")
+                                         .arg(path, QString::fromLocal8Bit(made.message().c_str()))
+                                         .toStdString());
         QSaveFile file(path);
         const QByteArray bytes = guardCsvText(text).toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             const QString reason = file.errorString();
             file.cancelWriting();
-            throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(fileName, reason).toStdString());
+            throw std::runtime_error(QStringLiteral("Could not write %1: %2").arg(path, reason).toStdString());
         }
         return path;
     });

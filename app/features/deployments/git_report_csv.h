@@ -8,7 +8,8 @@
 // The tile's pill word of a row status: "Behind", "Update waiting", …; other values unchanged.
 QString gitReportStatusLabel(const QString& status);
 
-// A cell holding a double quote, a comma or a line feed is quoted, inner quotes doubled.
+// A cell holding a double quote, a comma, a line feed or a carriage return is quoted, inner quotes
+// doubled (a CR left bare at a cell's end would be read as part of the line end).
 QString csvCell(const QString& text);
 
 QString gitReportCsv(const QList<GitReportRow>& rows);

@@ -76,31 +76,35 @@ QList<UserRow*> UserListScreen::rows() const
 
 void UserListScreen::refresh()
 {
-    runDetached(reload());
+    runDetached([](QPointer<UserListScreen> self) -> QCoro::Task<void> {
+        if (self) {
+            auto task = self->reload();
+            co_await std::move(task);
+        }
+    }(this));
 }
 
-QCoro::Task<void> UserListScreen::reload()
+QCoro::Task<bool> UserListScreen::reload()
 {
     QPointer<UserListScreen> guard(this);
     const LoadSlot::Ticket ticket = slot_.start();
     body_->setCurrentWidget(loading_);
     try {
         const QList<AppUser> users = co_await client_->listUsers();
-        if (!guard)
-            co_return;
-        if (slot_.finish(ticket))
+        if (guard && slot_.finish(ticket))
             showUsers(users);
     } catch (const std::exception& e) {
-        if (guard && slot_.finish(ticket)) {
-            if (error_)
-                error_->deleteLater();
-            error_ = StateMessage::error(
-                e, [this] { refresh(); }, QStringLiteral("users"), body_);
-            body_->addWidget(error_);
-            body_->setCurrentWidget(error_);
-        }
-        throw;
+        if (!guard || !slot_.finish(ticket))
+            co_return true;
+        if (error_)
+            error_->deleteLater();
+        error_ = StateMessage::error(
+            e, [this] { refresh(); }, QStringLiteral("users"), body_);
+        body_->addWidget(error_);
+        body_->setCurrentWidget(error_);
+        co_return false;
     }
+    co_return true;
 }
 
 void UserListScreen::showUsers(const QList<AppUser>& users)
@@ -124,13 +128,18 @@ QCoro::Task<void> UserListScreen::changeRole(AppUser user, QString role)
     QPointer<UserListScreen> guard(this);
     try {
         co_await client_->updateUserRole(user.id, role);
-        if (!guard)
-            co_return;
-        co_await reload();
     } catch (const std::exception& e) {
         if (guard)
             SnackBar::show(this, QStringLiteral("Failed to change role: ") + errorText(e));
+        co_return;
     }
+    if (!guard)
+        co_return;
+    // The role was changed: a list that then fails to load shows its own error, and the snack bar
+    // says that the change itself went through.
+    auto listed = reload();
+    if (!co_await std::move(listed) && guard)
+        SnackBar::show(this, QStringLiteral("Role changed. The list could not be reloaded."));
 }
 
 QCoro::Task<void> UserListScreen::remove(AppUser user)
@@ -145,13 +154,16 @@ QCoro::Task<void> UserListScreen::remove(AppUser user)
         co_return;
     try {
         co_await client_->deleteUser(user.id);
-        if (!guard)
-            co_return;
-        co_await reload();
     } catch (const std::exception& e) {
         if (guard)
             SnackBar::show(this, QStringLiteral("Failed to delete user: ") + errorText(e));
+        co_return;
     }
+    if (!guard)
+        co_return;
+    auto listed = reload();
+    if (!co_await std::move(listed) && guard)
+        SnackBar::show(this, QStringLiteral("User deleted. The list could not be reloaded."));
 }
 
 QCoro::Task<void> UserListScreen::resetPassword(AppUser user)

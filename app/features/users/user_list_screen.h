@@ -22,8 +22,9 @@ public:
     QList<UserRow*> rows() const;
 
 private:
-    // Reloads the list and shows the outcome; a failed load also fails the caller.
-    QCoro::Task<void> reload();
+    // Reloads the list and shows the outcome (rows or the error state); false when this load
+    // failed. It raises nothing: a caller's own action is reported apart from the list.
+    QCoro::Task<bool> reload();
     void refresh();
     QCoro::Task<void> changeRole(AppUser user, QString role);
     QCoro::Task<void> remove(AppUser user);
