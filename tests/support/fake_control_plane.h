@@ -47,6 +47,8 @@ public:
     // WebSocket routes; `opened` runs with each accepted socket.
     void onSocket(const QString& pattern, std::function<void(QWebSocket*, const HttpRequest&)> opened);
     QList<QPointer<QWebSocket>> sockets; // every accepted socket, in order
+    // Answers the handshake of a WebSocket route with `response` instead of upgrading it.
+    void refuseSocket(const QString& pattern, HttpResponse response);
 
     QList<HttpRequest> requests; // every HTTP request, in order
     const HttpRequest& last() const { return requests.constLast(); }
@@ -67,4 +69,5 @@ private:
     MiniHttpServer server_;
     QList<Route> routes_;
     QList<SocketRoute> socketRoutes_;
+    QList<RoutePattern> refusedSockets_;
 };
