@@ -137,6 +137,72 @@ private slots:
         QCOMPARE(log.text(), "a\nb");
     }
 
+    // What is held, counted once per character, however the output is cut into frames.
+    void heldCharsCountEachCharacterOnce_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a line finished by a later frame") << QStringList{"ab", "cd\n"} << "abcd\n";
+        QTest::newRow("a line over three frames") << QStringList{"a", "b", "c\nd"} << "abc\nd";
+        QTest::newRow("line feeds alone") << QStringList{"x", "\n", "\n"} << "x\n\n";
+        QTest::newRow("oldest lines dropped")
+            << QStringList{"1\n2", "\n3\n4\n", "5"} << BuildLogBuffer::cutNotice.arg(3) + "\n2\n3\n4\n5";
+    }
+    void heldCharsCountEachCharacterOnce()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, text);
+        BuildLogBuffer log(3);
+        for (const QString& piece : pieces)
+            log.append(piece);
+        QCOMPARE(log.text(), text);
+        QString kept = log.text();
+        if (log.isCut())
+            kept.remove(0, kept.indexOf(QLatin1Char('\n')) + 1);
+        QCOMPARE(log.heldChars(), qint64(kept.size() - kept.count(QLatin1Char('\n'))));
+    }
+
+    // Output without line feeds: a line ends at its bound and goes on in the next, and what append
+    // returns is what the text gained.
+    void anUnfinishedLineIsBounded()
+    {
+        const qsizetype bound = BuildLogBuffer::maxLineLength;
+        BuildLogBuffer log;
+        QString shown;
+        const QString piece(1000, QLatin1Char('x'));
+        const int pieces = int(3 * bound / piece.size()) + 1;
+        for (int i = 0; i < pieces; ++i)
+            shown += log.append(piece);
+        shown += log.append(QStringLiteral("!\n"));
+        QCOMPARE(shown, log.text());
+        QCOMPARE(log.lineCount(), 4);
+        const QStringList lines = log.text().split(QLatin1Char('\n'));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(lines[i].size(), bound);
+        QCOMPARE(lines[3], QString(pieces * piece.size() - 3 * bound, QLatin1Char('x')) + "!");
+        QCOMPARE(log.heldChars(), qint64(pieces * piece.size() + 1));
+        // A line exactly at the bound ends with its own line feed, not an empty one.
+        BuildLogBuffer exact;
+        exact.append(QString(bound, QLatin1Char('y')));
+        exact.append(QStringLiteral("\nz"));
+        QCOMPARE(exact.lineCount(), 1);
+        QCOMPARE(exact.text(), QString(bound, QLatin1Char('y')) + "\nz");
+    }
+
+    // The page's view shows the bounded lines as the log keeps them.
+    void viewShowsTheBoundedLines()
+    {
+        open(build());
+        QTRY_COMPARE(streams.size(), 1);
+        const QString piece(40000, QLatin1Char('q'));
+        streams.constLast()->sendTextMessage(buildFrame(1, "start\n"));
+        for (int seq = 2; seq <= 5; ++seq)
+            streams.constLast()->sendTextMessage(logFrame(seq, piece));
+        QTRY_COMPARE(screen->stream().lastSeq(), qint64(5));
+        QCOMPARE(screen->stream().log().lineCount(), 3);
+        QTRY_COMPARE(screen->logView()->toPlainText(), screen->stream().log().text());
+    }
+
     void streamsIntoTheViewAndCopiesWhatIsKept()
     {
         client->token = QStringLiteral("secret-token");

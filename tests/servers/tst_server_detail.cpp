@@ -171,6 +171,69 @@ private slots:
         QCOMPARE(page->metrics()->cpu()->valueText(), QString("66%"));
     }
 
+    // A page left open keeps the newest samples only, from the history and from the stream alike.
+    void theSeriesKeepTheNewestSamples()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const int over = 5;
+        const int loaded = int(ServerDetailScreen::maxSeriesLength) + over;
+        FakeJson history = FakeJson::array();
+        for (int i = 0; i < loaded; ++i)
+            history.push_back(sample(now.addSecs(i - loaded), i % 100));
+        fake->onJson("GET", "/api/servers/{id}/metrics", history);
+        fake->onJson(
+            "GET", "/api/servers/{id}", detail(server("s1", "edge", "online", 2, "edge.lan"), FakeJson::array()));
+        ServerDetailScreen* page = open();
+        QTRY_COMPARE(streams.size(), 1);
+        QTRY_COMPARE(page->samples().size(), ServerDetailScreen::maxSeriesLength);
+        QCOMPARE(page->samples().constFirst().recordedAt, now.addSecs(over - loaded));
+        for (int i = 1; i <= 3; ++i)
+            send(frame(now.addSecs(i), 50 + i));
+        QTRY_COMPARE(page->samples().constLast().cpuPercent, 53.0);
+        QCOMPARE(page->samples().size(), ServerDetailScreen::maxSeriesLength);
+        QCOMPARE(page->samples().constFirst().recordedAt, now.addSecs(over + 3 - loaded));
+    }
+
+    // Rows stay with their containers: a frame that changes nothing recreates nothing, a changed
+    // container is redrawn in its row, and only new and gone containers add and drop rows.
+    void containerRowsAreKeptInPlace()
+    {
+        fake->onJson("GET", "/api/servers/{id}/metrics", FakeJson::array());
+        const FakeJson web = container("aaaaaaaaaaaa", "web", "running", "nginx:1.25", "Up 2 days");
+        const FakeJson db = container("bbbbbbbbbbbb", "db", "running", "postgres:16", "Up 2 days");
+        fake->onJson("GET", "/api/servers/{id}",
+            detail(server("s1", "edge", "online", 2, "edge.lan"), FakeJson::array({web, db})));
+        ServerDetailScreen* page = open();
+        QTRY_COMPARE(streams.size(), 1);
+        QTRY_COMPARE(page->containerRows().size(), 2);
+        const QList<ServerContainerRow*> first = page->containerRows();
+        QPointer<ServerContainerRow> webRow = first[0];
+        QPointer<ServerContainerRow> dbRow = first[1];
+
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        send(frame(now, 10, FakeJson::array({web, db})));
+        send(frame(now.addSecs(1), 11, FakeJson::array({web, db})));
+        QTRY_COMPARE(page->samples().size(), 2);
+        // Whatever a rebuild deletes goes with the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(page->containerRows(), first);
+        QVERIFY(webRow && dbRow);
+        QCOMPARE(page->containerCard()->findChildren<ServerContainerRow*>().size(), 2);
+
+        const FakeJson dbStopped = container("bbbbbbbbbbbb", "db", "exited", "postgres:16", "Exited (0)");
+        const FakeJson cache = container("cccccccccccc", "cache", "running", "redis:7");
+        send(frame(now.addSecs(2), 12, FakeJson::array({dbStopped, cache})));
+        QTRY_COMPARE(page->samples().size(), 3);
+        QTRY_VERIFY(!webRow);
+        QCOMPARE(page->containerRows().size(), 2);
+        QCOMPARE(page->containerRows()[0], dbRow.data());
+        QCOMPARE(dbRow->subtitle(), QString("Exited (0)"));
+        QCOMPARE(pills(page).constFirst(), page->containerRows()[0]->pill()->label());
+        QVERIFY(pills(page).constFirst() != QString("Running"));
+        QCOMPARE(page->containerRows()[1]->idLine(), QString("cccccccccccc  ·  redis:7"));
+        QCOMPARE(page->containerCard()->findChildren<ServerContainerRow*>().size(), 2);
+    }
+
     void detailArrivingAfterAFrameListsItsContainersUntilTheNext()
     {
         fake->onJson("GET", "/api/servers/{id}/metrics", FakeJson::array());

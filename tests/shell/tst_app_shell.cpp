@@ -414,13 +414,17 @@ private slots:
     void hostTerminalOpensAboveTheModules()
     {
         std::unique_ptr<AppShell> shell(makeShell(1000));
+        shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
         QPushButton* terminal = shell->statusBar()->findChild<QPushButton*>(QStringLiteral("status-bar-terminal"));
         QTRY_VERIFY(terminal->isEnabled());
-        terminal->click();
+        QTest::mouseClick(terminal, Qt::LeftButton);
         PageNavigator* navigator = shell->moduleNavigator();
         QCOMPARE(navigator->depth(), 1);
         auto* page = qobject_cast<HostTerminalPage*>(navigator->top());
         QVERIFY(page);
+        // Typing goes to the shell's input at once.
+        QTRY_COMPARE(QApplication::focusWidget(), page->terminal()->inputField());
         QVERIFY(test::showsText(page, QStringLiteral("Host terminal · alpha")));
         QCOMPARE(page->terminal()->serverId(), QStringLiteral("s1"));
         QCOMPARE(page->terminal()->containerId(), QString());

@@ -48,6 +48,13 @@ FakeControlPlane::FakeControlPlane(QObject* parent)
         respond(HttpResponse::json(404,
             {{"error", "no fake route for " + request.method.toStdString() + " " + request.path().toStdString()}}));
     });
+    server_.setUpgradeGate([this](const HttpRequest& request) {
+        for (const RoutePattern& refused : refusedSockets_) {
+            if (refused.matches("GET", request.path(), nullptr))
+                return false;
+        }
+        return true;
+    });
     server_.setSocketHandler([this](QWebSocket* socket, const HttpRequest& request) {
         sockets.append(socket);
         const QByteArray path = request.path();
@@ -98,6 +105,12 @@ std::shared_ptr<FakeControlPlane::Deferred> FakeControlPlane::defer(const QByteA
 void FakeControlPlane::onSocket(const QString& pattern, std::function<void(QWebSocket*, const HttpRequest&)> opened)
 {
     socketRoutes_.append({RoutePattern("GET", pattern), std::move(opened)});
+}
+
+void FakeControlPlane::refuseSocket(const QString& pattern, HttpResponse response)
+{
+    refusedSockets_.append(RoutePattern("GET", pattern));
+    on("GET", pattern, std::move(response));
 }
 
 QList<HttpRequest> FakeControlPlane::requestsTo(const QByteArray& method, const QString& pattern) const

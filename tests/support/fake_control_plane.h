@@ -49,6 +49,8 @@ public:
     // WebSocket routes; `opened` runs with each accepted socket.
     void onSocket(const QString& pattern, std::function<void(QWebSocket*, const HttpRequest&)> opened);
     QList<QPointer<QWebSocket>> sockets; // every accepted socket, in order
+    // Answers the handshake of a WebSocket route with `response` instead of upgrading it.
+    void refuseSocket(const QString& pattern, HttpResponse response);
 
     // Every HTTP request in the order the fake read them. Requests the client sends at once travel on
     // several connections and may be read in any order: ask for the one you mean (by method, path and
@@ -84,4 +86,5 @@ private:
     MiniHttpServer server_;
     QList<Route> routes_;
     QList<SocketRoute> socketRoutes_;
+    QList<RoutePattern> refusedSockets_;
 };

@@ -167,7 +167,8 @@ void MiniHttpServer::onReadyRead(QTcpSocket* socket)
             if (name.compare("content-length", Qt::CaseInsensitive) == 0)
                 length = value.toLongLong();
         }
-        if (request.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        if (request.header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0
+            && (!upgradeGate_ || upgradeGate_(request))) {
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             disconnect(socket, &QTcpSocket::disconnected, this, nullptr);
             connections_.remove(socket);

@@ -51,6 +51,8 @@ public:
     using Handler = std::function<void(const HttpRequest&, Respond)>;
     // Called for every accepted WebSocket with the request that opened it.
     using SocketHandler = std::function<void(QWebSocket*, const HttpRequest&)>;
+    // Decides whether an upgrade request becomes a WebSocket; one it refuses goes to the handler.
+    using UpgradeGate = std::function<bool(const HttpRequest&)>;
 
     explicit MiniHttpServer(QObject* parent = nullptr);
     ~MiniHttpServer() override;
@@ -61,6 +63,7 @@ public:
 
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     void setSocketHandler(SocketHandler handler) { socketHandler_ = std::move(handler); }
+    void setUpgradeGate(UpgradeGate gate) { upgradeGate_ = std::move(gate); }
 
 private:
     void onReadyRead(QTcpSocket* socket);
@@ -77,6 +80,7 @@ private:
     QWebSocketServer* ws_;
     Handler handler_;
     SocketHandler socketHandler_;
+    UpgradeGate upgradeGate_;
     QHash<QTcpSocket*, Connection> connections_;
     QHash<quint16, HttpRequest> pendingUpgrades_; // by the client's port
 };

@@ -1,8 +1,22 @@
 #include "features/containers/socket_error_text.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
+
+std::optional<QString> refusedHandshakeText(const QString& text)
+{
+    // Qt reports an answer other than 101 to the upgrade as "Unhandled http status code: 403 (Forbidden)".
+    static const QRegularExpression status(
+        QStringLiteral("http status code: (\\d{3}) \\(([^)]*)\\)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = status.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString reason = match.captured(2).trimmed().left(80);
+    return QStringLiteral("refused by the control plane (HTTP %1%2)")
+        .arg(match.captured(1), reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
+}
 
 QString socketErrorText(const QWebSocket* socket, const QUrl& address)
 {
@@ -11,6 +25,8 @@ QString socketErrorText(const QWebSocket* socket, const QUrl& address)
 
 QString socketErrorText(QString text, const QUrl& address)
 {
+    if (std::optional<QString> refused = refusedHandshakeText(text))
+        text = *refused;
     const QString bare = address.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
     for (const QString& form : {QString::fromUtf8(address.toEncoded()), address.toString(),
              address.toString(QUrl::FullyDecoded), address.toDisplayString()}) {

@@ -1,10 +1,17 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 class QUrl;
 class QWebSocket;
 
-// The error text of a stream's socket for a status line. Qt's text may quote the address, which
-// carries the session token: the address is shown without its query and the token nowhere.
+// The error text of a stream's socket for a status line. A handshake that the control plane answered
+// with an HTTP status other than an upgrade reads as refused by the control plane, with that status.
+// Any other failure is Qt's text, which may quote the address carrying the session token: the
+// address is shown without its query and the token nowhere.
 QString socketErrorText(const QWebSocket* socket, const QUrl& address);
 QString socketErrorText(QString text, const QUrl& address);
+
+// "refused by the control plane (HTTP 403 Forbidden)" when `text` is Qt's report of a handshake
+// answered with an HTTP status; none otherwise.
+std::optional<QString> refusedHandshakeText(const QString& text);

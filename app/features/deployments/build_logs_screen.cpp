@@ -57,24 +57,42 @@ void BuildLogBuffer::reset(const QString& text)
     append(text);
 }
 
-void BuildLogBuffer::append(const QString& text)
+QString BuildLogBuffer::append(const QString& text)
 {
+    QString kept;
     qsizetype from = 0;
-    for (;;) {
+    while (from < text.size()) {
         const qsizetype nl = text.indexOf(QLatin1Char('\n'), from);
-        if (nl < 0)
+        const qsizetype stop = nl < 0 ? text.size() : nl;
+        const qsizetype room = maxLineLength - partial_.size();
+        if (stop - from > room) {
+            // The line is full before its end: it ends here and the output goes on in a new one.
+            qsizetype take = room;
+            if (take > 0 && text[from + take - 1].isHighSurrogate())
+                --take;
+            const QString piece = text.mid(from, take);
+            partial_ += piece;
+            held_ += take;
+            lines_.push_back(std::exchange(partial_, QString()));
+            kept += piece;
+            kept += QLatin1Char('\n');
+            from += take;
+            continue;
+        }
+        const QString piece = text.mid(from, stop - from);
+        held_ += piece.size();
+        kept += piece;
+        if (nl < 0) {
+            partial_ += piece;
             break;
-        QString line = partial_ + text.mid(from, nl - from);
+        }
+        lines_.push_back(partial_ + piece);
         partial_.clear();
-        held_ += line.size();
-        lines_.push_back(std::move(line));
+        kept += QLatin1Char('\n');
         from = nl + 1;
     }
-    if (from < text.size()) {
-        held_ += text.size() - from;
-        partial_ += text.mid(from);
-    }
     trim();
+    return kept;
 }
 
 void BuildLogBuffer::trim()
@@ -119,9 +137,9 @@ BuildLogStream::Effect BuildLogStream::apply(const QString& frame, QString* appe
         if (f.seq <= lastSeq_)
             return Effect::None;
         lastSeq_ = f.seq;
-        log_.append(f.text);
+        const QString kept = log_.append(f.text);
         if (appended)
-            *appended = f.text;
+            *appended = kept;
         return Effect::Appended;
     }
     if (f.type == QLatin1String("status"))
@@ -212,7 +230,7 @@ void BuildLogsScreen::connectStream()
     socket_ = socket;
     connect(socket, &QWebSocket::textMessageReceived, this, &BuildLogsScreen::onFrame);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        [this](QAbstractSocket::SocketError error) { onStreamEnded(streamFailureText(error)); });
+        [this, socket](QAbstractSocket::SocketError error) { onStreamEnded(streamFailureText(socket, error)); });
     connect(socket, &QWebSocket::disconnected, this, [this] { onStreamEnded(QStringLiteral("the stream ended")); });
     socket->open(client_->buildStreamUri(stream_.build().id));
 }

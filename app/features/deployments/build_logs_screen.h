@@ -22,10 +22,12 @@ class QWebSocket;
 class FlowLayout;
 
 // The output of a build as far as kept: the newest `lineCapacity` lines. Once older lines were dropped
-// the text starts with a line saying so.
+// the text starts with a line saying so. A line holds at most `maxLineLength` characters: output
+// past it goes on in a new line, so a build printing without line feeds is bounded too.
 class BuildLogBuffer {
 public:
     static constexpr int lineCapacity = 50000;
+    static constexpr qsizetype maxLineLength = 65536;
     static const QString cutNotice;
 
     explicit BuildLogBuffer(int capacity = lineCapacity)
@@ -34,7 +36,8 @@ public:
     }
 
     void reset(const QString& text);
-    void append(const QString& text);
+    // Appends `text` and returns it as kept: with a line feed where a line reached its bound.
+    QString append(const QString& text);
     // What is kept, with the notice first when output was cut.
     QString text() const;
     bool isEmpty() const { return lines_.empty() && partial_.isEmpty(); }

@@ -1,5 +1,6 @@
 #include "features/deployments/deployment_status_screen.h"
 
+#include "features/containers/socket_error_text.h"
 #include "features/deployments/backups_screen.h"
 #include "features/deployments/deployment_dialogs.h"
 #include "features/deployments/deployment_status_tabs.h"
@@ -202,8 +203,10 @@ QWidget* chip(const AppIcons::Ref& icon, const QString& text, QWidget* parent)
 
 using namespace deployment_status;
 
-QString streamFailureText(QAbstractSocket::SocketError error)
+QString streamFailureText(const QWebSocket* socket, QAbstractSocket::SocketError error)
 {
+    if (std::optional<QString> refused = refusedHandshakeText(socket->errorString()))
+        return *refused;
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("connection refused");
@@ -449,7 +452,7 @@ void DeploymentStatusScreen::connectStream()
     // Connected before the socket opens: a frame may arrive while it does.
     connect(socket, &QWebSocket::textMessageReceived, this, &DeploymentStatusScreen::onFrame);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        [this](QAbstractSocket::SocketError error) { onStreamEnded(streamFailureText(error)); });
+        [this, socket](QAbstractSocket::SocketError error) { onStreamEnded(streamFailureText(socket, error)); });
     connect(socket, &QWebSocket::disconnected, this, [this] { onStreamEnded(QStringLiteral("the stream ended")); });
     socket->open(client_->deploymentStreamUri(deploymentId_));
 }

@@ -26,8 +26,9 @@ class BuildsTab;
 class RevisionsTab;
 class DriftTab;
 
-// A stream's failure as a fixed text by its kind: Qt's own text may quote the address and its token.
-QString streamFailureText(QAbstractSocket::SocketError error);
+// A stream's failure as a fixed text by its kind (Qt's own text may quote the address and its token),
+// or, when the control plane answered the handshake with an HTTP status, that it refused the stream.
+QString streamFailureText(const QWebSocket* socket, QAbstractSocket::SocketError error);
 
 // The live events of a deployment, newest first; a new event is one inserted row.
 class DeploymentTimelineModel : public QAbstractListModel {

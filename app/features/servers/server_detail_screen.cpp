@@ -29,6 +29,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +73,13 @@ QLabel* addFact(FlowLayout* facts, const QString& label, QWidget* parent)
     row->addWidget(value);
     facts->addWidget(fact);
     return value;
+}
+
+// Keeps the newest samples of a live page that stays open for days.
+void trim(QList<MetricSample>& samples)
+{
+    if (samples.size() > ServerDetailScreen::maxSeriesLength)
+        samples.remove(0, samples.size() - ServerDetailScreen::maxSeriesLength);
 }
 
 const std::chrono::minutes ranges[]
@@ -197,6 +205,11 @@ ServerDetailScreen::ServerDetailScreen(
     containerLayout_ = new QVBoxLayout(containerCard_);
     containerLayout_->setContentsMargins(0, 4, 0, 4);
     containerLayout_->setSpacing(0);
+    noContainers_ = AppText::label(QStringLiteral("No containers on this server yet. Use Deploy app to start one."),
+        AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), containerCard_);
+    noContainers_->setWordWrap(true);
+    noContainers_->setContentsMargins(16, 12, 16, 12);
+    containerLayout_->addWidget(noContainers_);
     col->addWidget(containerCard_);
     col->addStretch(1);
     content_->setWidget(column);
@@ -228,11 +241,6 @@ ServerDetailScreen::~ServerDetailScreen()
 QWebSocket* ServerDetailScreen::socket() const
 {
     return socket_;
-}
-
-QList<ServerContainerRow*> ServerDetailScreen::containerRows() const
-{
-    return containerCard_->findChildren<ServerContainerRow*>(Qt::FindDirectChildrenOnly);
 }
 
 void ServerDetailScreen::startDetailLoad()
@@ -278,6 +286,7 @@ QCoro::Task<void> ServerDetailScreen::loadHistory()
         if (!guard)
             co_return;
         samples_ = mergeMetricHistory(std::move(history), samples_);
+        server_detail_screen::trim(samples_);
     } catch (...) {
         // The cards keep what they hold.
     }
@@ -313,6 +322,7 @@ void ServerDetailScreen::applyFrame(const QString& message)
     }
     samples_.append(
         {update.updatedAt, update.resources.cpuPercent, update.resources.memPercent, update.resources.diskPercent});
+    server_detail_screen::trim(samples_);
     containers_ = std::move(update.containers);
     lastUpdate_ = update.updatedAt;
     paused_ = false;
@@ -434,31 +444,46 @@ void ServerDetailScreen::rebuild()
 
     metrics_->setData(samples_, range_, now, stale);
 
-    containerCount_->setText(QString::number(containers_.size()));
-    while (QLayoutItem* item = containerLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+    const QString count = QString::number(containers_.size());
+    if (containerCount_->text() != count)
+        containerCount_->setText(count);
+    redrawContainers(stale, heartbeat, now);
+}
+
+void ServerDetailScreen::redrawContainers(bool stale, std::optional<Instant> heartbeat, const QDateTime& now)
+{
+    // Rows stay with their container (by id) and change in place; only new containers get a row.
+    QMultiHash<QString, ServerContainerRow*> previous;
+    for (ServerContainerRow* row : std::as_const(rows_))
+        previous.insert(row->container().containerId, row);
+    QList<ServerContainerRow*> rows;
+    rows.reserve(containers_.size());
+    for (const ContainerInfo& container : std::as_const(containers_)) {
+        ServerContainerRow* row = previous.take(container.containerId);
+        if (row) {
+            row->setContainer(container, stale, heartbeat, now);
+        } else {
+            row = new ServerContainerRow(
+                container, stale, heartbeat, now, [this](const ContainerInfo& c) { openContainer(c); }, containerCard_);
         }
-        delete item;
+        row->setDivider(!rows.isEmpty());
+        rows.append(row);
     }
-    if (containers_.isEmpty()) {
-        auto* empty = AppText::label(QStringLiteral("No containers on this server yet. Use Deploy app to start one."),
-            AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), containerCard_);
-        empty->setWordWrap(true);
-        empty->setContentsMargins(16, 12, 16, 12);
-        containerLayout_->addWidget(empty);
+    for (ServerContainerRow* gone : std::as_const(previous)) {
+        containerLayout_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
     }
-    for (qsizetype i = 0; i < containers_.size(); ++i) {
-        if (i > 0) {
-            auto* divider = new QFrame(containerCard_);
-            divider->setFrameShape(QFrame::HLine);
-            containerLayout_->addWidget(divider);
+    if (rows != rows_) {
+        for (ServerContainerRow* row : std::as_const(rows))
+            containerLayout_->removeWidget(row);
+        for (ServerContainerRow* row : std::as_const(rows)) {
+            containerLayout_->addWidget(row);
+            row->show();
         }
-        const ContainerInfo container = containers_[i];
-        containerLayout_->addWidget(new ServerContainerRow(
-            container, stale, heartbeat, now, [this, container] { openContainer(container); }, containerCard_));
+        rows_ = std::move(rows);
     }
+    noContainers_->setVisible(rows_.isEmpty());
 }
 
 QCoro::Task<void> ServerDetailScreen::remove()

@@ -31,6 +31,9 @@ class ServerDetailScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // The newest samples the metric series keep.
+    static constexpr qsizetype maxSeriesLength = 10000;
+
     ServerDetailScreen(
         ApiClient* client, QString serverId, QString serverName, bool isAdmin, QWidget* parent = nullptr);
     ~ServerDetailScreen() override;
@@ -48,7 +51,9 @@ public:
     QString bannerText() const { return bannerText_; }
     StatusPill* statusPill() const { return pill_; }
     ServerMenuButton* menuButton() const { return menu_; }
-    QList<ServerContainerRow*> containerRows() const;
+    // The container rows, top to bottom.
+    QList<ServerContainerRow*> containerRows() const { return rows_; }
+    QWidget* containerCard() const { return containerCard_; }
     QWebSocket* socket() const;
 
     // Sets the history range and loads its history.
@@ -67,6 +72,7 @@ private:
     void applyFrame(const QString& message);
     void streamEnded();
     void showBody();
+    void redrawContainers(bool stale, std::optional<Instant> heartbeat, const QDateTime& now);
     bool canRemove(const QDateTime& now) const;
     QCoro::Task<void> remove();
     QCoro::Task<void> deploy();
@@ -110,4 +116,6 @@ private:
     QLabel* containerCount_;
     QWidget* containerCard_;
     QVBoxLayout* containerLayout_;
+    QLabel* noContainers_;
+    QList<ServerContainerRow*> rows_;
 };

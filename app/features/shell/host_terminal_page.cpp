@@ -14,4 +14,6 @@ HostTerminalPage::HostTerminalPage(ApiClient* client, const Server& server, QWid
     layout->addWidget(new AppBar(this, QStringLiteral("Host terminal · ") + server.name, true));
     terminal_ = new ContainerTerminalScreen(client, server.id, QString(), server.name, true, this);
     layout->addWidget(terminal_, 1);
+    // The navigator focuses a page it shows: typing goes to the terminal's input, not to Back.
+    setFocusProxy(terminal_);
 }
