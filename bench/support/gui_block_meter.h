@@ -1,0 +1,28 @@
+#pragma once
+// How long the GUI thread is held: the application that the widget benchmarks run times every event
+// it dispatches from the event loop (not the ones sent from inside another), so the longest one is the
+// longest stretch in which the window could not paint or take input.
+#include <QApplication>
+#include <functional>
+
+class MeteredApplication final : public QApplication {
+public:
+    MeteredApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Forgets what was measured so far.
+    static void resetMeter();
+    // The longest event dispatched since the last reset, in nanoseconds.
+    static qint64 longestBlockNs();
+    // The longest gap between two ticks of a 1 ms timer on the GUI thread since the last reset, in
+    // nanoseconds, as a panel's stall is seen from outside (runUntil runs the timer).
+    static qint64 longestGapNs();
+
+private:
+    int depth_ = 0;
+};
+
+// Runs the event loop until `done` holds, then until the posted events (repaints, deferred deletes)
+// have been dispatched; false when `done` does not hold within `timeoutMs`.
+bool runUntil(const std::function<bool()>& done, int timeoutMs = 60000);
