@@ -412,8 +412,10 @@ private slots:
         QTRY_VERIFY(held->pending());
         QVERIFY(screen->bulkBar()->isBusy());
         const int loads = fake->countOf("GET", "/api/containers");
+        // The held request alone is on its way; a poll would add its load at once.
+        QTRY_COMPARE(test::requestsInFlight(client), 1);
         screen->onPollTick();
-        QVERIFY(test::settle(client));
+        QCOMPARE(test::requestsInFlight(client), 1);
         QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
         held->release(HttpResponse::json(200,
             {{"results",

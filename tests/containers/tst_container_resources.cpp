@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(tab->memorySeries(), (QList<double>{10, 15, 50}));
         QCOMPARE(chartValue(tab, "cpuChart"), QStringLiteral("2.50 cores"));
         QCOMPARE(chartValue(tab, "memoryChart"), QStringLiteral("50%"));
-        for (const QString& text : {"2.50 cores", "200 MB / ∞", "50.0%", "↓ 2 KB / ↑ 1 KB", "R 4 KB / W 0 B", "12"})
+        for (const QString text : {"2.50 cores", "200 MB / ∞", "50.0%", "↓ 2 KB / ↑ 1 KB", "R 4 KB / W 0 B", "12"})
             QVERIFY2(test::showsText(tab, text), qPrintable(text + " in " + test::visibleTexts(tab).join(" | ")));
         QCOMPARE(line(tab, "cpuChart")->yMax(), 275.0);
         QCOMPARE(line(tab, "cpuChart")->points().size(), 3);
@@ -399,7 +399,7 @@ private slots:
                         alert("rule", "pids", "info", "Too many processes")}}});
         ContainerResourcesScreen* tab = openTab(); // no review callback: not an administrator
         QTRY_VERIFY(test::showsText(tab, "Possible memory leak"));
-        for (const QString& text : {"Possible memory leak", "CPU spike", "Memory reservation: none → 256 MB",
+        for (const QString text : {"Possible memory leak", "CPU spike", "Memory reservation: none → 256 MB",
                  "CPU limit: unlimited → 1.50 cores", "Process limit: unlimited → 512", "Abnormal cpu usage",
                  "Alert rule breached", "Too many processes", "Above its usual level. Firing since 10 min ago."})
             QVERIFY2(test::showsText(tab, text), qPrintable(text + " in " + test::visibleTexts(tab).join(" | ")));

@@ -29,11 +29,11 @@ QtMessageHandler qtTestHandler = nullptr;
 // A warning fails the test function (or data row) it is printed in unless the test expects it with
 // QTest::ignoreMessage: Qt Test checks the expected ones first, then the fail-on-warning patterns,
 // which it forgets after each function, so the pattern is armed again for each new one.
-// What the offscreen platform the tests draw on says about itself, not about the panel: it cannot
-// hand a window's size limits to a window system, and says so for each window that has them.
+// What the offscreen platform the tests draw on says about itself, not about the panel: it has no
+// window system to pass a window's size limits, raising or keyboard grab to, and says so each time.
 bool fromTestPlatform(const QString& message)
 {
-    return message == QLatin1String("This plugin does not support propagateSizeHints()");
+    return message.startsWith(QLatin1String("This plugin does not support "));
 }
 
 void failOnWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)

@@ -35,6 +35,15 @@ static bool drain(const QObject* client, bool withReplies, const QDeadlineTimer&
     return true;
 }
 
+int requestsInFlight(const QObject* client)
+{
+    QCoreApplication::sendPostedEvents();
+    int running = 0;
+    for (const QNetworkReply* reply : client->findChildren<QNetworkReply*>())
+        running += reply->isRunning() ? 1 : 0;
+    return running;
+}
+
 AnswerWatch::AnswerWatch(const QObject* client)
     : client_(client)
 {

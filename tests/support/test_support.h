@@ -81,6 +81,10 @@ template <typename T> std::optional<ApiException> apiFailureOf(QCoro::Task<T> ta
 // request it expects was recorded, or a held answer was released), then asserts. False on timeout.
 [[nodiscard]] bool settle(const QObject* client, int timeoutMs = 10000);
 
+// The requests `client` has sent and has no answer to yet, once the events posted so far have run (a
+// load a call starts is then on its way). For proving that nothing was sent while a held request waits.
+int requestsInFlight(const QObject* client);
+
 // Counts the answers a client has read from the moment it is made. A test that proves a late answer
 // is dropped releases the held answer, waits here until the client has read it, then asserts.
 class AnswerWatch {

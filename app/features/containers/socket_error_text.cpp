@@ -29,7 +29,7 @@ QString socketErrorText(QString text, const QUrl& address)
         text = *refused;
     const QString bare = address.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
     for (const QString& form : {QString::fromUtf8(address.toEncoded()), address.toString(),
-             address.toString(QUrl::FullyDecoded), address.toDisplayString()}) {
+             QUrl::fromPercentEncoding(address.toEncoded()), address.toDisplayString()}) {
         if (!form.isEmpty())
             text.replace(form, bare);
     }
