@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
@@ -59,6 +60,10 @@ int AppStyle::styleHint(
     // at the window's top edge.
     if (hint == SH_ComboBox_Popup)
         return 0;
+    // Dialog buttons stand in one order on every platform: the confirming button last on the right,
+    // "Cancel" to its left, and other actions (e.g. "Rotate secret") apart at the left edge.
+    if (hint == SH_DialogButtonLayout)
+        return QDialogButtonBox::MacLayout;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
