@@ -181,7 +181,8 @@ private slots:
         edit->setText(QStringLiteral("pg-2"));
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_COMPARE(fake->countOf("POST", "/api/servers/{sid}/volumes/{name}/clone"), 1);
-        QVERIFY2(fake->last().json() == FakeJson({{"target", "pg-2"}}), fake->last().body.constData());
+        const QByteArray sent = fake->requestsTo("POST", "/api/servers/{sid}/volumes/{name}/clone").constFirst().body;
+        QVERIFY2(FakeJson::parse(sent.toStdString()) == FakeJson({{"target", "pg-2"}}), sent.constData());
         QTRY_VERIFY(!shownDialog());
     }
 
@@ -207,7 +208,8 @@ private slots:
         edit->setText(QStringLiteral("shop"));
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_COMPARE(fake->countOf("POST", postgres + "databases"), 1);
-        QVERIFY2(fake->last().json() == FakeJson({{"name", "shop"}}), fake->last().body.constData());
+        const QByteArray sent = fake->requestsTo("POST", postgres + "databases").constFirst().body;
+        QVERIFY2(FakeJson::parse(sent.toStdString()) == FakeJson({{"name", "shop"}}), sent.constData());
     }
 
     // Each dialog opens with its first field focused and has a default button, which Return in that
