@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -63,6 +64,10 @@ int AppStyle::styleHint(
     // at the window's top edge.
     if (hint == SH_ComboBox_Popup)
         return 0;
+    // Dialog buttons stand in one order on every platform: the confirming button last on the right,
+    // "Cancel" to its left, and other actions (e.g. "Rotate secret") apart at the left edge.
+    if (hint == SH_DialogButtonLayout)
+        return QDialogButtonBox::MacLayout;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

@@ -2,11 +2,13 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ConfirmDialog::ConfirmDialog(
     const QString& title, const QString& text, const QString& confirmLabel, bool destructive, QWidget* parent)
@@ -16,16 +18,22 @@ ConfirmDialog::ConfirmDialog(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    // Titles and texts carry names from the control plane: never read them as markup.
-    auto* heading = AppText::label(title, AppText::headlineSmall(), this);
+    // Titles and texts carry names from the control plane: never read them as markup. The text column is
+    // at least as wide as the title (up to a limit where the title wraps), and the text wraps within it.
+    auto* heading = new WrappedLabel(this);
     heading->setTextFormat(Qt::PlainText);
+    heading->setText(title);
+    AppText::apply(heading, AppText::headlineSmall());
+    const int titleWidth = heading->fontMetrics().horizontalAdvance(title) + 1;
+    const int column = std::clamp(titleWidth, 420, 560);
+    heading->setMaximumWidth(column);
     layout->addWidget(heading);
-    auto* body
-        = AppText::label(text, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), this);
+    auto* body = new WrappedLabel(this);
     body->setObjectName(QStringLiteral("dialogText"));
     body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    body->setMaximumWidth(420);
+    body->setText(text);
+    AppText::apply(body, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant));
+    body->setMaximumWidth(column);
     layout->addWidget(body);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -35,6 +43,8 @@ ConfirmDialog::ConfirmDialog(
     auto* confirm = new QPushButton(confirmLabel, this);
     AppTheme::setRole(confirm, destructive ? "danger" : "filled");
     confirm->setAutoDefault(false);
+    // Return answers the question; for a destructive action it declines, so that a stray key deletes nothing.
+    (destructive ? cancel_ : confirm)->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
 #include <QHBoxLayout>
@@ -50,6 +51,8 @@ FormDialog::FormDialog(
     AppTheme::setRole(cancel_, "text");
     cancel_->setAutoDefault(false);
     action_ = new BusyButton(actionLabel, this);
+    action_->setAutoDefault(false);
+    action_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(action_);
     layout->addLayout(buttons);
@@ -64,9 +67,18 @@ void FormDialog::addField(QWidget* field)
     fields_->addWidget(field);
 }
 
-void FormDialog::submitOnEnter(QLineEdit* edit)
+void FormDialog::showError(const QString& text)
 {
-    connect(edit, &QLineEdit::returnPressed, this, [this] { submit(); });
+    error_->setText(text);
+    error_->show();
+    growDialogToContent(this);
+}
+
+void FormDialog::reject()
+{
+    // Esc and the window's close button end up here; a running request keeps the dialog open.
+    if (!busy_)
+        QDialog::reject();
 }
 
 void FormDialog::setBusy(bool busy)
@@ -82,24 +94,25 @@ QCoro::Task<void> FormDialog::submit()
         co_return;
     setBusy(true);
     error_->hide();
-    refusal_.reset();
     QPointer<FormDialog> guard(this);
+    std::optional<QString> failure;
     try {
-        co_await request();
+        auto task = request();
+        Reply reply = co_await task;
         if (!guard)
             co_return;
-        if (refusal_) {
-            error_->setText(*refusal_);
-            error_->show();
-        } else {
+        if (!reply.refusal) {
+            answer_ = std::move(reply.value);
+            setBusy(false);
             accept();
+            co_return;
         }
+        failure = std::move(reply.refusal);
     } catch (...) {
         if (!guard)
             co_return;
-        error_->setText(failurePrefix_ + errorText(std::current_exception()));
-        error_->show();
+        failure = failurePrefix_ + errorText(std::current_exception());
     }
-    if (guard)
-        setBusy(false);
+    setBusy(false);
+    showError(*failure);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 #include <QDialog>
+#include <QVariant>
 #include <optional>
 
 class BusyButton;
@@ -10,17 +11,32 @@ class QPushButton;
 class QVBoxLayout;
 
 // The frame of a small form dialog: a title, a column of fields, a red error line, "Cancel" and a
-// filled action button that shows a progress indicator while the request runs. A subclass adds its
+// filled action button, the default one (Return in a field submits), that shows a progress indicator
+// while the request runs. The dialog grows to show its error line. A subclass adds its
 // fields and supplies its validation and its request; the dialog is accepted when the request
 // succeeds, and a failure stays in it as the failure prefix followed by the error. "Cancel" finishes
-// the dialog with `Cancelled`, so that callers can tell it from a dismissal (Rejected).
+// the dialog with `Cancelled`, so that callers can tell it from a dismissal (Rejected). While the
+// request runs the dialog stays open: "Cancel" is disabled, and Esc and the window's close button do
+// nothing.
 class FormDialog : public QDialog {
     Q_OBJECT
 
 public:
     enum Outcome { Cancelled = 2 };
 
+    // What a request answered: a refusal shown in the dialog, or success with the value it produced.
+    struct Reply {
+        QVariant value;
+        std::optional<QString> refusal;
+
+        static Reply refused(QString text) { return Reply{QVariant(), std::move(text)}; }
+    };
+
     bool isBusy() const { return busy_; }
+    // The value of the request that accepted the dialog (invalid until then, or when it produced none).
+    const QVariant& answer() const { return answer_; }
+
+    void reject() override;
 
 protected:
     FormDialog(
@@ -28,21 +44,20 @@ protected:
 
     // Appends a field (or any widget) to the field column, above the error line.
     void addField(QWidget* field);
-    // Enter in `edit` submits the form.
-    void submitOnEnter(QLineEdit* edit);
     QWidget* fieldColumn() const { return column_; }
 
     // Shows the fields' own messages; false stops the submission.
     virtual bool validate() = 0;
-    // The dialog's request; a failure is shown, success accepts the dialog.
-    virtual QCoro::Task<void> request() = 0;
-    // Called by request() for an answer that refuses the change: `text` is shown as it is (without the
-    // failure prefix) and the dialog stays open.
-    void refuse(const QString& text) { refusal_ = text; }
+    // The dialog's request. It reads the fields before it awaits anything and touches the dialog no
+    // more after that (the dialog may be gone when the answer comes): what it learns travels back in
+    // the reply. A failure thrown is shown after the failure prefix; a refusal is shown as it is; both
+    // keep the dialog open. Success accepts the dialog with the reply's value as its answer().
+    virtual QCoro::Task<Reply> request() = 0;
 
 private:
     QCoro::Task<void> submit();
     void setBusy(bool busy);
+    void showError(const QString& text);
 
     QString failurePrefix_;
     QWidget* column_;
@@ -51,5 +66,5 @@ private:
     QPushButton* cancel_;
     BusyButton* action_;
     bool busy_ = false;
-    std::optional<QString> refusal_;
+    QVariant answer_;
 };

@@ -30,12 +30,13 @@ NamePromptDialog::NamePromptDialog(const QString& title, const QString& fieldLab
     auto* confirm = new QPushButton(confirmLabel, this);
     AppTheme::setRole(confirm, "filled");
     confirm->setAutoDefault(false);
+    // Return in the field reaches the dialog, which clicks its default button.
+    confirm->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-    connect(field_->edit(), &QLineEdit::returnPressed, this, &QDialog::accept);
     field_->edit()->setFocus();
 }
 

@@ -3,7 +3,7 @@
 
 class TextField;
 
-// A headed dialog asking for one name, with "Cancel" and a filled confirm button; Enter accepts.
+// A headed dialog asking for one name, with "Cancel" and a filled confirm button, the default: Return accepts.
 // `name()` is the field's text trimmed.
 class NamePromptDialog : public QDialog {
     Q_OBJECT

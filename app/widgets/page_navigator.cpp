@@ -4,6 +4,7 @@
 #include "api/run_detached.h"
 #include "widgets/page_result_carrier.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
@@ -30,7 +31,13 @@ PageNavigator::PageNavigator(QWidget* root, QWidget* parent)
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &PageNavigator::back);
+        // Esc closes the innermost thing only: an open menu or drop-down list, not the page under it.
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else
+                back();
+        });
     }
 }
 

@@ -1,14 +1,22 @@
 #include "widgets/show_dialog.h"
 
-#include "api/end_waiter.h"
 #include "theme/app_theme.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDialog>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <algorithm>
+#include <coroutine>
+#include <memory>
+#include <optional>
 
 void fitDialogToContent(QDialog* dialog)
 {
@@ -38,13 +46,147 @@ void fitDialogToContent(QDialog* dialog)
     dialog->resize(size);
 }
 
+void growDialogToContent(QDialog* dialog)
+{
+    QLayout* layout = dialog->layout();
+    if (!layout)
+        return;
+    layout->activate();
+    const int width = dialog->width();
+    int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    need = std::max(need, layout->totalMinimumSize().height());
+    if (need <= dialog->height())
+        return;
+    if (QWidget* parent = dialog->parentWidget())
+        need = std::min(need, std::max(dialog->height(), parent->window()->height() - 32));
+    dialog->resize(width, need);
+}
+
+namespace show_dialog {
+namespace {
+
+bool takesText(QWidget* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return !line->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<QTextEdit*>(w))
+        return !rich->isReadOnly();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return !spin->isReadOnly();
+    return false;
+}
+
+// A dialog that chose no focus of its own opens with its first text field focused, so that what the
+// user types first lands there (the focus chain would start at whichever button was made first).
+void focusFirstField(QDialog* dialog)
+{
+    if (dialog->focusWidget())
+        return;
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+        if (dialog->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(dialog) && (w->focusPolicy() & Qt::TabFocus)
+            && takesText(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+// The page behind a bottom sheet, dimmed while the sheet is open.
+class Scrim : public QWidget {
+public:
+    explicit Scrim(QWidget* window)
+        : QWidget(window)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor scrim = AppTheme::current().colors.scrim;
+        scrim.setAlphaF(0.32f);
+        QPainter(this).fillRect(rect(), scrim);
+    }
+};
+
+// Awaits a dialog's end and resumes the waiting coroutine from the event loop, never from inside the
+// event that ended it: the key or click handler that called done() still runs on the dialog when
+// finished() is emitted, and a caller that deletes the dialog there would pull it from under that handler.
+class DialogEnd {
+public:
+    explicit DialogEnd(QDialog* dialog)
+        : dialog_(dialog)
+    {
+    }
+
+    bool await_ready() const noexcept { return dialog_.isNull(); }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        state_ = std::make_shared<State>();
+        state_->handle = handle;
+        // Deleting on close is done here, once the caller has read the dialog.
+        const bool disposing = dialog_->testAttribute(Qt::WA_DeleteOnClose);
+        dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto end = [state = state_, dialog = dialog_, disposing](std::optional<int> result) {
+            if (state->ended)
+                return;
+            state->ended = true;
+            QObject::disconnect(state->finished);
+            QObject::disconnect(state->destroyed);
+            QMetaObject::invokeMethod(
+                qApp,
+                [state, dialog, disposing, result] {
+                    // A dialog destroyed since it finished counts as dismissed: its answer cannot be read.
+                    state->result = dialog && result ? *result : int(QDialog::Rejected);
+                    // Runs the caller on to its next suspension.
+                    state->handle.resume();
+                    if (disposing && dialog)
+                        dialog->deleteLater();
+                },
+                Qt::QueuedConnection);
+        };
+        // done() sets the result before it emits finished.
+        state_->finished = QObject::connect(dialog_.data(), &QDialog::finished, [end](int result) { end(result); });
+        state_->destroyed = QObject::connect(dialog_.data(), &QObject::destroyed, [end] { end(std::nullopt); });
+        dialog_->open();
+    }
+
+    int await_resume() const noexcept { return state_ ? state_->result : int(QDialog::Rejected); }
+
+private:
+    struct State {
+        std::coroutine_handle<> handle;
+        bool ended = false;
+        int result = QDialog::Rejected;
+        QMetaObject::Connection finished;
+        QMetaObject::Connection destroyed;
+    };
+    QPointer<QDialog> dialog_;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace
+} // namespace show_dialog
+
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
     fitDialogToContent(dialog);
-    dialog->open();
-    // done() sets the result before it emits finished; a dialog destroyed first counts as dismissed.
-    const bool finished = co_await EndWaiter(dialog, &QDialog::finished);
-    co_return finished ? dialog->result() : int(QDialog::Rejected);
+    show_dialog::focusFirstField(dialog);
+    show_dialog::DialogEnd end(dialog);
+    co_return co_await end;
 }
 
 QCoro::Task<int> showBottomSheet(QDialog* dialog)
@@ -56,5 +198,11 @@ QCoro::Task<int> showBottomSheet(QDialog* dialog)
         const QPoint topLeft = window->mapToGlobal(QPoint(0, window->height() - height));
         dialog->setGeometry(QRect(topLeft, QSize(window->width(), height)));
     }
-    return showDialog(dialog);
+    QPointer<QWidget> scrim;
+    if (QWidget* parent = dialog->parentWidget())
+        scrim = new show_dialog::Scrim(parent->window());
+    auto shown = showDialog(dialog);
+    const int result = co_await shown;
+    delete scrim.data();
+    co_return result;
 }

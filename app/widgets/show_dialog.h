@@ -3,11 +3,18 @@
 
 class QDialog;
 
-// Opens `dialog` window-modally without a nested event loop and completes with its result code when it
-// finishes (QDialog::Rejected when it is destroyed first). The dialog stays alive: read what it
-// produced, then delete it (or give it WA_DeleteOnClose and read nothing after the await).
+// The one way to show a dialog and get its answer. Opens `dialog` window-modally without a nested event
+// loop and completes with its result code (QDialog::Rejected when it is destroyed first).
+//
+// The awaiting caller resumes from the event loop, after the event that closed the dialog (a Return
+// key, a click) has returned, so it may delete the dialog at once. Either the caller deletes the dialog
+// after reading it, or the dialog has WA_DeleteOnClose: then it stays alive while the caller runs on
+// from the await (read its fields there, before awaiting anything else) and is deleted after that.
 QCoro::Task<int> showDialog(QDialog* dialog);
 // Gives a dialog that has not been sized yet the size that shows its content, within its window.
 void fitDialogToContent(QDialog* dialog);
+// Makes an open dialog taller when its content grew (an error line shown), within its window, so that
+// nothing in it is squeezed or cut.
+void growDialogToContent(QDialog* dialog);
 // showDialog for a bottom sheet: the dialog spans its parent window's width at the bottom edge.
 QCoro::Task<int> showBottomSheet(QDialog* dialog);

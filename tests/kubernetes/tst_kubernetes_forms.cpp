@@ -2,9 +2,9 @@
 #include "fake_control_plane.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/model_server_form_dialog.h"
-#include "features/kubernetes/show_dialog_disposing.h"
 #include "features/kubernetes/workload_form_dialog.h"
 #include "kubernetes_test_helpers.h"
+#include "widgets/show_dialog.h"
 
 #include "test_main.h"
 #include <QComboBox>
@@ -42,7 +42,8 @@ class TestKubernetesForms : public QObject {
         auto* form = new WorkloadFormDialog(
             client.get(), QStringLiteral("c1"), {"default", "shop"}, gpus, QStringLiteral("default"),
             std::move(existing), [this] { ++applied; }, window.get());
-        showDialogDisposing(window.get(), form);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        showDialog(form);
         return form;
     }
     ModelServerFormDialog* modelForm(QStringList gpus = {})
@@ -50,7 +51,8 @@ class TestKubernetesForms : public QObject {
         auto* form = new ModelServerFormDialog(
             client.get(), QStringLiteral("c1"), {"default", "ml"}, gpus, QStringLiteral("ml"), [this] { ++applied; },
             window.get());
-        showDialogDisposing(window.get(), form);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        showDialog(form);
         return form;
     }
 

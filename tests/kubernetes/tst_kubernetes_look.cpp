@@ -5,10 +5,10 @@
 #include "fake_control_plane.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/kubernetes_screen.h"
-#include "features/kubernetes/show_dialog_disposing.h"
 #include "features/kubernetes/workload_form_dialog.h"
 #include "kubernetes_test_helpers.h"
 #include "theme/app_theme.h"
+#include "widgets/show_dialog.h"
 
 #include "test_main.h"
 #include <QComboBox>
@@ -105,7 +105,8 @@ private slots:
 
         auto* form = new WorkloadFormDialog(client.get(), QStringLiteral("k8s-prod"), screen.namespaces(),
             screen.gpuResources(), screen.preferredNamespace(), std::nullopt, {}, &screen);
-        auto task = showDialogDisposing(&screen, form);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        auto task = showDialog(form);
         QTRY_VERIFY(form->isVisible());
         save(form, QStringLiteral("kubernetes-workload-form"));
         form->reject();

@@ -54,16 +54,13 @@ EnvVarGroupDialog::EnvVarGroupDialog(ApiClient* client, std::optional<EnvVarGrou
     scroll->setMinimumHeight(160);
     scroll->setMaximumHeight(360);
     addField(scroll);
-    submitOnEnter(name_->edit());
 }
 
-QCoro::Task<void> EnvVarGroupDialog::request()
+QCoro::Task<FormDialog::Reply> EnvVarGroupDialog::request()
 {
     const QString name = name_->text().trimmed();
-    if (name.isEmpty()) {
-        refuse(QStringLiteral("Name is required."));
-        co_return;
-    }
+    if (name.isEmpty())
+        co_return Reply::refused(QStringLiteral("Name is required."));
     QList<EnvVariable> variables = editor_ ? editor_->currentVariables() : QList<EnvVariable>{};
     QString environment = environment_->currentData().toString();
     if (group_) {
@@ -74,4 +71,5 @@ QCoro::Task<void> EnvVarGroupDialog::request()
         auto task = client_->createEnvVarGroup(name, environment, variables);
         co_await std::move(task);
     }
+    co_return Reply{};
 }

@@ -8,7 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <memory>
+#include <QPointer>
 
 ContainerNameDialog::ContainerNameDialog(
     Kind kind, ApiClient* client, QString containerId, QString currentName, QString serverId, QWidget* parent)
@@ -32,7 +32,6 @@ ContainerNameDialog::ContainerNameDialog(
     name_ = new TextField(kind_ == Kind::Clone ? QStringLiteral("New container name") : QStringLiteral("New name"));
     name_->edit()->setText(kind_ == Kind::Clone ? currentName + QStringLiteral("-clone") : currentName);
     addField(name_);
-    submitOnEnter(name_->edit());
     name_->setFocus();
 }
 
@@ -41,34 +40,39 @@ bool ContainerNameDialog::validate()
     return !name_->text().trimmed().isEmpty();
 }
 
-QCoro::Task<void> ContainerNameDialog::request()
+QCoro::Task<FormDialog::Reply> ContainerNameDialog::request()
 {
     const QString name = name_->text().trimmed();
+    const bool clone = kind_ == Kind::Clone;
+    const QString fallback
+        = clone ? QStringLiteral("Failed to clone container") : QStringLiteral("Failed to rename container");
     // GCC 12 miscompiles co_await inside a conditional expression.
     ContainerOpResult result;
-    if (kind_ == Kind::Clone)
+    if (clone)
         result = co_await client_->cloneContainer(serverId_, containerId_, name);
     else
         result = co_await client_->renameContainer(serverId_, containerId_, name);
-    if (result.success)
-        newContainerId_ = result.containerId;
-    else
-        refuse(result.error.value_or(kind_ == Kind::Clone ? QStringLiteral("Failed to clone container")
-                                                          : QStringLiteral("Failed to rename container")));
+    if (!result.success)
+        co_return Reply::refused(result.error.value_or(fallback));
+    // The clone's id travels back as the answer; none when the answer named no container.
+    co_return Reply{result.containerId ? QVariant(*result.containerId) : QVariant(), std::nullopt};
+}
+
+std::optional<QString> ContainerNameDialog::newContainerId() const
+{
+    return answer().isValid() ? std::optional(answer().toString()) : std::nullopt;
 }
 
 namespace clone_rename_dialogs {
 namespace {
 
-// Shows the dialog and gives its outcome with what it made, read as it is accepted.
+// Shows the dialog and gives its outcome with what it made.
 QCoro::Task<std::pair<int, std::optional<QString>>> run(ContainerNameDialog* dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto made = std::make_shared<std::optional<QString>>();
-    // Connected before the wait's own connection, so it runs first.
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, made] { *made = dialog->newContainerId(); });
+    QPointer<ContainerNameDialog> alive(dialog);
     const int result = co_await showDialog(dialog);
-    co_return std::pair{result, *made};
+    co_return std::pair{result, alive ? alive->newContainerId() : std::nullopt};
 }
 
 } // namespace

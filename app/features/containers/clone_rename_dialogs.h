@@ -21,11 +21,11 @@ public:
 
     TextField* nameField() const { return name_; }
     // The clone's id from a successful answer, if it named one.
-    std::optional<QString> newContainerId() const { return newContainerId_; }
+    std::optional<QString> newContainerId() const;
 
 protected:
     bool validate() override;
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     Kind kind_;
@@ -33,7 +33,6 @@ private:
     QString containerId_;
     QString serverId_;
     TextField* name_;
-    std::optional<QString> newContainerId_;
 };
 
 // The clone's container id, or none when cancelled, dismissed, or the answer named no container.

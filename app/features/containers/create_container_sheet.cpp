@@ -191,14 +191,11 @@ namespace {
 QCoro::Task<std::optional<QString>> showSheet(ContainerSheet* sheet)
 {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    // The sheet is gone (deleted later) once it closed: its result is read as it finishes.
-    auto made = std::make_shared<std::optional<QString>>();
-    // Connected before the wait's own connection, so it runs first.
-    QObject::connect(sheet, &QDialog::finished, sheet, [sheet, made] { *made = sheet->containerId(); });
+    QPointer<ContainerSheet> alive(sheet);
     const int result = co_await showBottomSheet(sheet);
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted || !alive)
         co_return std::nullopt;
-    co_return *made;
+    co_return alive->containerId();
 }
 
 } // namespace

@@ -74,11 +74,12 @@ bool ResourceLimitsDialog::validate()
     return true;
 }
 
-QCoro::Task<void> ResourceLimitsDialog::request()
+QCoro::Task<FormDialog::Reply> ResourceLimitsDialog::request()
 {
     const ContainerOpResult result = co_await client_->updateResourceLimits(serverId_, containerId_, limits_);
     if (!result.success)
-        refuse(result.error.value_or(QStringLiteral("Failed to update limits")));
+        co_return Reply::refused(result.error.value_or(QStringLiteral("Failed to update limits")));
+    co_return Reply{};
 }
 
 QCoro::Task<std::optional<bool>> showResourceLimitsDialog(QWidget* context, ApiClient* client, QString containerId,

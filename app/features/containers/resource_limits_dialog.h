@@ -22,7 +22,7 @@ public:
 
 protected:
     bool validate() override;
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     ApiClient* client_;

@@ -68,11 +68,12 @@ bool RestartPolicyDialog::validate()
     return retries.has_value();
 }
 
-QCoro::Task<void> RestartPolicyDialog::request()
+QCoro::Task<FormDialog::Reply> RestartPolicyDialog::request()
 {
     const ContainerOpResult result = co_await client_->updateRestartPolicy(serverId_, containerId_, policy_, retries_);
     if (!result.success)
-        refuse(result.error.value_or(QStringLiteral("Failed to update restart policy")));
+        co_return Reply::refused(result.error.value_or(QStringLiteral("Failed to update restart policy")));
+    co_return Reply{};
 }
 
 QCoro::Task<std::optional<bool>> showRestartPolicyDialog(QWidget* context, ApiClient* client, QString containerId,

@@ -23,7 +23,7 @@ public:
 
 protected:
     bool validate() override;
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     void setPolicy(const QString& policy);

@@ -254,25 +254,22 @@ QCoro::Task<void> ScheduleDialog::pickOneTimeDate()
     showValues();
 }
 
-QCoro::Task<void> ScheduleDialog::request()
+QCoro::Task<FormDialog::Reply> ScheduleDialog::request()
 {
     if (type_ == QLatin1String("recurring")) {
-        if (weekdays_.isEmpty()) {
-            refuse(QStringLiteral("Select at least one day"));
-            co_return;
-        }
+        if (weekdays_.isEmpty())
+            co_return Reply::refused(QStringLiteral("Select at least one day"));
         const QString cron = weeklyCronExpression(weekdays_, weeklyTime_, QDate::currentDate());
         co_await client_->createSchedule(
             action_, containerId_, containerName_, QStringLiteral("recurring"), serverId_, cron);
-        co_return;
+        co_return Reply{};
     }
-    if (!oneTimeDate_ || !oneTimeTime_) {
-        refuse(QStringLiteral("Pick a date and time"));
-        co_return;
-    }
+    if (!oneTimeDate_ || !oneTimeTime_)
+        co_return Reply::refused(QStringLiteral("Pick a date and time"));
     const QDateTime runAt(*oneTimeDate_, *oneTimeTime_, Qt::LocalTime);
     co_await client_->createSchedule(
         action_, containerId_, containerName_, QStringLiteral("once"), serverId_, std::nullopt, runAt);
+    co_return Reply{};
 }
 
 QCoro::Task<std::optional<bool>> showScheduleDialog(

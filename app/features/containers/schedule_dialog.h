@@ -42,7 +42,7 @@ public:
 
 protected:
     bool validate() override { return true; }
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     void showValues();

@@ -73,6 +73,7 @@ QCoro::Task<std::optional<ResourceEntries>> showConfigureDialog(
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    apply->setDefault(true);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
     (version ? version : memory)->edit()->setFocus();

@@ -702,9 +702,10 @@ QCoro::Task<std::optional<QString>> PostgresAdminScreen::ask(QString title, QStr
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    // Return in the field reaches the dialog, which clicks its default button.
+    go->setDefault(true);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(go, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(field->edit(), &QLineEdit::returnPressed, dialog, &QDialog::accept);
     field->edit()->setFocus();
     const int result = co_await showDialog(dialog);
     std::optional<QString> answer;

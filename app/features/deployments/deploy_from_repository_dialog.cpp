@@ -127,17 +127,18 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     column->addWidget(onPush_);
     column->addWidget(
         AppText::label(QStringLiteral("The selected server must have builds enabled."), AppText::bodySmall(), form));
-    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(AppTheme::current().colors.error), form);
-    error_->setObjectName(QStringLiteral("dialogError"));
-    error_->setTextFormat(Qt::PlainText);
-    error_->setWordWrap(true);
-    error_->hide();
-    column->addWidget(error_);
     column->addStretch(1);
     scroll->setWidget(form);
     stack_->addWidget(scroll);
     stack_->setMinimumWidth(520 + 16);
     outer->addWidget(stack_, 1);
+    // Above the buttons, outside the scrolled form: a validation or failure text is always in view.
+    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(AppTheme::current().colors.error), this);
+    error_->setObjectName(QStringLiteral("dialogError"));
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    error_->hide();
+    outer->addWidget(error_);
 
     auto* buttons = new QDialogButtonBox(this);
     cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -250,6 +251,7 @@ QCoro::Task<void> DeployFromRepositoryDialog::deploy()
         keys << k;
         values.insert(k, v);
     }
+    const bool deployOnPush = onPush_->isChecked();
     std::optional<QString> created;
     try {
         auto preview = client_->previewGitFile(repositoryId, path, ref);
@@ -259,7 +261,7 @@ QCoro::Task<void> DeployFromRepositoryDialog::deploy()
         created = file.name;
         DeploymentMetadata metadata;
         metadata.gitRef = ref;
-        metadata.autoDeploy = onPush_->isChecked();
+        metadata.autoDeploy = deployOnPush;
         const QString fileId = file.id;
         auto create = client_->createComposeDeployment(fileId, values, metadata, serverId);
         const DeploymentActionOutcome outcome = co_await std::move(create);

@@ -234,16 +234,23 @@ DeploymentMetadata MetadataDialog::metadata() const
     return m;
 }
 
-QCoro::Task<void> MetadataDialog::request()
+QCoro::Task<FormDialog::Reply> MetadataDialog::request()
 {
     const DeploymentMetadata m = metadata();
     const QString id = deployment_.id;
+    const Deployment saved = deployment_.copyWithMetadata(m);
     try {
-        co_await client_->updateDeploymentMetadata(id, m);
-        saved_ = deployment_.copyWithMetadata(m);
+        auto task = client_->updateDeploymentMetadata(id, m);
+        co_await task;
     } catch (const std::exception& e) {
-        refuse(QStringLiteral("Failed to save: ") + errorMessage(e));
+        co_return Reply::refused(QStringLiteral("Failed to save: ") + errorMessage(e));
     }
+    co_return Reply{QVariant::fromValue(saved), std::nullopt};
+}
+
+std::optional<Deployment> MetadataDialog::savedDeployment() const
+{
+    return answer().isValid() ? std::optional(answer().value<Deployment>()) : std::nullopt;
 }
 
 // ---- promotion

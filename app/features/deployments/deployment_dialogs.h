@@ -42,18 +42,17 @@ class MetadataDialog : public FormDialog {
 public:
     MetadataDialog(ApiClient* client, Deployment deployment, bool gitFields, QWidget* parent = nullptr);
 
-    const std::optional<Deployment>& savedDeployment() const { return saved_; }
+    std::optional<Deployment> savedDeployment() const;
     // What Save sends.
     DeploymentMetadata metadata() const;
 
 protected:
     bool validate() override { return true; }
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     ApiClient* client_;
     Deployment deployment_;
-    std::optional<Deployment> saved_;
     QComboBox* environment_;
     QLineEdit* changeRequest_;
     QPlainTextEdit* notes_;

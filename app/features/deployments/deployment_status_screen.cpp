@@ -156,10 +156,10 @@ public:
         note->setMaximumWidth(380);
         layout->addWidget(note);
         auto* buttons = new QDialogButtonBox(this);
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+        AppTheme::setRole(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), "text");
         auto* ok = buttons->addButton(QStringLiteral("Scale"), QDialogButtonBox::AcceptRole);
         ok->setDefault(true);
-        ok->setProperty("filled", true);
+        AppTheme::setRole(ok, "filled");
         layout->addWidget(buttons);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -652,8 +652,9 @@ QCoro::Task<void> DeploymentStatusScreen::reject(DeploymentRequest request)
     ApiClient* client = client_;
     const QString id = request.id;
     const QString text = *comment;
-    co_await decide(
+    auto deciding = decide(
         [client, id, text] { return client->rejectDeploymentRequest(id, text); }, QStringLiteral("Request rejected."));
+    co_await deciding;
 }
 
 QCoro::Task<void> DeploymentStatusScreen::cancelRequest(DeploymentRequest request)
@@ -672,8 +673,9 @@ QCoro::Task<void> DeploymentStatusScreen::cancelRequest(DeploymentRequest reques
     ApiClient* client = client_;
     const QString id = request.id;
     const QString text = *comment;
-    co_await decide(
+    auto deciding = decide(
         [client, id, text] { return client->cancelDeploymentRequest(id, text); }, QStringLiteral("Request cancelled."));
+    co_await deciding;
 }
 
 QCoro::Task<void> DeploymentStatusScreen::decide(std::function<QCoro::Task<void>()> action, QString successText)

@@ -116,11 +116,15 @@ public:
         name_->edit()->setFocus();
     }
 
-    std::optional<GitWebhookInfo> webhook;
+    // The push webhook a new repository was given, if the answer named one.
+    std::optional<GitWebhookInfo> webhook() const
+    {
+        return answer().isValid() ? std::optional(answer().value<GitWebhookInfo>()) : std::nullopt;
+    }
 
 protected:
     bool validate() override { return true; }
-    QCoro::Task<void> request() override
+    QCoro::Task<Reply> request() override
     {
         const QString name = name_->edit()->text().trimmed();
         const QString provider
@@ -135,6 +139,7 @@ protected:
                 const std::optional<QString> newToken = token.isEmpty() ? std::nullopt : std::optional(token);
                 auto task = client_->updateGitRepository(id, branch, name, provider, newToken, url, username);
                 co_await std::move(task);
+                co_return Reply{};
             } else {
                 CreateGitRepositoryRequest r{.name = name,
                     .provider = provider,
@@ -144,10 +149,10 @@ protected:
                     .defaultBranch = branch};
                 auto task = client_->createGitRepository(r);
                 const auto created = co_await std::move(task);
-                webhook = created.second;
+                co_return Reply{QVariant::fromValue(created.second), std::nullopt};
             }
         } catch (const std::exception& e) {
-            refuse(errorMessage(e));
+            co_return Reply::refused(errorMessage(e));
         }
     }
 
@@ -487,7 +492,7 @@ QCoro::Task<void> GitRepositoriesScreen::addOrEdit(std::optional<GitRepository> 
     const int answer = co_await showDialog(dialog);
     std::optional<GitWebhookInfo> webhook;
     if (d)
-        webhook = d->webhook;
+        webhook = d->webhook();
     delete d.data();
     if (!guard || answer != QDialog::Accepted)
         co_return;

@@ -165,7 +165,8 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     auto* buttons = new QDialogButtonBox(this);
     auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     AppTheme::setRole(cancel, "text");
-    import_ = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::ActionRole);
+    // The confirming role puts it last; the click runs the import, which closes the dialog itself.
+    import_ = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
     AppTheme::setRole(import_, "filled");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(import_, &QPushButton::clicked, this, [this] { runDetached(import()); });

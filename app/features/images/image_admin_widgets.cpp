@@ -106,6 +106,8 @@ AddFormDialog::AddFormDialog(const QString& title, QWidget* parent)
     add->setObjectName(QStringLiteral("addButton"));
     AppTheme::setRole(add, "filled");
     add->setAutoDefault(false);
+    // Return in any field reaches the dialog, which clicks its default button.
+    add->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(add);
     layout->addLayout(buttons);
@@ -119,7 +121,6 @@ TextField* AddFormDialog::addField(const QString& label, const QString& hint)
     field->setMinimumWidth(360);
     field->edit()->setPlaceholderText(hint);
     fields_->layout()->addWidget(field);
-    connect(field->edit(), &QLineEdit::returnPressed, this, &QDialog::accept);
     return field;
 }
 

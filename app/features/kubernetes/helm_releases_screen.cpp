@@ -5,7 +5,6 @@
 #include "features/kubernetes/helm_history_dialog.h"
 #include "features/kubernetes/helm_install_dialog.h"
 #include "features/kubernetes/helm_review_dialog.h"
-#include "features/kubernetes/show_dialog_disposing.h"
 #include "models/json_read.h"
 #include "models/kubernetes.h"
 #include "platform/plugin_registry.h"
@@ -283,12 +282,13 @@ QCoro::Task<void> HelmReleasesScreen::history(Json release)
 
 QCoro::Task<void> HelmReleasesScreen::install()
 {
-    auto* dialog = new HelmInstallDialog(this);
+    auto* dialog = new HelmInstallDialog(window());
     const QPointer<HelmInstallDialog> handle(dialog);
     connect(dialog->chartButton(), &QPushButton::clicked, this, [this, handle] { chooseChart(handle); });
     connect(dialog->reviewButton(), &QPushButton::clicked, this, [this, handle] { review(handle); });
     // The review closes the dialog after a successful install and reloads the list itself.
-    co_await showDialogDisposing(this, dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await showDialog(dialog);
 }
 
 QCoro::Task<void> HelmReleasesScreen::chooseChart(QPointer<HelmInstallDialog> dialog)

@@ -5,7 +5,6 @@
 #include "features/kubernetes/helm_releases_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "features/kubernetes/model_server_form_dialog.h"
-#include "features/kubernetes/show_dialog_disposing.h"
 #include "features/kubernetes/workload_form_dialog.h"
 #include "models/json_read.h"
 #include "theme/app_icons.h"
@@ -410,13 +409,15 @@ QCoro::Task<void> KubernetesClusterScreen::deploy(std::optional<Json> existing)
                 if (guard)
                     guard->refresh();
             },
-            this);
+            window());
     } catch (const std::exception& e) {
         // A Deployment whose values are not texts cannot be edited; say why instead.
         SnackBar::show(this, errorText(e));
         co_return;
     }
-    co_await showDialogDisposing(this, form);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    auto shown = showDialog(form);
+    co_await shown;
 }
 
 QCoro::Task<void> KubernetesClusterScreen::deployOllama()
@@ -428,8 +429,10 @@ QCoro::Task<void> KubernetesClusterScreen::deployOllama()
             if (guard)
                 guard->refresh();
         },
-        this);
-    co_await showDialogDisposing(this, form);
+        window());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    auto shown = showDialog(form);
+    co_await shown;
 }
 
 QCoro::Task<void> KubernetesClusterScreen::history(Json deployment)

@@ -4,7 +4,6 @@
 #include "api/run_detached.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
-#include "features/kubernetes/show_dialog_disposing.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -276,7 +275,7 @@ QCoro::Task<void> KubernetesScreen::add()
     QPointer<KubernetesScreen> guard(this);
     try {
         QVBoxLayout* content = nullptr;
-        QDialog* dialog = k8sui::titledDialog(this, QStringLiteral("Connect Kubernetes cluster"), 520, &content);
+        QDialog* dialog = k8sui::titledDialog(window(), QStringLiteral("Connect Kubernetes cluster"), 520, &content);
         QLineEdit* name = kubernetes_screen::labelledLine(QStringLiteral("Cluster name"), QString(), dialog, content);
         content->addWidget(AppText::label(QStringLiteral("Kubeconfig YAML"), AppText::labelLarge(), dialog));
         auto* kubeconfig = new QPlainTextEdit(dialog);
@@ -292,7 +291,9 @@ QCoro::Task<void> KubernetesScreen::add()
         helper->setWordWrap(true);
         content->addWidget(helper);
         k8sui::addDialogButtons(dialog, QStringLiteral("Cancel"), QStringLiteral("Connect"));
-        const int result = co_await showDialogDisposing(this, dialog);
+        // Deleted once the fields are read below.
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        const int result = co_await showDialog(dialog);
         if (!guard || result != QDialog::Accepted)
             co_return;
         const QString nameText = name->text().trimmed();
@@ -313,7 +314,7 @@ QCoro::Task<void> KubernetesScreen::createLocal()
     if (creating_)
         co_return;
     QVBoxLayout* content = nullptr;
-    QDialog* dialog = k8sui::titledDialog(this, QStringLiteral("Create local Kubernetes cluster"), 480, &content);
+    QDialog* dialog = k8sui::titledDialog(window(), QStringLiteral("Create local Kubernetes cluster"), 480, &content);
     auto* text = AppText::label(
         QStringLiteral(
             "Creates a kind cluster on the control plane machine. That machine needs kind, Docker CLI, and a "
@@ -324,7 +325,8 @@ QCoro::Task<void> KubernetesScreen::createLocal()
     QLineEdit* name = kubernetes_screen::labelledLine(
         QStringLiteral("Cluster name"), QStringLiteral("Local Kubernetes"), dialog, content);
     k8sui::addDialogButtons(dialog, QStringLiteral("Cancel"), QStringLiteral("Create"));
-    const int result = co_await showDialogDisposing(this, dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = co_await showDialog(dialog);
     if (result != QDialog::Accepted || !guard)
         co_return;
     const QString nameText = name->text().trimmed();

@@ -46,7 +46,6 @@ CreateNetworkDialog::CreateNetworkDialog(
     addField(picker);
     name_ = new TextField(QStringLiteral("Name"), this);
     addField(name_);
-    submitOnEnter(name_->edit());
     driver_ = new QComboBox(this);
     driver_->setObjectName(QStringLiteral("driverBox"));
     driver_->addItems({QStringLiteral("bridge"), QStringLiteral("overlay"), QStringLiteral("macvlan")});
@@ -55,7 +54,7 @@ CreateNetworkDialog::CreateNetworkDialog(
     addField(internal_);
 }
 
-QCoro::Task<void> CreateNetworkDialog::request()
+QCoro::Task<FormDialog::Reply> CreateNetworkDialog::request()
 {
     const std::optional<QString> serverId = serverId_
         ? serverId_
@@ -68,6 +67,7 @@ QCoro::Task<void> CreateNetworkDialog::request()
         = co_await client_->createNetwork(*serverId, driver_->currentText(), internal_->isChecked(), name);
     if (!result.success)
         network_dialogs::refuse(result.error, "Create failed");
+    co_return Reply{};
 }
 
 NetworkConnectDialog::NetworkConnectDialog(
@@ -117,7 +117,7 @@ QCoro::Task<void> NetworkConnectDialog::loadContainers()
     loaded_ = true;
 }
 
-QCoro::Task<void> NetworkConnectDialog::request()
+QCoro::Task<FormDialog::Reply> NetworkConnectDialog::request()
 {
     if (containers_->currentIndex() < 0)
         throw std::runtime_error("Select a container");
@@ -125,6 +125,7 @@ QCoro::Task<void> NetworkConnectDialog::request()
     const NetworkOpResult result = co_await client_->connectContainerToNetwork(serverId_, networkId_, containerId);
     if (!result.success)
         network_dialogs::refuse(result.error, "Connect failed");
+    co_return Reply{};
 }
 
 QCoro::Task<bool> showCreateNetworkDialog(

@@ -26,7 +26,7 @@ public:
 
 protected:
     bool validate() override { return true; }
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     QCoro::Task<void> loadServers();
@@ -52,7 +52,7 @@ public:
 
 protected:
     bool validate() override { return true; }
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     QCoro::Task<void> loadContainers();

@@ -224,8 +224,11 @@ void AppShell::openHostTerminal(const Server& server)
 QCoro::Task<void> AppShell::openMoreSheet()
 {
     QPointer<AppShell> guard(this);
-    auto* sheet = new MoreSheet(modules_, selectedIndex_, email_, localAccess_, this);
+    QPointer<MoreSheet> sheet = new MoreSheet(modules_, selectedIndex_, email_, localAccess_, this);
     const int result = co_await showBottomSheet(sheet);
+    // Gone with the shell when that closed first.
+    if (!sheet)
+        co_return;
     const QString answer = result == QDialog::Accepted ? sheet->answer() : QString();
     sheet->deleteLater();
     if (!guard || answer.isEmpty())

@@ -47,7 +47,8 @@ bool AddUserDialog::validate()
     return !email_->error() && !password_->error();
 }
 
-QCoro::Task<void> AddUserDialog::request()
+QCoro::Task<FormDialog::Reply> AddUserDialog::request()
 {
     co_await client_->createUser(email_->text().trimmed(), password_->text(), role_->currentData().toString());
+    co_return Reply{};
 }

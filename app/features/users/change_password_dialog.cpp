@@ -16,7 +16,6 @@ ChangePasswordDialog::ChangePasswordDialog(ApiClient* client, QWidget* parent)
     next_ = new TextField(QStringLiteral("New password"));
     next_->edit()->setEchoMode(QLineEdit::Password);
     addField(next_);
-    submitOnEnter(next_->edit());
     current_->setFocus();
 }
 
@@ -27,7 +26,8 @@ bool ChangePasswordDialog::validate()
     return !current_->error() && !next_->error();
 }
 
-QCoro::Task<void> ChangePasswordDialog::request()
+QCoro::Task<FormDialog::Reply> ChangePasswordDialog::request()
 {
     co_await client_->changePassword(current_->text(), next_->text());
+    co_return Reply{};
 }

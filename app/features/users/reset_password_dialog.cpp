@@ -14,7 +14,6 @@ ResetPasswordDialog::ResetPasswordDialog(ApiClient* client, AppUser user, QWidge
     password_ = new TextField(QStringLiteral("New password"));
     password_->edit()->setEchoMode(QLineEdit::Password);
     addField(password_);
-    submitOnEnter(password_->edit());
     password_->setFocus();
 }
 
@@ -25,7 +24,8 @@ bool ResetPasswordDialog::validate()
     return !password_->error();
 }
 
-QCoro::Task<void> ResetPasswordDialog::request()
+QCoro::Task<FormDialog::Reply> ResetPasswordDialog::request()
 {
     co_await client_->resetUserPassword(user_.id, password_->text());
+    co_return Reply{};
 }

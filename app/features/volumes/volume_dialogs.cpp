@@ -46,13 +46,11 @@ CreateVolumeDialog::CreateVolumeDialog(
     addField(picker_);
     name_ = new TextField(QStringLiteral("Name"), this);
     addField(name_);
-    submitOnEnter(name_->edit());
     driver_ = new TextField(QStringLiteral("Driver (blank = default)"), this);
     addField(driver_);
-    submitOnEnter(driver_->edit());
 }
 
-QCoro::Task<void> CreateVolumeDialog::request()
+QCoro::Task<FormDialog::Reply> CreateVolumeDialog::request()
 {
     const std::optional<QString> serverId = picker_->serverId();
     const QString name = name_->text().trimmed();
@@ -64,6 +62,7 @@ QCoro::Task<void> CreateVolumeDialog::request()
             = result.error && !result.error->isEmpty() ? *result.error : QStringLiteral("Create failed");
         throw std::runtime_error(error.toStdString());
     }
+    co_return Reply{};
 }
 
 VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, QWidget* parent)
@@ -171,6 +170,14 @@ QCoro::Task<void> VolumeDeleteDialog::submit()
     error_->show();
     busy_ = false;
     refresh();
+    growDialogToContent(this);
+}
+
+void VolumeDeleteDialog::reject()
+{
+    // Esc and the window's close button wait for a running removal's answer.
+    if (!busy_)
+        QDialog::reject();
 }
 
 QCoro::Task<bool> showCreateVolumeDialog(

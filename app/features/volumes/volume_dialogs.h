@@ -28,7 +28,7 @@ public:
 
 protected:
     bool validate() override { return true; }
-    QCoro::Task<void> request() override;
+    QCoro::Task<Reply> request() override;
 
 private:
     ApiClient* client_;
@@ -50,6 +50,8 @@ public:
     bool forceOffered() const { return forceOffered_; }
     bool isBusy() const { return busy_; }
     QString errorText() const;
+
+    void reject() override;
 
 private:
     QCoro::Task<void> submit();

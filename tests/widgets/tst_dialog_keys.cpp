@@ -1,0 +1,447 @@
+// Closing dialogs from the keyboard: Return in a question whose caller deletes the dialog at once (the
+// key handler that closed it must have returned first), and Esc or the close button on a form dialog
+// whose request is still running.
+#include "../databases/database_fixtures.h"
+#include "../storage/storage_fixtures.h"
+#include "api/api_client.h"
+#include "api/run_detached.h"
+#include "fake_control_plane.h"
+#include "features/containers/clone_rename_dialogs.h"
+#include "features/databases/database_detail_screen.h"
+#include "features/databases/maintenance_dialogs.h"
+#include "features/databases/postgres_admin_screen.h"
+#include "features/images/image_admin_widgets.h"
+#include "features/networks/network_dialogs.h"
+#include "features/volumes/volume_detail_screen.h"
+#include "test_main.h"
+#include "test_support.h"
+#include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/name_prompt_dialog.h"
+#include "widgets/page_navigator.h"
+#include "widgets/show_dialog.h"
+#include "widgets/text_field.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace tst_dialog_keys {
+
+namespace {
+
+QDialog* shownDialog(const QString& name = QString())
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && (name.isEmpty() || d->objectName() == name))
+            return d;
+    return nullptr;
+}
+
+const QString postgres = "/api/databases/d1/postgres/";
+
+} // namespace
+
+class TestDialogKeys : public QObject {
+    Q_OBJECT
+
+    FakeControlPlane* fake = nullptr;
+    ApiClient* client = nullptr;
+    std::unique_ptr<PageNavigator> navigator;
+
+    QWidget* pushPage(QWidget* page)
+    {
+        navigator = std::make_unique<PageNavigator>(new QWidget);
+        navigator->resize(1000, 800);
+        navigator->show();
+        auto push = [](PageNavigator* nav, QWidget* screen) -> QCoro::Task<void> { co_await nav->push(screen); };
+        runDetached(push(navigator.get(), page));
+        return page;
+    }
+
+private slots:
+    void initTestCase() { AppTheme::apply(); }
+    void init()
+    {
+        fake = new FakeControlPlane;
+        client = new ApiClient(fake->baseUrl());
+    }
+    void cleanup()
+    {
+        navigator.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w))
+                delete w;
+        delete client;
+        delete fake;
+    }
+
+    // The caller reads the dialog and deletes it as soon as its answer is in, whatever closed it.
+    void callerDeletesTheDialogAtOnce_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click on the confirm button
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(QDialog::Accepted);
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+        QTest::newRow("click") << 0 << int(QDialog::Accepted);
+    }
+    void callerDeletesTheDialogAtOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QPointer<NamePromptDialog> dialog = new NamePromptDialog(QStringLiteral("Clone volume"),
+            QStringLiteral("New volume name"), QStringLiteral("pg-copy"), QStringLiteral("Clone"), 312, &window);
+        struct Outcome {
+            int result = -1;
+            QString name;
+            bool done = false;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        auto ask = [](QPointer<NamePromptDialog> d, std::shared_ptr<Outcome> out) -> QCoro::Task<void> {
+            auto shown = showDialog(d);
+            out->result = co_await shown;
+            out->name = d ? d->name() : QString();
+            delete d.data();
+            out->done = true;
+        };
+        auto asking = ask(dialog, outcome);
+        QVERIFY(dialog->isVisible());
+        QLineEdit* edit = test::field(dialog, "New volume name")->edit();
+        edit->setText(QStringLiteral(" pg-2 "));
+        if (key)
+            QTest::keyClick(edit, Qt::Key(key));
+        else
+            test::button(dialog, "Clone")->click();
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->result, expected);
+        QCOMPARE(outcome->name, QStringLiteral("pg-2"));
+        QVERIFY(dialog.isNull());
+    }
+
+    // A dialog deleted on close stays readable right after the await, then goes; one destroyed while
+    // open, or after it finished but before its caller ran, answers "dismissed".
+    void lifetimeAroundTheAnswer()
+    {
+        QWidget window;
+        window.show();
+        auto* dialog = new NamePromptDialog(QStringLiteral("Name"), QStringLiteral("Name"), QStringLiteral("typed"),
+            QStringLiteral("OK"), 200, &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<NamePromptDialog> watch(dialog);
+        auto readAfter = [](NamePromptDialog* d, QString* read) -> QCoro::Task<int> {
+            const int result = co_await showDialog(d);
+            *read = d->name(); // still alive here
+            co_return result;
+        };
+        QString read;
+        auto reading = readAfter(dialog, &read);
+        dialog->accept();
+        QCOMPARE(test::await(std::move(reading)), int(QDialog::Accepted));
+        QCOMPARE(read, QStringLiteral("typed"));
+        QTRY_VERIFY(watch.isNull());
+
+        auto* destroyed = new QDialog(&window);
+        auto destroyedTask = showDialog(destroyed);
+        delete destroyed;
+        QCOMPARE(test::await(std::move(destroyedTask)), int(QDialog::Rejected));
+
+        auto* late = new QDialog(&window);
+        auto lateTask = showDialog(late);
+        late->accept();
+        delete late;
+        QCOMPARE(test::await(std::move(lateTask)), int(QDialog::Rejected));
+    }
+
+    // "Clone volume" on the volume page, confirmed with Return.
+    void cloneVolumeWithReturn()
+    {
+        fake->onJson("GET", "/api/servers/{sid}/volumes/{name}", storage::volume("s1", "edge", "pg", true));
+        fake->onJson("POST", "/api/servers/{sid}/volumes/{name}/clone", {{"name", "pg-2"}}, 201);
+        VolumeSummary v;
+        v.serverId = "s1";
+        v.serverName = "edge";
+        v.name = "pg";
+        auto* screen = static_cast<VolumeDetailScreen*>(pushPage(new VolumeDetailScreen(client, v, true)));
+        QAbstractButton* clone = nullptr;
+        QTRY_VERIFY((clone = test::button(screen, "Clone volume")));
+        clone->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog()));
+        QLineEdit* edit = test::field(dialog, "New volume name")->edit();
+        edit->setText(QStringLiteral("pg-2"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(fake->countOf("POST", "/api/servers/{sid}/volumes/{name}/clone"), 1);
+        const QByteArray sent = fake->requestsTo("POST", "/api/servers/{sid}/volumes/{name}/clone").constFirst().body;
+        QVERIFY2(FakeJson::parse(sent.toStdString()) == FakeJson({{"target", "pg-2"}}), sent.constData());
+        QTRY_VERIFY(!shownDialog());
+    }
+
+    // "Create database" in the Postgres administration, confirmed with Return.
+    void createDatabaseWithReturn()
+    {
+        fake->onJson("GET", postgres + "overview", {{"serverVersion", "16.4"}});
+        fake->onJson("GET", postgres + "metrics", {{"transactionRate", 1.0}, {"storageGrowthBytes", 0}});
+        fake->onJson("GET", postgres + "alerts", FakeJson::array());
+        fake->onJson("GET", postgres + "sessions", FakeJson::array());
+        fake->onJson("GET", postgres + "slow-queries", FakeJson::array());
+        fake->onJson("GET", postgres + "sizes", {{"databases", FakeJson::array()}, {"tables", FakeJson::array()}});
+        fake->onJson("POST", postgres + "databases", FakeJson::object(), 201);
+        auto* screen = static_cast<PostgresAdminScreen*>(pushPage(
+            new PostgresAdminScreen(client, DatabaseInstance::fromJson(dbfix::instance("d1", "orders")), true)));
+        screen->tabs()->setCurrentIndex(2);
+        QAbstractButton* create = nullptr;
+        QTRY_VERIFY((create = test::button(screen, "Create database")) && create->isEnabled());
+        create->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog("adminAsk")));
+        QLineEdit* edit = test::field(dialog, "Database name")->edit();
+        edit->setText(QStringLiteral("shop"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(fake->countOf("POST", postgres + "databases"), 1);
+        const QByteArray sent = fake->requestsTo("POST", postgres + "databases").constFirst().body;
+        QVERIFY2(FakeJson::parse(sent.toStdString()) == FakeJson({{"name", "shop"}}), sent.constData());
+    }
+
+    // Each dialog opens with its first field focused and has a default button, which Return in that
+    // field clicks. A destructive confirmation declines on Return.
+    void focusAndReturn_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("focused"); // the label of the focused field; empty: none has a field
+        QTest::addColumn<QString>("defaultButton");
+        QTest::addColumn<int>("onReturn");
+        QTest::newRow("add registry") << "registry"
+                                      << "Name"
+                                      << "Add" << int(QDialog::Accepted);
+        QTest::newRow("create network") << "network"
+                                        << "Name"
+                                        << "Create" << int(QDialog::Rejected);
+        QTest::newRow("change configuration") << "configure"
+                                              << "Image version (same major version)"
+                                              << "Apply" << int(QDialog::Accepted);
+        QTest::newRow("question") << "confirm"
+                                  << ""
+                                  << "Confirm" << int(QDialog::Accepted);
+        QTest::newRow("destructive question") << "delete"
+                                              << ""
+                                              << "Cancel" << int(QDialog::Rejected);
+    }
+    void focusAndReturn()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, focused);
+        QFETCH(QString, defaultButton);
+        QFETCH(int, onReturn);
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        std::optional<QCoro::Task<int>> shown;
+        std::optional<QCoro::Task<std::optional<ResourceEntries>>> configured;
+        std::optional<QCoro::Task<bool>> created;
+        if (dialog == "registry") {
+            auto* d = new AddFormDialog(QStringLiteral("Add registry"), &window);
+            d->addField(QStringLiteral("Name"));
+            d->addField(QStringLiteral("URL"));
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            shown = showDialog(d);
+        } else if (dialog == "network") {
+            created = showCreateNetworkDialog(&window, client, QStringLiteral("s1"), QStringLiteral("edge"));
+        } else if (dialog == "configure") {
+            configured = showConfigureDialog(&window, QStringLiteral("PostgreSQL"), true, {"16.4", "1024", "1", "20"});
+        } else {
+            const bool destructive = dialog == "delete";
+            auto* d = new ConfirmDialog(destructive ? QStringLiteral("Delete schedule?") : QStringLiteral("Restart?"),
+                QStringLiteral("A question."), destructive ? QStringLiteral("Delete") : QStringLiteral("Confirm"),
+                destructive, &window);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            shown = showDialog(d);
+        }
+        QDialog* open = nullptr;
+        QTRY_VERIFY((open = shownDialog()));
+        QPushButton* byDefault = nullptr;
+        for (QPushButton* b : open->findChildren<QPushButton*>())
+            if (b->isDefault())
+                byDefault = b;
+        QVERIFY(byDefault);
+        QCOMPARE(byDefault->text(), defaultButton);
+        QWidget* focus = open->focusWidget();
+        if (focused.isEmpty()) {
+            QVERIFY(!qobject_cast<QLineEdit*>(focus));
+            QTest::keyClick(open, Qt::Key_Return);
+        } else {
+            QCOMPARE(focus, test::field(open, focused)->edit());
+            // Returning in an empty required field keeps the form open with its message.
+            QTest::keyClick(focus, Qt::Key_Return);
+        }
+        if (created) {
+            // The network's name is required: Return submits, the form refuses and stays, grown so that
+            // its error line and fields keep their full height.
+            QVERIFY(open->isVisible());
+            QTRY_VERIFY(test::showsText(open, "Server and name are required", true));
+            QVERIFY2(open->height() >= open->layout()->totalHeightForWidth(open->width()),
+                qPrintable(QStringLiteral("%1 < %2")
+                               .arg(open->height())
+                               .arg(open->layout()->totalHeightForWidth(open->width()))));
+            open->reject();
+            QCOMPARE(test::await(std::move(*created)), false);
+        } else if (configured) {
+            const std::optional<ResourceEntries> entries = test::await(std::move(*configured));
+            QCOMPARE(entries.has_value(), onReturn == QDialog::Accepted);
+            QCOMPARE(entries->memoryMb, QStringLiteral("1024"));
+        } else {
+            QCOMPARE(test::await(std::move(*shown)), onReturn);
+        }
+    }
+
+    // A confirmation shows its whole text, also under a title wider than the text column.
+    void confirmationShowsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("short title") << "Delete schedule?";
+        QTest::newRow("wide title") << "Some settings aren't shown in Visual mode";
+        QTest::newRow("title wider than a column")
+            << "Some settings of this Compose file aren't shown in Visual mode and will be removed";
+    }
+    void confirmationShowsItsWholeText()
+    {
+        QFETCH(QString, title);
+        QWidget window;
+        window.resize(1024, 700);
+        window.show();
+        auto* dialog = new ConfirmDialog(title,
+            QStringLiteral("Saving from Visual mode removes the settings it cannot show: build options, healthchecks "
+                           "and extension fields. Comments in the file are removed too. Switch to YAML mode to keep "
+                           "them, or save to drop them."),
+            QStringLiteral("Save anyway"), true, &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto shown = showDialog(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            QVERIFY2(label->height() >= label->QLabel::heightForWidth(label->width()),
+                qPrintable(QStringLiteral("\"%1\": %2 < %3")
+                               .arg(label->text().left(30))
+                               .arg(label->height())
+                               .arg(label->QLabel::heightForWidth(label->width()))));
+            QVERIFY(dialog->rect().contains(QRect(label->mapTo(dialog, QPoint(0, 0)), label->size())));
+        }
+        dialog->reject();
+        QCOMPARE(test::await(std::move(shown)), int(QDialog::Rejected));
+    }
+
+    // A bottom sheet dims the page behind it while it is open.
+    void bottomSheetDimsThePage()
+    {
+        QWidget window;
+        window.resize(1024, 700);
+        window.show();
+        const QPoint probe(512, 100);
+        const int before = qGray(window.grab().toImage().pixel(probe));
+        auto* sheet = new QDialog(&window);
+        sheet->setMinimumHeight(200);
+        auto shown = showBottomSheet(sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        const int dimmed = qGray(window.grab().toImage().pixel(probe));
+        QVERIFY2(dimmed < before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(dimmed)));
+        sheet->reject();
+        QCOMPARE(test::await(std::move(shown)), int(QDialog::Rejected));
+        QCOMPARE(qGray(window.grab().toImage().pixel(probe)), before);
+        delete sheet;
+    }
+
+    // Esc with a menu open on the database page closes the menu and leaves the page.
+    void escClosesTheMenuOnly()
+    {
+        fake->onJson("GET", "/api/databases/d1", dbfix::detail(dbfix::instance("d1", "orders")));
+        fake->onJson("GET", "/api/databases/d1/credentials", FakeJson::array());
+        auto* page = pushPage(new DatabaseDetailScreen(client, "d1", true));
+        QTRY_COMPARE(navigator->depth(), 1);
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator.get()));
+        QToolButton* actions = nullptr;
+        QTRY_VERIFY((actions = page->findChild<QToolButton*>("databaseActions")) && actions->isVisible());
+        actions->setFocus();
+        QMenu* menu = actions->menu();
+        menu->popup(actions->mapToGlobal(QPoint(0, actions->height())));
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(navigator->depth(), 1);
+        QCOMPARE(navigator->top(), page);
+        // With nothing open, Esc goes back.
+        QTest::keyClick(actions, Qt::Key_Escape);
+        QTRY_COMPARE(navigator->depth(), 0);
+    }
+
+    // While the rename runs, Esc and the window's close button leave the dialog open; the answer then
+    // decides. A dialog that goes with its window meanwhile is left alone when the answer arrives.
+    void busyFormDialogStaysOpen_data()
+    {
+        QTest::addColumn<QString>("ending"); // "renamed", "refused" or "window closed"
+        QTest::newRow("renamed") << "renamed";
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("window closed") << "window closed";
+    }
+    void busyFormDialogStaysOpen()
+    {
+        QFETCH(QString, ending);
+        auto held = fake->defer("POST", "/api/servers/{sid}/containers/{cid}/rename");
+        auto window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+        auto outcome = std::make_shared<std::optional<std::optional<bool>>>();
+        auto rename = [](QWidget* context, ApiClient* api,
+                          std::shared_ptr<std::optional<std::optional<bool>>> out) -> QCoro::Task<void> {
+            auto shown = showRenameContainerDialog(context, api, "c1", "web", "s1");
+            *out = co_await shown;
+        };
+        auto renaming = rename(window.get(), client, outcome);
+        QPointer<ContainerNameDialog> dialog = window->findChild<ContainerNameDialog*>();
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->nameField()->edit()->setText(QStringLiteral("web-2"));
+        test::button(dialog, "Rename")->click();
+        QTRY_VERIFY(held->pending());
+
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!test::button(dialog, "Cancel")->isEnabled());
+        QVERIFY(!outcome->has_value());
+
+        if (ending == "window closed") {
+            window.reset();
+            QVERIFY(dialog.isNull());
+            held->release(HttpResponse::json(200, storage::opOk()));
+            QTRY_VERIFY(outcome->has_value());
+            QCOMPARE(**outcome, std::nullopt);
+            return;
+        }
+        held->release(HttpResponse::json(200, ending == "renamed" ? storage::opOk() : storage::opFail("name taken")));
+        if (ending == "renamed") {
+            QTRY_VERIFY(outcome->has_value());
+            QCOMPARE(**outcome, std::optional(true));
+            QTRY_VERIFY(dialog.isNull());
+            return;
+        }
+        QTRY_VERIFY(test::showsText(dialog, "name taken"));
+        QVERIFY(!outcome->has_value());
+        QVERIFY(test::button(dialog, "Cancel")->isEnabled());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(outcome->has_value());
+        QCOMPARE(**outcome, std::nullopt);
+    }
+};
+
+} // namespace tst_dialog_keys
+
+VORNICK_TEST_MAIN(tst_dialog_keys, TestDialogKeys)
+#include "tst_dialog_keys.moc"
