@@ -62,9 +62,10 @@ namespace {
 
 constexpr const char* startShown = "textStartShown";
 
+// Only a value the code set (typing marks the field modified, setting a value clears the mark).
 void toStart(QLineEdit* edit)
 {
-    if (edit->hasFocus() || edit->cursorPosition() == 0)
+    if (edit->hasFocus() || edit->isModified() || edit->cursorPosition() == 0)
         return;
     edit->setCursorPosition(0);
     edit->setProperty(startShown, true);

@@ -116,6 +116,11 @@ BackupPolicyDialog::BackupPolicyDialog(ApiClient* client, DatabaseInstance insta
     setMinimumWidth(440);
 }
 
+QAbstractButton* BackupPolicyDialog::consistentBox() const
+{
+    return consistent_;
+}
+
 QString BackupPolicyDialog::errorText() const
 {
     return error_->isVisible() ? error_->text() : QString();

@@ -7,6 +7,7 @@
 #include <optional>
 
 class ApiClient;
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -23,7 +24,7 @@ public:
 
     QString cron() const { return cron_; }
     QComboBox* scheduleBox() const { return schedule_; }
-    ToggleSwitch* consistentBox() const { return consistent_; }
+    QAbstractButton* consistentBox() const;
     TextField* daysField() const { return days_; }
     TextField* countField() const { return count_; }
     QPushButton* saveButton() const { return save_; }
