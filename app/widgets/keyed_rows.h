@@ -1,0 +1,257 @@
+#pragma once
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// Applies a list answer to the rows a model shows, as a diff keyed by each row's id: gone rows are
+// removed and new ones inserted in contiguous runs, changed rows are reported by one dataChanged per
+// contiguous run, and an equal answer emits nothing. Selection, current row, scroll position and
+// expansion survive because the model is never reset, except for an answer whose keys repeat (which
+// cannot be matched row by row and is shown afresh).
+//
+// Every list model calls it from its own apply, inside the model:
+//
+//     keyed_rows::apply(*this, {}, ColumnCount, rows_, std::move(next),
+//         [](const Row& r) { return r.key; }, [](const Row& a, const Row& b) { return a.view == b.view; });
+//
+// `Rows` is a QList or std::vector of default-constructible rows; `keyOf(row)` gives a hashable key,
+// `same(shown, fresh)` tells whether a row looks unchanged. A changed row is replaced by the answer's
+// (or handed to `replace(shown, std::move(fresh))`, for a model that keeps part of a row, such as
+// children it diffs itself). Rows are only ever moved, never copied.
+namespace keyed_rows {
+
+// Whether rows that stay follow the answer's order. `Answer` moves them with one layout change
+// (persistent indexes follow) and inserts new rows where the answer has them; `Shown` leaves them where
+// they are and appends new rows at the end, in the answer's order: for a model whose order a sort
+// proxy decides anyway, so an answer that merely reorders costs nothing.
+enum class Order { Answer, Shown };
+
+// What an apply did, for callers that update counters or decide whether to repaint more.
+struct Changes {
+    int removed = 0;
+    int inserted = 0;
+    int changed = 0;
+    int changedRuns = 0; // dataChanged signals emitted for rows
+    bool moved = false;
+    bool reset = false;
+    bool any() const { return removed || inserted || changed || moved || reset; }
+};
+
+struct MoveAssign {
+    template <typename Row> void operator()(Row& shown, Row&& fresh) const { shown = std::move(fresh); }
+};
+
+namespace detail {
+// The row notifications are protected members of the model; the diff runs on the model's behalf, so
+// it reaches them through pointers to members named in a class that makes them public.
+struct Access : QAbstractItemModel {
+    using QAbstractItemModel::beginInsertRows;
+    using QAbstractItemModel::beginRemoveRows;
+    using QAbstractItemModel::beginResetModel;
+    using QAbstractItemModel::changePersistentIndexList;
+    using QAbstractItemModel::endInsertRows;
+    using QAbstractItemModel::endRemoveRows;
+    using QAbstractItemModel::endResetModel;
+    using QAbstractItemModel::persistentIndexList;
+};
+
+inline void beginInsert(QAbstractItemModel& m, const QModelIndex& parent, int first, int last)
+{
+    (m.*&Access::beginInsertRows)(parent, first, last);
+}
+inline void endInsert(QAbstractItemModel& m)
+{
+    (m.*&Access::endInsertRows)();
+}
+inline void beginRemove(QAbstractItemModel& m, const QModelIndex& parent, int first, int last)
+{
+    (m.*&Access::beginRemoveRows)(parent, first, last);
+}
+inline void endRemove(QAbstractItemModel& m)
+{
+    (m.*&Access::endRemoveRows)();
+}
+inline void beginReset(QAbstractItemModel& m)
+{
+    (m.*&Access::beginResetModel)();
+}
+inline void endReset(QAbstractItemModel& m)
+{
+    (m.*&Access::endResetModel)();
+}
+inline QModelIndexList persistent(const QAbstractItemModel& m)
+{
+    return (m.*&Access::persistentIndexList)();
+}
+inline void changePersistent(QAbstractItemModel& m, const QModelIndexList& from, const QModelIndexList& to)
+{
+    (m.*&Access::changePersistentIndexList)(from, to);
+}
+} // namespace detail
+
+template <typename Rows, typename KeyOf, typename Same, typename Replace = MoveAssign>
+Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer, KeyOf keyOf,
+    Same same, Order order = Order::Answer, Replace replace = {})
+{
+    using Key = std::decay_t<decltype(keyOf(std::declval<const typename Rows::value_type&>()))>;
+    Changes changes;
+    const int n = int(answer.size());
+    std::vector<char> changed;
+    auto report = [&] {
+        for (int i = 0; i < int(changed.size()); ++i) {
+            if (!changed[std::size_t(i)])
+                continue;
+            const int first = i;
+            while (i + 1 < int(changed.size()) && changed[std::size_t(i + 1)])
+                ++i;
+            emit model.dataChanged(model.index(first, 0, parent), model.index(i, columns - 1, parent));
+            ++changes.changedRuns;
+        }
+    };
+    auto compare = [&](int row, int from) {
+        if (same(std::as_const(shown[row]), std::as_const(answer[from])))
+            return;
+        replace(shown[row], std::move(answer[from]));
+        changed[std::size_t(row)] = 1;
+        ++changes.changed;
+    };
+
+    // The usual poll: the same keys in the same order, compared row by row without hashing.
+    bool sameKeys = int(shown.size()) == n;
+    for (int i = 0; sameKeys && i < n; ++i)
+        sameKeys = keyOf(std::as_const(shown[i])) == keyOf(std::as_const(answer[i]));
+    if (sameKeys) {
+        changed.assign(std::size_t(n), 0);
+        for (int i = 0; i < n; ++i)
+            compare(i, i);
+        report();
+        return changes;
+    }
+
+    QHash<Key, int> next; // key → row in the answer
+    next.reserve(n);
+    for (int j = 0; j < n; ++j)
+        next.insert(keyOf(std::as_const(answer[j])), j);
+    QHash<Key, int> old; // key → row shown
+    old.reserve(shown.size());
+    for (int i = 0; i < int(shown.size()); ++i)
+        old.insert(keyOf(std::as_const(shown[i])), i);
+    if (next.size() != n || old.size() != qsizetype(shown.size())) {
+        detail::beginReset(model);
+        shown = std::move(answer);
+        detail::endReset(model);
+        changes.reset = true;
+        return changes;
+    }
+
+    // Gone rows, in contiguous runs from the end.
+    for (int i = int(shown.size()) - 1; i >= 0;) {
+        if (next.contains(keyOf(std::as_const(shown[i])))) {
+            --i;
+            continue;
+        }
+        const int last = i;
+        while (i > 0 && !next.contains(keyOf(std::as_const(shown[i - 1]))))
+            --i;
+        detail::beginRemove(model, parent, i, last);
+        shown.erase(shown.cbegin() + i, shown.cbegin() + last + 1);
+        detail::endRemove(model);
+        changes.removed += last - i + 1;
+        --i;
+    }
+
+    // from[i]: the answer's row for shown row i.
+    std::vector<int> from;
+    from.reserve(std::size_t(n));
+    for (const auto& row : shown)
+        from.push_back(next.value(keyOf(row)));
+
+    if (order == Order::Answer) {
+        bool inOrder = true;
+        for (std::size_t i = 1; i < from.size() && inOrder; ++i)
+            inOrder = from[i - 1] < from[i];
+        if (!inOrder) {
+            const QList<QPersistentModelIndex> parents{QPersistentModelIndex(parent)};
+            emit model.layoutAboutToBeChanged(parents, QAbstractItemModel::VerticalSortHint);
+            std::vector<int> sorted(from.size()); // new position → old position
+            for (std::size_t i = 0; i < sorted.size(); ++i)
+                sorted[i] = int(i);
+            std::sort(sorted.begin(), sorted.end(),
+                [&](int a, int b) { return from[std::size_t(a)] < from[std::size_t(b)]; });
+            std::vector<int> newRow(sorted.size());
+            for (std::size_t to = 0; to < sorted.size(); ++to)
+                newRow[std::size_t(sorted[to])] = int(to);
+            Rows reordered;
+            reordered.reserve(shown.size());
+            std::vector<int> reorderedFrom;
+            reorderedFrom.reserve(std::size_t(n));
+            for (const int at : sorted) {
+                reordered.push_back(std::move(shown[at]));
+                reorderedFrom.push_back(from[std::size_t(at)]);
+            }
+            QModelIndexList before, after;
+            for (const QModelIndex& idx : detail::persistent(model)) {
+                if (idx.parent() != parent)
+                    continue;
+                before.append(idx);
+                after.append(model.index(newRow[std::size_t(idx.row())], idx.column(), parent));
+            }
+            shown = std::move(reordered);
+            from = std::move(reorderedFrom);
+            detail::changePersistent(model, before, after);
+            emit model.layoutChanged(parents, QAbstractItemModel::VerticalSortHint);
+            changes.moved = true;
+        }
+    }
+
+    // New rows, in contiguous runs: where the answer has them, or all at the end.
+    std::vector<int> fresh; // answer rows not shown yet, in the answer's order
+    for (int j = 0; j < n; ++j)
+        if (!old.contains(keyOf(std::as_const(answer[j]))))
+            fresh.push_back(j);
+    std::vector<char> inserted(from.size(), 0);
+    auto insertRun = [&](int at, std::size_t k, std::size_t end) {
+        const int count = int(end - k);
+        detail::beginInsert(model, parent, at, at + count - 1);
+        shown.insert(shown.cbegin() + at, count, typename Rows::value_type{});
+        from.insert(from.begin() + at, std::size_t(count), -1);
+        inserted.insert(inserted.begin() + at, std::size_t(count), 1);
+        for (int c = 0; c < count; ++c) {
+            shown[at + c] = std::move(answer[fresh[k + std::size_t(c)]]);
+            from[std::size_t(at + c)] = fresh[k + std::size_t(c)];
+        }
+        detail::endInsert(model);
+        changes.inserted += count;
+    };
+    if (order == Order::Shown) {
+        if (!fresh.empty())
+            insertRun(int(shown.size()), 0, fresh.size());
+    } else {
+        // Each run goes before the first shown row that comes after it in the answer.
+        std::size_t k = 0;
+        int at = 0;
+        while (k < fresh.size()) {
+            while (at < int(from.size()) && from[std::size_t(at)] < fresh[k])
+                ++at;
+            std::size_t end = k + 1;
+            while (end < fresh.size() && (at == int(from.size()) || fresh[end] < from[std::size_t(at)]))
+                ++end;
+            insertRun(at, k, end);
+            at += int(end - k);
+            k = end;
+        }
+    }
+
+    changed.assign(shown.size(), 0);
+    for (int i = 0; i < int(shown.size()); ++i)
+        if (!inserted[std::size_t(i)])
+            compare(i, from[std::size_t(i)]);
+    report();
+    return changes;
+}
+
+} // namespace keyed_rows
