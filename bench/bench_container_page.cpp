@@ -6,6 +6,7 @@
 // ticks of a 1 ms timer on the GUI thread, minus its interval.
 //
 //   PollTick   one 10 s poll, from the tick until the next one is due (answers, diff, paint)
+//   PollTickHidden the same with another module shown (the page hidden, still polling)
 //   ScrollStep one wheel step over the table, painted
 //   Search     five words typed a key at a time and cleared, each answer waited for and drawn
 //
@@ -192,6 +193,29 @@ BENCHMARK(BM_PollTick)
     ->ArgName("containers")
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The same tick while another module is shown: the page is hidden and keeps polling.
+void BM_PollTickHidden(benchmark::State& state)
+{
+    Page& p = page(int(state.range(0)));
+    p.navigator->hide();
+    GapMeter meter;
+    for (auto _ : state) {
+        meter.start();
+        p.screen->onPollTick();
+        spin(10000);
+        state.SetIterationTime(meter.stop() / 1000.0);
+    }
+    p.navigator->show();
+    spin(1000);
+}
+BENCHMARK(BM_PollTickHidden)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("containers")
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollStep(benchmark::State& state)
