@@ -174,6 +174,15 @@ Page& page(int size)
     return *current;
 }
 
+// One iteration's longest block: the iteration's time, and the worst of all iterations as worst_ms.
+void record(benchmark::State& state, double blockMs)
+{
+    state.SetIterationTime(blockMs / 1000.0);
+    const auto it = state.counters.find("worst_ms");
+    if (it == state.counters.end() || it->second.value < blockMs)
+        state.counters["worst_ms"] = blockMs;
+}
+
 void BM_PollTick(benchmark::State& state)
 {
     Page& p = page(int(state.range(0)));
@@ -182,7 +191,7 @@ void BM_PollTick(benchmark::State& state)
         meter.start();
         p.screen->onPollTick();
         spin(10000);
-        state.SetIterationTime(meter.stop() / 1000.0);
+        record(state, meter.stop());
     }
     state.counters["rss_mib"] = residentMiB();
     state.counters["rows"] = p.screen->model()->containerCount();
@@ -205,7 +214,7 @@ void BM_PollTickHidden(benchmark::State& state)
         meter.start();
         p.screen->onPollTick();
         spin(10000);
-        state.SetIterationTime(meter.stop() / 1000.0);
+        record(state, meter.stop());
     }
     p.navigator->show();
     spin(1000);
@@ -235,7 +244,7 @@ void BM_ScrollStep(benchmark::State& state)
         meter.start();
         QCoreApplication::sendEvent(viewport, &wheel);
         QCoreApplication::processEvents();
-        state.SetIterationTime(meter.stop() / 1000.0);
+        record(state, meter.stop());
     }
 }
 BENCHMARK(BM_ScrollStep)
@@ -277,7 +286,7 @@ void BM_Search(benchmark::State& state)
             typeKey(search, Qt::Key_Backspace, QString());
             spin(1500);
         }
-        state.SetIterationTime(meter.stop() / 1000.0);
+        record(state, meter.stop());
     }
 }
 BENCHMARK(BM_Search)
