@@ -23,7 +23,9 @@ QCoro::Task<QList<FleetContainer>> ApiClient::listContainers(ContainerListFilter
 QList<FleetContainer> ApiClient::decodeContainerList(const HttpReply& reply)
 {
     expectStatus(reply, {200}, Failure::BodyText);
-    return jr::listOf<FleetContainer>(reply.json());
+    QList<FleetContainer> list = jr::listOf<FleetContainer>(reply.json());
+    shareRepeatedTexts(list);
+    return list;
 }
 
 QCoro::Task<HttpReply> ApiClient::fetchContainerList(ContainerListFilter filter)

@@ -48,3 +48,11 @@ template <typename T> QCoro::Task<T> decodeOffThread(HttpReply reply, T (*decode
     auto task = runOffThread([reply = std::move(reply), decode] { return decode(reply); });
     co_return co_await std::move(task);
 }
+
+// Lets go of `value` on the thread pool: when it holds the last reference to a large answer (rows,
+// records, reply bytes), that memory is freed there rather than on the UI thread. `value` holds only
+// what no thread changes any more (implicitly shared Qt values, shared pointers to immutable rows).
+template <typename T> void releaseOffThread(T value)
+{
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { T gone = std::move(value); });
+}

@@ -3,6 +3,9 @@
 #include "models/json_read.h"
 #include "models/unix_time.h"
 
+#include <QMutex>
+#include <QSet>
+
 namespace {
 
 // A Unix time in seconds where 0 means none.
@@ -28,6 +31,58 @@ FleetContainer FleetContainer::fromJson(const Json& o)
     r.environment = jr::optText(o, "environment");
     r.tags = jr::texts(o, "tags");
     return r;
+}
+
+void shareRepeatedTexts(QList<FleetContainer>& list)
+{
+    // The values kept are few (servers, images, states, status texts of minute granularity): the pool
+    // stays small, so it keeps every text it ever saw. It is dropped and started again should a fleet
+    // of unusual texts grow it past the cap.
+    static QMutex lock;
+    static QSet<QString> pool;
+    constexpr qsizetype cap = 200000;
+    const QMutexLocker locker(&lock);
+    if (pool.size() > cap)
+        pool.clear();
+    auto share = [](QString& text) {
+        if (text.isEmpty())
+            return;
+        const auto it = pool.constFind(text);
+        if (it != pool.constEnd())
+            text = *it;
+        else
+            pool.insert(text);
+    };
+    auto shareOpt = [&share](std::optional<QString>& text) {
+        if (text)
+            share(*text);
+    };
+    for (FleetContainer& c : list) {
+        share(c.serverId);
+        share(c.serverName);
+        shareOpt(c.stackName);
+        shareOpt(c.ownerId);
+        shareOpt(c.ownerEmail);
+        shareOpt(c.environment);
+        for (QString& tag : c.tags)
+            share(tag);
+        ContainerInfo& info = c.container;
+        share(info.state);
+        shareOpt(info.deploymentId);
+        shareOpt(info.image);
+        shareOpt(info.imageId);
+        shareOpt(info.status);
+        for (ContainerPort& port : info.ports) {
+            share(port.ip);
+            share(port.type);
+        }
+        for (ContainerNetworkInfo& network : info.networks)
+            share(network.name);
+        for (ContainerMountInfo& mount : info.mounts) {
+            share(mount.name);
+            share(mount.destination);
+        }
+    }
 }
 
 Json BulkActionTarget::toJson() const

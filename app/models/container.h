@@ -36,6 +36,12 @@ struct FleetContainer {
     static FleetContainer fromJson(const Json& o);
 };
 
+// Makes the texts that thousands of containers repeat (server, image, state and status texts, owners,
+// stacks, environments, tags, networks, port types) share one copy each, across answers too: a fleet
+// list then holds each such text once, and a new answer's texts are the ones the shown rows already
+// hold. Thread-safe; meant for the decoding on the thread pool. Names and ids are left alone.
+void shareRepeatedTexts(QList<FleetContainer>& list);
+
 // One container addressed by a bulk action.
 struct BulkActionTarget {
     QString serverId;

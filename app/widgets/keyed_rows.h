@@ -10,8 +10,11 @@
 // Applies a list answer to the rows a model shows, as a diff keyed by each row's id: gone rows are
 // removed and new ones inserted in contiguous runs, changed rows are reported by one dataChanged per
 // contiguous run, and an equal answer emits nothing. Selection, current row, scroll position and
-// expansion survive because the model is never reset, except for an answer whose keys repeat (which
-// cannot be matched row by row and is shown afresh).
+// expansion survive because the model is not reset, except for an answer whose keys repeat (which
+// cannot be matched row by row) and one that would take more than `maxRuns` runs of insertions and
+// removals (a search that keeps every seventh of 20,000 rows): each run moves the rows after it and
+// costs every view a notification, so past that budget the answer is shown afresh. Changed rows in
+// more than `maxRuns` runs are reported as one range.
 //
 // Every list model calls it from its own apply, inside the model:
 //
@@ -95,13 +98,27 @@ inline void changePersistent(QAbstractItemModel& m, const QModelIndexList& from,
 
 template <typename Rows, typename KeyOf, typename Same, typename Replace = MoveAssign>
 Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer, KeyOf keyOf,
-    Same same, Order order = Order::Answer, Replace replace = {})
+    Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
 {
     using Key = std::decay_t<decltype(keyOf(std::declval<const typename Rows::value_type&>()))>;
     Changes changes;
     const int n = int(answer.size());
     std::vector<char> changed;
     auto report = [&] {
+        int runs = 0;
+        int first = -1, last = -1;
+        for (int i = 0; i < int(changed.size()); ++i) {
+            if (!changed[std::size_t(i)])
+                continue;
+            runs += i == 0 || !changed[std::size_t(i - 1)];
+            first = first < 0 ? i : first;
+            last = i;
+        }
+        if (runs > maxRuns) {
+            emit model.dataChanged(model.index(first, 0, parent), model.index(last, columns - 1, parent));
+            changes.changedRuns = 1;
+            return;
+        }
         for (int i = 0; i < int(changed.size()); ++i) {
             if (!changed[std::size_t(i)])
                 continue;
@@ -140,7 +157,19 @@ Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns,
     old.reserve(shown.size());
     for (int i = 0; i < int(shown.size()); ++i)
         old.insert(keyOf(std::as_const(shown[i])), i);
-    if (next.size() != n || old.size() != qsizetype(shown.size())) {
+    // Runs of gone rows, and of new rows (where the answer has them, or all at the end).
+    int runs = 0;
+    for (int i = 0; i < int(shown.size()); ++i)
+        runs += !next.contains(keyOf(std::as_const(shown[i])))
+            && (i == 0 || next.contains(keyOf(std::as_const(shown[i - 1]))));
+    if (order == Order::Answer) {
+        for (int j = 0; j < n; ++j)
+            runs += !old.contains(keyOf(std::as_const(answer[j])))
+                && (j == 0 || old.contains(keyOf(std::as_const(answer[j - 1]))));
+    } else {
+        runs += std::any_of(answer.cbegin(), answer.cend(), [&](const auto& row) { return !old.contains(keyOf(row)); });
+    }
+    if (next.size() != n || old.size() != qsizetype(shown.size()) || runs > maxRuns) {
         detail::beginReset(model);
         shown = std::move(answer);
         detail::endReset(model);

@@ -501,14 +501,89 @@ private slots:
         QSignalSpy layout(screen->model(), &QAbstractItemModel::layoutChanged);
         QSignalSpy removed(screen->model(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
+        QTRY_VERIFY(!screen->loading());
         const int loads = fake->countOf("GET", "/api/containers");
         screen->onPollTick();
-        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+        QVERIFY(screen->loading());
+        QTRY_VERIFY(!screen->loading());
+        // Unfiltered, the list is the fleet: one request gives the rows, the options and the counters.
+        QCOMPARE(fake->countOf("GET", "/api/containers"), loads + 1);
         QVERIFY(test::settle(client));
         QCOMPARE(reset.size() + layout.size() + removed.size() + changed.size(), 0);
         QCOMPARE(screen->selectedKeys(), QStringList({"s2:c"}));
         QCOMPARE(screen->table()->view()->verticalScrollBar()->value(), scroll);
         QVERIFY(!screen->table()->view()->isExpanded(screen->model()->groupIndex("node-s1")));
+    }
+
+    // A 10 s tick while the last load still runs starts nothing; Refresh replaces the slow load.
+    void aSlowPollStartsNoSecondLoad()
+    {
+        auto held = fake->defer("GET", "/api/containers");
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(held->count(), 1);
+        QVERIFY(screen->loading());
+        screen->onPollTick();
+        screen->onPollTick();
+        screen->refresh(true);
+        QTRY_COMPARE(held->count(), 2);
+        held->releaseAll(HttpResponse::json(200, fourRunning()));
+        // A load the ticks had started would still be held here.
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(held->count(), 0);
+        QCOMPARE(fake->countOf("GET", "/api/containers"), 2);
+        QCOMPARE(shownNames(screen).size(), 4);
+    }
+
+    // What one poll costs the model: an equal answer emits nothing, a few changed rows one dataChanged
+    // per run of adjacent changed rows and nothing else.
+    void pollSignals_data()
+    {
+        QTest::addColumn<QList<int>>("changedRows");
+        QTest::addColumn<int>("expectedRuns");
+        QTest::newRow("unchanged") << QList<int>{} << 0;
+        QList<int> scattered;
+        for (int i = 7; i < 1000; i += 100)
+            scattered.append(i);
+        QTest::newRow("1 % scattered") << scattered << 10;
+        QTest::newRow("1 % adjacent") << QList<int>{500, 501, 502, 503, 504, 505, 506, 507, 508, 509} << 1;
+    }
+    void pollSignals()
+    {
+        QFETCH(QList<int>, changedRows);
+        QFETCH(int, expectedRuns);
+        auto answer = [](const QList<int>& changed) {
+            FakeJson list = FakeJson::array();
+            for (int i = 0; i < 1000; ++i) {
+                const std::string n = std::to_string(i);
+                list.push_back(fleet("s" + std::to_string(i % 5), "c" + n, "svc-" + n, "running",
+                    changed.contains(i) ? "Up 2 minutes" : "Up 1 minute"));
+            }
+            return list;
+        };
+        fake->onJson("GET", "/api/containers", answer({}));
+        ContainerListScreen* screen = open();
+        QTRY_COMPARE(screen->model()->containerCount(), 1000);
+        QTRY_VERIFY(!screen->loading());
+        screen->table()->view()->verticalScrollBar()->setValue(2000);
+        fake->onJson("GET", "/api/containers", answer(changedRows));
+        QSignalSpy reset(screen->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy layout(screen->model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy removed(screen->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(screen->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
+        screen->onPollTick();
+        QVERIFY(screen->loading());
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(reset.size() + layout.size() + removed.size() + inserted.size(), 0);
+        QCOMPARE(changed.size(), expectedRuns);
+        for (int row : changedRows)
+            QCOMPARE(screen->model()
+                         ->index(row, 0)
+                         .data(ContainerTableModel::RecordRole)
+                         .value<FleetContainer>()
+                         .container.status.value_or(QString()),
+                QString("Up 2 minutes"));
+        QCOMPARE(screen->table()->view()->verticalScrollBar()->value(), 2000);
     }
 };
 

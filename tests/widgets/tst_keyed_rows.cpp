@@ -29,11 +29,11 @@ template <typename Rows> class TableModel final : public QAbstractTableModel {
 public:
     Rows rows;
 
-    keyed_rows::Changes apply(Rows next, keyed_rows::Order order)
+    keyed_rows::Changes apply(Rows next, keyed_rows::Order order, int maxRuns)
     {
         return keyed_rows::apply(
             *this, {}, 2, rows, std::move(next), [](const Row& r) { return r.key; },
-            [](const Row& a, const Row& b) { return a.value == b.value; }, order);
+            [](const Row& a, const Row& b) { return a.value == b.value; }, order, keyed_rows::MoveAssign(), maxRuns);
     }
     QString text() const
     {
@@ -87,6 +87,7 @@ class TestKeyedRows : public QObject {
         QFETCH(bool, keepShownOrder);
         QFETCH(QString, expected);
         QFETCH(QString, signalCounts);
+        QFETCH(int, maxRuns);
         TableModel<Rows> model;
         model.rows = parse<Rows>(shown);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -97,7 +98,7 @@ class TestKeyedRows : public QObject {
                 onC = model.index(i, 1);
         Spies spies(&model);
         const auto order = keepShownOrder ? keyed_rows::Order::Shown : keyed_rows::Order::Answer;
-        const keyed_rows::Changes changes = model.apply(parse<Rows>(answer), order);
+        const keyed_rows::Changes changes = model.apply(parse<Rows>(answer), order, maxRuns);
         QCOMPARE(model.text(), expected);
         QCOMPARE(spies.text(), signalCounts);
         QCOMPARE(changes.any(), signalCounts != QLatin1String("i0 r0 c0 l0 z0"));
@@ -116,19 +117,24 @@ private slots:
         QTest::addColumn<bool>("keepShownOrder");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("signalCounts");
+        QTest::addColumn<int>("maxRuns");
         // clang-format off
-        QTest::newRow("equal answer")              << "a1 b1 c1" << "a1 b1 c1" << false << "a1 b1 c1" << "i0 r0 c0 l0 z0";
-        QTest::newRow("empty to empty")            << ""         << ""         << false << ""         << "i0 r0 c0 l0 z0";
-        QTest::newRow("changed rows in runs")      << "a1 b1 c1 d1 e1" << "a2 b2 c1 d2 e1" << false << "a2 b2 c1 d2 e1" << "i0 r0 c2 l0 z0";
-        QTest::newRow("first answer")              << ""         << "a1 b1"    << false << "a1 b1"    << "i1 r0 c0 l0 z0";
-        QTest::newRow("all gone")                  << "a1 b1"    << ""         << false << ""         << "i0 r1 c0 l0 z0";
-        QTest::newRow("gone rows in runs")         << "a1 b1 c1 d1 e1" << "c1 e1" << false << "c1 e1"   << "i0 r2 c0 l0 z0";
-        QTest::newRow("new rows where answered")   << "b1 d1"    << "a1 b1 c1 d1 e1 f1" << false << "a1 b1 c1 d1 e1 f1" << "i3 r0 c0 l0 z0";
-        QTest::newRow("new rows at the end")       << "b1 d1"    << "a1 b1 c1 d1" << true  << "b1 d1 a1 c1" << "i1 r0 c0 l0 z0";
-        QTest::newRow("insert, remove and change") << "a1 b1 c1" << "x1 c2 a1 y1" << false << "x1 c2 a1 y1" << "i2 r1 c1 l1 z0";
-        QTest::newRow("reorder follows answer")    << "a1 b1 c1" << "c1 a1 b1" << false << "c1 a1 b1" << "i0 r0 c0 l1 z0";
-        QTest::newRow("reorder keeps shown order") << "a1 b1 c1" << "c2 a1 b1" << true  << "a1 b1 c2" << "i0 r0 c1 l0 z0";
-        QTest::newRow("repeated key shown afresh") << "a1 b1"    << "a1 a2 b1" << false << "a1 a2 b1" << "i0 r0 c0 l0 z1";
+        QTest::newRow("equal answer")              << "a1 b1 c1" << "a1 b1 c1" << false << "a1 b1 c1" << "i0 r0 c0 l0 z0" << 64;
+        QTest::newRow("empty to empty")            << ""         << ""         << false << ""         << "i0 r0 c0 l0 z0" << 64;
+        QTest::newRow("changed rows in runs")      << "a1 b1 c1 d1 e1" << "a2 b2 c1 d2 e1" << false << "a2 b2 c1 d2 e1" << "i0 r0 c2 l0 z0" << 64;
+        QTest::newRow("first answer")              << ""         << "a1 b1"    << false << "a1 b1"    << "i1 r0 c0 l0 z0" << 64;
+        QTest::newRow("all gone")                  << "a1 b1"    << ""         << false << ""         << "i0 r1 c0 l0 z0" << 64;
+        QTest::newRow("gone rows in runs")         << "a1 b1 c1 d1 e1" << "c1 e1" << false << "c1 e1"   << "i0 r2 c0 l0 z0" << 64;
+        QTest::newRow("new rows where answered")   << "b1 d1"    << "a1 b1 c1 d1 e1 f1" << false << "a1 b1 c1 d1 e1 f1" << "i3 r0 c0 l0 z0" << 64;
+        QTest::newRow("new rows at the end")       << "b1 d1"    << "a1 b1 c1 d1" << true  << "b1 d1 a1 c1" << "i1 r0 c0 l0 z0" << 64;
+        QTest::newRow("insert, remove and change") << "a1 b1 c1" << "x1 c2 a1 y1" << false << "x1 c2 a1 y1" << "i2 r1 c1 l1 z0" << 64;
+        QTest::newRow("reorder follows answer")    << "a1 b1 c1" << "c1 a1 b1" << false << "c1 a1 b1" << "i0 r0 c0 l1 z0" << 64;
+        QTest::newRow("reorder keeps shown order") << "a1 b1 c1" << "c2 a1 b1" << true  << "a1 b1 c2" << "i0 r0 c1 l0 z0" << 64;
+        QTest::newRow("repeated key shown afresh") << "a1 b1"    << "a1 a2 b1" << false << "a1 a2 b1" << "i0 r0 c0 l0 z1" << 64;
+        // Past the budget of runs: insertions and removals shown afresh, changed rows as one range.
+        QTest::newRow("many runs shown afresh")    << "a1 b1 c1 d1 e1 f1" << "a1 c1 e1" << false << "a1 c1 e1" << "i0 r0 c0 l0 z1" << 2;
+        QTest::newRow("many changes as one range") << "a1 b1 c1 d1 e1" << "a2 b1 c2 d1 e2" << false << "a2 b1 c2 d1 e2" << "i0 r0 c1 l0 z0" << 2;
+        QTest::newRow("runs within the budget")    << "a1 b1 c1 d1 e1 f1" << "a1 c1 e1 x1" << false << "a1 c1 e1 x1" << "i1 r3 c0 l0 z0" << 4;
         // clang-format on
     }
     void apply() { runCase<QList<Row>>(); }

@@ -610,8 +610,8 @@ QList<FleetContainerState> seedFleet()
     migrate.restartPolicyName = "no";
     add(migrate, 2 * 3600, 2 * 3600);
 
-    // --large-fleet: about 5,000 containers over ten servers, to try the list at fleet scale.
-    if (qEnvironmentVariable("VORNICK_DEMO_LARGE_FLEET") == QLatin1String("1")) {
+    // --large-fleet=N: N containers over ten servers, to try the list at fleet scale.
+    if (const int size = qEnvironmentVariableIntValue("VORNICK_DEMO_LARGE_FLEET"); size > 0) {
         static const char* const states[] = {"running", "running", "running", "running", "exited", "paused", "running",
             "restarting", "running", "created"};
         static const char* const images[] = {"nginx:1.25", "ghcr.io/acme/api:2.3.1", "redis:7", "postgres:16",
@@ -619,7 +619,7 @@ QList<FleetContainerState> seedFleet()
         static const char* const environments[] = {"production", "staging", "dev", ""};
         static const char* const teams[] = {"frontend", "backend", "batch", "storage", "ci", "gpu", "public"};
         const QList<std::string>& servers = demoFleetServerIds();
-        const int wanted = 5000 - int(fleet.size());
+        const int wanted = size - int(fleet.size());
         for (int i = 0; i < wanted; ++i) {
             FleetContainerState c;
             c.serverId = servers[i % servers.size()];
@@ -1013,7 +1013,7 @@ const QList<std::string>& demoFleetServerIds()
     static const QList<std::string> ids = [] {
         QList<std::string> list{"srv-edge-01", "srv-build-02", "srv-gpu-03"};
         // The large fleet spreads over seven more servers that only the container list knows.
-        if (qEnvironmentVariable("VORNICK_DEMO_LARGE_FLEET") == QLatin1String("1"))
+        if (qEnvironmentVariableIntValue("VORNICK_DEMO_LARGE_FLEET") > 0)
             for (int i = 4; i <= 10; ++i)
                 list.append("srv-node-" + std::string(i < 10 ? "0" : "") + std::to_string(i));
         return list;

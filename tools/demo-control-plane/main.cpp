@@ -18,13 +18,27 @@ int main(int argc, char* argv[])
     QCommandLineOption requireLogin(
         QStringLiteral("require-login"), QStringLiteral("Refuse local sessions; sign in with the printed account."));
     QCommandLineOption largeFleet(QStringLiteral("large-fleet"),
-        QStringLiteral("Grow the container fleet to about 5,000 containers over ten servers."));
+        QStringLiteral("Grow the container fleet to N containers over ten servers (5,000 when N is left out)."),
+        QStringLiteral("N"));
     parser.addOption(portOption);
     parser.addOption(requireLogin);
     parser.addOption(largeFleet);
-    parser.process(app);
-    if (parser.isSet(largeFleet))
-        qputenv("VORNICK_DEMO_LARGE_FLEET", "1");
+    // A bare --large-fleet means the usual 5,000; the parser itself only knows options that always or never
+    // take a value.
+    QStringList arguments = app.arguments();
+    for (QString& argument : arguments)
+        if (argument == QLatin1String("--large-fleet"))
+            argument = QStringLiteral("--large-fleet=5000");
+    parser.process(arguments);
+    if (parser.isSet(largeFleet)) {
+        bool ok = false;
+        const int size = parser.value(largeFleet).toInt(&ok);
+        if (!ok || size < 1) {
+            std::fprintf(stderr, "demo control plane: --large-fleet takes a positive number of containers\n");
+            return 2;
+        }
+        qputenv("VORNICK_DEMO_LARGE_FLEET", QByteArray::number(size));
+    }
     qputenv("VORNICK_DEMO_REQUIRE_LOGIN", parser.isSet(requireLogin) ? "1" : "0");
 
     DemoRouter router;

@@ -21,8 +21,7 @@ ContainerCardList::ContainerCardList(ContainerTableModel* model, QWidget* parent
     view_->setAccessibleName(QStringLiteral("Containers"));
     view_->setHeaderHidden(true);
     view_->setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column)
-        view_->setColumnHidden(column, true);
+    hideColumns();
     view_->header()->setStretchLastSection(true);
     delegate_ = new ContainerCardDelegate(view_);
     view_->setItemDelegate(delegate_);
@@ -81,6 +80,23 @@ void ContainerCardList::setSelectionMode(bool on)
     delegate_->setSelectionMode(on);
     // The text width changes with the check box: card heights follow.
     view_->doItemsLayout();
+}
+
+void ContainerCardList::hideColumns()
+{
+    for (int column = 1; column < model_->columnCount(); ++column)
+        view_->setColumnHidden(column, true);
+}
+
+void ContainerCardList::setShown(bool shown)
+{
+    if ((view_->model() == model_) == shown)
+        return;
+    view_->setModel(shown ? model_ : nullptr);
+    if (!shown)
+        return;
+    hideColumns();
+    expandGroups(0, model_->rowCount() - 1);
 }
 
 void ContainerCardList::resetSections()

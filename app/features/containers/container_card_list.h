@@ -20,6 +20,9 @@ public:
     ContainerTreeView* view() const { return view_; }
     ContainerCardDelegate* delegate() const { return delegate_; }
     void setSelectionMode(bool on);
+    // A hidden card list lets go of the model: its view would otherwise lay out every card again on
+    // each poll that changes rows, for nothing on screen.
+    void setShown(bool shown);
     // Forgets collapsed sections: a later list starts with every section expanded.
     void resetSections();
 
@@ -29,6 +32,7 @@ signals:
     void actionRequested(const FleetContainer& container, const QString& action);
 
 private:
+    void hideColumns();
     void expandGroups(int first, int last);
     void toggleGroup(const QString& name);
     void showMenu(const QModelIndex& index, const QPoint& globalPos, bool mainActionToo);

@@ -1,6 +1,7 @@
 #include "features/containers/container_list_screen.h"
 
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
 #include "api/run_detached.h"
 #include "features/containers/container_bulk_bar.h"
 #include "features/containers/container_card_list.h"
@@ -30,15 +31,14 @@
 
 #include <QAction>
 #include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,22 +47,9 @@ namespace {
 
 enum MessageKind { NoMessage, ErrorMessage, NoMatchMessage, EmptyMessage };
 
-// Runs `work` on the global thread pool: decoding and preparing 5,000 containers takes far longer
-// than a frame. The work touches no QObject; its exception comes back through the future.
-template <typename T, typename Work> QCoro::Task<T> offThread(Work work)
+QByteArray digestOf(const QByteArray& body)
 {
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        try {
-            promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    co_return co_await future;
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -81,21 +68,37 @@ QList<int> ContainerListScreen::fleetNumbers(const QList<FleetContainer>& all, c
     return {int(all.size()), running, attention, stopped, failed, unknown};
 }
 
-std::function<ContainerListScreen::DecodedList()> ContainerListScreen::listJob(HttpReply reply) const
+std::function<ContainerListScreen::DecodedList()> ContainerListScreen::listJob(HttpReply reply, bool wholeFleet) const
 {
-    // Everything the thread pool needs, copied now: the grouping, the servers' view and what is shown.
-    return [reply = std::move(reply), key = groupBy_, view = viewer(), snapshot = model_->snapshot()] {
-        DecodedList d;
-        d.list = ApiClient::decodeContainerList(reply);
-        d.prepared = ContainerTableModel::prepare(groupContainers(d.list, key), view, snapshot);
-        return d;
-    };
+    // Everything the thread pool needs, copied now: the last body's digest, the grouping, the servers'
+    // view and what is shown. Decoding 20,000 containers takes far longer than a frame.
+    const QByteArray last = answer_ && !error_ ? listDigest_ : QByteArray();
+    return
+        [reply = std::move(reply), wholeFleet, last, key = groupBy_, view = viewer(), snapshot = model_->snapshot()] {
+            DecodedList d;
+            d.digest = digestOf(reply.body);
+            if (reply.status == 200 && d.digest == last) {
+                d.same = true;
+                return d;
+            }
+            d.list = ApiClient::decodeContainerList(reply);
+            d.prepared = ContainerTableModel::prepare(groupContainers(d.list, key), view, snapshot);
+            if (wholeFleet)
+                d.fleet = DecodedFleet{
+                    false, d.digest, d.list, ContainerFilterOptions::from(d.list), fleetNumbers(d.list, view)};
+            return d;
+        };
 }
 
 std::function<ContainerListScreen::DecodedFleet()> ContainerListScreen::fleetJob(HttpReply reply) const
 {
-    return [reply = std::move(reply), view = viewer()] {
+    return [reply = std::move(reply), last = fleetDigest_, view = viewer()] {
         DecodedFleet d;
+        d.digest = digestOf(reply.body);
+        if (reply.status == 200 && d.digest == last) {
+            d.same = true;
+            return d;
+        }
         d.list = ApiClient::decodeContainerList(reply);
         d.options = ContainerFilterOptions::from(d.list);
         d.numbers = fleetNumbers(d.list, view);
@@ -183,6 +186,7 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     table_ = new ContainerTable(model_, body_);
     body_->addWidget(table_);
     cards_ = new ContainerCardList(model_, body_);
+    cards_->setShown(false);
     body_->addWidget(cards_);
     body_->installEventFilter(this);
     contentLayout->addWidget(body_, 1);
@@ -285,8 +289,8 @@ bool ContainerListScreen::eventFilter(QObject* watched, QEvent* event)
 void ContainerListScreen::onPollTick()
 {
     // A page pushed over the module pauses the poll, as does a running bulk action; a module that
-    // is merely not the selected one keeps polling.
-    if (bulkRunning_ || isCoveredByPage(this))
+    // is merely not the selected one keeps polling. A tick never piles a load on a running one.
+    if (bulkRunning_ || isCoveredByPage(this) || loading())
         return;
     refresh(true);
 }
@@ -294,7 +298,7 @@ void ContainerListScreen::onPollTick()
 void ContainerListScreen::refresh(bool reloadOptions)
 {
     runDetached(load());
-    if (reloadOptions)
+    if (reloadOptions && !optionsLoading_)
         runDetached(loadOptions());
 }
 
@@ -322,6 +326,8 @@ QCoro::Task<void> ContainerListScreen::load()
     QPointer<ContainerListScreen> guard(this);
     const LoadSlot::Ticket ticket = slot_.start();
     showBody();
+    // Unfiltered, the list is the whole fleet: its one decoding also gives the options and counters.
+    const bool wholeFleet = !hasActiveFilters();
     try {
         HttpReply reply = co_await client_->fetchContainerList(query());
         if (!guard)
@@ -331,28 +337,21 @@ QCoro::Task<void> ContainerListScreen::load()
             slot_.finish(ticket);
             co_return;
         }
-        // An answer equal to the one shown changes nothing: no decoding, no model work.
-        if (reply.status == 200 && answer_ && !error_ && reply.body == listBody_) {
-            slot_.finish(ticket);
-            showBody();
-            co_return;
-        }
-        QByteArray body = reply.body;
-        QString key = groupBy_;
-        DecodedList decoded = co_await offThread<DecodedList>(listJob(std::move(reply)));
+        const QString key = groupBy_;
+        auto job = runOffThread(listJob(std::move(reply), wholeFleet));
+        DecodedList decoded = co_await std::move(job);
         if (!guard)
             co_return;
-        if (slot_.finish(ticket)) {
-            listBody_ = std::move(body);
-            answer_ = std::move(decoded.list);
+        // An answer equal to the one shown changes nothing: it was not decoded, the model is not touched.
+        if (slot_.finish(ticket) && !decoded.same) {
+            listDigest_ = decoded.digest;
+            releaseOffThread(std::exchange(answer_, std::move(decoded.list)));
             prepared_ = std::move(decoded.prepared);
             preparedGroupBy_ = key;
             error_ = nullptr;
             answerDrawn_ = false;
-            containersByKey_.clear();
-            containersByKey_.reserve(answer_->size());
-            for (const FleetContainer& c : *answer_)
-                containersByKey_.insert(selectionKey(c), c);
+            if (decoded.fleet)
+                applyFleet(std::move(*decoded.fleet));
         }
     } catch (...) {
         if (!guard)
@@ -365,29 +364,44 @@ QCoro::Task<void> ContainerListScreen::load()
     showBody();
 }
 
+void ContainerListScreen::applyFleet(DecodedFleet fleet)
+{
+    fleetDigest_ = fleet.digest;
+    releaseOffThread(std::exchange(allContainers_, std::move(fleet.list)));
+    if (!(fleet.options == options_)) {
+        options_ = std::move(fleet.options);
+        updateFilterBar();
+    }
+    updateHeader(fleet.numbers);
+}
+
 QCoro::Task<void> ContainerListScreen::loadOptions()
 {
     QPointer<ContainerListScreen> guard(this);
-    try {
-        HttpReply reply = co_await client_->fetchContainerList({});
-        if (!guard)
-            co_return;
-        if (reply.status != 200 || reply.body != allBody_) {
-            QByteArray body = reply.body;
-            DecodedFleet fleet = co_await offThread<DecodedFleet>(fleetJob(std::move(reply)));
+    optionsLoading_ = true;
+    // With a filter the list is not the fleet: the options and counters need the unfiltered list.
+    if (hasActiveFilters()) {
+        try {
+            HttpReply reply = co_await client_->fetchContainerList({});
             if (!guard)
                 co_return;
-            allBody_ = std::move(body);
-            options_ = std::move(fleet.options);
-            allContainers_ = std::move(fleet.list);
-            updateFilterBar();
-            updateHeader(fleet.numbers);
+            auto job = runOffThread(fleetJob(std::move(reply)));
+            DecodedFleet fleet = co_await std::move(job);
+            if (!guard)
+                co_return;
+            if (!fleet.same)
+                applyFleet(std::move(fleet));
+        } catch (...) {
+            // The previous options and counters stay.
         }
-    } catch (...) {
-        // The previous options and counters stay.
+        if (!guard)
+            co_return;
     }
-    if (!guard)
-        co_return;
+    struct Judged {
+        quint64 revision = 0;
+        ContainerTableModel::Prepared prepared;
+        QList<int> numbers;
+    };
     try {
         const QList<Server> servers = co_await client_->listServers();
         if (!guard)
@@ -396,13 +410,27 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
         for (const Server& s : servers)
             byId.insert(s.id, s);
         serversById_ = std::move(byId);
-        // Connections age with time even when the servers list reads the same.
-        const ContainerViewer view = viewer();
-        model_->refreshViews(view);
-        updateHeader(fleetNumbers(allContainers_, view));
+        // Connections age with time even when the servers list reads the same: every row's view is
+        // judged again on the thread pool. Rows that changed meanwhile are judged again from them.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const ContainerTableModel::Snapshot snapshot = model_->snapshot();
+            auto job = runOffThread([view = viewer(), snapshot, fleet = allContainers_] {
+                return Judged{
+                    snapshot.revision, ContainerTableModel::prepareViews(view, snapshot), fleetNumbers(fleet, view)};
+            });
+            Judged judged = co_await std::move(job);
+            if (!guard)
+                co_return;
+            if (judged.revision != model_->snapshot().revision)
+                continue;
+            model_->apply(std::move(judged.prepared));
+            updateHeader(judged.numbers);
+            break;
+        }
     } catch (...) {
         // Until a server list arrives every container counts as connected.
     }
+    optionsLoading_ = false;
 }
 
 void ContainerListScreen::updateHeader(const QList<int>& numbers)
@@ -411,10 +439,10 @@ void ContainerListScreen::updateHeader(const QList<int>& numbers)
     if (numbers == headerNumbers_)
         return;
     headerNumbers_ = numbers;
-    const int running = numbers[1], attention = numbers[2], stopped = numbers[3], failed = numbers[4],
-              unknown = numbers[5];
+    const int total = numbers[0], running = numbers[1], attention = numbers[2], stopped = numbers[3],
+              failed = numbers[4], unknown = numbers[5];
     QList<QWidget*> stats;
-    if (!allContainers_.isEmpty()) {
+    if (total > 0) {
         stats.append(new SummaryStat(QString::number(running), QStringLiteral("running"),
             running > 0 ? std::optional(QColor::fromRgba(0xFF4CC26A)) : std::nullopt));
         if (attention > 0)
@@ -426,7 +454,7 @@ void ContainerListScreen::updateHeader(const QList<int>& numbers)
                 new SummaryStat(QString::number(failed), QStringLiteral("failed"), QColor::fromRgba(0xFFF0625A)));
         if (unknown > 0)
             stats.append(new SummaryStat(QString::number(unknown), QStringLiteral("unknown")));
-        stats.append(new SummaryStat(QString::number(allContainers_.size()), QStringLiteral("total")));
+        stats.append(new SummaryStat(QString::number(total), QStringLiteral("total")));
     }
     intro_->setStats(stats);
 
@@ -531,6 +559,7 @@ void ContainerListScreen::showList()
             table_->resetGroups();
         else
             cards_->resetSections();
+        cards_->setShown(useCards);
         body_->setCurrentWidget(target);
     }
 }
@@ -695,10 +724,15 @@ QCoro::Task<void> ContainerListScreen::runBulkAction(QString action)
     QPointer<ContainerListScreen> guard(this);
     // Selected containers that the shown answer does not hold (filtered out or gone) are skipped and stay selected.
     QList<BulkActionTarget> targets;
-    for (const QString& key : selectedOrder_) {
-        const auto it = containersByKey_.constFind(key);
-        if (it != containersByKey_.constEnd())
-            targets.append({it->serverId, it->container.containerId});
+    if (answer_) {
+        const QSet<QString> wanted(selectedOrder_.cbegin(), selectedOrder_.cend());
+        QHash<QString, const FleetContainer*> shown;
+        for (const FleetContainer& c : *answer_)
+            if (const QString key = selectionKey(c); wanted.contains(key))
+                shown.insert(key, &c);
+        for (const QString& key : selectedOrder_)
+            if (const FleetContainer* c = shown.value(key))
+                targets.append({c->serverId, c->container.containerId});
     }
     if (targets.isEmpty() || bulkRunning_)
         co_return;

@@ -42,8 +42,10 @@ public:
     ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent = nullptr);
     ~ContainerListScreen() override;
 
-    // What the poll timer runs every 10 s.
+    // What the poll timer runs every 10 s; nothing while a load is still running.
     void onPollTick();
+    // Whether a list, options or servers load is running.
+    bool loading() const { return slot_.busy() || optionsLoading_; }
     // A new list load (the page shows the newest); with `reloadOptions` also the options load.
     void refresh(bool reloadOptions = false);
 
@@ -75,21 +77,29 @@ private slots:
     void openCreateContainer();
 
 private:
-    struct DecodedList {
-        QList<FleetContainer> list;
-        ContainerTableModel::Prepared prepared;
-    };
+    // The unfiltered fleet's filter options and counters.
     struct DecodedFleet {
+        bool same = false; // the body is the last one: nothing decoded
+        QByteArray digest;
         QList<FleetContainer> list;
         ContainerFilterOptions options;
         QList<int> numbers;
     };
-    // The work on a list reply for the thread pool, with its inputs copied (decoding, grouping and
-    // preparing the model's rows; for the unfiltered list, options and counters).
-    std::function<DecodedList()> listJob(HttpReply reply) const;
+    struct DecodedList {
+        bool same = false; // the body is the one shown: nothing decoded
+        QByteArray digest; // of the body
+        QList<FleetContainer> list;
+        ContainerTableModel::Prepared prepared;
+        std::optional<DecodedFleet> fleet; // the list was the unfiltered fleet
+    };
+    // The work on a list reply for the thread pool, with its inputs copied: comparing the body with the
+    // last one, decoding, grouping and preparing the model's rows, and for an unfiltered list the
+    // options and counters from the same decode.
+    std::function<DecodedList()> listJob(HttpReply reply, bool wholeFleet) const;
     std::function<DecodedFleet()> fleetJob(HttpReply reply) const;
     QCoro::Task<void> load();
     QCoro::Task<void> loadOptions();
+    void applyFleet(DecodedFleet fleet);
     void showBody();
     void showList();
     void showMessage(QWidget* message, int kind);
@@ -120,9 +130,10 @@ private:
     std::optional<QList<FleetContainer>> answer_;
     std::exception_ptr error_;
     bool answerDrawn_ = false; // the model holds answer_ as grouped now
-    // The last reply bodies and their decoding: an equal body is not decoded again.
-    QByteArray listBody_;
-    QByteArray allBody_;
+    bool optionsLoading_ = false;
+    // Digests of the last reply bodies: an equal body is not decoded again.
+    QByteArray listDigest_;
+    QByteArray fleetDigest_;
     // The answer prepared for the model off the UI thread, and the grouping it was prepared for.
     std::optional<ContainerTableModel::Prepared> prepared_;
     QString preparedGroupBy_;
@@ -137,10 +148,10 @@ private:
     bool selectionMode_ = false;
     QStringList selectedOrder_;
     QSet<QString> selected_;
-    QHash<QString, FleetContainer> containersByKey_;
     bool bulkRunning_ = false;
 
-    // The unfiltered fleet and the servers, for the counters, the notice and the connection test.
+    // The unfiltered fleet (the list answer itself when nothing filters it) and the servers, for the
+    // counters, the notice and the connection test.
     QList<FleetContainer> allContainers_;
     QList<int> headerNumbers_;
     QHash<QString, Server> serversById_;

@@ -172,6 +172,7 @@ ContainerTable::ContainerTable(ContainerTableModel* model, QWidget* parent)
         updateFooter();
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        view_->setUniformRowHeights(!model_->isGrouped());
         expandGroups(0, model_->rowCount() - 1);
         updateFooter();
     });
@@ -189,6 +190,7 @@ ContainerTable::ContainerTable(ContainerTableModel* model, QWidget* parent)
         if (!fade->isActive())
             fade->start();
     });
+    view_->setUniformRowHeights(!model_->isGrouped());
     expandGroups(0, model_->rowCount() - 1);
     updateFooter();
 }

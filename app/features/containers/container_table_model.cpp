@@ -1,5 +1,8 @@
 #include "features/containers/container_table_model.h"
 
+#include "api/decode_off_thread.h"
+#include "widgets/keyed_rows.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
@@ -42,8 +45,12 @@ ContainerTableModel::Snapshot ContainerTableModel::snapshot() const
 {
     Snapshot snap;
     snap.revision = revision_;
-    for (const auto& g : groups_)
-        snap.rowsByGroup.insert(grouped_ ? g->name : QString(), g->rows);
+    snap.grouped = grouped_;
+    for (const auto& g : groups_) {
+        const QString name = grouped_ ? g->name : QString();
+        snap.order.append(name);
+        snap.rowsByGroup.insert(name, g->rows);
+    }
     return snap;
 }
 
@@ -65,19 +72,39 @@ ContainerTableModel::Prepared ContainerTableModel::prepare(
                 shown.insert(r->key, r);
         }
         g.rows.reserve(source.containers.size());
-        g.existed.reserve(source.containers.size());
-        g.position.reserve(source.containers.size());
         for (const FleetContainer& c : source.containers) {
             const QString key = selectionKey(c);
             ContainerView v = view(c);
             const auto it = shown.constFind(key);
-            const bool existed = it != shown.constEnd();
-            if (existed && (*it)->view == v && sameContainer((*it)->container, c))
+            if (it != shown.constEnd() && (*it)->view == v && sameContainer((*it)->container, c))
                 g.rows.append(*it);
             else
                 g.rows.append(makeRow(c, std::move(v)));
-            g.position.insert(key, int(g.rows.size()) - 1);
-            g.existed.append(existed);
+        }
+        prepared.groups.append(std::move(g));
+    }
+    return prepared;
+}
+
+ContainerTableModel::Prepared ContainerTableModel::prepareViews(const ViewFunction& view, const Snapshot& snapshot)
+{
+    Prepared prepared;
+    prepared.revision = snapshot.revision;
+    prepared.grouped = snapshot.grouped;
+    for (const QString& name : snapshot.order) {
+        PreparedGroup g;
+        g.name = name;
+        const QList<RowPtr> rows = snapshot.rowsByGroup.value(name);
+        g.rows.reserve(rows.size());
+        for (const RowPtr& r : rows) {
+            ContainerView v = view(r->container);
+            if (v == r->view) {
+                g.rows.append(r);
+                continue;
+            }
+            auto copy = std::make_shared<Row>(*r);
+            copy->view = std::move(v);
+            g.rows.append(std::move(copy));
         }
         prepared.groups.append(std::move(g));
     }
@@ -91,20 +118,15 @@ void ContainerTableModel::setGroups(const QList<ContainerGroup>& groups, const V
 
 void ContainerTableModel::apply(Prepared prepared)
 {
-    if (prepared.revision != revision_) {
-        // Prepared against an older state: the rows stay valid, which keys are shown must be judged anew.
-        const Snapshot now = snapshot();
-        for (PreparedGroup& g : prepared.groups) {
-            QSet<QString> shown;
-            const auto old = now.rowsByGroup.constFind(g.name);
-            if (old != now.rowsByGroup.constEnd())
-                for (const RowPtr& r : *old)
-                    shown.insert(r->key);
-            for (int i = 0; i < g.rows.size(); ++i)
-                g.existed[i] = shown.contains(g.rows[i]->key);
-        }
-    }
+    // Prepared against what is shown, a row equal to the shown one is the shown one.
+    const bool exact = prepared.revision == revision_;
     ++revision_;
+    // Every row the model held until now, let go of on the thread pool: rows removed or replaced below
+    // are freed there, not here.
+    QList<QList<RowPtr>> before;
+    before.reserve(qsizetype(groups_.size()));
+    for (const auto& g : groups_)
+        before.append(g->rows);
     auto build = [this](PreparedGroup source) {
         auto g = std::make_unique<Group>();
         g->name = std::move(source.name);
@@ -128,13 +150,16 @@ void ContainerTableModel::apply(Prepared prepared)
         }
         renumberGroups();
         endResetModel();
+        releaseOffThread(std::move(before));
         return;
     }
 
     if (!grouped_) {
         if (groups_.empty())
             groups_.push_back(std::make_unique<Group>());
-        diffRows(*groups_.front(), prepared.groups.isEmpty() ? PreparedGroup() : std::move(prepared.groups.front()));
+        diffRows(*groups_.front(),
+            prepared.groups.isEmpty() ? QList<RowPtr>() : std::move(prepared.groups.front().rows), exact);
+        releaseOffThread(std::move(before));
         return;
     }
 
@@ -184,93 +209,20 @@ void ContainerTableModel::apply(Prepared prepared)
     }
     for (int i = 0; i < count; ++i)
         if (!inserted[std::size_t(i)])
-            diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i]));
+            diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i].rows), exact);
+    releaseOffThread(std::move(before));
 }
 
-void ContainerTableModel::diffRows(Group& g, PreparedGroup fresh)
+void ContainerTableModel::diffRows(Group& g, QList<RowPtr> fresh, bool exact)
 {
-    const QModelIndex parent = parentOf(g);
-    void* const tag = grouped_ ? static_cast<void*>(&g) : nullptr;
-    const QList<RowPtr>& rows = fresh.rows;
-
-    // Gone rows, in contiguous ranges from the end.
-    for (int i = int(g.rows.size()) - 1; i >= 0;) {
-        if (fresh.position.contains(g.rows[i]->key)) {
-            --i;
-            continue;
-        }
-        const int end = i;
-        while (i >= 0 && !fresh.position.contains(g.rows[i]->key))
-            --i;
-        beginRemoveRows(parent, i + 1, end);
-        g.rows.remove(i + 1, end - i);
-        endRemoveRows();
-    }
-
-    // Rows that stay but moved: one layout change that carries persistent indexes along.
-    bool moved = false;
-    for (int i = 0, last = -1; i < g.rows.size() && !moved; ++i) {
-        const int at = fresh.position.value(g.rows[i]->key);
-        moved = at < last;
-        last = at;
-    }
-    if (moved) {
-        emit layoutAboutToBeChanged({QPersistentModelIndex(parent)}, VerticalSortHint);
-        QList<RowPtr> sorted = g.rows;
-        std::sort(sorted.begin(), sorted.end(), [&](const RowPtr& a, const RowPtr& b) {
-            return fresh.position.value(a->key) < fresh.position.value(b->key);
-        });
-        QHash<QString, int> newRow;
-        for (int i = 0; i < sorted.size(); ++i)
-            newRow.insert(sorted[i]->key, i);
-        QModelIndexList from, to;
-        for (const QModelIndex& idx : persistentIndexList()) {
-            if (idx.internalPointer() != tag)
-                continue;
-            from.append(idx);
-            to.append(createIndex(newRow.value(g.rows[idx.row()]->key), idx.column(), tag));
-        }
-        g.rows = sorted;
-        changePersistentIndexList(from, to);
-        emit layoutChanged({QPersistentModelIndex(parent)}, VerticalSortHint);
-    }
-
-    // New rows, in contiguous runs: the rows that stay are now in the answer's order.
-    for (int i = 0; i < rows.size();) {
-        if (fresh.existed[i]) {
-            ++i;
-            continue;
-        }
-        int end = i;
-        while (end + 1 < rows.size() && !fresh.existed[end + 1])
-            ++end;
-        beginInsertRows(parent, i, end);
-        g.rows.insert(i, end - i + 1, nullptr);
-        for (int k = i; k <= end; ++k)
-            g.rows[k] = rows[k];
-        endInsertRows();
-        i = end + 1;
-    }
-
-    // Changed rows, in contiguous ranges; a row prepared as the shown one is skipped by identity.
-    auto differs = [&](int i) {
-        return g.rows[i] != rows[i]
-            && !(g.rows[i]->view == rows[i]->view && sameContainer(g.rows[i]->container, rows[i]->container));
+    // Rows never change in place: prepared against what is shown, a row that differs by identity differs.
+    auto same = [exact](const RowPtr& shown, const RowPtr& next) {
+        return shown == next
+            || (!exact && shown->view == next->view && sameContainer(shown->container, next->container));
     };
-    for (int i = 0; i < rows.size();) {
-        if (!differs(i)) {
-            ++i;
-            continue;
-        }
-        int end = i;
-        g.rows[i] = rows[i];
-        while (end + 1 < rows.size() && differs(end + 1)) {
-            ++end;
-            g.rows[end] = rows[end];
-        }
-        emit dataChanged(createIndex(i, 0, tag), createIndex(end, ColumnCount - 1, tag));
-        i = end + 1;
-    }
+    keyed_rows::apply(
+        *this, parentOf(g), ColumnCount, g.rows, std::move(fresh),
+        [](const RowPtr& r) -> const QString& { return r->key; }, same);
     const int runningBefore = g.running;
     countRunning(g);
     if (grouped_ && runningBefore != g.running)

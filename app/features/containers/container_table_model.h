@@ -50,13 +50,13 @@ public:
     // for preparing the next answer on another thread.
     struct Snapshot {
         quint64 revision = 0;
+        bool grouped = false;
+        QStringList order; // the groups' names as shown
         QHash<QString, QList<RowPtr>> rowsByGroup;
     };
     struct PreparedGroup {
         QString name;
-        QList<RowPtr> rows;           // a row equal to the shown one is the shown one
-        QHash<QString, int> position; // key → index in rows
-        QList<bool> existed;          // whether the snapshot's group held the key
+        QList<RowPtr> rows; // a row equal to the shown one is the shown one
     };
     // An answer ready to apply: built off the UI thread, applied on it as a diff.
     struct Prepared {
@@ -71,13 +71,17 @@ public:
     // containers become top-level rows. Switching between grouped and not resets the model.
     void setGroups(const QList<ContainerGroup>& groups, const ViewFunction& view);
     // setGroups in two steps: prepare() is thread-safe and does the grouping's rows, views and the
-    // comparison with the snapshot; apply() emits the changes. An answer prepared against an older
-    // snapshot is still applied correctly, only with more work on the UI thread.
+    // comparison with the snapshot; apply() emits the changes, comparing rows by identity alone. An
+    // answer prepared against an older snapshot is still applied correctly, comparing rows by value.
+    // Rows the model lets go of are freed on the thread pool.
     Snapshot snapshot() const;
     static Prepared prepare(const QList<ContainerGroup>& groups, const ViewFunction& view, const Snapshot& snapshot);
     void apply(Prepared prepared);
     // Recomputes every row's view (the server list changed); rows whose view changed emit dataChanged.
     void refreshViews(const ViewFunction& view);
+    // refreshViews in two steps, the views judged on the thread pool: the shown rows again, a row
+    // whose view changed replaced by a copy with the new view.
+    static Prepared prepareViews(const ViewFunction& view, const Snapshot& snapshot);
     void setSelectedKeys(const QSet<QString>& keys);
     const QSet<QString>& selectedKeys() const { return selected_; }
     // How selected a row looks, 0 to 1: a change of selection fades over 200 ms.
@@ -121,7 +125,7 @@ signals:
 private:
     static RowPtr makeRow(const FleetContainer& c, ContainerView view);
     QModelIndex parentOf(const Group& g) const;
-    void diffRows(Group& g, PreparedGroup fresh);
+    void diffRows(Group& g, QList<RowPtr> fresh, bool exact);
     void countRunning(Group& g) const;
     void renumberGroups();
 

@@ -19,6 +19,8 @@ ContainerTreeView::ContainerTreeView(QWidget* parent)
     setIndentation(0);
     setItemsExpandable(true);
     setExpandsOnDoubleClick(false);
+    // Group rows are lower than container rows; ContainerTable turns uniform heights on for a flat list,
+    // where the view then finds a row's place without asking every row above it for its height.
     setUniformRowHeights(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

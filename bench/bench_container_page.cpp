@@ -1,0 +1,300 @@
+// The Containers page as the panel shows it, at fleet scale: the real ContainerListScreen in its page
+// navigator at 1440×900, its table with the real row settings, polling the demo control plane (started
+// here as its own process with --large-fleet=N, so serving the answers costs this process nothing and
+// the answers change the way the demo's do: status texts age with the clock). Every figure is the
+// longest block of the GUI thread, measured as the panel's own stall was: the longest gap between the
+// ticks of a 1 ms timer on the GUI thread, minus its interval.
+//
+//   PollTick   one 10 s poll, from the tick until the next one is due (answers, diff, paint)
+//   PollTickHidden the same with another module shown (the page hidden, still polling)
+//   ScrollStep one wheel step over the table, painted
+//   Search     five words typed a key at a time and cleared, each answer waited for and drawn
+//
+// Resident memory (VmRSS) after the ticks is reported as rss_mib.
+#include "api/api_client.h"
+#include "features/containers/container_list_screen.h"
+#include "features/containers/container_table.h"
+#include "features/containers/container_table_model.h"
+#include "features/containers/container_tree_view.h"
+#include "widgets/page_navigator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <benchmark/benchmark.h>
+#include <memory>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The longest gap between the ticks of a 1 ms timer on the GUI thread while it runs.
+class GapMeter {
+public:
+    GapMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            worst_ = std::max(worst_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        worst_ = 0;
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    // The longest block in milliseconds: the longest gap less the timer's own interval.
+    double stop()
+    {
+        timer_.stop();
+        return std::max(0.0, double(worst_) / 1e6 - 1.0);
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <typename Done> bool spinUntil(Done done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// The demo control plane with `size` containers, the client and the page, shared by the cases of one size.
+struct Page {
+    QProcess demo;
+    std::unique_ptr<ApiClient> client;
+    std::unique_ptr<PageNavigator> navigator;
+    ContainerListScreen* screen = nullptr;
+    int size = 0;
+
+    explicit Page(int fleetSize)
+        : size(fleetSize)
+    {
+#ifdef M_ARENA_MAX
+        // As the panel's main does, before the first decode starts a pool thread.
+        mallopt(M_ARENA_MAX, 2);
+#endif
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        demo.setProgram(QStringLiteral(VORNICK_DEMO_CONTROL_PLANE));
+        demo.setArguments(
+            {QStringLiteral("--port"), QString::number(port), QStringLiteral("--large-fleet=%1").arg(fleetSize)});
+        demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        demo.start();
+        if (!spinUntil([&] { return demo.readAllStandardOutput().contains("listening"); }, 60000))
+            qFatal("the demo control plane did not start");
+        client = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        screen = new ContainerListScreen(client.get(), true);
+        navigator = std::make_unique<PageNavigator>(screen);
+        navigator->resize(1440, 900);
+        navigator->show();
+        // The bench runs the ticks itself, so that each measured window holds exactly one.
+        for (QTimer* t : screen->findChildren<QTimer*>())
+            if (t->interval() == 10000)
+                t->stop();
+        // The demo's own containers come on top of the large fleet's.
+        if (!spinUntil([&] { return screen->model()->containerCount() >= size; }, 120000))
+            qFatal("the first answer did not arrive");
+        spin(1500);
+    }
+    ~Page()
+    {
+        navigator.reset();
+        client.reset();
+        demo.kill();
+        demo.waitForFinished();
+    }
+    ContainerTreeView* view() const
+    {
+        return screen->table()->view();
+    }
+};
+
+Page* current = nullptr;
+
+// Run one size at a time (--benchmark_filter=/5000): a new size replaces the page and its demo.
+Page& page(int size)
+{
+    if (current && current->size == size)
+        return *current;
+    delete current;
+    current = new Page(size);
+    // The last page's widgets outlive the benchmarks; its demo must not outlive the process.
+    static const bool cleanup = [] {
+        qAddPostRoutine([] {
+            if (current)
+                current->demo.kill();
+        });
+        return true;
+    }();
+    Q_UNUSED(cleanup);
+    return *current;
+}
+
+// One iteration's longest block: the iteration's time, and the worst of all iterations as worst_ms.
+void record(benchmark::State& state, double blockMs)
+{
+    state.SetIterationTime(blockMs / 1000.0);
+    const auto it = state.counters.find("worst_ms");
+    if (it == state.counters.end() || it->second.value < blockMs)
+        state.counters["worst_ms"] = blockMs;
+}
+
+void BM_PollTick(benchmark::State& state)
+{
+    Page& p = page(int(state.range(0)));
+    GapMeter meter;
+    for (auto _ : state) {
+        meter.start();
+        p.screen->onPollTick();
+        spin(10000);
+        record(state, meter.stop());
+    }
+    state.counters["rss_mib"] = residentMiB();
+    state.counters["rows"] = p.screen->model()->containerCount();
+}
+BENCHMARK(BM_PollTick)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("containers")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The same tick while another module is shown: the page is hidden and keeps polling.
+void BM_PollTickHidden(benchmark::State& state)
+{
+    Page& p = page(int(state.range(0)));
+    p.navigator->hide();
+    GapMeter meter;
+    for (auto _ : state) {
+        meter.start();
+        p.screen->onPollTick();
+        spin(10000);
+        record(state, meter.stop());
+    }
+    p.navigator->show();
+    spin(1000);
+}
+BENCHMARK(BM_PollTickHidden)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("containers")
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state)
+{
+    Page& p = page(int(state.range(0)));
+    GapMeter meter;
+    QWidget* viewport = p.view()->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    int direction = -1;
+    int steps = 0;
+    for (auto _ : state) {
+        // Down a few hundred rows, then back up.
+        if (++steps % 200 == 0)
+            direction = -direction;
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        meter.start();
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCoreApplication::processEvents();
+        record(state, meter.stop());
+    }
+}
+BENCHMARK(BM_ScrollStep)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("containers")
+    ->UseManualTime()
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
+
+void typeKey(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// Five words typed at 10 keys a second, each answer waited for, then the field cleared: the figure is the
+// longest block over the whole of it, keystrokes, answers and paints.
+void BM_Search(benchmark::State& state)
+{
+    Page& p = page(int(state.range(0)));
+    QLineEdit* search = p.screen->searchField();
+    search->setFocus();
+    const QStringList words{QStringLiteral("backend"), QStringLiteral("frontend-1"), QStringLiteral("ci-2"),
+        QStringLiteral("gpu-19"), QStringLiteral("storage-3")};
+    GapMeter meter;
+    for (auto _ : state) {
+        meter.start();
+        for (const QString& word : words) {
+            for (const QChar ch : word) {
+                typeKey(search, ch.unicode(), QString(ch));
+                spin(100);
+            }
+            // The debounced request and its answer.
+            spin(1500);
+            typeKey(search, Qt::Key_A, QStringLiteral("a"), Qt::ControlModifier);
+            typeKey(search, Qt::Key_Backspace, QString());
+            spin(1500);
+        }
+        record(state, meter.stop());
+    }
+}
+BENCHMARK(BM_Search)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("containers")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
