@@ -138,8 +138,8 @@ QByteArray networksAnswer(int count, int tick)
         list.push_back({{"serverId", "srv-" + std::to_string(i % serverCount)},
             {"serverName", "node-" + std::to_string(i % serverCount)},
             {"id", std::string(56, char('a' + i % 6)) + std::to_string(100000000 + i)}, {"name", "net-" + n},
-            {"driver", i % 5 ? "bridge" : "overlay"}, {"scope", i % 5 ? "local" : "swarm"},
-            {"internal", i % 9 == 0}, {"labels", BJson::object()}, {"containerIds", containers}});
+            {"driver", i % 5 ? "bridge" : "overlay"}, {"scope", i % 5 ? "local" : "swarm"}, {"internal", i % 9 == 0},
+            {"labels", BJson::object()}, {"containerIds", containers}});
     }
     return QByteArray::fromStdString(list.dump());
 }
@@ -271,8 +271,8 @@ private:
         const QByteArray path = request.path();
         const int tick = ticks_++;
         if (path == "/api/servers")
-            return HttpResponse::text(200,
-                list_ == List::Servers ? serversAnswer(rows, tick) : serverNames(), "application/json");
+            return HttpResponse::text(
+                200, list_ == List::Servers ? serversAnswer(rows, tick) : serverNames(), "application/json");
         if (path == "/api/images")
             return HttpResponse::text(200, imagesAnswer(rows, tick), "application/json");
         if (path == "/api/volumes")

@@ -1,6 +1,18 @@
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
 
 // Managed databases, their vault credentials and shares.
+
+namespace api_client_databases {
+namespace {
+
+QList<DatabaseInstance> decodeDatabases(const HttpReply& reply)
+{
+    return jr::listOf<DatabaseInstance>(reply.json());
+}
+
+} // namespace
+} // namespace api_client_databases
 
 namespace {
 
@@ -89,7 +101,7 @@ QCoro::Task<QList<DatabaseInstance>> ApiClient::listDatabases()
 {
     const HttpReply r = co_await get("/api/databases");
     expectStatus(r, {200}, Failure::Structured);
-    co_return jr::listOf<DatabaseInstance>(r.json());
+    co_return co_await decodeOffThread(r, &api_client_databases::decodeDatabases);
 }
 
 QCoro::Task<DatabaseDetail> ApiClient::getDatabase(QString databaseId)

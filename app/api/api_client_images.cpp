@@ -1,4 +1,5 @@
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
 
 #include "models/json_read.h"
 
@@ -18,6 +19,17 @@ api::Query registryQuery(const char* key, const QString& value, const QString& r
 
 } // namespace
 
+namespace api_client_images {
+namespace {
+
+QList<ImageSummary> decodeImages(const HttpReply& reply)
+{
+    return jr::listOf<ImageSummary>(reply.json());
+}
+
+} // namespace
+} // namespace api_client_images
+
 QCoro::Task<QList<ImageSummary>> ApiClient::listImages(QString serverId)
 {
     api::Query q;
@@ -25,7 +37,8 @@ QCoro::Task<QList<ImageSummary>> ApiClient::listImages(QString serverId)
         q.add(QStringLiteral("serverId"), serverId);
     const HttpReply r = co_await get("/api/images", q);
     expectStatus(r, {200}, Failure::BodyText);
-    co_return jr::listOf<ImageSummary>(r.json());
+    // A fleet's list is decoded off the UI thread.
+    co_return co_await decodeOffThread(r, &api_client_images::decodeImages);
 }
 
 QCoro::Task<ImageDetail> ApiClient::inspectImage(QString serverId, QString imageId)

@@ -21,23 +21,25 @@ template <typename T> struct OffThreadResult {
 template <typename F> auto runOffThread(F work) -> QCoro::Task<std::invoke_result_t<F&>>
 {
     using T = std::invoke_result_t<F&>;
-    auto promise = std::make_shared<QPromise<OffThreadResult<T>>>();
-    QFuture<OffThreadResult<T>> future = promise->future();
+    // The value travels beside the future, not in it: a future's result is copied out, and the copy
+    // left in its store (alive while the worker lets go of it) would make the caller's first change to
+    // a large list copy the whole list on the UI thread.
+    auto result = std::make_shared<OffThreadResult<T>>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        OffThreadResult<T> result;
+    QThreadPool::globalInstance()->start([promise, result, work = std::move(work)]() mutable {
         try {
-            result.value.emplace(work());
+            result->value.emplace(work());
         } catch (...) {
-            result.error = std::current_exception();
+            result->error = std::current_exception();
         }
-        promise->addResult(std::move(result));
         promise->finish();
     });
-    OffThreadResult<T> result = co_await future;
-    if (result.error)
-        std::rethrow_exception(result.error);
-    co_return std::move(*result.value);
+    co_await done;
+    if (result->error)
+        std::rethrow_exception(result->error);
+    co_return std::move(*result->value);
 }
 
 // Runs `decode` over the reply on the thread pool and completes with its records on the caller's

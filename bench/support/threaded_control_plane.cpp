@@ -5,9 +5,8 @@
 ThreadedControlPlane::ThreadedControlPlane(Answer answer)
     : server_(new MiniHttpServer)
 {
-    server_->setHandler([answer = std::move(answer)](const HttpRequest& request, const MiniHttpServer::Respond& respond) {
-        respond(answer(request));
-    });
+    server_->setHandler([answer = std::move(answer)](const HttpRequest& request,
+                            const MiniHttpServer::Respond& respond) { respond(answer(request)); });
     server_->moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(
@@ -23,7 +22,8 @@ ThreadedControlPlane::ThreadedControlPlane(Answer answer)
 
 ThreadedControlPlane::~ThreadedControlPlane()
 {
-    QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }

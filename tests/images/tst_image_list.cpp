@@ -14,13 +14,16 @@
 #include "widgets/page_navigator.h"
 #include "widgets/server_chips.h"
 #include "widgets/state_message.h"
+#include "widgets/table_frame.h"
 #include "widgets/text_field.h"
 
 #include "test_main.h"
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace tst_image_list {
@@ -177,6 +180,35 @@ private slots:
         QVERIFY(page.screen->table()->isVisible());
         // Both views show the same rows of one model.
         QCOMPARE(page.screen->cards()->model(), page.screen->table()->model());
+    }
+
+    // The tags column takes what the others leave and the id, the creation time and the server give
+    // way, so that Run and Remove are in view without scrolling sideways wherever the table shows.
+    void rowActionsStayInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("idShown");
+        QTest::newRow("narrowest table") << 720 << false;
+        QTest::newRow("1024 window") << 1024 << false;
+        QTest::newRow("1440 window beside the rail") << 1104 << true;
+        QTest::newRow("wide") << 1800 << true;
+    }
+    void rowActionsStayInView()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, idShown);
+        fake->onJson("GET", "/api/images", threeImages());
+        Page page = makePage(true, width);
+        QTRY_VERIFY(loaded(page));
+        QTRY_VERIFY(!page.screen->showsCards());
+        TableFrame* table = page.screen->table();
+        QHeaderView* header = table->header();
+        QTRY_COMPARE(
+            header->sectionViewportPosition(ImageTableModel::Actions) + header->sectionSize(ImageTableModel::Actions),
+            table->viewport()->width());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(!table->isColumnHidden(ImageTableModel::Id), idShown);
+        QVERIFY(header->sectionSize(ImageTableModel::Title) >= 220);
     }
 
     void serverChipsMergeTheServerListWithTheImages()

@@ -13,6 +13,7 @@
 
 #include "test_main.h"
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -173,6 +174,20 @@ private slots:
         QTRY_COMPARE(fake->countOf("GET", "/api/networks"), loads + 1);
         QTRY_VERIFY(settled(screen.get()));
         QVERIFY(!table->isExpanded(rowOf(screen.get(), "web")));
+    }
+
+    // The heading band spans the table: the name column takes what the others leave.
+    void headingsSpanTheTable()
+    {
+        serveTwoNetworks();
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+        TableFrame* table = screen->table();
+        for (const int width : {1100, 1500}) {
+            screen->resize(width, 700);
+            QTRY_COMPARE(table->header()->length(), table->viewport()->width());
+            QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        }
     }
 
     void viewersGetNoActionsButMayUnfold()

@@ -138,10 +138,10 @@ private slots:
         navigator.show();
         QVERIFY(QTest::qWaitForWindowExposed(&navigator));
         QTRY_VERIFY(!screen->isLoading() && screen->model()->rowCount() > 0);
-        VolumeSummary chosen = screen->model()->volumes().first();
-        for (const VolumeSummary& v : screen->model()->volumes())
-            if (v.name == "old-uploads")
-                chosen = v;
+        VolumeSummary chosen = *screen->model()->volumeAt(0);
+        for (int r = 0; r < screen->model()->rowCount(); ++r)
+            if (screen->model()->volumeAt(r)->name == "old-uploads")
+                chosen = *screen->model()->volumeAt(r);
         auto* detail = new VolumeDetailScreen(client.get(), chosen, true);
         auto pushed = navigator.push(detail);
         QTRY_VERIFY(!detail->isLoading());

@@ -48,7 +48,7 @@ private slots:
         QTest::newRow("runs at both ends")
             << QStringList({"a", "b", "c", "d"}) << QStringList({"x", "c", "d", "y", "z"}) << 2 << 1 << 0;
         QTest::newRow("all new") << QStringList({"a"}) << QStringList({"b", "c"}) << 1 << 1 << 0;
-        QTest::newRow("reordered") << QStringList({"a", "b", "c"}) << QStringList({"c", "a", "b"}) << 0 << 0 << 1;
+        QTest::newRow("reordered") << QStringList({"a", "b", "c"}) << QStringList({"c", "a", "b"}) << 0 << 0 << 0;
         QTest::newRow("repeated key") << QStringList({"a"}) << QStringList({"b", "b"}) << 0 << 0 << 1;
         QTest::newRow("emptied") << QStringList({"a", "b"}) << QStringList() << 0 << 1 << 0;
     }
@@ -92,8 +92,10 @@ private slots:
         next[2].orphaned = false;
         QSignalSpy changeSpy(&model, &QAbstractItemModel::dataChanged);
         model.setVolumes(next);
-        QCOMPARE(changeSpy.size(), 2);
+        // Adjacent changed rows are one run.
+        QCOMPARE(changeSpy.size(), 1);
         QCOMPARE(changeSpy.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(changeSpy.at(0).at(1).toModelIndex().row(), 2);
         QCOMPARE(model.index(1, VolumeTableModel::Size).data().toString(), QStringLiteral("99 B"));
         QCOMPARE(proxy.rowCount(), 2);
         // The same volume name on another server is another row.

@@ -4,6 +4,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/keyed_rows.h"
 #include "widgets/status_pill.h"
 
 #include <QPainter>
@@ -144,42 +145,10 @@ QString InstanceListModel::subtitle(const DatabaseInstance& i)
 
 void InstanceListModel::apply(const QList<DatabaseInstance>& next)
 {
-    using database_list_models::sameTile;
-    QSet<QString> nextIds;
-    for (const DatabaseInstance& i : next)
-        nextIds.insert(i.id);
-    for (int row = int(instances_.size()) - 1; row >= 0; --row) {
-        if (!nextIds.contains(instances_.at(row).id)) {
-            beginRemoveRows({}, row, row);
-            instances_.removeAt(row);
-            endRemoveRows();
-        }
-    }
-    for (int row = 0; row < next.size(); ++row) {
-        const DatabaseInstance& want = next.at(row);
-        int at = -1;
-        for (int j = row; j < instances_.size(); ++j) {
-            if (instances_.at(j).id == want.id) {
-                at = j;
-                break;
-            }
-        }
-        if (at < 0) {
-            beginInsertRows({}, row, row);
-            instances_.insert(row, want);
-            endInsertRows();
-            continue;
-        }
-        if (at != row) {
-            beginMoveRows({}, at, at, {}, row);
-            instances_.move(at, row);
-            endMoveRows();
-        }
-        const bool changed = !sameTile(instances_.at(row), want);
-        instances_[row] = want;
-        if (changed)
-            emit dataChanged(index(row), index(row));
-    }
+    // A tile shows its name, category, status and subtitle; the rest of a record is read by id.
+    keyed_rows::apply(
+        *this, {}, 1, instances_, next, [](const DatabaseInstance& i) -> const QString& { return i.id; },
+        database_list_models::sameTile);
 }
 
 int InstanceListModel::rowCount(const QModelIndex& parent) const

@@ -74,6 +74,22 @@ void ImageStatusDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     StatusPill::paint(painter, box, label, tone);
 }
 
+void ImageFigureDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(QPalette::Text));
+    painter->drawText(opt.rect.adjusted(4, 0, -16, 0), int(opt.displayAlignment), text);
+    painter->restore();
+}
+
 class ImageCardDelegate final : public QStyledItemDelegate {
 public:
     explicit ImageCardDelegate(ImageCardList* view)

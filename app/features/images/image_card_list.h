@@ -12,6 +12,17 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// Paints a right-aligned figure of the image table (size, containers) clear of the next column's
+// left-aligned text.
+class ImageFigureDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
 class ImageCardDelegate;
 
 // The images as cards, for list areas narrower than 720 pixels: one painted card per row of the same

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/decode_off_thread.h"
 #include "api/run_detached.h"
 #include "features/containers/create_container_sheet.h"
 #include "features/images/image_card_list.h"
@@ -13,6 +14,7 @@
 #include "models/formatters.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_fitter.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
@@ -38,6 +40,12 @@ namespace {
 
 // The narrowest load area that shows the table; narrower ones show cards.
 constexpr int tableWidth = 720;
+
+// An answer made ready for the page on the thread pool.
+struct Answer {
+    QList<ImageRow> rows;
+    KnownServers servers; // the servers the images name, in their order
+};
 
 QFrame* divider(QWidget* parent)
 {
@@ -169,8 +177,14 @@ QWidget* ImageListScreen::buildImagesTab(bool withPrimaryAction)
     table_->setModel(proxy_);
     table_->setActionColumn(ImageTableModel::Actions);
     table_->setItemDelegateForColumn(ImageTableModel::Status, new ImageStatusDelegate(table_));
+    auto* figures = new ImageFigureDelegate(table_);
+    table_->setItemDelegateForColumn(ImageTableModel::Size, figures);
+    table_->setItemDelegateForColumn(ImageTableModel::Containers, figures);
     table_->setRowsOpenDetail(true);
-    table_->setColumnWidths({280, 110, 140, 100, 110, 170, 130, 80});
+    // The tags take what the other columns leave; the id, the creation time and then the server give
+    // way on narrow tables, so Run and Remove stay in view.
+    fitColumnsToWidth(table_, {0, 110, 140, 100, 110, 160, 120, 80}, ImageTableModel::Title, 220,
+        {ImageTableModel::Id, ImageTableModel::Created, ImageTableModel::Server});
     table_->setAccessibleName(QStringLiteral("Images"));
     connect(table_, &TableFrame::rowClicked, this, [this](const QModelIndex& index) {
         if (const ImageSummary* i = proxy_->imageAt(index))
@@ -248,10 +262,21 @@ QCoro::Task<void> ImageListScreen::load()
         QList<ImageSummary> images = co_await client_->listImages(serverId);
         if (!guard)
             co_return;
+        // The rows and the servers they name are worked out off the UI thread too.
+        auto prepare = runOffThread([images = std::move(images)]() mutable {
+            image_list_screen::Answer answer;
+            for (const ImageSummary& i : std::as_const(images))
+                answer.servers.record(i.serverId, i.serverName);
+            answer.rows = imageRows(std::move(images));
+            return answer;
+        });
+        image_list_screen::Answer answer = co_await std::move(prepare);
+        if (!guard)
+            co_return;
         if (slot_.finish(ticket)) {
-            for (const ImageSummary& i : images)
-                known_.record(i.serverId, i.serverName);
-            model_->setImages(std::move(images));
+            for (const auto& [id, name] : answer.servers.entries())
+                known_.record(id, name);
+            model_->setRows(std::move(answer.rows));
             loaded_ = true;
             error_ = nullptr;
         }

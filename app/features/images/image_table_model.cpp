@@ -1,21 +1,17 @@
 #include "features/images/image_table_model.h"
 
 #include "models/formatters.h"
+#include "models/text_pool.h"
 #include "theme/app_text.h"
+#include "widgets/keyed_rows.h"
 #include "widgets/plain_text.h"
 #include "widgets/table_frame.h"
 
-#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
 namespace image_table_model {
 namespace {
-
-QString keyOf(const ImageSummary& i)
-{
-    return i.serverId + QLatin1Char('\n') + i.id;
-}
 
 bool sameRow(const ImageSummary& a, const ImageSummary& b)
 {
@@ -69,113 +65,39 @@ QString imageRunReference(const ImageSummary& image)
     return image.repoTags.isEmpty() ? image.id : image.repoTags.first();
 }
 
+QList<ImageRow> imageRows(QList<ImageSummary> images)
+{
+    TextPool pool;
+    QList<ImageRow> rows;
+    rows.reserve(images.size());
+    for (ImageSummary& image : images) {
+        pool.intern(image.serverId);
+        pool.intern(image.serverName);
+        ImageRow row;
+        row.key = image.serverId + QLatin1Char('\n') + image.id;
+        row.search = (image.repoTags.join(QLatin1Char('\n')) + QLatin1Char('\n') + image.id).toLower();
+        row.created = imageCreatedText(image);
+        row.image = std::move(image);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 ImageTableModel::ImageTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
 }
 
-ImageTableModel::Row ImageTableModel::rowOf(ImageSummary image)
+void ImageTableModel::setRows(QList<ImageRow> next)
 {
-    Row row;
-    row.search = (image.repoTags.join(QLatin1Char('\n')) + QLatin1Char('\n') + image.id).toLower();
-    row.created = imageCreatedText(image);
-    row.image = std::move(image);
-    return row;
+    keyed_rows::apply(
+        *this, {}, ColumnCount, rows_, std::move(next), [](const ImageRow& r) -> const QString& { return r.key; },
+        [](const ImageRow& a, const ImageRow& b) { return image_table_model::sameRow(a.image, b.image); });
 }
 
-void ImageTableModel::resetTo(QList<Row> rows)
+void ImageTableModel::setImages(QList<ImageSummary> images)
 {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-void ImageTableModel::setImages(QList<ImageSummary> next)
-{
-    using image_table_model::keyOf;
-    using image_table_model::sameRow;
-    auto changed = [this](int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); };
-    // The usual answer lists the same images in the same order: compare row by row.
-    const bool sameKeys = next.size() == rows_.size()
-        && std::equal(next.cbegin(), next.cend(), rows_.cbegin(),
-            [](const ImageSummary& a, const Row& b) { return a.id == b.image.id && a.serverId == b.image.serverId; });
-    if (sameKeys) {
-        for (int row = 0; row < next.size(); ++row) {
-            if (sameRow(rows_[row].image, next[row]))
-                continue;
-            rows_[row] = rowOf(std::move(next[row]));
-            changed(row);
-        }
-        return;
-    }
-    QStringList nextKeys;
-    nextKeys.reserve(next.size());
-    for (const ImageSummary& i : next)
-        nextKeys.append(keyOf(i));
-    const QSet<QString> nextSet(nextKeys.cbegin(), nextKeys.cend());
-    QStringList oldKeys;
-    oldKeys.reserve(rows_.size());
-    for (const Row& r : rows_)
-        oldKeys.append(keyOf(r.image));
-    const QSet<QString> oldSet(oldKeys.cbegin(), oldKeys.cend());
-    auto fresh = [&] {
-        QList<Row> rows;
-        rows.reserve(next.size());
-        for (ImageSummary& i : next)
-            rows.append(rowOf(std::move(i)));
-        resetTo(std::move(rows));
-    };
-    // Repeated keys cannot be matched, and the kept rows must keep their order: otherwise shown afresh.
-    if (nextSet.size() != next.size() || oldSet.size() != rows_.size())
-        return fresh();
-    {
-        QStringList keptOld, keptNext;
-        for (const QString& k : oldKeys)
-            if (nextSet.contains(k))
-                keptOld.append(k);
-        for (const QString& k : nextKeys)
-            if (oldSet.contains(k))
-                keptNext.append(k);
-        if (keptOld != keptNext)
-            return fresh();
-    }
-    // Gone rows leave in runs, from the end.
-    for (int i = int(rows_.size()) - 1; i >= 0; --i) {
-        if (nextSet.contains(oldKeys[i]))
-            continue;
-        int first = i;
-        while (first > 0 && !nextSet.contains(oldKeys[first - 1]))
-            --first;
-        beginRemoveRows({}, first, i);
-        rows_.remove(first, i - first + 1);
-        oldKeys.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first;
-    }
-    // Then new rows come in, in runs, and kept ones are compared.
-    int row = 0;
-    for (qsizetype k = 0; k < next.size();) {
-        if (row < rows_.size() && oldKeys[row] == nextKeys[k]) {
-            if (!sameRow(rows_[row].image, next[k])) {
-                rows_[row] = rowOf(std::move(next[k]));
-                changed(row);
-            }
-            ++row;
-            ++k;
-            continue;
-        }
-        qsizetype end = k;
-        while (end < next.size() && !oldSet.contains(nextKeys[end]))
-            ++end;
-        beginInsertRows({}, row, row + int(end - k) - 1);
-        for (qsizetype j = k; j < end; ++j) {
-            rows_.insert(row + int(j - k), rowOf(std::move(next[j])));
-            oldKeys.insert(row + int(j - k), nextKeys[j]);
-        }
-        endInsertRows();
-        row += int(end - k);
-        k = end;
-    }
+    setRows(imageRows(std::move(images)));
 }
 
 const ImageSummary* ImageTableModel::imageAt(int row) const
@@ -202,7 +124,7 @@ QVariant ImageTableModel::data(const QModelIndex& index, int role) const
 {
     if (index.row() < 0 || index.row() >= rows_.size() || index.column() < 0 || index.column() >= ColumnCount)
         return {};
-    const Row& r = rows_[index.row()];
+    const ImageRow& r = rows_[index.row()];
     const ImageSummary& i = r.image;
     const int column = index.column();
     switch (role) {
@@ -285,7 +207,9 @@ void ImageFilterProxy::setQuery(const QString& text)
     if (query == query_)
         return;
     query_ = query;
-    invalidateRowsFilter();
+    // One layout change rather than a removal or insertion per run of rows that came or went: over
+    // thousands of rows a keystroke would otherwise notify the view thousands of times.
+    invalidate();
 }
 
 void ImageFilterProxy::setDanglingOnly(bool on)
@@ -293,7 +217,7 @@ void ImageFilterProxy::setDanglingOnly(bool on)
     if (on == danglingOnly_)
         return;
     danglingOnly_ = on;
-    invalidateRowsFilter();
+    invalidate();
 }
 
 const ImageSummary* ImageFilterProxy::imageAt(const QModelIndex& index) const

@@ -16,9 +16,22 @@ QString imageCreatedText(const ImageSummary& image);
 // The reference a container is started from: the first tag, or the full id without tags.
 QString imageRunReference(const ImageSummary& image);
 
+// One image as the list shows it, worked out where the answer is decoded: its key (server and id), the
+// record, the lower-cased tags and id the search looks in, and the creation time's text.
+struct ImageRow {
+    QString key;
+    ImageSummary image;
+    QString search;
+    QString created;
+};
+// The rows of an answer in its order, the texts that repeat over thousands of rows (server ids and
+// names) shared. Any thread.
+QList<ImageRow> imageRows(QList<ImageSummary> images);
+
 // The images as loaded, one row each in the answer's order, shared by the table and the cards. An
-// answer is applied against what is shown: equal rows stay untouched, changed ones are redrawn, new
-// and gone ones inserted and removed.
+// answer is applied as a keyed diff against what is shown: equal rows stay untouched (an unchanged
+// answer emits nothing), changed ones are redrawn, new and gone ones inserted and removed, and rows
+// the answer moved follow it with their persistent indexes.
 class ImageTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -35,6 +48,8 @@ public:
 
     explicit ImageTableModel(QObject* parent = nullptr);
 
+    void setRows(QList<ImageRow> rows);
+    // The same for records (their rows worked out here).
     void setImages(QList<ImageSummary> images);
     const ImageSummary* imageAt(int row) const;
     // Whether the search text (already trimmed and lower-cased) finds the row.
@@ -46,15 +61,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Row {
-        ImageSummary image;
-        QString search;
-        QString created;
-    };
-    static Row rowOf(ImageSummary image);
-    void resetTo(QList<Row> rows);
-
-    QList<Row> rows_;
+    QList<ImageRow> rows_;
 };
 
 // The loaded images narrowed by the search (tags and full id, trimmed, case ignored) and to dangling

@@ -1,10 +1,12 @@
 #include "features/networks/network_list_screen.h"
 
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
 #include "api/run_detached.h"
 #include "features/networks/network_dialogs.h"
 #include "features/networks/network_table_model.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_fitter.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
@@ -17,6 +19,18 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace network_list_screen {
+namespace {
+
+// An answer made ready for the page on the thread pool.
+struct Answer {
+    QList<NetworkRow> rows;
+    KnownServers servers; // the servers the networks name, in their order
+};
+
+} // namespace
+} // namespace network_list_screen
 
 NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent)
@@ -56,7 +70,7 @@ NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* p
     table_->setModel(model_);
     table_->setExpanderColumn(NetworkTableModel::Expander);
     table_->setActionColumn(NetworkTableModel::Actions);
-    table_->setColumnWidths({40, 220, 160, 110, 90, 90, 110, 100});
+    fitColumnsToWidth(table_, {40, 0, 160, 110, 90, 90, 110, 100}, NetworkTableModel::Name, 220);
     connect(table_, &TableFrame::actionTriggered, this, &NetworkListScreen::onAction);
     listArea_->addWidget(table_);
     contentLayout->addWidget(listArea_, 1);
@@ -89,17 +103,27 @@ QCoro::Task<void> NetworkListScreen::load()
         QList<NetworkSummary> networks = co_await client_->listNetworks(serverId);
         if (!guard)
             co_return;
+        // The rows and the servers they name are worked out off the UI thread too.
+        auto prepare = runOffThread([networks = std::move(networks)]() mutable {
+            network_list_screen::Answer answer;
+            for (const NetworkSummary& n : std::as_const(networks))
+                answer.servers.record(n.serverId, n.serverName);
+            answer.rows = networkRows(std::move(networks));
+            return answer;
+        });
+        network_list_screen::Answer answer = co_await std::move(prepare);
+        if (!guard)
+            co_return;
         if (slot_.finish(ticket)) {
-            for (const NetworkSummary& n : networks)
-                known_.record(n.serverId, n.serverName);
-            networks_ = std::move(networks);
+            for (const auto& [id, name] : answer.servers.entries())
+                known_.record(id, name);
+            model_->setRows(std::move(answer.rows));
             error_ = nullptr;
         }
     } catch (...) {
         if (!guard)
             co_return;
         if (slot_.finish(ticket)) {
-            networks_.reset();
             error_ = std::current_exception();
         }
     }
@@ -126,7 +150,6 @@ void NetworkListScreen::showResult()
         return;
     }
     chips_->setServers(known_, selected_);
-    model_->setNetworks(networks_.value_or(QList<NetworkSummary>()));
     table_->resetView();
     if (model_->rowCount() == 0) {
         std::function<void()> onCreate;

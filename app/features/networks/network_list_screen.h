@@ -48,7 +48,6 @@ private:
     LoadSlot slot_;
     std::optional<QString> selected_;
     KnownServers known_;
-    std::optional<QList<NetworkSummary>> networks_;
     std::exception_ptr error_;
     QStackedWidget* body_;
     QWidget* loading_;

@@ -1,23 +1,20 @@
 #include "features/networks/network_table_model.h"
 
+#include "models/text_pool.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/keyed_rows.h"
 #include "widgets/status_tone.h"
 #include "widgets/table_frame.h"
 
-#include <QSet>
+#include <utility>
 
 namespace network_table_model {
 namespace {
 
 // Top-level rows carry 0 as internal id; a container row carries its network's row + 1.
 constexpr quintptr topLevel = 0;
-
-QString keyOf(const NetworkSummary& n)
-{
-    return n.serverId + QLatin1Char('\n') + n.id;
-}
 
 bool sameRow(const NetworkSummary& a, const NetworkSummary& b)
 {
@@ -44,6 +41,20 @@ const QList<TableAction>& containerActions()
 } // namespace
 } // namespace network_table_model
 
+QList<NetworkRow> networkRows(QList<NetworkSummary> networks)
+{
+    TextPool pool;
+    QList<NetworkRow> rows;
+    rows.reserve(networks.size());
+    for (NetworkSummary& n : networks) {
+        for (QString* text : {&n.serverId, &n.serverName, &n.driver, &n.scope})
+            pool.intern(*text);
+        QString key = n.serverId + QLatin1Char('\n') + n.id;
+        rows.append({std::move(key), std::move(n)});
+    }
+    return rows;
+}
+
 NetworkTableModel::NetworkTableModel(QObject* parent)
     : QAbstractItemModel(parent)
 {
@@ -54,97 +65,35 @@ void NetworkTableModel::setReadOnly(bool readOnly)
     if (readOnly_ == readOnly)
         return;
     readOnly_ = readOnly;
-    if (!networks_.isEmpty())
-        emit dataChanged(index(0, Actions), index(int(networks_.size()) - 1, Actions));
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, Actions), index(int(rows_.size()) - 1, Actions));
 }
 
-void NetworkTableModel::setNetworks(QList<NetworkSummary> next)
+void NetworkTableModel::setRows(QList<NetworkRow> next)
 {
-    using network_table_model::keyOf;
-    // Keys may repeat in a strange answer; such an answer is simply shown afresh.
-    QSet<QString> nextKeys, oldKeys;
-    for (const NetworkSummary& n : next)
-        nextKeys.insert(keyOf(n));
-    for (const NetworkSummary& n : networks_)
-        oldKeys.insert(keyOf(n));
-    if (nextKeys.size() != next.size() || oldKeys.size() != networks_.size()) {
-        beginResetModel();
-        networks_ = std::move(next);
-        endResetModel();
-        return;
-    }
-    // Rows that are gone, from the bottom up in runs.
-    for (int i = int(networks_.size()) - 1; i >= 0; --i) {
-        if (nextKeys.contains(keyOf(networks_[i])))
-            continue;
-        int first = i;
-        while (first > 0 && !nextKeys.contains(keyOf(networks_[first - 1])))
-            --first;
-        beginRemoveRows({}, first, i);
-        networks_.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first;
-    }
-    oldKeys.clear();
-    for (const NetworkSummary& n : networks_)
-        oldKeys.insert(keyOf(n));
-    // The rows that stay must keep their order, else the answer is shown afresh.
-    int at = 0;
-    for (const NetworkSummary& n : next) {
-        if (!oldKeys.contains(keyOf(n)))
-            continue;
-        if (keyOf(networks_[at]) != keyOf(n)) {
-            beginResetModel();
-            networks_ = std::move(next);
-            endResetModel();
-            return;
-        }
-        ++at;
-    }
-    int row = 0;
-    for (qsizetype k = 0; k < next.size();) {
-        if (row < networks_.size() && keyOf(networks_[row]) == keyOf(next[k])) {
-            if (!network_table_model::sameRow(networks_[row], next[k])) {
-                const QStringList kept = networks_[row].containerIds;
-                networks_[row] = next[k];
-                networks_[row].containerIds = kept;
-                emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-            }
-            applyContainers(row, next[k].containerIds);
-            ++row;
-            ++k;
-            continue;
-        }
-        qsizetype end = k;
-        while (end < next.size() && !oldKeys.contains(keyOf(next[end])))
-            ++end;
-        beginInsertRows({}, row, row + int(end - k) - 1);
-        for (qsizetype j = k; j < end; ++j)
-            networks_.insert(row + int(j - k), next[j]);
-        endInsertRows();
-        row += int(end - k);
-        k = end;
-    }
+    keyed_rows::apply(
+        *this, {}, ColumnCount, rows_, std::move(next), [](const NetworkRow& r) -> const QString& { return r.key; },
+        [](const NetworkRow& a, const NetworkRow& b) {
+            return network_table_model::sameRow(a.network, b.network)
+                && a.network.containerIds == b.network.containerIds;
+        },
+        keyed_rows::Order::Answer,
+        [this](NetworkRow& shown, NetworkRow&& fresh) {
+            // The network's own texts are replaced; its containers change as rows under it, so an
+            // unfolded network keeps showing them.
+            QStringList ids = std::exchange(fresh.network.containerIds, std::move(shown.network.containerIds));
+            shown.network = std::move(fresh.network);
+            const QModelIndex parent = index(int(&shown - rows_.data()), 0);
+            keyed_rows::apply(
+                *this, parent, ColumnCount, shown.network.containerIds, std::move(ids),
+                [](const QString& id) -> const QString& { return id; },
+                [](const QString&, const QString&) { return true; });
+        });
 }
 
-void NetworkTableModel::applyContainers(int row, const QStringList& next)
+void NetworkTableModel::setNetworks(QList<NetworkSummary> networks)
 {
-    QStringList& ids = networks_[row].containerIds;
-    if (ids == next)
-        return;
-    const QModelIndex parentIndex = index(row, 0);
-    if (!ids.isEmpty()) {
-        beginRemoveRows(parentIndex, 0, int(ids.size()) - 1);
-        ids.clear();
-        endRemoveRows();
-    }
-    if (!next.isEmpty()) {
-        beginInsertRows(parentIndex, 0, int(next.size()) - 1);
-        ids = next;
-        endInsertRows();
-    }
-    // The count and the expander follow the children.
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    setRows(networkRows(std::move(networks)));
 }
 
 const NetworkSummary* NetworkTableModel::networkAt(const QModelIndex& index) const
@@ -152,7 +101,7 @@ const NetworkSummary* NetworkTableModel::networkAt(const QModelIndex& index) con
     if (!index.isValid())
         return nullptr;
     const int row = index.internalId() == network_table_model::topLevel ? index.row() : int(index.internalId()) - 1;
-    return row >= 0 && row < networks_.size() ? &networks_[row] : nullptr;
+    return row >= 0 && row < rows_.size() ? &rows_[row].network : nullptr;
 }
 
 QString NetworkTableModel::containerIdAt(const QModelIndex& index) const
@@ -168,10 +117,10 @@ QModelIndex NetworkTableModel::index(int row, int column, const QModelIndex& par
     if (column < 0 || column >= ColumnCount || row < 0)
         return {};
     if (!parent.isValid())
-        return row < networks_.size() ? createIndex(row, column, network_table_model::topLevel) : QModelIndex();
-    if (parent.internalId() != network_table_model::topLevel || parent.row() >= networks_.size())
+        return row < rows_.size() ? createIndex(row, column, network_table_model::topLevel) : QModelIndex();
+    if (parent.internalId() != network_table_model::topLevel || parent.row() >= rows_.size())
         return {};
-    if (row >= networks_[parent.row()].containerIds.size())
+    if (row >= rows_[parent.row()].network.containerIds.size())
         return {};
     return createIndex(row, column, quintptr(parent.row()) + 1);
 }
@@ -186,10 +135,10 @@ QModelIndex NetworkTableModel::parent(const QModelIndex& child) const
 int NetworkTableModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
-        return int(networks_.size());
+        return int(rows_.size());
     if (parent.internalId() != network_table_model::topLevel || parent.column() != 0)
         return 0;
-    return int(networks_[parent.row()].containerIds.size());
+    return int(rows_[parent.row()].network.containerIds.size());
 }
 
 int NetworkTableModel::columnCount(const QModelIndex&) const

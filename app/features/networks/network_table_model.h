@@ -4,8 +4,19 @@
 #include <QAbstractItemModel>
 #include <QHash>
 
+// One network as the table shows it: its key (server and id) and the record.
+struct NetworkRow {
+    QString key;
+    NetworkSummary network;
+};
+// The rows of an answer in its order, the texts that repeat over thousands of rows (server ids and
+// names, drivers, scopes) shared. Any thread.
+QList<NetworkRow> networkRows(QList<NetworkSummary> networks);
+
 // The networks as loaded, one row each in the answer's order, each unfolding to one row per attached
-// container. An answer is applied against what is shown: equal rows stay untouched.
+// container. An answer is applied as a keyed diff against what is shown, the containers of each
+// network as a keyed diff of their own: equal rows stay untouched (an unchanged answer emits nothing),
+// so rows that are unfolded stay unfolded.
 class NetworkTableModel final : public QAbstractItemModel {
     Q_OBJECT
 
@@ -14,10 +25,11 @@ public:
 
     explicit NetworkTableModel(QObject* parent = nullptr);
 
+    void setRows(QList<NetworkRow> rows);
+    // The same for records (their rows worked out here).
     void setNetworks(QList<NetworkSummary> networks);
     // Read-only tables offer no actions.
     void setReadOnly(bool readOnly);
-    const QList<NetworkSummary>& networks() const { return networks_; }
 
     // The network of a network row or of a container row under it.
     const NetworkSummary* networkAt(const QModelIndex& index) const;
@@ -33,8 +45,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void applyContainers(int row, const QStringList& next);
-
-    QList<NetworkSummary> networks_;
+    QList<NetworkRow> rows_;
     bool readOnly_ = true;
 };

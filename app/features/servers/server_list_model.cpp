@@ -1,11 +1,11 @@
 #include "features/servers/server_list_model.h"
 
+#include "models/text_pool.h"
 #include "widgets/formatting.h"
+#include "widgets/keyed_rows.h"
 #include "widgets/status_helpers.h"
 
 #include <QStringList>
-#include <algorithm>
-#include <iterator>
 
 namespace server_list_model {
 namespace {
@@ -68,12 +68,18 @@ QList<ServerRow> serverRows(QList<Server> servers, const QDateTime& now)
     rows.reserve(servers.size());
     QHash<QString, int> seen;
     seen.reserve(servers.size());
+    // Thousands of servers share a few systems, agent versions, states and "Seen …" texts.
+    TextPool pool;
     for (Server& s : servers) {
         // Ids are unique in a sound answer; a repeated one still gets its own card.
         int& count = seen[s.id];
         QString key = count == 0 ? s.id : s.id + QStringLiteral("\x1f") + QString::number(count);
         ++count;
+        for (QString* text : {&s.os, &s.arch, &s.agentVersion, &s.status})
+            pool.intern(*text);
         ServerCardView view = serverCardView(s, now);
+        pool.intern(view.status.label);
+        pool.intern(view.seen);
         rows.append({std::move(key), std::move(s), std::move(view)});
     }
     return rows;
@@ -93,7 +99,7 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
-    const ServerRow& r = rows_[size_t(index.row())];
+    const ServerRow& r = rows_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -111,102 +117,11 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void ServerListModel::reindex()
-{
-    index_.clear();
-    index_.reserve(qsizetype(rows_.size()));
-    for (int i = 0; i < int(rows_.size()); ++i)
-        index_.insert(rows_[size_t(i)].key, i);
-}
-
 void ServerListModel::apply(QList<ServerRow> incoming)
 {
-    // 1. Rows whose key is gone leave, in runs from the end.
-    std::vector<char> kept(rows_.size(), 0);
-    for (const ServerRow& r : incoming)
-        if (const int at = index_.value(r.key, -1); at >= 0)
-            kept[size_t(at)] = 1;
-    bool removed = false;
-    for (int i = int(rows_.size()) - 1; i >= 0; --i) {
-        if (kept[size_t(i)])
-            continue;
-        const int last = i;
-        while (i > 0 && !kept[size_t(i - 1)])
-            --i;
-        beginRemoveRows({}, i, last);
-        rows_.erase(rows_.begin() + i, rows_.begin() + last + 1);
-        endRemoveRows();
-        removed = true;
-    }
-    if (removed)
-        reindex();
-
-    // 2. Rows that stay but changed their order move, keeping their persistent indexes.
-    std::vector<int> order;
-    order.reserve(rows_.size());
-    for (const ServerRow& r : incoming)
-        if (const int at = index_.value(r.key, -1); at >= 0)
-            order.push_back(at);
-    bool inOrder = true;
-    for (size_t i = 0; i < order.size() && inOrder; ++i)
-        inOrder = order[i] == int(i);
-    if (!inOrder) {
-        emit layoutAboutToBeChanged();
-        std::vector<int> moved(rows_.size());
-        for (size_t to = 0; to < order.size(); ++to)
-            moved[size_t(order[to])] = int(to);
-        const QModelIndexList before = persistentIndexList();
-        QModelIndexList after;
-        after.reserve(before.size());
-        for (const QModelIndex& i : before)
-            after.append(index(moved[size_t(i.row())], i.column()));
-        std::vector<ServerRow> reordered;
-        reordered.reserve(rows_.size());
-        for (const int from : order)
-            reordered.push_back(std::move(rows_[size_t(from)]));
-        rows_ = std::move(reordered);
-        changePersistentIndexList(before, after);
-        emit layoutChanged();
-        reindex();
-    }
-
-    // 3. Now the staying rows are in the answer's order: new rows go in between, in runs, and changed
-    // rows are reported in runs.
-    std::vector<char> changed;
-    bool inserted = false;
-    const qsizetype n = incoming.size();
-    for (qsizetype j = 0; j < n;) {
-        ServerRow& in = incoming[j];
-        if (size_t(j) < rows_.size() && rows_[size_t(j)].key == in.key) {
-            ServerRow& have = rows_[size_t(j)];
-            if (!(have.view == in.view) || !server_list_model::sameServer(have.server, in.server)) {
-                have = std::move(in);
-                changed.resize(rows_.size(), 0);
-                changed[size_t(j)] = 1;
-            }
-            ++j;
-            continue;
-        }
-        qsizetype end = j;
-        while (end < n && !index_.contains(incoming[end].key))
-            ++end;
-        beginInsertRows({}, int(j), int(end - 1));
-        rows_.insert(rows_.begin() + j, std::make_move_iterator(incoming.begin() + j),
-            std::make_move_iterator(incoming.begin() + end));
-        if (!changed.empty())
-            changed.insert(changed.begin() + j, size_t(end - j), 0);
-        endInsertRows();
-        inserted = true;
-        j = end;
-    }
-    if (inserted)
-        reindex();
-    for (int i = 0; i < int(changed.size()); ++i) {
-        if (!changed[size_t(i)])
-            continue;
-        const int first = i;
-        while (i + 1 < int(changed.size()) && changed[size_t(i + 1)])
-            ++i;
-        emit dataChanged(index(first), index(i));
-    }
+    keyed_rows::apply(
+        *this, {}, 1, rows_, std::move(incoming), [](const ServerRow& r) -> const QString& { return r.key; },
+        [](const ServerRow& a, const ServerRow& b) {
+            return a.view == b.view && server_list_model::sameServer(a.server, b.server);
+        });
 }

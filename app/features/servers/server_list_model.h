@@ -4,10 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
-#include <vector>
 
 // What one server card shows, worked out once per answer (texts already shortened for layout) so that
 // painting formats nothing and an answer can be compared with what is on screen.
@@ -44,10 +42,10 @@ ServerCardView serverCardView(const Server& server, const QDateTime& now);
 // The rows of an answer: keys made unique (a repeated id gets a suffix) and card views at `now`.
 QList<ServerRow> serverRows(QList<Server> servers, const QDateTime& now);
 
-// The servers of the last answer, keyed by id. A new answer is applied as a difference: rows that are
+// The servers of the last answer, keyed by id. A new answer is applied as a keyed diff: rows that are
 // gone are removed, new ones inserted, moved ones reordered with their persistent indexes, and
-// changed ones reported by dataChanged; an equal answer emits nothing, so selection, focus and scroll
-// position stay as they are.
+// changed ones reported by dataChanged in runs; an equal answer emits nothing, so selection, focus and
+// scroll position stay as they are.
 class ServerListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -63,15 +61,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const ServerRow& row(int row) const { return rows_[size_t(row)]; }
-    // The row of a key, -1 when absent.
-    int rowOf(const QString& key) const { return index_.value(key, -1); }
+    const ServerRow& row(int row) const { return rows_[row]; }
 
     void apply(QList<ServerRow> rows);
 
 private:
-    void reindex();
-
-    std::vector<ServerRow> rows_;
-    QHash<QString, int> index_;
+    QList<ServerRow> rows_;
 };

@@ -1,12 +1,14 @@
 #include "features/volumes/volume_list_screen.h"
 
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
 #include "api/run_detached.h"
 #include "features/volumes/volume_detail_screen.h"
 #include "features/volumes/volume_dialogs.h"
 #include "features/volumes/volume_table_model.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_fitter.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
@@ -21,6 +23,18 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace volume_list_screen {
+namespace {
+
+// An answer made ready for the page on the thread pool.
+struct Answer {
+    QList<VolumeRow> rows;
+    KnownServers servers; // the servers the volumes name, in their order
+};
+
+} // namespace
+} // namespace volume_list_screen
 
 VolumeListScreen::VolumeListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent)
@@ -90,7 +104,7 @@ VolumeListScreen::VolumeListScreen(ApiClient* client, bool isAdmin, QWidget* par
     table_->setModel(proxy_);
     table_->setActionColumn(VolumeTableModel::Actions);
     table_->setRowsOpenDetail(true);
-    table_->setColumnWidths({44, 240, 160, 100, 100, 110, 170, 90});
+    fitColumnsToWidth(table_, {44, 0, 160, 100, 100, 110, 170, 90}, VolumeTableModel::Name, 240);
     connect(table_, &TableFrame::rowClicked, this, [this](const QModelIndex& index) {
         if (const VolumeSummary* v = proxy_->volumeAt(index))
             runDetached(openDetail(*v));
@@ -134,10 +148,21 @@ QCoro::Task<void> VolumeListScreen::load()
         QList<VolumeSummary> volumes = co_await client_->listVolumes(serverId);
         if (!guard)
             co_return;
+        // The rows and the servers they name are worked out off the UI thread too.
+        auto prepare = runOffThread([volumes = std::move(volumes)]() mutable {
+            volume_list_screen::Answer answer;
+            for (const VolumeSummary& v : std::as_const(volumes))
+                answer.servers.record(v.serverId, v.serverName);
+            answer.rows = volumeRows(std::move(volumes));
+            return answer;
+        });
+        volume_list_screen::Answer answer = co_await std::move(prepare);
+        if (!guard)
+            co_return;
         if (slot_.finish(ticket)) {
-            for (const VolumeSummary& v : volumes)
-                known_.record(v.serverId, v.serverName);
-            model_->setVolumes(std::move(volumes));
+            for (const auto& [id, name] : answer.servers.entries())
+                known_.record(id, name);
+            model_->setRows(std::move(answer.rows));
             loaded_ = true;
             error_ = nullptr;
         }

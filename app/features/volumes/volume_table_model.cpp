@@ -1,27 +1,17 @@
 #include "features/volumes/volume_table_model.h"
 
 #include "models/formatters.h"
+#include "models/text_pool.h"
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
+#include "widgets/keyed_rows.h"
 #include "widgets/status_tone.h"
 #include "widgets/table_frame.h"
 
-#include <QSet>
-#include <algorithm>
 #include <stdexcept>
 
 namespace volume_table_model {
 namespace {
-
-QString keyOf(const VolumeSummary& v)
-{
-    return v.serverId + QLatin1Char('\n') + v.name;
-}
-
-bool sameKey(const VolumeSummary& a, const VolumeSummary& b)
-{
-    return a.name == b.name && a.serverId == b.serverId;
-}
 
 bool sameLabels(const VolumeSummary& a, const VolumeSummary& b)
 {
@@ -55,6 +45,21 @@ const QList<TableAction>& deleteAction()
 } // namespace
 } // namespace volume_table_model
 
+QList<VolumeRow> volumeRows(QList<VolumeSummary> volumes)
+{
+    TextPool pool;
+    QList<VolumeRow> rows;
+    rows.reserve(volumes.size());
+    for (VolumeSummary& v : volumes) {
+        pool.intern(v.serverId);
+        pool.intern(v.serverName);
+        pool.intern(v.driver);
+        QString key = v.serverId + QLatin1Char('\n') + v.name;
+        rows.append({std::move(key), std::move(v)});
+    }
+    return rows;
+}
+
 VolumeTableModel::VolumeTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -65,98 +70,30 @@ void VolumeTableModel::setReadOnly(bool readOnly)
     if (readOnly_ == readOnly)
         return;
     readOnly_ = readOnly;
-    if (!volumes_.isEmpty())
-        emit dataChanged(index(0, Actions), index(int(volumes_.size()) - 1, Actions));
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, Actions), index(int(rows_.size()) - 1, Actions));
 }
 
-void VolumeTableModel::setVolumes(QList<VolumeSummary> next)
+void VolumeTableModel::setRows(QList<VolumeRow> next)
 {
-    using volume_table_model::keyOf;
-    // The usual answer has the same volumes in the same order: compare row by row, no hashing.
-    if (next.size() == volumes_.size()
-        && std::equal(next.cbegin(), next.cend(), volumes_.cbegin(), volume_table_model::sameKey)) {
-        for (int row = 0; row < next.size(); ++row) {
-            if (volume_table_model::sameRow(volumes_[row], next[row]))
-                continue;
-            volumes_[row] = std::move(next[row]);
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-        }
-        return;
-    }
-    // Each key is built once; the sets answer "is it still there" and "was it there".
-    QStringList nextKeys, oldKeys;
-    nextKeys.reserve(next.size());
-    for (const VolumeSummary& v : next)
-        nextKeys.append(keyOf(v));
-    oldKeys.reserve(volumes_.size());
-    for (const VolumeSummary& v : volumes_)
-        oldKeys.append(keyOf(v));
-    const QSet<QString> nextSet(nextKeys.cbegin(), nextKeys.cend());
-    QSet<QString> oldSet(oldKeys.cbegin(), oldKeys.cend());
-    auto reset = [&] {
-        beginResetModel();
-        volumes_ = std::move(next);
-        endResetModel();
-    };
-    // Repeated keys cannot be matched row by row: such an answer is shown afresh.
-    if (nextSet.size() != next.size() || oldSet.size() != volumes_.size())
-        return reset();
-    for (int i = int(volumes_.size()) - 1; i >= 0; --i) {
-        if (nextSet.contains(oldKeys[i]))
-            continue;
-        int first = i;
-        while (first > 0 && !nextSet.contains(oldKeys[first - 1]))
-            --first;
-        beginRemoveRows({}, first, i);
-        volumes_.remove(first, i - first + 1);
-        for (int j = first; j <= i; ++j)
-            oldSet.remove(oldKeys[j]);
-        oldKeys.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first;
-    }
-    // What stays must keep its order; a reordered answer is shown afresh.
-    int at = 0;
-    for (const QString& key : nextKeys) {
-        if (!oldSet.contains(key))
-            continue;
-        if (oldKeys[at] != key)
-            return reset();
-        ++at;
-    }
-    int row = 0;
-    for (qsizetype k = 0; k < next.size();) {
-        if (row < volumes_.size() && oldKeys[row] == nextKeys[k]) {
-            if (!volume_table_model::sameRow(volumes_[row], next[k])) {
-                volumes_[row] = next[k];
-                emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-            }
-            ++row;
-            ++k;
-            continue;
-        }
-        qsizetype end = k;
-        while (end < next.size() && !oldSet.contains(nextKeys[end]))
-            ++end;
-        beginInsertRows({}, row, row + int(end - k) - 1);
-        for (qsizetype j = k; j < end; ++j) {
-            volumes_.insert(row + int(j - k), next[j]);
-            oldKeys.insert(row + int(j - k), nextKeys[j]);
-        }
-        endInsertRows();
-        row += int(end - k);
-        k = end;
-    }
+    keyed_rows::apply(
+        *this, {}, ColumnCount, rows_, std::move(next), [](const VolumeRow& r) -> const QString& { return r.key; },
+        [](const VolumeRow& a, const VolumeRow& b) { return volume_table_model::sameRow(a.volume, b.volume); });
+}
+
+void VolumeTableModel::setVolumes(QList<VolumeSummary> volumes)
+{
+    setRows(volumeRows(std::move(volumes)));
 }
 
 const VolumeSummary* VolumeTableModel::volumeAt(int row) const
 {
-    return row >= 0 && row < volumes_.size() ? &volumes_[row] : nullptr;
+    return row >= 0 && row < rows_.size() ? &rows_[row].volume : nullptr;
 }
 
 int VolumeTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(volumes_.size());
+    return parent.isValid() ? 0 : int(rows_.size());
 }
 
 int VolumeTableModel::columnCount(const QModelIndex& parent) const
@@ -244,7 +181,9 @@ void VolumeFilterProxy::setQuery(const QString& text)
     if (query == query_)
         return;
     query_ = query;
-    invalidateRowsFilter();
+    // One layout change rather than a removal or insertion per run of rows that came or went: over
+    // thousands of rows a keystroke would otherwise notify the view thousands of times.
+    invalidate();
 }
 
 void VolumeFilterProxy::setOrphanedOnly(bool on)
@@ -252,7 +191,7 @@ void VolumeFilterProxy::setOrphanedOnly(bool on)
     if (on == orphanedOnly_)
         return;
     orphanedOnly_ = on;
-    invalidateRowsFilter();
+    invalidate();
 }
 
 const VolumeSummary* VolumeFilterProxy::volumeAt(const QModelIndex& index) const

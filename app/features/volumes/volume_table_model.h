@@ -4,8 +4,18 @@
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 
-// The volumes as loaded, one row each in the answer's order. An answer is applied against what is
-// shown: equal rows stay untouched, changed ones are redrawn, new and gone ones inserted and removed.
+// One volume as the table shows it: its key (server and name) and the record.
+struct VolumeRow {
+    QString key;
+    VolumeSummary volume;
+};
+// The rows of an answer in its order, the texts that repeat over thousands of rows (server ids and
+// names, drivers) shared. Any thread.
+QList<VolumeRow> volumeRows(QList<VolumeSummary> volumes);
+
+// The volumes as loaded, one row each in the answer's order. An answer is applied as a keyed diff
+// against what is shown: equal rows stay untouched (an unchanged answer emits nothing), changed ones
+// are redrawn, new and gone ones inserted and removed, moved ones follow the answer.
 class VolumeTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -14,9 +24,10 @@ public:
 
     explicit VolumeTableModel(QObject* parent = nullptr);
 
+    void setRows(QList<VolumeRow> rows);
+    // The same for records (their rows worked out here).
     void setVolumes(QList<VolumeSummary> volumes);
     void setReadOnly(bool readOnly);
-    const QList<VolumeSummary>& volumes() const { return volumes_; }
     const VolumeSummary* volumeAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -28,7 +39,7 @@ public:
     static QString createdText(const VolumeSummary& volume);
 
 private:
-    QList<VolumeSummary> volumes_;
+    QList<VolumeRow> rows_;
     bool readOnly_ = true;
 };
 
