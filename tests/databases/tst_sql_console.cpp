@@ -226,13 +226,18 @@ private slots:
 
     void downloadFails()
     {
-        setQueryDownloadDirectories({[] { return std::optional<QString>("/nonexistent/dir"); }, {}});
+        // A plain file stands where the Downloads folder would be made.
+        QFile plain(downloads.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        const QString blocked = plain.fileName() + "/Downloads";
+        setQueryDownloadDirectories({[blocked] { return std::optional<QString>(blocked); }, {}});
         fake->on("POST", base + "query", HttpResponse::text(200, "a\n", "text/csv"));
         auto* page = open();
         runSql(page, "SELECT a");
         QTRY_VERIFY(page->lastResult());
         test::button(page, "Download CSV")->click();
-        QVERIFY(snack(page).startsWith("Could not download CSV: "));
+        QTRY_VERIFY2(snack(page).startsWith("Could not download CSV: Could not write " + blocked + "/query-results-"),
+            qPrintable(snack(page)));
         QVERIFY(page->lastResult());
         const QString down = downloads.path();
         setQueryDownloadDirectories({[down] { return std::optional<QString>(down); }, [] { return std::nullopt; }});
