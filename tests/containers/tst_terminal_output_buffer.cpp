@@ -96,6 +96,23 @@ private slots:
                                            << "a\uFFFD"
                                               "b";
         QTest::newRow("escape sequence in bytes") << Pieces{bytes("\x1b[32mgo\x1b[0m")} << "go";
+        // Blanks after a far cursor move are not stored, yet read and edit like spaces.
+        const QString sp = QStringLiteral(" ");
+        QTest::newRow("far move, then writing inside its blanks")
+            << Pieces{QVariant(esc + "[200Cx\r" + esc + "[100Cy")} << sp.repeated(100) + "y" + sp.repeated(99) + "x";
+        QTest::newRow("writing backwards into blanks")
+            << Pieces{QVariant(esc + "[100Cz\b\by")} << sp.repeated(99) + "yz";
+        QTest::newRow("near moves store their blanks")
+            << Pieces{QVariant("a" + esc + "[3Cb" + esc + "[70Gc\r" + esc + "[2Cd")} << "a d b" + sp.repeated(64) + "c";
+        QTest::newRow("erase from the cursor inside blanks")
+            << Pieces{QVariant("ab" + esc + "[300Ccd\r" + esc + "[150C" + esc + "[K")} << "ab";
+        QTest::newRow("erase to the cursor over sparse text")
+            << Pieces{QVariant("ab" + esc + "[300Ccd\r" + esc + "[150C" + esc + "[1K")} << sp.repeated(302) + "cd";
+        QTest::newRow("erase the line, then a far column")
+            << Pieces{QVariant("abc" + esc + "[2K" + esc + "[300Gq")} << sp.repeated(299) + "q";
+        QTest::newRow("erase to the cursor in the middle of a run")
+            << Pieces{QVariant("abcdef" + esc + "[100Cx\r" + esc + "[2C" + esc + "[1K")}
+            << "   def" + sp.repeated(100) + "x";
     }
     void render()
     {
@@ -128,6 +145,27 @@ private slots:
         buffer.write(QStringLiteral("\n") + esc + QStringLiteral("[65535Gy"));
         QCOMPARE(buffer.lineText(2).size(), 65535);
         QVERIFY(buffer.lineText(2).endsWith(QLatin1Char('y')));
+    }
+
+    // A megabyte of far cursor moves keeps what a cell-by-cell padding kept: each line 65,535 blanks
+    // and its x, as many lines as the total bound holds, counted by their shown width.
+    void farCursorMovesKeepTheirText()
+    {
+        const QByteArray line = "\x1b[65535Cx\n";
+        const int count = int(1024 * 1024 / line.size());
+        TerminalOutputBuffer buffer;
+        buffer.addBytes(line.repeated(count));
+        const QString expected = QString(65535, QLatin1Char(' ')) + QLatin1Char('x');
+        const int kept = int(TerminalOutputBuffer::maxTotalLength / expected.size());
+        QCOMPARE(buffer.lineCount(), kept + 1);
+        QCOMPARE(buffer.firstLineNumber(), qint64(count - kept));
+        for (int i = 0; i < kept; ++i)
+            QCOMPARE(buffer.lineText(i), expected);
+        QCOMPARE(buffer.lineText(kept), QString());
+        QCOMPARE(buffer.totalLength(), qsizetype(kept) * expected.size());
+        // Erasing gives the blanks back to the bound.
+        buffer.write(QStringLiteral("ab") + esc + QStringLiteral("[500Ccd") + esc + QStringLiteral("[2K"));
+        QCOMPARE(buffer.totalLength(), qsizetype(kept) * expected.size());
     }
 
     // Long lines: the oldest go first once all text together passes its cap; the newest stay whole.

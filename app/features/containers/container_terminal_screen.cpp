@@ -9,6 +9,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -27,6 +28,8 @@ namespace container_terminal_screen {
 
 // One frame: output arriving faster than this is drawn together.
 constexpr int frameMs = 16;
+// Output is fed in pieces of this many code units or bytes, the budget checked between them.
+constexpr qsizetype feedPiece = 8192;
 
 // The exit code as the end message carries it: a text as it is, any other value as JSON, and
 // "null" when there is none.
@@ -188,11 +191,12 @@ void ContainerTerminalScreen::onText(QWebSocket* socket, const QString& message)
     if (!isCurrent(socket))
         return;
     // An end message is a JSON object whose "done" is true; anything else is output.
-    const auto parsed = Json::parse(message.toStdString(), nullptr, false);
+    const QString head = message.left(64).trimmed();
+    const auto parsed = head.startsWith(QLatin1Char('{')) ? Json::parse(message.toStdString(), nullptr, false) : Json();
     if (parsed.is_object()) {
         const auto done = parsed.find("done");
         if (done != parsed.end() && done->is_boolean() && done->get<bool>()) {
-            buffer_->finish();
+            backlog_.push_back({});
             ended_ = true;
             const auto error = parsed.find("error");
             if (error != parsed.end() && error->is_string() && !error->get<std::string>().empty())
@@ -205,7 +209,10 @@ void ContainerTerminalScreen::onText(QWebSocket* socket, const QString& message)
             return;
         }
     }
-    buffer_->write(message);
+    if (message.isEmpty())
+        return;
+    backlog_.push_back({message, {}, 0});
+    backlogSize_ += message.size();
     scheduleRefresh(true);
 }
 
@@ -213,7 +220,10 @@ void ContainerTerminalScreen::onBinary(QWebSocket* socket, const QByteArray& mes
 {
     if (!isCurrent(socket))
         return;
-    buffer_->addBytes(message);
+    if (message.isEmpty())
+        return;
+    backlog_.push_back({{}, message, 0});
+    backlogSize_ += message.size();
     scheduleRefresh(true);
 }
 
@@ -230,7 +240,7 @@ void ContainerTerminalScreen::onClosed(QWebSocket* socket)
 {
     if (!isCurrent(socket) || ended_)
         return;
-    buffer_->finish();
+    backlog_.push_back({});
     ended_ = true;
     status_ = QStringLiteral("Connection closed");
     rebuild();
@@ -313,6 +323,8 @@ void ContainerTerminalScreen::reconnect()
     ended_ = false;
     status_.reset();
     buffer_ = std::make_unique<TerminalOutputBuffer>();
+    backlog_.clear();
+    backlogSize_ = 0;
     output_->clearOutput();
     frame_->stop();
     scrollPending_ = false;
@@ -328,10 +340,58 @@ void ContainerTerminalScreen::scheduleRefresh(bool scroll)
         frame_->start();
 }
 
+bool ContainerTerminalScreen::feed(qint64 budgetNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!backlog_.empty()) {
+        if (clock.nsecsElapsed() >= budgetNs && backlogSize_ <= backlogLimit)
+            return true;
+        Pending& next = backlog_.front();
+        if (!next.bytes.isEmpty()) {
+            const qsizetype n = std::min(container_terminal_screen::feedPiece, next.bytes.size() - next.at);
+            buffer_->addBytes(next.at == 0 && n == next.bytes.size() ? next.bytes : next.bytes.mid(next.at, n));
+            next.at += n;
+            backlogSize_ -= n;
+            if (next.at < next.bytes.size())
+                continue;
+        } else if (!next.text.isEmpty()) {
+            qsizetype n = std::min(container_terminal_screen::feedPiece, next.text.size() - next.at);
+            // A surrogate pair stays in one piece.
+            if (next.at + n < next.text.size() && next.text[next.at + n - 1].isHighSurrogate())
+                ++n;
+            buffer_->write(next.at == 0 && n == next.text.size() ? next.text : next.text.mid(next.at, n));
+            next.at += n;
+            backlogSize_ -= n;
+            if (next.at < next.text.size())
+                continue;
+        } else {
+            buffer_->finish();
+        }
+        backlog_.pop_front();
+    }
+    return false;
+}
+
 void ContainerTerminalScreen::refresh()
 {
+    // The sync costs in proportion to what was fed: the feed gets the share of the budget that
+    // leaves room for it.
+    const qint64 budgetNs = qint64(double(frameBudgetMs) * 1e6 / (1 + syncPerFeed_));
+    QElapsedTimer clock;
+    clock.start();
+    const bool more = feed(budgetNs);
+    const qint64 fedNs = clock.nsecsElapsed();
     output_->sync(*buffer_);
-    if (!std::exchange(scrollPending_, false))
+    const qint64 syncedNs = clock.nsecsElapsed() - fedNs;
+    if (fedNs > 200 * 1000)
+        syncPerFeed_ = std::clamp(0.5 * syncPerFeed_ + 0.5 * double(syncedNs) / double(fedNs), 0.1, 20.0);
+    // While a burst drains, each frame follows its end.
+    const bool scroll = scrollPending_;
+    scrollPending_ = more && scrollPending_;
+    if (more)
+        frame_->start();
+    if (!scroll)
         return;
     // After the new text is laid out, when the area is on screen: jump to its end.
     QTimer::singleShot(0, this, [this] {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -23,10 +24,20 @@ class TerminalOutputView;
 // server (the container id is then ignored). Shows the output through a TerminalOutputBuffer, sends
 // typed lines, Ctrl+C and the size of its output area, and tells how the session ended. It never
 // reconnects by itself; Reconnect starts a new session with an empty output.
+//
+// Output is put into the buffer a slice per frame (feeding it and bringing the view up to date take
+// at most `frameBudgetMs` together), so a burst of megabytes never holds the UI thread: typing stays
+// live while it drains.
 class ContainerTerminalScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // Time per frame for feeding the buffer and syncing the view with what was fed.
+    static constexpr int frameBudgetMs = 8;
+    // Output waiting beyond this is fed without waiting for later frames, so that a flood faster
+    // than the screen can show holds bounded memory.
+    static constexpr qsizetype backlogLimit = 16 * 1024 * 1024;
+
     ContainerTerminalScreen(ApiClient* client, QString serverId, QString containerId, QString displayName,
         bool hostShell, QWidget* parent = nullptr);
     ~ContainerTerminalScreen() override;
@@ -67,6 +78,8 @@ private:
     void resizeTerminal();
     void scheduleRefresh(bool scroll);
     void refresh();
+    // Feeds the buffer from the backlog for at most `budgetNs`; true when some is left.
+    bool feed(qint64 budgetNs);
     void rebuild();
 
     ApiClient* client_;
@@ -80,6 +93,17 @@ private:
     // What was sent before the socket opened: it goes out once it is connected.
     QList<std::pair<QByteArray, bool>> pending_;
     std::unique_ptr<TerminalOutputBuffer> buffer_;
+    // Output received and not yet in the buffer, in order; an entry without text and bytes ends the
+    // byte input.
+    struct Pending {
+        QString text;
+        QByteArray bytes;
+        qsizetype at = 0;
+    };
+    std::deque<Pending> backlog_;
+    qsizetype backlogSize_ = 0;
+    // What syncing the view cost per unit of feeding time in recent frames: splits a frame's budget.
+    double syncPerFeed_ = 1.0;
     bool ended_ = false;
     std::optional<QString> status_;
     std::optional<QSize> lastSize_;

@@ -8,6 +8,8 @@ namespace terminal_output_buffer {
 constexpr char32_t replacement = 0xFFFD;
 constexpr qsizetype maxParams = 128;
 constexpr qsizetype maxColumn = 65535;
+// Blanks shorter than this between stored text are stored as spaces: fewer runs per line.
+constexpr qsizetype storedGap = 64;
 
 void appendCodePoint(QString& out, char32_t c)
 {
@@ -216,22 +218,69 @@ void TerminalOutputBuffer::newLine()
     lines_.emplace_back();
     column_ = 0;
     while (int(lines_.size()) > maxLines || (total_ > maxTotalLength && lines_.size() > 1)) {
-        total_ -= qsizetype(lines_.front().size());
+        total_ -= lines_.front().width;
         lines_.pop_front();
         ++dropped_;
     }
+}
+
+void TerminalOutputBuffer::Line::put(qsizetype column, char32_t c)
+{
+    width = std::max(width, column + 1);
+    // Plain text: the cursor stands at the end of the last run.
+    if (!runs.empty() && runs.back().end() == column) {
+        runs.back().text.push_back(c);
+        return;
+    }
+    // The run that starts at or before the column, if any.
+    auto next = std::upper_bound(
+        runs.begin(), runs.end(), column, [](qsizetype col, const Run& run) { return col < run.column; });
+    if (next != runs.begin()) {
+        Run& run = *std::prev(next);
+        if (column < run.end()) {
+            run.text[std::size_t(column - run.column)] = c;
+            return;
+        }
+        if (column - run.end() < terminal_output_buffer::storedGap) {
+            run.text.append(std::size_t(column - run.end()), U' ');
+            run.text.push_back(c);
+            return;
+        }
+    } else if (column < terminal_output_buffer::storedGap) {
+        Run run{0, std::u32string(std::size_t(column), U' ')};
+        run.text.push_back(c);
+        runs.insert(next, std::move(run));
+        return;
+    }
+    runs.insert(next, Run{column, std::u32string(1, c)});
+}
+
+void TerminalOutputBuffer::Line::blank(qsizetype end)
+{
+    for (Run& run : runs) {
+        if (run.column >= end)
+            break;
+        const qsizetype stop = std::min(end, run.end()) - run.column;
+        std::fill(run.text.begin(), run.text.begin() + stop, U' ');
+    }
+}
+
+void TerminalOutputBuffer::Line::truncate(qsizetype column)
+{
+    while (!runs.empty() && runs.back().column >= column)
+        runs.pop_back();
+    if (!runs.empty() && runs.back().end() > column)
+        runs.back().text.resize(std::size_t(column - runs.back().column));
+    width = std::min(width, column);
 }
 
 void TerminalOutputBuffer::put(char32_t c)
 {
     if (column_ >= maxLineLength)
         newLine();
-    std::u32string& line = current();
-    if (qsizetype(line.size()) <= column_) {
-        total_ += column_ + 1 - qsizetype(line.size());
-        line.resize(std::size_t(column_ + 1), U' ');
-    }
-    line[std::size_t(column_)] = c;
+    Line& line = current();
+    total_ += std::max<qsizetype>(column_ + 1 - line.width, 0);
+    line.put(column_, c);
     ++column_;
 }
 
@@ -239,7 +288,7 @@ void TerminalOutputBuffer::control(char32_t final)
 {
     const qint64 n = terminal_output_buffer::firstParameter(params_);
     const qsizetype count = qsizetype(std::clamp<qint64>(n, 1, terminal_output_buffer::maxColumn));
-    std::u32string& line = current();
+    Line& line = current();
     switch (final) {
     case U'C':
         column_ = std::min(column_ + count, terminal_output_buffer::maxColumn);
@@ -252,14 +301,13 @@ void TerminalOutputBuffer::control(char32_t final)
         break;
     case U'K':
         if (n == 2) {
-            total_ -= qsizetype(line.size());
-            line.clear();
+            total_ -= line.width;
+            line = Line();
         } else if (n == 1) {
-            const qsizetype end = std::min(column_ + 1, qsizetype(line.size()));
-            std::fill(line.begin(), line.begin() + end, U' ');
-        } else if (column_ < qsizetype(line.size())) {
-            total_ -= qsizetype(line.size()) - column_;
-            line.resize(std::size_t(column_));
+            line.blank(column_ + 1);
+        } else if (column_ < line.width) {
+            total_ -= line.width - column_;
+            line.truncate(column_);
         }
         break;
     default:
@@ -269,14 +317,29 @@ void TerminalOutputBuffer::control(char32_t final)
 
 QString TerminalOutputBuffer::lineText(int index) const
 {
-    const std::u32string& line = lines_[std::size_t(index)];
-    std::size_t end = line.size();
-    while (end > 0 && terminal_output_buffer::isWhiteSpace(line[end - 1]))
-        --end;
+    const Line& line = lines_[std::size_t(index)];
+    // The shown end: after the last code point that is not white space.
+    qsizetype end = 0;
+    for (auto run = line.runs.rbegin(); run != line.runs.rend() && end == 0; ++run) {
+        for (qsizetype i = qsizetype(run->text.size()); i > 0; --i) {
+            if (!terminal_output_buffer::isWhiteSpace(run->text[std::size_t(i - 1)])) {
+                end = run->column + i;
+                break;
+            }
+        }
+    }
     QString out;
-    out.reserve(qsizetype(end));
-    for (std::size_t i = 0; i < end; ++i)
-        terminal_output_buffer::appendCodePoint(out, line[i]);
+    out.reserve(end);
+    qsizetype column = 0;
+    for (const Line::Run& run : line.runs) {
+        if (run.column >= end)
+            break;
+        out.append(QString(run.column - column, QLatin1Char(' ')));
+        const qsizetype stop = std::min(end, run.end()) - run.column;
+        for (qsizetype i = 0; i < stop; ++i)
+            terminal_output_buffer::appendCodePoint(out, run.text[std::size_t(i)]);
+        column = run.column + stop;
+    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A lenient streaming UTF-8 decoder: each maximal ill-formed subsequence becomes one U+FFFD, and a
 // sequence cut at the end of one piece is completed by the next.
@@ -30,6 +31,9 @@ private:
 // Bounds: 10,000 lines; a line holds at most `maxLineLength` code points (output past it continues on
 // a new line) and all lines together at most `maxTotalLength` (the oldest lines go first), so output
 // without LF cannot grow without end.
+//
+// Blanks left by moving the cursor past a line's end are not stored cell by cell: a far cursor move
+// costs the same as a near one, so every kind of output feeds at the speed of plain text.
 class TerminalOutputBuffer {
 public:
     static constexpr int maxLines = 10000;
@@ -60,12 +64,30 @@ public:
 private:
     enum class State { Text, Escape, Csi, Osc, OscEscape };
 
+    // Runs of stored code points at their columns, in column order and not overlapping; the columns
+    // between them and after the last one up to `width` are blanks.
+    struct Line {
+        struct Run {
+            qsizetype column;
+            std::u32string text;
+            qsizetype end() const { return column + qsizetype(text.size()); }
+        };
+        std::vector<Run> runs;
+        qsizetype width = 0;
+
+        void put(qsizetype column, char32_t c);
+        // Blanks over the stored code points in [0, end).
+        void blank(qsizetype end);
+        // Drops everything from `column` on.
+        void truncate(qsizetype column);
+    };
+
     void put(char32_t c);
     void control(char32_t final);
     void newLine();
-    std::u32string& current() { return lines_.back(); }
+    Line& current() { return lines_.back(); }
 
-    std::deque<std::u32string> lines_;
+    std::deque<Line> lines_;
     qint64 dropped_ = 0;
     qsizetype total_ = 0;
     qsizetype column_ = 0;
