@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -69,12 +70,13 @@ private:
     qint64 worst_ = 0;
 };
 
+// Runs the event loop for `ms` as the panel's does: asleep until an event comes (a busy loop would make
+// the GUI thread a CPU hog that the scheduler then preempts, which shows as gaps of its own).
 void spin(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <typename Done> bool spinUntil(Done done, int ms)

@@ -337,12 +337,12 @@ private slots:
         clickAction(screen, "s2:c", "Stop");
         QTRY_COMPARE(snack(screen), QString("Failed to stop container: ApiException(409): container is busy"));
 
-        // A confirmed removal goes with force and reloads list and options.
+        // A confirmed removal goes with force and reloads the list (unfiltered, it gives the options too).
         fake->onJson("POST", "/api/servers/{sid}/containers/{cid}/action", {{"success", true}});
         clickAction(screen, "s2:d", "Remove");
         QTRY_VERIFY(shownConfirm(screen));
         test::button(shownConfirm(screen), "Remove")->click();
-        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 1);
         QCOMPARE(fake->requestsTo("POST", "/api/servers/{sid}/containers/{cid}/action").last().body,
             QByteArray(R"({"action":"remove","force":true})"));
     }
@@ -367,9 +367,10 @@ private slots:
         QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("GET", "/api/containers"), loads);
         navigator->pop(true);
-        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 1);
+        QTRY_VERIFY(!screen->loading());
         screen->onPollTick();
-        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 4);
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
     }
 
     void bulkActions()
@@ -428,7 +429,7 @@ private slots:
         QVERIFY(screen->selectedKeys().isEmpty());
         QCOMPARE(screen->appBar()->title()->text(), QString("Containers"));
         QTRY_VERIFY(!screen->bulkRunning());
-        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 2);
+        QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 1);
 
         // No results: "0 succeeded", and the selection is cleared.
         fake->onJson("POST", "/api/containers/bulk-action", {{"results", FakeJson::array()}});
