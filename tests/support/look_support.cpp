@@ -166,6 +166,17 @@ QPushButton* defaultButton(QDialog* dialog)
     return nullptr;
 }
 
+QPushButton* primaryButton(QDialog* dialog)
+{
+    QPushButton* primary = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        const QString role = b->property("role").toString();
+        if (b->isVisibleTo(dialog) && (role == QLatin1String("filled") || role == QLatin1String("danger")))
+            primary = b;
+    }
+    return primary ? primary : defaultButton(dialog);
+}
+
 QStringList shortLists(QWidget* root, int minimum, int* pages)
 {
     QStringList faults;

@@ -37,6 +37,8 @@ QStringList outsideOrSquashed(QDialog* dialog);
 QWidget* firstField(QDialog* dialog);
 // The dialog's visible default button (the one Return presses), or nullptr.
 QPushButton* defaultButton(QDialog* dialog);
+// The dialog's filled (or red) action button, else its default button, or nullptr.
+QPushButton* primaryButton(QDialog* dialog);
 // The list pages shown under `root` (each a ScrollAwayPage) whose list, once scrolled to its end by
 // the wheel, still shows less than `minimum` pixels of height while it has rows out of view.
 // `pages` counts the list pages shown (their list may be hidden behind a message).
