@@ -137,7 +137,7 @@ class TestLandedLook : public QObject {
     // scrolled to the end): nothing cut, and a list page gives its list half the window once scrolled.
     static void checkPage(AppShell* shell, const QString& title, const QString& name, bool listPage)
     {
-        const QStringList cut = cutLabels(shell) + cutScrollAreas(shell);
+        const QStringList cut = cutLabels(shell) + cutScrollAreas(shell) + test::straySideScrollBars(shell);
         QVERIFY2(cut.isEmpty(), qPrintable(title + QStringLiteral(": ") + cut.join(QStringLiteral(" | "))));
         save(shell, name);
         int lists = 0;
@@ -427,7 +427,7 @@ private slots:
                 const char* grows = QStringList{"reset-password", "network-connect", "volume-delete"}.contains(dialog)
                     ? "a dialog grows for its error line: pending on the dialog-layout branch"
                     : nullptr;
-                checkDialog(&window, d, true, nullptr, grows);
+                checkDialog(&window, d, true, outside, grows);
                 saveOver(&window, d, QStringLiteral("dialog-%1-error").arg(QTest::currentDataTag()));
             }
         }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -85,6 +86,20 @@ QStringList cutScrollAreas(QWidget* root)
             cut << area->objectName() + QStringLiteral(" needs %1, has %2").arg(need).arg(area->viewport()->width());
     }
     return cut;
+}
+
+QStringList straySideScrollBars(QWidget* root)
+{
+    QStringList stray;
+    for (QListView* list : root->findChildren<QListView*>()) {
+        if (!list->isVisibleTo(root) || list->viewMode() != QListView::ListMode || list->isWrapping()
+            || list->flow() != QListView::TopToBottom)
+            continue;
+        if (list->horizontalScrollBar()->isVisibleTo(root))
+            stray << list->objectName()
+                    + QStringLiteral(" scrolls sideways by %1 px").arg(list->horizontalScrollBar()->maximum());
+    }
+    return stray;
 }
 
 namespace {

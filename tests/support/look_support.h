@@ -29,6 +29,9 @@ bool openLookControlPlane(std::unique_ptr<FakeControlPlane>& fake, std::unique_p
 QStringList cutLabels(QWidget* root);
 // Scroll areas that never scroll sideways yet are narrower than their content.
 QStringList cutScrollAreas(QWidget* root);
+// One-column lists (a list view flowing top to bottom without wrapping) showing a sideways scroll bar:
+// their rows take the list's width, so nothing there needs one.
+QStringList straySideScrollBars(QWidget* root);
 // Widgets of `dialog` outside its frame, and fields, drop-downs and buttons squashed below the height
 // they need (a dialog that does not grow for an error line squeezes them).
 QStringList outsideOrSquashed(QDialog* dialog);

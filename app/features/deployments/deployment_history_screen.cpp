@@ -118,10 +118,9 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return {option.rect.width(), rowHeight};
-    }
+    // No width of its own: the list gives a row its viewport's width, so a scroll bar showing up
+    // never leaves rows wider than the list.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, rowHeight}; }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
