@@ -37,23 +37,34 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x(), y = area.y(), lineHeight = 0;
-    bool lineEmpty = true;
+    // The items of the current line and where they go; a line's items are centred on its height, so a
+    // chip or a label sits level with the buttons beside it.
+    QList<std::pair<QLayoutItem*, QRect>> line;
+    auto placeLine = [&] {
+        if (apply) {
+            for (auto& [item, r] : line) {
+                const bool top = item->alignment() & Qt::AlignTop;
+                item->setGeometry(r.translated(0, top ? 0 : (lineHeight - r.height()) / 2));
+            }
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : items_) {
         if (item->isEmpty())
             continue;
         QSize hint = item->sizeHint();
         hint.setWidth(std::min(hint.width(), std::max(area.width(), 0)));
-        if (!lineEmpty && x + hint.width() > area.right() + 1) {
+        if (!line.isEmpty() && x + hint.width() > area.right() + 1) {
+            placeLine();
             x = area.x();
             y += lineHeight + vSpacing_;
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+        line.append({item, QRect(QPoint(x, y), hint)});
         x += hint.width() + hSpacing_;
         lineHeight = std::max(lineHeight, hint.height());
-        lineEmpty = false;
     }
+    placeLine();
     const QMargins m = contentsMargins();
     return y + lineHeight - rect.y() + m.bottom();
 }

@@ -1,8 +1,26 @@
 #include "look_support.h"
 
+#include "widgets/ellipsis_label.h"
+#include "widgets/scroll_away_page.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QWheelEvent>
 #include <QAbstractAnimation>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -64,6 +82,185 @@ bool openLookControlPlane(std::unique_ptr<FakeControlPlane>& fake, std::unique_p
     fake = std::make_unique<FakeControlPlane>();
     client = std::make_unique<ApiClient>(fake->baseUrl());
     return true;
+}
+
+QStringList cutLabels(QWidget* root)
+{
+    QStringList cut;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(root) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        if (qobject_cast<EllipsisLabel*>(label))
+            continue;
+        if (label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            continue;
+        const int room = label->contentsRect().width() - 2 * label->margin() - 2 * std::max(label->indent(), 0);
+        int widest = 0;
+        if (label->wordWrap()) {
+            static const QRegularExpression space(QStringLiteral("\\s+"));
+            for (const QString& word : label->text().split(space, Qt::SkipEmptyParts))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(word));
+        } else {
+            if (!label->toolTip().isEmpty())
+                continue;
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        if (widest > room + 1)
+            cut << label->text().left(40) + QStringLiteral(" (%1 > %2)").arg(widest).arg(room);
+    }
+    return cut;
+}
+
+QStringList cutScrollAreas(QWidget* root)
+{
+    QStringList cut;
+    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        QWidget* content = area->widget();
+        if (!area->isVisibleTo(root) || !content || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            continue;
+        const int need = std::max(content->minimumWidth(), content->minimumSizeHint().width());
+        if (area->viewport()->width() + 1 < need)
+            cut << area->objectName() + QStringLiteral(" needs %1, has %2").arg(need).arg(area->viewport()->width());
+    }
+    return cut;
+}
+
+QStringList straySideScrollBars(QWidget* root)
+{
+    QStringList stray;
+    for (QListView* list : root->findChildren<QListView*>()) {
+        if (!list->isVisibleTo(root) || list->viewMode() != QListView::ListMode || list->isWrapping()
+            || list->flow() != QListView::TopToBottom)
+            continue;
+        if (list->horizontalScrollBar()->isVisibleTo(root))
+            stray << list->objectName()
+                    + QStringLiteral(" scrolls sideways by %1 px").arg(list->horizontalScrollBar()->maximum());
+    }
+    return stray;
+}
+
+namespace {
+
+bool insideScrolledArea(QWidget* widget, QWidget* root)
+{
+    for (QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea*>(w))
+            return true;
+    }
+    return false;
+}
+
+QString describe(QWidget* w)
+{
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w))
+        text = label->text().left(30);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        text = button->text();
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
+        + (w->objectName().isEmpty() ? text : w->objectName());
+}
+
+} // namespace
+
+QStringList outsideOrSquashed(QDialog* dialog)
+{
+    QStringList faults;
+    const QRect frame = dialog->rect();
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dialog) || w->isWindow() || insideScrolledArea(w, dialog))
+            continue;
+        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
+        if (!frame.contains(r))
+            faults << describe(w)
+                    + QStringLiteral(" at %1,%2 %3x%4 outside %5x%6")
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height())
+                          .arg(frame.width())
+                          .arg(frame.height());
+        const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPushButton*>(w);
+        if (control && w->height() + 1 < w->minimumSizeHint().height())
+            faults << describe(w)
+                    + QStringLiteral(" squashed to %1 (needs %2)").arg(w->height()).arg(w->minimumSizeHint().height());
+    }
+    return faults;
+}
+
+QWidget* firstField(QDialog* dialog)
+{
+    QWidget* w = dialog;
+    do {
+        w = w->nextInFocusChain();
+        if (!dialog->isAncestorOf(w) || !w->isVisibleTo(dialog) || !w->isEnabled()
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->isReadOnly())
+            return w;
+        if (auto* text = qobject_cast<QPlainTextEdit*>(w); text && !text->isReadOnly())
+            return w;
+        if (auto* text = qobject_cast<QTextEdit*>(w); text && !text->isReadOnly())
+            return w;
+        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+            return w;
+    } while (w != dialog);
+    return nullptr;
+}
+
+QPushButton* defaultButton(QDialog* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->isDefault() && b->isVisibleTo(dialog))
+            return b;
+    }
+    return nullptr;
+}
+
+QPushButton* primaryButton(QDialog* dialog)
+{
+    QPushButton* primary = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        const QString role = b->property("role").toString();
+        if (b->isVisibleTo(dialog) && (role == QLatin1String("filled") || role == QLatin1String("danger")))
+            primary = b;
+    }
+    return primary ? primary : defaultButton(dialog);
+}
+
+QStringList shortLists(QWidget* root, int minimum, int* pages)
+{
+    QStringList faults;
+    for (ScrollAwayPage* page : root->findChildren<ScrollAwayPage*>()) {
+        if (!page->isVisible())
+            continue;
+        if (pages)
+            ++*pages;
+        QAbstractScrollArea* list = page->shownList();
+        if (!list)
+            continue;
+        QScrollBar* bar = list->verticalScrollBar();
+        const QPoint at = list->viewport()->rect().center();
+        for (int i = 0; i < 100 && (page->offset() < page->headerHeight() || bar->value() < bar->maximum()); ++i) {
+            const int before = page->offset() * 100000 + bar->value();
+            QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list->viewport(), &wheel);
+            if (page->offset() * 100000 + bar->value() == before)
+                break;
+        }
+        const bool rowsOutOfView = bar->maximum() > bar->minimum();
+        if (rowsOutOfView && list->height() < minimum)
+            faults << describe(list)
+                    + QStringLiteral(" shows %1 px of its rows (header %2 of %3 px scrolled away)")
+                          .arg(list->height())
+                          .arg(page->offset())
+                          .arg(page->headerHeight());
+    }
+    return faults;
 }
 
 } // namespace test

@@ -1,13 +1,18 @@
 #pragma once
-// What the look tests share: where their pictures go and which control plane they draw.
+// What the look tests share: where their pictures go, which control plane they draw, and the checks
+// that find what a picture would show cut, squashed or out of reach.
 //   VORNICK_LOOK_DIR=/tmp/look            writes each scene as a PNG there
 //   VORNICK_LOOK_CONTROL_PLANE=http://…   draws the demo control plane instead of a scripted fake
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
+
+class QDialog;
+class QPushButton;
 
 namespace test {
 
@@ -22,5 +27,29 @@ bool saveLook(const QPixmap& shot, const QString& name);
 // Points `client` at the demo control plane when VORNICK_LOOK_CONTROL_PLANE is set and returns false;
 // otherwise makes `fake`, points `client` at it and returns true (the caller then scripts the fake).
 bool openLookControlPlane(std::unique_ptr<FakeControlPlane>& fake, std::unique_ptr<ApiClient>& client);
+
+// Labels under `root` whose text is cut: one-line text wider than the label that neither ends in "…"
+// (EllipsisLabel) nor says more in a tooltip, and wrapped text with a word wider than the label (no
+// tooltip mends a word cut in the middle).
+QStringList cutLabels(QWidget* root);
+// Scroll areas that never scroll sideways yet are narrower than their content.
+QStringList cutScrollAreas(QWidget* root);
+// One-column lists (a list view flowing top to bottom without wrapping) showing a sideways scroll bar:
+// their rows take the list's width, so nothing there needs one.
+QStringList straySideScrollBars(QWidget* root);
+// Widgets of `dialog` outside its frame, and fields, drop-downs and buttons squashed below the height
+// they need (a dialog that does not grow for an error line squeezes them).
+QStringList outsideOrSquashed(QDialog* dialog);
+// The input a form dialog should open with the focus on: its first enabled, editable field in the
+// focus chain (line edit, spin box, drop-down, text edit); nullptr when it has none.
+QWidget* firstField(QDialog* dialog);
+// The dialog's visible default button (the one Return presses), or nullptr.
+QPushButton* defaultButton(QDialog* dialog);
+// The dialog's filled (or red) action button, else its default button, or nullptr.
+QPushButton* primaryButton(QDialog* dialog);
+// The list pages shown under `root` (each a ScrollAwayPage) whose list, once scrolled to its end by
+// the wheel, still shows less than `minimum` pixels of height while it has rows out of view.
+// `pages` counts the list pages shown (their list may be hidden behind a message).
+QStringList shortLists(QWidget* root, int minimum, int* pages = nullptr);
 
 } // namespace test

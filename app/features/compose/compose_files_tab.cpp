@@ -16,6 +16,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -97,11 +98,14 @@ ComposeFilesTab::ComposeFilesTab(ApiClient* client, bool manage, QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const PrimaryAction create(QStringLiteral("New Compose file"), AppIcons::Ref("add"), [this] { openCreate(); });
-    layout->addWidget(new PageIntro(QStringLiteral("Compose files you can deploy to any server. Each deploy shows a "
-                                                   "preview with pre-deployment checks first."),
-        {}, create.inlineButton(this), this));
-    layout->addSpacing(8);
-    body_ = new QStackedWidget(this);
+    // The intro scrolls away with the list.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->addWidget(
+        new PageIntro(QStringLiteral("Compose files you can deploy to any server. Each deploy shows a "
+                                     "preview with pre-deployment checks first."),
+            {}, create.inlineButton(this), this));
+    page->headerLayout()->addSpacing(8);
+    body_ = new QStackedWidget(page);
     loading_ = new QWidget(body_);
     auto* ll = new QVBoxLayout(loading_);
     ll->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
@@ -111,7 +115,9 @@ ComposeFilesTab::ComposeFilesTab(ApiClient* client, bool manage, QWidget* parent
     list_->setObjectName(QStringLiteral("composeFileList"));
     list_->setAccessibleName(QStringLiteral("Compose files"));
     body_->addWidget(list_);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(list_);
+    layout->addWidget(page, 1);
     create.fab(this);
     // On a compact window the floating button sits over the list's end: keep room for it.
     new WidthWatcher(body_, [layout](bool compact) { layout->setContentsMargins(0, 0, 0, compact ? 72 : 0); });

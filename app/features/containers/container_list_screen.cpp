@@ -8,6 +8,7 @@
 #include "features/containers/container_detail_screen.h"
 #include "features/containers/container_table.h"
 #include "features/containers/container_table_model.h"
+#include "features/containers/container_tree_view.h"
 #include "features/containers/create_container_sheet.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
@@ -23,6 +24,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -148,11 +150,13 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     intro_ = new PageIntro(QStringLiteral("Every container across your servers. Search and filter, or select several "
                                           "to act on them together."),
         {}, nullptr, this);
-    layout->addWidget(intro_);
+    // The intro, counters, banner, search and filters scroll away with the list.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->addWidget(intro_);
 
-    auto* content = new QWidget(this);
+    auto* content = new QWidget(page->header());
     auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(24, 8, 24, 16);
+    contentLayout->setContentsMargins(24, 8, 24, 0);
     contentLayout->setSpacing(12);
     noticeSlot_ = new QWidget(content);
     auto* noticeLayout = new QVBoxLayout(noticeSlot_);
@@ -174,8 +178,12 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
 
     filterBar_ = new ContainerFilterBar(content);
     contentLayout->addWidget(filterBar_);
+    page->headerLayout()->addWidget(content);
 
-    body_ = new QStackedWidget(content);
+    auto* listBox = new QWidget(page);
+    auto* listLayout = new QVBoxLayout(listBox);
+    listLayout->setContentsMargins(24, 12, 24, 16);
+    body_ = new QStackedWidget(listBox);
     body_->setObjectName(QStringLiteral("containerListArea"));
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
@@ -189,8 +197,11 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     cards_->setShown(false);
     body_->addWidget(cards_);
     body_->installEventFilter(this);
-    contentLayout->addWidget(body_, 1);
-    layout->addWidget(content, 1);
+    listLayout->addWidget(body_);
+    page->setBody(listBox);
+    page->follow(table_->view());
+    page->follow(cards_->view());
+    layout->addWidget(page, 1);
 
     bulkBar_ = new ContainerBulkBar(this);
     bulkBar_->hide();

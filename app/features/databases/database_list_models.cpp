@@ -282,9 +282,11 @@ InstanceTileDelegate::InstanceTileDelegate(const InstanceListModel* model, QObje
 {
 }
 
-QSize InstanceTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+QSize InstanceTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {option.rect.width(), database_list_models::tileHeight + 8};
+    // No width of its own: the list gives a tile its viewport's width, so a scroll bar showing up
+    // never leaves tiles wider than the list.
+    return {0, database_list_models::tileHeight + 8};
 }
 
 void InstanceTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -15,6 +15,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/state_message.h"
 #include "widgets/summary_stat.h"
 
@@ -86,7 +87,10 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
     auto* catalog = new QVBoxLayout(catalogPage_);
     catalog->setContentsMargins(0, 0, 0, 0);
     catalog->setSpacing(0);
-    catalog->addWidget(new PageIntro(
+    // The intro, the search and the categories scroll away with the grid.
+    auto* catalogPage = new ScrollAwayPage(catalogPage_);
+    catalog->addWidget(catalogPage, 1);
+    catalogPage->headerLayout()->addWidget(new PageIntro(
         QStringLiteral("Curated, production-ready database templates: persistent storage, health checks, resource "
                        "limits, loopback-only ports by default, and generated credentials kept in the encrypted "
                        "vault."),
@@ -106,7 +110,7 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
     chips_ = new QButtonGroup(this);
     chips_->setExclusive(true);
     controls->addWidget(chipBox_);
-    catalog->addLayout(controls);
+    catalogPage->headerLayout()->addLayout(controls);
 
     engines_ = new EngineListModel(this);
     filter_ = new EngineFilterModel(this);
@@ -136,7 +140,8 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
     noMatch_ = new StateMessage(AppIcons::Ref("search_off"), QStringLiteral("No matching databases"),
         QStringLiteral("Try a different search or category."), {}, {}, {}, false, gridStack_);
     gridStack_->addWidget(noMatch_);
-    catalog->addWidget(gridStack_, 1);
+    catalogPage->setBody(gridStack_);
+    catalogPage->follow(grid_);
     catalogStack_->addWidget(catalogPage_);
     tabs_->addTab(catalogStack_, QStringLiteral("Marketplace"));
 
@@ -156,8 +161,11 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
     instancesIntro_ = new PageIntro(QStringLiteral("Databases deployed from the marketplace. Open one for its "
                                                    "connection details, credentials and backups."),
         {}, nullptr, instancesPage_);
-    mine->addWidget(instancesIntro_);
-    mine->addSpacing(12);
+    // The intro scrolls away with the list.
+    auto* minePage = new ScrollAwayPage(instancesPage_);
+    mine->addWidget(minePage, 1);
+    minePage->headerLayout()->addWidget(instancesIntro_);
+    minePage->headerLayout()->addSpacing(12);
     instances_ = new InstanceListModel(this);
     list_ = new QListView(instancesPage_);
     list_->setObjectName(QStringLiteral("instanceList"));
@@ -179,7 +187,8 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
         if (!list_->underMouse())
             openRow(index);
     });
-    mine->addWidget(list_, 1);
+    minePage->setBody(list_);
+    minePage->follow(list_);
     instancesStack_->addWidget(instancesPage_);
     tabs_->addTab(instancesStack_, QStringLiteral("My databases"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { refresh_->setVisible(index == 1); });

@@ -12,6 +12,7 @@
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -117,10 +118,9 @@ public:
     {
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return {option.rect.width(), rowHeight};
-    }
+    // No width of its own: the list gives a row its viewport's width, so a scroll bar showing up
+    // never leaves rows wider than the list.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, rowHeight}; }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -292,9 +292,12 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     auto* reload = AppBar::iconButton(AppIcons::Ref("refresh"), QStringLiteral("Refresh"), bar);
     connect(reload, &QToolButton::clicked, this, &DeploymentHistoryScreen::refresh);
     flow->addWidget(reload);
-    layout->addWidget(bar);
+    // The filters scroll away with the list.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->setContentsMargins(0, 0, 0, 12);
+    page->headerLayout()->addWidget(bar);
 
-    body_ = new QStackedWidget(this);
+    body_ = new QStackedWidget(page);
     auto* loading = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
@@ -324,7 +327,9 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     });
     list_->installEventFilter(this);
     body_->addWidget(list_);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(list_);
+    layout->addWidget(page, 1);
 
     auto* shortcut = new QAction(this);
     shortcut->setShortcut(QKeySequence::Refresh);

@@ -77,10 +77,12 @@ class TimelineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    // No width of its own: the list gives a row its viewport's width, so a scroll bar showing up
+    // never leaves rows wider than the list.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const bool two = !index.data(DeploymentTimelineModel::SubtitleRole).toString().isEmpty();
-        return {option.rect.width(), two ? 52 : 36};
+        return {0, two ? 52 : 36};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -880,6 +882,10 @@ QWidget* DeploymentStatusScreen::buildActionRow(const DeploymentDetail& detail)
             QString::fromLatin1(entries[i].first), this, [this, word] { runDetached(runStackAction(word)); });
     }
     stack->setMenu(menu);
+    // The chevron sits inside the outline, clear of the label, not on the border's corner.
+    stack->setStyleSheet(QStringLiteral("QPushButton { padding-right: 36px; }"
+                                        " QPushButton::menu-indicator { subcontrol-origin: padding;"
+                                        " subcontrol-position: right center; right: 14px; }"));
     flow->addWidget(stack);
     for (QPushButton* b : {redeployButton, rollBack, promoteButton, stack})
         b->setEnabled(enabled);

@@ -16,6 +16,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/page_intro.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/segmented_buttons.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
 
 // The rows the list shows, keyed by deployment id; an equal list changes nothing on screen.
@@ -161,7 +163,7 @@ TileLayout tileLayout(const GitReportRow& row, bool expanded, const QRect& r, qr
         l.pill(environmentLabel(row.environment), StatusTone::Neutral);
     const QString note = GitReportScreen::titleNote(row, QDateTime::currentDateTime());
     if (!note.isEmpty())
-        l.text(note, tile_fonts::small(), muted);
+        l.secondaryText(note, tile_fonts::small(), muted);
     l.gap(4);
     QStringList where;
     if (!row.serverName.isEmpty())
@@ -382,7 +384,11 @@ GitReportScreen::GitReportScreen(ApiClient* client, bool manage, QWidget* parent
     connect(checkButton_, &QPushButton::clicked, this, &GitReportScreen::check);
     intro_ = new PageIntro(
         QStringLiteral("Deployments whose Git branch has commits that aren't deployed yet."), {}, checkButton_, this);
-    layout->addWidget(intro_);
+    // The intro and the filters scroll away with the tiles.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->setSpacing(12);
+    page->headerLayout()->setContentsMargins(0, 0, 0, 12);
+    page->headerLayout()->addWidget(intro_);
 
     auto* bar = new QWidget(this);
     auto* flow = new FlowLayout(bar, 12, 8);
@@ -427,9 +433,9 @@ GitReportScreen::GitReportScreen(ApiClient* client, bool manage, QWidget* parent
     checked_ = AppText::label(QString(), AppText::bodySmall(), bar);
     checked_->setMinimumHeight(40);
     flow->addWidget(checked_);
-    layout->addWidget(bar);
+    page->headerLayout()->addWidget(bar);
 
-    body_ = new QStackedWidget(this);
+    body_ = new QStackedWidget(page);
     auto* loading = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
@@ -473,7 +479,11 @@ GitReportScreen::GitReportScreen(ApiClient* client, bool manage, QWidget* parent
     matrix_ = new GitEnvironmentMatrix(
         {}, {}, [this](GitReportRow row) { runDetached(open(std::move(row))); }, body_);
     body_->addWidget(matrix_);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(list_);
+    page->follow(matrix_->table());
+    page->follow(matrix_->cards());
+    layout->addWidget(page, 1);
 
     auto* shortcut = new QAction(this);
     shortcut->setShortcut(QKeySequence::Refresh);

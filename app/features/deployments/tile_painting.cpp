@@ -79,6 +79,12 @@ void TileLayout::text(const QString& text, const QFont& font, const QColor& colo
     pieces_.append(p);
 }
 
+void TileLayout::secondaryText(const QString& text, const QFont& font, const QColor& color)
+{
+    this->text(text, font, color);
+    pieces_.last().id = QStringLiteral("\x01secondary");
+}
+
 void TileLayout::pill(const QString& label, StatusTone tone)
 {
     TilePiece p;
@@ -164,15 +170,34 @@ void TileLayout::closeLine()
     int used = 0;
     int height = 0;
     qsizetype stretch = -1;
+    QList<qsizetype> secondary;
     for (qsizetype i = start; i < pieces_.size(); ++i) {
         if (pieces_[i].id == QLatin1String("\x01stretch")) {
             stretch = i;
+            pieces_[i].id.clear();
+        } else if (pieces_[i].id == QLatin1String("\x01secondary")) {
+            secondary.prepend(i);
             pieces_[i].id.clear();
         }
         used += pieces_[i].rect.width() + (i > start ? spacing_ : 0);
         height = qMax(height, pieces_[i].rect.height());
     }
     const int available = width_ - indent_;
+    // Secondary texts give way first, from the last one; one left narrower than a word goes.
+    constexpr int narrowest = 48;
+    for (qsizetype i : secondary) {
+        if (used <= available)
+            break;
+        TilePiece& s = pieces_[i];
+        const int keep = s.rect.width() - (used - available);
+        if (keep >= narrowest) {
+            used -= s.rect.width() - keep;
+            s.rect.setWidth(keep);
+        } else {
+            used -= s.rect.width() + spacing_;
+            s.rect.setWidth(0);
+        }
+    }
     if (stretch >= 0 && used > available) {
         TilePiece& s = pieces_[stretch];
         s.rect.setWidth(qMax(24, s.rect.width() - (used - available)));
@@ -180,6 +205,10 @@ void TileLayout::closeLine()
     int x = left_ + indent_;
     for (qsizetype i = start; i < pieces_.size(); ++i) {
         TilePiece& p = pieces_[i];
+        if (p.kind == TilePiece::Text && p.rect.width() == 0) {
+            p.rect = QRect(x, y_, 0, 0);
+            continue;
+        }
         const int w = qMin(p.rect.width(), qMax(0, left_ + width_ - x));
         p.rect = QRect(x, y_ + (height - p.rect.height()) / 2, w, p.rect.height());
         x += w + spacing_;

@@ -33,6 +33,9 @@ public:
     void line(int spacing = 8, int indent = 0);
     // A one-line text; a stretching text takes what the line leaves and ends in "…".
     void text(const QString& text, const QFont& font, const QColor& color, bool stretch = false, int fixedWidth = -1);
+    // A one-line text that gives way first on a line too narrow: it ends in "…", or leaves the line when
+    // too little is left, before a stretching text shrinks.
+    void secondaryText(const QString& text, const QFont& font, const QColor& color);
     void pill(const QString& label, StatusTone tone);
     // A small label on a rounded background of its colour at 12 %.
     void tag(const QString& text, const QColor& color);

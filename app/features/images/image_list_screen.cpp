@@ -20,6 +20,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -110,10 +111,12 @@ QWidget* ImageListScreen::buildImagesTab(bool withPrimaryAction)
     layout->setSpacing(0);
     const PrimaryAction pull(
         QStringLiteral("Pull image"), AppIcons::Ref("download"), [this] { runDetached(openPull()); });
-    layout->addWidget(new PageIntro(
+    // The intro and the search scroll away with the list.
+    auto* page = new ScrollAwayPage(tab);
+    page->headerLayout()->addWidget(new PageIntro(
         QStringLiteral("Images stored on your servers. Run a container from one, or prune what nothing uses."), {},
         withPrimaryAction ? pull.inlineButton(tab) : nullptr, tab));
-    layout->addSpacing(12);
+    page->headerLayout()->addSpacing(12);
 
     search_ = new QLineEdit(tab);
     search_->setObjectName(QStringLiteral("imageSearch"));
@@ -129,9 +132,9 @@ QWidget* ImageListScreen::buildImagesTab(bool withPrimaryAction)
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 12);
     searchRow->addWidget(search_);
-    layout->addLayout(searchRow);
+    page->headerLayout()->addLayout(searchRow);
 
-    body_ = new QStackedWidget(tab);
+    body_ = new QStackedWidget(page);
     body_->setObjectName(QStringLiteral("imageLoadArea"));
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
@@ -214,7 +217,10 @@ QWidget* ImageListScreen::buildImagesTab(bool withPrimaryAction)
     contentLayout->addWidget(listArea_, 1);
     body_->addWidget(content_);
     body_->installEventFilter(this);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(table_);
+    page->follow(cards_);
+    layout->addWidget(page, 1);
 
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         clearSearch_->setVisible(!text.isEmpty());

@@ -11,6 +11,7 @@
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -46,12 +47,15 @@ NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* p
     if (isAdmin_)
         appBar->addTrailing(create.appBarAction(appBar));
     layout->addWidget(appBar);
-    layout->addWidget(new PageIntro(QStringLiteral("Docker networks on each server. Containers on the same network "
-                                                   "can reach each other by name."),
-        {}, nullptr, this));
-    layout->addSpacing(12);
+    // The intro scrolls away with the list.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->addWidget(
+        new PageIntro(QStringLiteral("Docker networks on each server. Containers on the same network "
+                                     "can reach each other by name."),
+            {}, nullptr, this));
+    page->headerLayout()->addSpacing(12);
 
-    body_ = new QStackedWidget(this);
+    body_ = new QStackedWidget(page);
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
@@ -75,7 +79,9 @@ NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* p
     listArea_->addWidget(table_);
     contentLayout->addWidget(listArea_, 1);
     body_->addWidget(content_);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(table_);
+    layout->addWidget(page, 1);
 
     if (isAdmin_)
         create.fab(this);

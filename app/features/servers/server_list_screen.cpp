@@ -20,6 +20,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -58,10 +59,12 @@ ServerListScreen::ServerListScreen(ApiClient* client, bool isAdmin, QWidget* par
     intro_ = new PageIntro(QStringLiteral("Machines running the agent. Open one for live resources and containers, or "
                                           "deploy an app to it."),
         {}, nullptr, this);
-    layout->addWidget(intro_);
-    layout->addSpacing(12);
+    // The intro and its counters scroll away with the grid.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->addWidget(intro_);
+    page->headerLayout()->addSpacing(12);
 
-    body_ = new QStackedWidget(this);
+    body_ = new QStackedWidget(page);
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
@@ -72,7 +75,9 @@ ServerListScreen::ServerListScreen(ApiClient* client, bool isAdmin, QWidget* par
     grid_->setModel(model_);
     connect(grid_, &ServerGridView::cardActivated, this, &ServerListScreen::activate);
     body_->addWidget(grid_);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(grid_);
+    layout->addWidget(page, 1);
 
     if (isAdmin_)
         add.fab(this);

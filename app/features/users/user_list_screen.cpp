@@ -13,6 +13,7 @@
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
@@ -44,10 +45,12 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, &UserListScreen::refresh);
 
-    layout->addWidget(new PageIntro(
+    // The intro scrolls away with the list.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->addWidget(new PageIntro(
         QStringLiteral("People who can sign in, and their roles. Admins can manage users."), {}, nullptr, this));
 
-    body_ = new QStackedWidget(this);
+    body_ = new QStackedWidget(page);
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
@@ -63,7 +66,9 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
     scroll->setWidget(list_);
     body_->addWidget(loading_);
     body_->addWidget(scroll);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(scroll);
+    layout->addWidget(page, 1);
 
     add.fab(this);
     refresh();

@@ -13,6 +13,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/state_message.h"
 #include "widgets/table_frame.h"
 
@@ -51,10 +52,13 @@ VolumeListScreen::VolumeListScreen(ApiClient* client, bool isAdmin, QWidget* par
     if (isAdmin_)
         appBar->addTrailing(create.appBarAction(appBar));
     layout->addWidget(appBar);
-    layout->addWidget(new PageIntro(QStringLiteral("Named volumes keep container data across restarts and re-creates. "
-                                                   "Orphaned ones are attached to nothing."),
-        {}, nullptr, this));
-    layout->addSpacing(12);
+    // The intro and the search scroll away with the list.
+    auto* page = new ScrollAwayPage(this);
+    page->headerLayout()->addWidget(
+        new PageIntro(QStringLiteral("Named volumes keep container data across restarts and re-creates. "
+                                     "Orphaned ones are attached to nothing."),
+            {}, nullptr, this));
+    page->headerLayout()->addSpacing(12);
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("volumeSearch"));
@@ -64,9 +68,9 @@ VolumeListScreen::VolumeListScreen(ApiClient* client, bool isAdmin, QWidget* par
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 12);
     searchRow->addWidget(search_);
-    layout->addLayout(searchRow);
+    page->headerLayout()->addLayout(searchRow);
 
-    body_ = new QStackedWidget(this);
+    body_ = new QStackedWidget(page);
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
@@ -117,7 +121,9 @@ VolumeListScreen::VolumeListScreen(ApiClient* client, bool isAdmin, QWidget* par
     listArea_->addWidget(table_);
     contentLayout->addWidget(listArea_, 1);
     body_->addWidget(content_);
-    layout->addWidget(body_, 1);
+    page->setBody(body_);
+    page->follow(table_);
+    layout->addWidget(page, 1);
 
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         proxy_->setQuery(text);

@@ -1,0 +1,192 @@
+#include "widgets/scroll_away_page.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+// A wheel's vertical movement in pixels: a notch moves the header as far as it would move a list.
+int wheelPixels(const QWheelEvent* wheel)
+{
+    if (!wheel->pixelDelta().isNull())
+        return wheel->pixelDelta().y();
+    if (std::abs(wheel->angleDelta().x()) > std::abs(wheel->angleDelta().y()))
+        return 0;
+    return wheel->angleDelta().y() * QApplication::wheelScrollLines() * 20 / 120;
+}
+
+bool atTop(const QAbstractScrollArea* list)
+{
+    return list->verticalScrollBar()->value() <= list->verticalScrollBar()->minimum();
+}
+
+bool canScroll(const QAbstractScrollArea* list)
+{
+    return list->verticalScrollBar()->maximum() > list->verticalScrollBar()->minimum();
+}
+
+} // namespace
+
+ScrollAwayPage::ScrollAwayPage(QWidget* parent)
+    : QWidget(parent)
+    , header_(new QWidget(this))
+{
+    setObjectName(QStringLiteral("scrollAwayPage"));
+    header_->setObjectName(QStringLiteral("scrollAwayHeader"));
+    auto* layout = new QVBoxLayout(header_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && offset_ > 0 && header_->isAncestorOf(now))
+            setOffset(0);
+    });
+}
+
+QVBoxLayout* ScrollAwayPage::headerLayout() const
+{
+    return static_cast<QVBoxLayout*>(header_->layout());
+}
+
+void ScrollAwayPage::setBody(QWidget* body)
+{
+    body_ = body;
+    body->setParent(this);
+    body->installEventFilter(this);
+    place();
+    updateGeometry();
+}
+
+void ScrollAwayPage::follow(QAbstractScrollArea* list)
+{
+    lists_.append(list);
+    list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
+    // A list moved down by any means (keys, its scroll bar, a search hit) gets the whole height.
+    QScrollBar* bar = list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (value > bar->minimum() && bar->isVisible())
+            setOffset(headerHeight());
+    });
+}
+
+int ScrollAwayPage::headerHeight() const
+{
+    const int width = this->width();
+    if (header_->hasHeightForWidth())
+        return std::max(header_->heightForWidth(width), header_->minimumSizeHint().height());
+    return header_->sizeHint().height();
+}
+
+void ScrollAwayPage::setOffset(int offset)
+{
+    const int height = headerHeight();
+    offset = std::clamp(offset, 0, height);
+    if (offset == offset_ && height == placedHeight_)
+        return;
+    offset_ = offset;
+    placedHeight_ = height;
+    place();
+}
+
+QSize ScrollAwayPage::sizeHint() const
+{
+    const QSize header = header_->sizeHint();
+    const QSize body = body_ ? body_->sizeHint() : QSize(0, 0);
+    return {std::max(header.width(), body.width()), header.height() + body.height()};
+}
+
+QSize ScrollAwayPage::minimumSizeHint() const
+{
+    // The header folds away, so only the list needs its height.
+    const QSize body = body_ ? body_->minimumSizeHint() : QSize(0, 0);
+    return {std::max(header_->minimumSizeHint().width(), body.width()), body.height()};
+}
+
+bool ScrollAwayPage::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        place();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+bool ScrollAwayPage::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((watched == header_ || watched == body_)
+        && (type == QEvent::LayoutRequest || type == QEvent::ShowToParent || type == QEvent::HideToParent)) {
+        place();
+        updateGeometry();
+        return false;
+    }
+    if (type != QEvent::Wheel && type != QEvent::KeyPress)
+        return false;
+    QAbstractScrollArea* list = nullptr;
+    for (const QPointer<QAbstractScrollArea>& l : std::as_const(lists_)) {
+        if (l && (watched == l || watched == l->viewport()))
+            list = l;
+    }
+    if (!list)
+        return false;
+    if (type == QEvent::Wheel)
+        return scrollHeader(wheelPixels(static_cast<QWheelEvent*>(event)), list);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Home || key == Qt::Key_PageUp) && atTop(list))
+        setOffset(0);
+    return false;
+}
+
+bool ScrollAwayPage::scrollHeader(int dy, QAbstractScrollArea* list)
+{
+    if (dy < 0 && offset_ < headerHeight() && (!list || canScroll(list))) {
+        setOffset(offset_ - dy);
+        return true;
+    }
+    if (dy > 0 && offset_ > 0 && (!list || atTop(list))) {
+        setOffset(offset_ - dy);
+        return true;
+    }
+    return false;
+}
+
+void ScrollAwayPage::wheelEvent(QWheelEvent* event)
+{
+    // A wheel over the header moves it as a wheel over the list would.
+    if (!scrollHeader(wheelPixels(event), shownList()))
+        event->ignore();
+}
+
+QAbstractScrollArea* ScrollAwayPage::shownList() const
+{
+    for (const QPointer<QAbstractScrollArea>& l : lists_) {
+        if (l && l->isVisible())
+            return l;
+    }
+    return nullptr;
+}
+
+void ScrollAwayPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ScrollAwayPage::place()
+{
+    const int height = headerHeight();
+    // A header scrolled away stays away when it grows (a banner shown while the user reads the list).
+    offset_ = offset_ > 0 && offset_ >= placedHeight_ ? height : std::min(offset_, height);
+    placedHeight_ = height;
+    header_->setGeometry(0, -offset_, width(), height);
+    if (body_) {
+        const int top = height - offset_;
+        body_->setGeometry(0, top, width(), std::max(0, this->height() - top));
+    }
+}
