@@ -9,8 +9,8 @@
 
 #include "test_main.h"
 #include <QAbstractItemModelTester>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <functional>
 #include <memory>
 
@@ -27,11 +27,12 @@ struct SignalCount {
 
     explicit SignalCount(QAbstractItemModel* m)
     {
-        QObject::connect(m, &QAbstractItemModel::dataChanged, &context, [this](const QModelIndex& a, const QModelIndex& b) {
-            ++changed;
-            for (int r = a.row(); r <= b.row(); ++r)
-                changedRows.insert(r);
-        });
+        QObject::connect(
+            m, &QAbstractItemModel::dataChanged, &context, [this](const QModelIndex& a, const QModelIndex& b) {
+                ++changed;
+                for (int r = a.row(); r <= b.row(); ++r)
+                    changedRows.insert(r);
+            });
         QObject::connect(m, &QAbstractItemModel::headerDataChanged, &context, [this] { ++other; });
         QObject::connect(m, &QAbstractItemModel::rowsAboutToBeInserted, &context, [this] { ++other; });
         QObject::connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, &context, [this] { ++other; });

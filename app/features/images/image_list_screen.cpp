@@ -12,6 +12,7 @@
 #include "features/images/pull_image_sheet.h"
 #include "features/images/registries_screen.h"
 #include "models/formatters.h"
+#include "models/share_unchanged.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/column_fitter.h"
@@ -269,11 +270,15 @@ QCoro::Task<void> ImageListScreen::load()
         if (!guard)
             co_return;
         // The rows and the servers they name are worked out off the UI thread too.
-        auto prepare = runOffThread([images = std::move(images)]() mutable {
+        auto prepare = runOffThread([images = std::move(images), shown = model_->rows()]() mutable {
             image_list_screen::Answer answer;
             for (const ImageSummary& i : std::as_const(images))
                 answer.servers.record(i.serverId, i.serverName);
             answer.rows = imageRows(std::move(images));
+            shareUnchanged(
+                answer.rows, shown, [](const ImageRow& r) -> const QString& { return r.key; },
+                &ImageTableModel::sameRow);
+            shown = {};
             return answer;
         });
         image_list_screen::Answer answer = co_await std::move(prepare);

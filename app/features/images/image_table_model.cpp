@@ -92,7 +92,12 @@ void ImageTableModel::setRows(QList<ImageRow> next)
 {
     keyed_rows::apply(
         *this, {}, ColumnCount, rows_, std::move(next), [](const ImageRow& r) -> const QString& { return r.key; },
-        [](const ImageRow& a, const ImageRow& b) { return image_table_model::sameRow(a.image, b.image); });
+        &ImageTableModel::sameRow);
+}
+
+bool ImageTableModel::sameRow(const ImageRow& a, const ImageRow& b)
+{
+    return image_table_model::sameRow(a.image, b.image);
 }
 
 void ImageTableModel::setImages(QList<ImageSummary> images)

@@ -49,6 +49,9 @@ public:
     explicit ImageTableModel(QObject* parent = nullptr);
 
     void setRows(QList<ImageRow> rows);
+    const QList<ImageRow>& rows() const { return rows_; }
+    // Whether two rows of one key show the same.
+    static bool sameRow(const ImageRow& a, const ImageRow& b);
     // The same for records (their rows worked out here).
     void setImages(QList<ImageSummary> images);
     const ImageSummary* imageAt(int row) const;

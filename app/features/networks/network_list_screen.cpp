@@ -5,6 +5,7 @@
 #include "api/run_detached.h"
 #include "features/networks/network_dialogs.h"
 #include "features/networks/network_table_model.h"
+#include "models/share_unchanged.h"
 #include "widgets/app_bar.h"
 #include "widgets/column_fitter.h"
 #include "widgets/confirm_dialog.h"
@@ -110,11 +111,15 @@ QCoro::Task<void> NetworkListScreen::load()
         if (!guard)
             co_return;
         // The rows and the servers they name are worked out off the UI thread too.
-        auto prepare = runOffThread([networks = std::move(networks)]() mutable {
+        auto prepare = runOffThread([networks = std::move(networks), shown = model_->rows()]() mutable {
             network_list_screen::Answer answer;
             for (const NetworkSummary& n : std::as_const(networks))
                 answer.servers.record(n.serverId, n.serverName);
             answer.rows = networkRows(std::move(networks));
+            shareUnchanged(
+                answer.rows, shown, [](const NetworkRow& r) -> const QString& { return r.key; },
+                &NetworkTableModel::sameRow);
+            shown = {};
             return answer;
         });
         network_list_screen::Answer answer = co_await std::move(prepare);

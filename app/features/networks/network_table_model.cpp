@@ -73,11 +73,7 @@ void NetworkTableModel::setRows(QList<NetworkRow> next)
 {
     keyed_rows::apply(
         *this, {}, ColumnCount, rows_, std::move(next), [](const NetworkRow& r) -> const QString& { return r.key; },
-        [](const NetworkRow& a, const NetworkRow& b) {
-            return network_table_model::sameRow(a.network, b.network)
-                && a.network.containerIds == b.network.containerIds;
-        },
-        keyed_rows::Order::Answer,
+        &NetworkTableModel::sameRow, keyed_rows::Order::Answer,
         [this](NetworkRow& shown, NetworkRow&& fresh) {
             // The network's own texts are replaced; its containers change as rows under it, so an
             // unfolded network keeps showing them.
@@ -89,6 +85,11 @@ void NetworkTableModel::setRows(QList<NetworkRow> next)
                 [](const QString& id) -> const QString& { return id; },
                 [](const QString&, const QString&) { return true; });
         });
+}
+
+bool NetworkTableModel::sameRow(const NetworkRow& a, const NetworkRow& b)
+{
+    return network_table_model::sameRow(a.network, b.network) && a.network.containerIds == b.network.containerIds;
 }
 
 void NetworkTableModel::setNetworks(QList<NetworkSummary> networks)

@@ -26,6 +26,9 @@ public:
     explicit NetworkTableModel(QObject* parent = nullptr);
 
     void setRows(QList<NetworkRow> rows);
+    const QList<NetworkRow>& rows() const { return rows_; }
+    // Whether two rows of one key show the same, containers included.
+    static bool sameRow(const NetworkRow& a, const NetworkRow& b);
     // The same for records (their rows worked out here).
     void setNetworks(QList<NetworkSummary> networks);
     // Read-only tables offer no actions.

@@ -6,6 +6,7 @@
 #include "features/volumes/volume_detail_screen.h"
 #include "features/volumes/volume_dialogs.h"
 #include "features/volumes/volume_table_model.h"
+#include "models/share_unchanged.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/column_fitter.h"
@@ -155,11 +156,15 @@ QCoro::Task<void> VolumeListScreen::load()
         if (!guard)
             co_return;
         // The rows and the servers they name are worked out off the UI thread too.
-        auto prepare = runOffThread([volumes = std::move(volumes)]() mutable {
+        auto prepare = runOffThread([volumes = std::move(volumes), shown = model_->rows()]() mutable {
             volume_list_screen::Answer answer;
             for (const VolumeSummary& v : std::as_const(volumes))
                 answer.servers.record(v.serverId, v.serverName);
             answer.rows = volumeRows(std::move(volumes));
+            shareUnchanged(
+                answer.rows, shown, [](const VolumeRow& r) -> const QString& { return r.key; },
+                &VolumeTableModel::sameRow);
+            shown = {};
             return answer;
         });
         volume_list_screen::Answer answer = co_await std::move(prepare);

@@ -78,7 +78,12 @@ void VolumeTableModel::setRows(QList<VolumeRow> next)
 {
     keyed_rows::apply(
         *this, {}, ColumnCount, rows_, std::move(next), [](const VolumeRow& r) -> const QString& { return r.key; },
-        [](const VolumeRow& a, const VolumeRow& b) { return volume_table_model::sameRow(a.volume, b.volume); });
+        &VolumeTableModel::sameRow);
+}
+
+bool VolumeTableModel::sameRow(const VolumeRow& a, const VolumeRow& b)
+{
+    return volume_table_model::sameRow(a.volume, b.volume);
 }
 
 void VolumeTableModel::setVolumes(QList<VolumeSummary> volumes)

@@ -25,6 +25,9 @@ public:
     explicit VolumeTableModel(QObject* parent = nullptr);
 
     void setRows(QList<VolumeRow> rows);
+    const QList<VolumeRow>& rows() const { return rows_; }
+    // Whether two rows of one key show the same.
+    static bool sameRow(const VolumeRow& a, const VolumeRow& b);
     // The same for records (their rows worked out here).
     void setVolumes(QList<VolumeSummary> volumes);
     void setReadOnly(bool readOnly);
