@@ -47,7 +47,7 @@ void fire(QTimer* timer)
 QDialog* waitDialog(QWidget* root, const QString& name)
 {
     QDialog* found = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (QDialog* d : root->window()->findChildren<QDialog*>(name))
             if (d->isVisible())
                 found = d;
@@ -81,7 +81,7 @@ class TestDatabaseCredentials : public QObject {
         navigator->show();
         auto* page = new DatabaseDetailScreen(client, "d1", admin);
         pushed = navigator->push(page);
-        QTest::qWaitFor([page] { return page->detail().has_value(); });
+        (void)QTest::qWaitFor([page] { return page->detail().has_value(); });
         return page;
     }
     CredentialRow* rowOf(DatabaseDetailScreen* page, const QString& id)
