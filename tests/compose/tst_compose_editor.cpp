@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -449,11 +450,16 @@ private slots:
         }
         QTRY_VERIFY(shownConfirm(screen));
         QCOMPARE(shownConfirm(screen)->windowTitle(), QString("Discard unsaved changes?"));
-        test::button(shownConfirm(screen), "Cancel")->click();
+        QPointer<ConfirmDialog> first = shownConfirm(screen);
+        test::button(first, "Cancel")->click();
         if (switching)
             QCOMPARE(test::await(std::move(*switching)), false);
-        QTRY_VERIFY(!shownConfirm(screen));
+        // The question is deleted once its answer has reached the navigator.
+        QTRY_VERIFY(first.isNull());
         QCOMPARE(navigator->top(), screen);
+        // The window manager gives the window back its activation when the question closes.
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
         leave();
         QTRY_VERIFY(shownConfirm(screen));
         test::button(shownConfirm(screen), "Discard")->click();
@@ -482,8 +488,9 @@ private slots:
         QTest::keyClicks(editor->nameEdit(), "blog");
         shell->selectModule(1);
         QTRY_VERIFY(shownConfirm(editor));
-        test::button(shownConfirm(editor), "Cancel")->click();
-        QTRY_VERIFY(!shownConfirm(editor));
+        QPointer<ConfirmDialog> first = shownConfirm(editor);
+        test::button(first, "Cancel")->click();
+        QTRY_VERIFY(first.isNull());
         QCOMPARE(shell->selectedIndex(), 0);
         QCOMPARE(shell->moduleNavigator()->top(), editor);
         shell->selectModule(1);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -89,13 +90,15 @@ class TestEnvironmentPolicies : public QObject {
         QDialog* dialog = qobject_cast<QDialog*>(picker->window());
         QVERIFY(test::showsText(dialog, "Time in UTC"));
         QCOMPARE(picker->displayFormat(), QStringLiteral("HH:mm"));
+        QPointer<QTimeEdit> watch(picker);
         if (time) {
             picker->setTime(*time);
             pushButton(dialog, "OK")->click();
         } else {
             pushButton(dialog, "Cancel")->click();
         }
-        QTRY_VERIFY(!shown<QTimeEdit>(editor));
+        // The picker is deleted once its answer is written.
+        QTRY_VERIFY(watch.isNull());
     }
 
 private slots:
