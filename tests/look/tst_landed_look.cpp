@@ -172,7 +172,7 @@ private slots:
             shell->selectModule(i);
             // Let the page's first answer arrive and its charts settle.
             QVERIFY(test::settle(client.get()));
-                QVERIFY(test::settleLook(shell.get()));
+            QVERIFY(test::settleLook(shell.get()));
             const QString title = shell->modules()[i].longLabel;
             const QString name = QStringLiteral("module-%1-%2").arg(i).arg(QTest::currentDataTag());
             QWidget* screen = shell->moduleScreen(i);
