@@ -2,6 +2,7 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/show_dialog.h"
 #include "widgets/wrapped_label.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ ConfirmDialog::ConfirmDialog(
     heading->setText(title);
     AppText::apply(heading, AppText::headlineSmall());
     const int titleWidth = heading->fontMetrics().horizontalAdvance(title) + 1;
-    const int column = std::clamp(titleWidth, 420, 560);
+    const int column = dialogColumnWidth(parent, std::clamp(titleWidth, 420, 560), 2 * 24);
     heading->setMaximumWidth(column);
     layout->addWidget(heading);
     auto* body = new WrappedLabel(this);

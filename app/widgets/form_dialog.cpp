@@ -90,8 +90,13 @@ void FormDialog::setBusy(bool busy)
 
 QCoro::Task<void> FormDialog::submit()
 {
-    if (busy_ || !validate())
+    if (busy_)
         co_return;
+    if (!validate()) {
+        // The fields' own messages appeared: the dialog grows to show them.
+        growDialogToContent(this);
+        co_return;
+    }
     setBusy(true);
     error_->hide();
     QPointer<FormDialog> guard(this);

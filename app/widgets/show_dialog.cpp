@@ -181,6 +181,15 @@ private:
 } // namespace
 } // namespace show_dialog
 
+int dialogColumnWidth(const QWidget* parent, int preferred, int sides)
+{
+    if (!parent)
+        return preferred;
+    // fitDialogToContent keeps 16 px of the window free on each side.
+    const int room = parent->window()->width() - 32 - sides;
+    return std::clamp(room, std::min(preferred, 240), preferred);
+}
+
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
     fitDialogToContent(dialog);

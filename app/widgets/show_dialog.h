@@ -2,6 +2,7 @@
 #include <QCoroTask>
 
 class QDialog;
+class QWidget;
 
 // The one way to show a dialog and get its answer. Opens `dialog` window-modally without a nested event
 // loop and completes with its result code (QDialog::Rejected when it is destroyed first).
@@ -13,6 +14,9 @@ class QDialog;
 QCoro::Task<int> showDialog(QDialog* dialog);
 // Gives a dialog that has not been sized yet the size that shows its content, within its window.
 void fitDialogToContent(QDialog* dialog);
+// The width of a dialog's content column: `preferred`, narrowed to what the window holding `parent`
+// leaves beside the dialog's own side margins (`sides`), so that a dialog fits a narrow window.
+int dialogColumnWidth(const QWidget* parent, int preferred, int sides);
 // Makes an open dialog taller when its content grew (an error line shown), within its window, so that
 // nothing in it is squeezed or cut.
 void growDialogToContent(QDialog* dialog);

@@ -1,7 +1,7 @@
 // Renders the deployment status page (mid-rollout, each tab), its dialogs, the maintenance-window
 // dialog, a build's log page and the backups page to PNG, at 1024x700 and 1440x900. Against the demo:
-//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080 \
-//     build/dev/tests/tests_deployments tst_deployment_status_look
+//   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080
+//     build/dev/tests/tests_deployments tst_deployment_status_look (one command line)
 // Without VORNICK_LOOK_CONTROL_PLANE a scripted fake stands in.
 #include "api/api_client.h"
 #include "fake_control_plane.h"

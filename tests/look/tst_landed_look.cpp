@@ -310,19 +310,18 @@ private slots:
 
     // The checks every dialog passes in each state: as wide as its content, inside its window, nothing
     // cut or squashed, the fields ending where the buttons do.
-    static void checkDialog(QWidget* window, QDialog* d, bool evenMargins = true, const char* outsideKnown = nullptr,
-        const char* squashKnown = nullptr)
+    static void checkDialog(QWidget* window, QDialog* d, bool evenMargins = true)
     {
+        // Still wider than a 560 px window: the one dialog left to narrow.
+        const bool tooWide = window->width() == 560 && d->objectName() == "deployFromRepositoryDialog";
         QVERIFY2(d->width() >= d->minimumSizeHint().width(),
             qPrintable(QStringLiteral("%1 < %2").arg(d->width()).arg(d->minimumSizeHint().width())));
         const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-        if (outsideKnown)
-            QEXPECT_FAIL("", outsideKnown, Continue);
+        if (tooWide)
+            QEXPECT_FAIL("", "Deploy from repository does not yet fit a 560 px window", Continue);
         QVERIFY2(area.contains(d->frameGeometry()) || area.contains(d->geometry()),
             qPrintable(QStringLiteral("a dialog %1 wide in a window %2 wide").arg(d->width()).arg(window->width())));
         const QStringList cut = cutLabels(d) + cutScrollAreas(d) + test::outsideOrSquashed(d);
-        if (squashKnown)
-            QEXPECT_FAIL("", squashKnown, Continue);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
         // The fields end where the buttons do: the margins are even.
         int fieldsEnd = -1, buttonsEnd = -1;
@@ -371,12 +370,7 @@ private slots:
         auto shown = showDialog(d);
         QTRY_VERIFY(d->isVisible());
         QVERIFY(test::settleLook(d));
-        // Pending fixes on other branches (issue 37); each mark goes once its fix has landed.
-        const char* outside = nullptr;
-        if (size.width() == 560
-            && QStringList{"add-server", "confirm-long-title", "deploy-from-repository"}.contains(dialog))
-            outside = "wider than a 560 px window: no fix pending yet";
-        checkDialog(&window, d, true, outside);
+        checkDialog(&window, d);
         if (QTest::currentTestFailed())
             return;
         // Every drop-down opens with its items inside the window.
@@ -394,10 +388,6 @@ private slots:
         // What the user types first lands in the first field, and Return has a button to press.
         if (QWidget* first = test::firstField(d)) {
             QWidget* focus = d->focusWidget();
-            if (QStringList{"workload-form", "model-server-form", "create-network", "network-connect", "create-volume",
-                    "deploy-from-repository"}
-                    .contains(dialog))
-                QEXPECT_FAIL("", "first-field focus: pending on the dialog-focus branch", Continue);
             QVERIFY2(focus && (focus == first || first->isAncestorOf(focus)),
                 qPrintable(
                     QStringLiteral("focus on %1, not on the first field %2")
@@ -405,11 +395,6 @@ private slots:
                             QString::fromLatin1(first->metaObject()->className()) + QLatin1Char(' ')
                                 + first->objectName())));
         }
-        if (QStringList{"add-server", "add-user", "alert-rule", "change-password", "confirm-long-title", "helm-install",
-                "reset-password", "schedule", "volume-delete", "workload-form", "model-server-form", "create-network",
-                "network-connect", "create-volume"}
-                .contains(dialog))
-            QEXPECT_FAIL("", "default buttons: pending on the dialog-buttons branch", Continue);
         QVERIFY2(test::defaultButton(d), "no default button");
         QPushButton* action = test::primaryButton(d);
 
@@ -427,10 +412,7 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(!guard || !d->isVisible() || (shownTexts(d) != before && action->isEnabled()),
                 qPrintable(action->text() + QStringLiteral(": ") + shownTexts(d).join(QStringLiteral(" | "))), 10000);
             if (guard && d->isVisible()) {
-                const char* grows = QStringList{"reset-password", "network-connect", "volume-delete"}.contains(dialog)
-                    ? "a dialog grows for its error line: pending on the dialog-layout branch"
-                    : nullptr;
-                checkDialog(&window, d, true, outside, grows);
+                checkDialog(&window, d);
                 saveOver(&window, d, QStringLiteral("dialog-%1-error").arg(QTest::currentDataTag()));
             }
         }

@@ -205,7 +205,8 @@ QWidget* firstField(QDialog* dialog)
             return w;
         if (auto* text = qobject_cast<QTextEdit*>(w); text && !text->isReadOnly())
             return w;
-        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+        // A drop-down takes no typing: the first field that does is the one focused.
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && !spin->isReadOnly())
             return w;
     } while (w != dialog);
     return nullptr;

@@ -41,7 +41,7 @@ QStringList straySideScrollBars(QWidget* root);
 // they need (a dialog that does not grow for an error line squeezes them).
 QStringList outsideOrSquashed(QDialog* dialog);
 // The input a form dialog should open with the focus on: its first enabled, editable field in the
-// focus chain (line edit, spin box, drop-down, text edit); nullptr when it has none.
+// focus chain that takes typing (line edit, spin box, text edit); nullptr when it has none.
 QWidget* firstField(QDialog* dialog);
 // The dialog's visible default button (the one Return presses), or nullptr.
 QPushButton* defaultButton(QDialog* dialog);

@@ -174,6 +174,7 @@ AlertRuleDialog::AlertRuleDialog(
     AppTheme::setRole(cancel_, "text");
     cancel_->setAutoDefault(false);
     save_ = new BusyButton(QStringLiteral("Save"), this);
+    save_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     layout->addLayout(buttons);

@@ -441,7 +441,8 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
     } catch (...) {
         // Until a server list arrives every container counts as connected.
     }
-    optionsLoading_ = false;
+    if (guard)
+        optionsLoading_ = false;
 }
 
 void ContainerListScreen::updateHeader(const QList<int>& numbers)

@@ -153,8 +153,7 @@ void ContainerLogsScreen::closeSocket()
     socket_ = nullptr;
     // The subscription ends before the socket closes: nothing of the old stream reaches the new one.
     old->disconnect(this);
-    old->close();
-    old->deleteLater();
+    retireSocket(old);
 }
 
 void ContainerLogsScreen::connectStream()

@@ -147,10 +147,9 @@ void ContainerTerminalScreen::closeSocket()
         return;
     QWebSocket* old = socket_;
     socket_ = nullptr;
-    // Its late signals must reach nothing; the close frame still goes out.
+    // Its late signals must reach nothing.
     old->disconnect(this);
-    old->close();
-    old->deleteLater();
+    retireSocket(old);
 }
 
 void ContainerTerminalScreen::connectStream()

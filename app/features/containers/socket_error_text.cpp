@@ -44,3 +44,12 @@ QString socketErrorText(QString text, const QUrl& address)
     }
     return text;
 }
+
+void retireSocket(QWebSocket* socket)
+{
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->close();
+    else
+        socket->abort();
+    socket->deleteLater();
+}

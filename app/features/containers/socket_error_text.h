@@ -15,3 +15,7 @@ QString socketErrorText(QString text, const QUrl& address);
 // "refused by the control plane (HTTP 403 Forbidden)" when `text` is Qt's report of a handshake
 // answered with an HTTP status; none otherwise.
 std::optional<QString> refusedHandshakeText(const QString& text);
+
+// Ends a stream's socket that its owner no longer listens to: an open one sends its close frame, one
+// still opening is dropped (it has no connection to send a frame on), and it is deleted later.
+void retireSocket(QWebSocket* socket);

@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/show_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,7 +102,9 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
-    form->setFixedWidth(520);
+    // Beside the dialog's margins and the scroll bar.
+    const int formWidth = dialogColumnWidth(parent, 520, 2 * 24 + 16);
+    form->setFixedWidth(formWidth);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -130,7 +133,7 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     column->addStretch(1);
     scroll->setWidget(form);
     stack_->addWidget(scroll);
-    stack_->setMinimumWidth(520 + 16);
+    stack_->setMinimumWidth(formWidth + 16);
     outer->addWidget(stack_, 1);
     // Above the buttons, outside the scrolled form: a validation or failure text is always in view.
     error_ = AppText::label(QString(), AppText::bodyMedium().withColor(AppTheme::current().colors.error), this);

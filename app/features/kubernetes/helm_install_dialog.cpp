@@ -56,6 +56,7 @@ HelmInstallDialog::HelmInstallDialog(QWidget* parent)
     review_ = new QPushButton(QStringLiteral("Review"), this);
     AppTheme::setRole(review_, "filled");
     review_->setAutoDefault(false);
+    review_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(review_);
     layout->addLayout(buttons);

@@ -176,6 +176,7 @@ void FormFrame::finish(QPushButton** cancel, QPushButton** action, const QString
     (*action)->setObjectName(QStringLiteral("submit"));
     AppTheme::setRole(*action, "filled");
     (*action)->setAutoDefault(false);
+    (*action)->setDefault(true);
     buttons->addWidget(*cancel);
     buttons->addWidget(*action);
     layout_->addLayout(buttons);

@@ -7,6 +7,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/show_dialog.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -77,7 +79,8 @@ AddServerDialog::AddServerDialog(ApiClient* client, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_ = new QStackedWidget(scroll);
-    content_->setFixedWidth(560);
+    // Beside the dialog's margins and the scroll bar.
+    content_->setFixedWidth(dialogColumnWidth(parent, 560, 2 * 24 + scroll->verticalScrollBar()->sizeHint().width()));
 
     errorLabel_ = AppText::label(QString(), AppText::bodyMedium().withColor(QColor::fromRgba(0xFFF0625A)), content_);
     errorLabel_->setObjectName(QStringLiteral("dialogError"));
@@ -138,6 +141,8 @@ AddServerDialog::AddServerDialog(ApiClient* client, QWidget* parent)
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     AppTheme::setRole(close, "text");
     close->setAutoDefault(false);
+    // The dialog's one button; it has no field that Return would submit.
+    close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(close);
     layout->addLayout(buttons);

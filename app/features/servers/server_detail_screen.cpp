@@ -1,5 +1,7 @@
 #include "features/servers/server_detail_screen.h"
 
+#include "features/containers/socket_error_text.h"
+
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/containers/container_detail_screen.h"
@@ -342,8 +344,7 @@ void ServerDetailScreen::reconnect()
     if (socket_) {
         // Its late "disconnected" must not pause the new stream.
         socket_->disconnect(this);
-        socket_->close();
-        socket_->deleteLater();
+        retireSocket(socket_);
     }
     paused_ = false;
     connectStream();

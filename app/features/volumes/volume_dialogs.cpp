@@ -107,6 +107,9 @@ VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, 
     action_ = new BusyButton(QStringLiteral("Delete"), this);
     AppTheme::setRole(action_, "danger");
     action_->setAutoDefault(false);
+    // Typing the volume's name is the confirmation: Return then deletes (the button stays disabled until
+    // the name matches, and a disabled default button takes no Return).
+    action_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(action_);
     layout->addLayout(buttons);
@@ -114,10 +117,6 @@ VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(action_, &QPushButton::clicked, this, [this] { runDetached(submit()); });
     connect(confirm_, &QLineEdit::textChanged, this, &VolumeDeleteDialog::refresh);
-    connect(confirm_, &QLineEdit::returnPressed, this, [this] {
-        if (action_->isEnabled())
-            runDetached(submit());
-    });
     refresh();
 }
 
