@@ -312,13 +312,9 @@ private slots:
     // cut or squashed, the fields ending where the buttons do.
     static void checkDialog(QWidget* window, QDialog* d, bool evenMargins = true)
     {
-        // Still wider than a 560 px window: the one dialog left to narrow.
-        const bool tooWide = window->width() == 560 && d->objectName() == "deployFromRepositoryDialog";
         QVERIFY2(d->width() >= d->minimumSizeHint().width(),
             qPrintable(QStringLiteral("%1 < %2").arg(d->width()).arg(d->minimumSizeHint().width())));
         const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-        if (tooWide)
-            QEXPECT_FAIL("", "Deploy from repository does not yet fit a 560 px window", Continue);
         QVERIFY2(area.contains(d->frameGeometry()) || area.contains(d->geometry()),
             qPrintable(QStringLiteral("a dialog %1 wide in a window %2 wide").arg(d->width()).arg(window->width())));
         const QStringList cut = cutLabels(d) + cutScrollAreas(d) + test::outsideOrSquashed(d);

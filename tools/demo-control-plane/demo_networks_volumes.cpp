@@ -181,7 +181,8 @@ void seed()
     add("srv-build-02", "ci", "bridge", false);
     add("srv-gpu-03", "lab-macvlan", "macvlan", false);
 
-    VolumeState web{"srv-edge-01", "web-static", "local", {{"com.docker.compose.project", "shop"}}, now - 40 * day, {}};
+    VolumeState web{
+        "srv-edge-01", "web-static", "local", {{"com.docker.compose.project", "shop"}}, now - 40 * day, {}, {}, {}};
     addFile(web, QStringLiteral("index.html"),
         "<!doctype html>\n<html><head><title>Acme shop</title></head>\n<body><h1>Acme shop</h1></body></html>\n");
     addFile(web, QStringLiteral("robots.txt"), "User-agent: *\nDisallow: /admin/\n");
@@ -191,7 +192,8 @@ void seed()
         "r=\"7\"/></svg>\n");
     volumes().append(web);
 
-    VolumeState pg{"srv-edge-01", "pg-data", "local", {{"com.docker.compose.project", "shop"}}, now - 40 * day, {}};
+    VolumeState pg{
+        "srv-edge-01", "pg-data", "local", {{"com.docker.compose.project", "shop"}}, now - 40 * day, {}, {}, {}};
     addFile(pg, QStringLiteral("PG_VERSION"), "16\n");
     addFile(pg, QStringLiteral("postgresql.conf"),
         "listen_addresses = '*'\nmax_connections = 100\nshared_buffers = 128MB\nlog_min_duration_statement = 500\n");
@@ -199,32 +201,34 @@ void seed()
     addFile(pg, QStringLiteral("base/16384/2619"), QByteArray(8192, '\0'));
     volumes().append(pg);
 
-    VolumeState old{"srv-edge-01", "old-uploads", "local", {}, now - 200 * day, {}};
+    VolumeState old{"srv-edge-01", "old-uploads", "local", {}, now - 200 * day, {}, {}, {}};
     addFile(old, QStringLiteral("2024/invoice-0042.pdf"), QByteArray("%PDF-1.4\n") + QByteArray(2048, 'x'));
     // Files that show how the browser treats what it cannot edit safely.
     addFile(old, QStringLiteral("windows-notes.txt"),
         "\xEF\xBB\xBFUploads moved to the new bucket.\r\nKeep this volume until the audit ends.\r\n");
-    addFile(old, QStringLiteral("legacy-latin1.txt"), "Caf\xE9 au lait, cr\xE8me br\xFBl\xE9e\n");
+    addFile(old, QStringLiteral("legacy-latin1.txt"),
+        "Caf\xE9 au lait, cr\xE8me br\xFBl\xE9"
+        "e\n");
     addFile(old, QStringLiteral("empty.log"), "");
     old.symlinks.insert(QStringLiteral("current"));
     old.generated.insert(QStringLiteral("uploads-archive.tar"), 20 * 1024 * 1024 + 4096);
     volumes().append(old);
 
-    VolumeState cache{"srv-build-02", "runner-cache", "local", {{"purpose", "ci"}}, now - 60 * day, {}};
+    VolumeState cache{"srv-build-02", "runner-cache", "local", {{"purpose", "ci"}}, now - 60 * day, {}, {}, {}};
     addFile(cache, QStringLiteral("go/pkg/mod/cache/download/README"), "Go module download cache.\n");
     addFile(cache, QStringLiteral("npm/_cacache/index-v5/.keep"), "");
     volumes().append(cache);
 
-    VolumeState registry{"srv-build-02", "registry-data", "local", {}, now - 60 * day, {}};
+    VolumeState registry{"srv-build-02", "registry-data", "local", {}, now - 60 * day, {}, {}, {}};
     addFile(registry, QStringLiteral("docker/registry/v2/repositories/acme/api/_layers/.keep"), "");
     volumes().append(registry);
 
-    VolumeState datasets{"srv-gpu-03", "datasets", "local", {{"team", "ml"}}, now - 9 * day, {}};
+    VolumeState datasets{"srv-gpu-03", "datasets", "local", {{"team", "ml"}}, now - 9 * day, {}, {}, {}};
     addFile(datasets, QStringLiteral("README.md"), "# Datasets\n\nTraining data for the demand forecast.\n");
     addFile(datasets, QStringLiteral("sales/2025.csv"), "date,store,units\n2025-01-01,12,340\n2025-01-02,12,298\n");
     volumes().append(datasets);
 
-    volumes().append({"srv-gpu-03", "scratch", "local", {}, 0, {}}); // a driver that reports no creation time
+    volumes().append({"srv-gpu-03", "scratch", "local", {}, 0, {}, {}, {}}); // a driver that reports no creation time
 }
 
 void setUp(DemoRouter& r)
@@ -336,7 +340,7 @@ void setUp(DemoRouter& r)
             return opFail(409, "a volume named " + name + " already exists");
         if (!driver.empty() && driver != "local")
             return opFail(400, "volume plugin \"" + driver + "\" not found");
-        volumes().append({serverId, name, "local", {}, QDateTime::currentSecsSinceEpoch(), {}});
+        volumes().append({serverId, name, "local", {}, QDateTime::currentSecsSinceEpoch(), {}, {}, {}});
         return ok({{"success", true}, {"name", name}});
     });
 
@@ -448,5 +452,6 @@ DemoArea area("networks-volumes", setUp);
 void demoFleetEnsureVolume(const std::string& serverId, const std::string& name)
 {
     if (!demo_networks_volumes::findVolume(serverId, name))
-        demo_networks_volumes::volumes().append({serverId, name, "local", {}, QDateTime::currentSecsSinceEpoch(), {}});
+        demo_networks_volumes::volumes().append(
+            {serverId, name, "local", {}, QDateTime::currentSecsSinceEpoch(), {}, {}, {}});
 }

@@ -422,8 +422,10 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
             byId.insert(s.id, s);
         serversById_ = std::move(byId);
         // Connections age with time even when the servers list reads the same: every row's view is
-        // judged again on the thread pool. Rows that changed meanwhile are judged again from them.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // judged again on the thread pool. Rows that changed meanwhile are judged again from them; a page
+        // whose rows keep changing under the job judges them here, so the counters never wait a poll.
+        bool applied = false;
+        for (int attempt = 0; attempt < 3 && !applied; ++attempt) {
             const ContainerTableModel::Snapshot snapshot = model_->snapshot();
             auto job = runOffThread([view = viewer(), snapshot, fleet = allContainers_] {
                 return Judged{
@@ -436,7 +438,12 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
                 continue;
             model_->apply(std::move(judged.prepared));
             updateHeader(judged.numbers);
-            break;
+            applied = true;
+        }
+        if (!applied) {
+            const auto view = viewer();
+            model_->apply(ContainerTableModel::prepareViews(view, model_->snapshot()));
+            updateHeader(fleetNumbers(allContainers_, view));
         }
     } catch (...) {
         // Until a server list arrives every container counts as connected.

@@ -153,7 +153,7 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
     connect(deploy_, &QPushButton::clicked, this, [this] { runDetached(deploy()); });
     outer->addWidget(buttons);
-    resize(520 + 64, 640);
+    resize(formWidth + 2 * 24 + 16, 640);
     runDetached(loadOptions());
 }
 
