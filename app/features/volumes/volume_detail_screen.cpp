@@ -9,7 +9,6 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
-#include "widgets/ellipsis_label.h"
 #include "widgets/name_prompt_dialog.h"
 #include "widgets/page_navigator.h"
 #include "widgets/plain_text.h"
@@ -58,9 +57,13 @@ void addRow(QVBoxLayout* section, QWidget* parent, const QString& label, const Q
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     // A long label key ends in "…" at 100 and shows whole in its tooltip.
-    auto* name = new EllipsisLabel(label, parent);
-    AppText::apply(name, AppText::bodyMedium().withWeight(500));
+    auto* name = plainLabel(label, AppText::bodyMedium().withWeight(500), parent);
     name->setFixedWidth(100);
+    const QString shown = name->fontMetrics().elidedText(label, Qt::ElideRight, 100);
+    if (shown != label) {
+        name->setText(shown);
+        name->setToolTip(plainToolTip(label));
+    }
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* text = plainLabel(value.isEmpty() ? QStringLiteral("—") : value, AppText::bodyMedium(), parent);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
