@@ -339,6 +339,8 @@ QCoro::Task<void> ContainerListScreen::load()
     showBody();
     // Unfiltered, the list is the whole fleet: its one decoding also gives the options and counters.
     const bool wholeFleet = !hasActiveFilters();
+    // The answer's views are judged against the servers known when its decoding starts.
+    int servers = serversRevision_;
     try {
         HttpReply reply = co_await client_->fetchContainerList(query());
         if (!guard)
@@ -349,6 +351,7 @@ QCoro::Task<void> ContainerListScreen::load()
             co_return;
         }
         const QString key = groupBy_;
+        servers = serversRevision_;
         auto job = runOffThread(listJob(std::move(reply), wholeFleet));
         DecodedList decoded = co_await std::move(job);
         if (!guard)
@@ -373,6 +376,16 @@ QCoro::Task<void> ContainerListScreen::load()
         }
     }
     showBody();
+    // A server list that arrived while the answer was decoded judges its rows and counters again.
+    if (servers != serversRevision_)
+        judgeViewsNow();
+}
+
+void ContainerListScreen::judgeViewsNow()
+{
+    const auto view = viewer();
+    model_->apply(ContainerTableModel::prepareViews(view, model_->snapshot()));
+    updateHeader(fleetNumbers(allContainers_, view));
 }
 
 void ContainerListScreen::applyFleet(DecodedFleet fleet)
@@ -421,6 +434,7 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
         for (const Server& s : servers)
             byId.insert(s.id, s);
         serversById_ = std::move(byId);
+        ++serversRevision_;
         // Connections age with time even when the servers list reads the same: every row's view is
         // judged again on the thread pool. Rows that changed meanwhile are judged again from them; a page
         // whose rows keep changing under the job judges them here, so the counters never wait a poll.
@@ -440,11 +454,8 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
             updateHeader(judged.numbers);
             applied = true;
         }
-        if (!applied) {
-            const auto view = viewer();
-            model_->apply(ContainerTableModel::prepareViews(view, model_->snapshot()));
-            updateHeader(fleetNumbers(allContainers_, view));
-        }
+        if (!applied)
+            judgeViewsNow();
     } catch (...) {
         // Until a server list arrives every container counts as connected.
     }

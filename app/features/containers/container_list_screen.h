@@ -99,6 +99,8 @@ private:
     std::function<DecodedFleet()> fleetJob(HttpReply reply) const;
     QCoro::Task<void> load();
     QCoro::Task<void> loadOptions();
+    // Judges every row's view and the counters against the servers known now, on this thread.
+    void judgeViewsNow();
     void applyFleet(DecodedFleet fleet);
     void showBody();
     void showList();
@@ -155,6 +157,8 @@ private:
     QList<FleetContainer> allContainers_;
     QList<int> headerNumbers_;
     QHash<QString, Server> serversById_;
+    // Counts the server lists taken in: a row view judged before the latest one is judged again.
+    int serversRevision_ = 0;
 
     QTimer* poll_;
     QTimer* debounce_;
