@@ -1,10 +1,10 @@
 #include "models/container.h"
 
 #include "models/json_read.h"
+#include "models/text_pool.h"
 #include "models/unix_time.h"
 
 #include <QMutex>
-#include <QSet>
 
 namespace {
 
@@ -39,39 +39,27 @@ void shareRepeatedTexts(QList<FleetContainer>& list)
     // stays small, so it keeps every text it ever saw. It is dropped and started again should a fleet
     // of unusual texts grow it past the cap.
     static QMutex lock;
-    static QSet<QString> pool;
+    static TextPool pool;
     constexpr qsizetype cap = 200000;
     const QMutexLocker locker(&lock);
     if (pool.size() > cap)
         pool.clear();
-    auto share = [](QString& text) {
-        if (text.isEmpty())
-            return;
-        const auto it = pool.constFind(text);
-        if (it != pool.constEnd())
-            text = *it;
-        else
-            pool.insert(text);
-    };
-    auto shareOpt = [&share](std::optional<QString>& text) {
-        if (text)
-            share(*text);
-    };
+    auto share = [](auto& text) { pool.intern(text); };
     for (FleetContainer& c : list) {
         share(c.serverId);
         share(c.serverName);
-        shareOpt(c.stackName);
-        shareOpt(c.ownerId);
-        shareOpt(c.ownerEmail);
-        shareOpt(c.environment);
+        share(c.stackName);
+        share(c.ownerId);
+        share(c.ownerEmail);
+        share(c.environment);
         for (QString& tag : c.tags)
             share(tag);
         ContainerInfo& info = c.container;
         share(info.state);
-        shareOpt(info.deploymentId);
-        shareOpt(info.image);
-        shareOpt(info.imageId);
-        shareOpt(info.status);
+        share(info.deploymentId);
+        share(info.image);
+        share(info.imageId);
+        share(info.status);
         for (ContainerPort& port : info.ports) {
             share(port.ip);
             share(port.type);

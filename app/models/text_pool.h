@@ -2,6 +2,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Keeps one copy of each text seen, so that the thousands of rows of a fleet-wide answer that repeat a
 // text (a server's name, a driver, a status) share its data instead of holding a copy each. Used on
@@ -24,6 +25,13 @@ public:
         for (QString& t : texts)
             intern(t);
     }
+    void intern(std::optional<QString>& text)
+    {
+        if (text)
+            intern(*text);
+    }
+    qsizetype size() const { return texts_.size(); }
+    void clear() { texts_.clear(); }
 
 private:
     QSet<QString> texts_;
