@@ -1,12 +1,28 @@
 #pragma once
+#include <QCoroTask>
+#include <QPointer>
 #include <QtGlobal>
 
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+// Which of overlapping loads applies its answer, named at each page's slot.
+enum class LoadWinner {
+    NewestStarted, // only the load started last applies; older answers are dropped
+    EveryAnswer,   // every answer applies as it finishes (the last to finish stays shown)
+};
+
 // Decides which of overlapping loads may apply its answer. Each load takes a ticket when it starts;
-// "newest started wins": only the latest ticket may apply (isCurrent), older answers are dropped.
-// Pages that keep the last finished answer instead simply apply every answer and use busy() alone.
+// the slot's winner rule says whether its answer still applies when it finishes.
 class LoadSlot {
 public:
     using Ticket = quint64;
+
+    explicit LoadSlot(LoadWinner winner = LoadWinner::NewestStarted)
+        : winner_(winner)
+    {
+    }
 
     // Starts a load and returns its ticket.
     Ticket start()
@@ -14,21 +30,77 @@ public:
         ++running_;
         return ++generation_;
     }
-    // Ends the load of `ticket`; true when its answer may be applied (no newer load has started).
+    // Ends the load of `ticket`; true when its answer may be applied.
     bool finish(Ticket ticket)
     {
         if (running_ > 0)
             --running_;
-        return ticket == generation_;
+        return isCurrent(ticket);
     }
-    // Whether `ticket` is still the newest load.
-    bool isCurrent(Ticket ticket) const { return ticket == generation_; }
+    // Whether `ticket`'s answer may still be applied.
+    bool isCurrent(Ticket ticket) const
+    {
+        return ticket > invalidated_ && (winner_ == LoadWinner::EveryAnswer || ticket == generation_);
+    }
     // Makes every running load's answer stale (the page changed what it shows).
-    void invalidate() { ++generation_; }
+    void invalidate() { invalidated_ = generation_; }
     // Whether any load is running.
     bool busy() const { return running_ > 0; }
+    LoadWinner winner() const { return winner_; }
 
 private:
+    LoadWinner winner_;
     Ticket generation_ = 0;
+    Ticket invalidated_ = 0;
     int running_ = 0;
 };
+
+// How one load run on a slot ended.
+enum class LoadOutcome {
+    Applied,    // the answer was handed to `apply`
+    Failed,     // the failure was handed to `fail`
+    Superseded, // the owner is gone or the slot's winner rule dropped the answer or failure
+};
+
+// Runs `load` as one load of `slot`, which belongs to `owner`: when it ends, and only while `owner`
+// lives and the slot's winner rule keeps this load, its value goes to `apply` (no argument for a
+// void load) or its failure to `fail(std::exception_ptr)`. Nothing escapes: a throwing `apply` is
+// reported to `fail` as well. Build the call into a named task, then co_await it.
+template <typename Owner, typename T, typename Apply, typename Fail>
+QCoro::Task<LoadOutcome> runLoad(LoadSlot& slot, Owner* owner, QCoro::Task<T> load, Apply apply, Fail fail)
+{
+    QPointer<Owner> guard(owner);
+    const LoadSlot::Ticket ticket = slot.start();
+    bool finished = false;
+    std::exception_ptr error;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(load);
+            if (!guard)
+                co_return LoadOutcome::Superseded;
+            finished = true;
+            if (!slot.finish(ticket))
+                co_return LoadOutcome::Superseded;
+            apply();
+        } else {
+            T value = co_await std::move(load);
+            if (!guard)
+                co_return LoadOutcome::Superseded;
+            finished = true;
+            if (!slot.finish(ticket))
+                co_return LoadOutcome::Superseded;
+            apply(std::move(value));
+        }
+        co_return LoadOutcome::Applied;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!guard)
+        co_return LoadOutcome::Superseded;
+    // A throwing `apply` has finished its ticket already; it still reports as this load's failure.
+    const bool current = finished ? slot.isCurrent(ticket) : slot.finish(ticket);
+    if (!current)
+        co_return LoadOutcome::Superseded;
+    fail(error);
+    co_return LoadOutcome::Failed;
+}
