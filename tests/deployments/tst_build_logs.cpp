@@ -326,7 +326,7 @@ private slots:
         test::button(screen, "Cancel build")->click();
         QTRY_COMPARE(
             screen->errorText(), QStringLiteral("Could not cancel build: ApiException(409): already finished"));
-        QTRY_VERIFY(test::button(screen, "Cancel build")->isEnabled());
+        QTRY_VERIFY(test::button(screen, "Cancel build") && test::button(screen, "Cancel build")->isEnabled());
     }
 
     void endedStreamOfAnUnfinishedBuildIsReported()

@@ -3,8 +3,21 @@
 // the one class named by its first argument, so that each class stays its own CTest test and
 // its own process.
 #include <QObject>
+#include <QTest>
 #include <functional>
 #include <memory>
+
+// A QTRY_ wait ends as soon as its condition holds; the bound matters only when a test fails. Qt's
+// 5 s is too short for a sanitizer build on a loaded two-core machine (a 5,000-row page took 6.5 s),
+// so every unbounded wait here allows 30 s.
+#define VORNICK_TRY_TIMEOUT 30000
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), VORNICK_TRY_TIMEOUT)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression)                                                                          \
+    QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), VORNICK_TRY_TIMEOUT)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), (expected), VORNICK_TRY_TIMEOUT)
 
 namespace test {
 

@@ -40,9 +40,11 @@ struct Page : QObject {
     LoadSlot slot;
     QList<int> applied;
     int failures = 0;
-    QList<LoadOutcome> outcomes;
 
-    explicit Page(LoadWinner winner) : slot(winner) {}
+    explicit Page(LoadWinner winner)
+        : slot(winner)
+    {
+    }
 
     void load(HeldLoad& held, bool throwingApply = false)
     {
