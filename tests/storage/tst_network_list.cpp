@@ -176,17 +176,26 @@ private slots:
         QVERIFY(!table->isExpanded(rowOf(screen.get(), "web")));
     }
 
-    // The heading band spans the table: the name column takes what the others leave.
+    // The heading band spans the table: the name column takes what the others leave, and the scope,
+    // the internal flag and the driver give way on narrow tables, so the row actions stay in view
+    // without scrolling sideways (688: what a 1024 wide window leaves beside the navigation rail).
     void headingsSpanTheTable()
     {
         serveTwoNetworks();
         std::unique_ptr<NetworkListScreen> screen(makeScreen());
         QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
         TableFrame* table = screen->table();
-        for (const int width : {1100, 1500}) {
+        QHeaderView* header = table->header();
+        for (const int width : {688, 1100, 1500}) {
             screen->resize(width, 700);
-            QTRY_COMPARE(table->header()->length(), table->viewport()->width());
+            QTRY_COMPARE(header->length(), table->viewport()->width());
             QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(header->sectionViewportPosition(NetworkTableModel::Actions)
+                    + header->sectionSize(NetworkTableModel::Actions),
+                table->viewport()->width());
+            QVERIFY(header->sectionSize(NetworkTableModel::Name) >= 220);
+            QCOMPARE(table->isColumnHidden(NetworkTableModel::Driver), width < 1000);
+            QVERIFY(!table->isColumnHidden(NetworkTableModel::Server));
         }
     }
 
