@@ -22,7 +22,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace tst_images_look {
 
@@ -98,6 +100,11 @@ class TestImagesLook : public QObject {
         navigator->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(navigator)); }();
         [&] { QTRY_VERIFY(!screen->isLoading() && screen->model()->rowCount() > 0); }();
+        // The server list redraws the chips when it arrives; a new chip shows from the next event on.
+        [&] {
+            QTRY_VERIFY(std::all_of(screen->chips()->chips().cbegin(), screen->chips()->chips().cend(),
+                [](QPushButton* chip) { return chip->isVisible(); }));
+        }();
         return screen;
     }
 

@@ -99,7 +99,7 @@ ListPage* ImageListScreen::buildImagesTab(bool withPrimaryAction)
     // The tags take what the other columns leave; the id, the creation time and then the server give
     // way on narrow tables, so Run and Remove stay in view.
     TableFrame* table = page_->addTable(proxy_,
-        {.widths = {0, 110, 140, 100, 110, 160, 120, 80},
+        {.widths = {0, 110, 124, 100, 126, 160, 120, 80},
             .fill = ImageTableModel::Title,
             .fillMinimum = 220,
             .givesWay = {ImageTableModel::Id, ImageTableModel::Created, ImageTableModel::Server},
