@@ -230,8 +230,10 @@ QCoro::Task<void> ListPage::load()
         [this](std::exception_ptr error) { error_ = std::move(error); });
     // The load runs from here on: the page shows its progress.
     showResult();
-    const LoadOutcome outcome = co_await std::move(run);
-    if (guard && outcome != LoadOutcome::Superseded)
+    co_await std::move(run);
+    // Every load that ends redraws: the progress while another still runs, otherwise what the winning
+    // load left (also when a dropped older answer was the last to arrive).
+    if (guard)
         showResult();
 }
 

@@ -130,6 +130,28 @@ private slots:
         QVERIFY(!test::button(screen.get(), "Create network"));
     }
 
+    // Overlapping loads: the newest started wins, also when its answer comes first; the older answer
+    // that arrives after it changes nothing, and the page leaves its progress once both have ended.
+    void theNewestLoadWinsOverALateOlderAnswer()
+    {
+        auto held = fake->defer("GET", "/api/networks");
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_COMPARE(held->count(), 1);
+        screen->refresh();
+        QTRY_COMPARE(held->count(), 2);
+        held->releaseNewest(HttpResponse::json(200, FakeJson::array({network("s1", "edge", "n1", "fresh")})));
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        QVERIFY(screen->isLoading());
+        held->release(HttpResponse::json(
+            200, FakeJson::array({network("s1", "edge", "n2", "stale"), network("s2", "build", "n3", "old")})));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->model()->rowCount(), 1);
+        QCOMPARE(screen->model()->index(0, NetworkTableModel::Name).data().toString(), QStringLiteral("fresh"));
+        QVERIFY(screen->table()->isVisible());
+        // The dropped answer named no server for the chips either.
+        QVERIFY(!screen->chips()->chip("build"));
+    }
+
     void loadFailureOffersRetry()
     {
         fake->on("GET", "/api/networks", HttpResponse::text(500, "runtime down"));
