@@ -157,48 +157,25 @@ public:
         switch (list) {
         case List::Servers: {
             auto* s = new ServerListScreen(&client_, true);
-            screen_ = s;
-            view_ = s->grid();
-            loading_ = [s] { return s->loading(); };
-            tick_ = [s] { s->onRefreshTick(); };
-            rowCount_ = [s] { return s->model()->rowCount(); };
+            bind(
+                s, s->grid(), nullptr, s->model(), [s] { return s->loading(); }, [s] { s->onRefreshTick(); });
             break;
         }
-        case List::Images: {
-            auto* s = new ImageListScreen(&client_, true);
-            screen_ = s;
-            view_ = s->table();
-            search_ = s->searchField();
-            loading_ = [s] { return s->isLoading(); };
-            tick_ = [s] { s->refresh(); };
-            rowCount_ = [s] { return s->model()->rowCount(); };
+        case List::Images:
+            bindList(new ImageListScreen(&client_, true));
             break;
-        }
-        case List::Volumes: {
-            auto* s = new VolumeListScreen(&client_, true);
-            screen_ = s;
-            view_ = s->table();
-            search_ = s->searchField();
-            loading_ = [s] { return s->isLoading(); };
-            tick_ = [s] { s->refresh(); };
-            rowCount_ = [s] { return s->model()->rowCount(); };
+        case List::Volumes:
+            bindList(new VolumeListScreen(&client_, true));
             break;
-        }
-        case List::Networks: {
-            auto* s = new NetworkListScreen(&client_, true);
-            screen_ = s;
-            view_ = s->table();
-            loading_ = [s] { return s->isLoading(); };
-            tick_ = [s] { s->refresh(); };
-            rowCount_ = [s] { return s->model()->rowCount(); };
+        case List::Networks:
+            bindList(new NetworkListScreen(&client_, true));
             break;
-        }
         }
         navigator_ = std::make_unique<PageNavigator>(screen_);
         // The module area of a 1440 x 900 window: less the navigation rail and the status bar.
         navigator_->resize(1360, 868);
         navigator_->show();
-        if (!runUntil([this, rows] { return !loading_() && rowCount_() == rows; }, 120000))
+        if (!runUntil([this, rows] { return !loading_() && model_->rowCount() == rows; }, 120000))
             throw std::runtime_error("the page did not load");
     }
 
@@ -263,9 +240,27 @@ public:
         return double(MeteredApplication::longestBlockNs()) / 1e9;
     }
 
-    int rowCount() const { return rowCount_(); }
+    int rowCount() const { return model_->rowCount(); }
 
 private:
+    void bind(QWidget* screen, QAbstractItemView* view, QLineEdit* search, QAbstractItemModel* model,
+        std::function<bool()> loading, std::function<void()> tick)
+    {
+        screen_ = screen;
+        view_ = view;
+        search_ = search;
+        model_ = model;
+        loading_ = std::move(loading);
+        tick_ = std::move(tick);
+    }
+
+    // A list page reloads on its tick; its model holds every row, whatever the search leaves.
+    template <typename Screen> void bindList(Screen* s)
+    {
+        bind(
+            s, s->table(), s->searchField(), s->model(), [s] { return s->isLoading(); }, [s] { s->refresh(); });
+    }
+
     HttpResponse answer(const HttpRequest& request, int rows)
     {
         const QByteArray path = request.path();
@@ -289,9 +284,9 @@ private:
     QWidget* screen_ = nullptr;
     QAbstractItemView* view_ = nullptr;
     QLineEdit* search_ = nullptr;
+    QAbstractItemModel* model_ = nullptr;
     std::function<bool()> loading_;
     std::function<void()> tick_;
-    std::function<int()> rowCount_;
     std::unique_ptr<PageNavigator> navigator_;
     bool down_ = true;
     bool typing_ = true;

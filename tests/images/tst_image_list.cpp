@@ -209,6 +209,14 @@ private slots:
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(!table->isColumnHidden(ImageTableModel::Id), idShown);
         QVERIFY(header->sectionSize(ImageTableModel::Title) >= 220);
+        // Every heading fits its column within the insets of the cells: 4 before, 16 after (where the
+        // right-aligned figures end), so no heading is cut or runs into the next one.
+        const QFontMetrics metrics(header->font());
+        for (int c = 0; c < ImageTableModel::ColumnCount; ++c) {
+            const QString heading = page.screen->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (!table->isColumnHidden(c))
+                QVERIFY2(header->sectionSize(c) >= metrics.horizontalAdvance(heading) + 20, qPrintable(heading));
+        }
     }
 
     void serverChipsMergeTheServerListWithTheImages()

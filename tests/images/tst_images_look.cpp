@@ -22,7 +22,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace tst_images_look {
 
@@ -98,6 +100,11 @@ class TestImagesLook : public QObject {
         navigator->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(navigator)); }();
         [&] { QTRY_VERIFY(!screen->isLoading() && screen->model()->rowCount() > 0); }();
+        // The server list redraws the chips when it arrives; a new chip shows from the next event on.
+        [&] {
+            QTRY_VERIFY(std::all_of(screen->chips()->chips().cbegin(), screen->chips()->chips().cend(),
+                [](QPushButton* chip) { return chip->isVisible(); }));
+        }();
         return screen;
     }
 
@@ -115,8 +122,9 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("image-table-1024") << QSize(1024, 700);
         QTest::newRow("image-table-1440") << QSize(1440, 900);
-        // What a 1440 x 900 window leaves beside the navigation rail.
+        // What 1440 x 900 and 1024 x 700 windows leave beside the navigation rail.
         QTest::newRow("image-table-1440-beside-rail") << QSize(1104, 900);
+        QTest::newRow("image-cards-1024-beside-rail") << QSize(688, 700);
         QTest::newRow("image-cards-700") << QSize(700, 700);
         QTest::newRow("image-cards-compact") << QSize(420, 800);
     }

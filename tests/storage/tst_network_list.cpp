@@ -130,6 +130,28 @@ private slots:
         QVERIFY(!test::button(screen.get(), "Create network"));
     }
 
+    // Overlapping loads: the newest started wins, also when its answer comes first; the older answer
+    // that arrives after it changes nothing, and the page leaves its progress once both have ended.
+    void theNewestLoadWinsOverALateOlderAnswer()
+    {
+        auto held = fake->defer("GET", "/api/networks");
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_COMPARE(held->count(), 1);
+        screen->refresh();
+        QTRY_COMPARE(held->count(), 2);
+        held->releaseNewest(HttpResponse::json(200, FakeJson::array({network("s1", "edge", "n1", "fresh")})));
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        QVERIFY(screen->isLoading());
+        held->release(HttpResponse::json(
+            200, FakeJson::array({network("s1", "edge", "n2", "stale"), network("s2", "build", "n3", "old")})));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(screen->model()->rowCount(), 1);
+        QCOMPARE(screen->model()->index(0, NetworkTableModel::Name).data().toString(), QStringLiteral("fresh"));
+        QVERIFY(screen->table()->isVisible());
+        // The dropped answer named no server for the chips either.
+        QVERIFY(!screen->chips()->chip("build"));
+    }
+
     void loadFailureOffersRetry()
     {
         fake->on("GET", "/api/networks", HttpResponse::text(500, "runtime down"));
@@ -176,17 +198,26 @@ private slots:
         QVERIFY(!table->isExpanded(rowOf(screen.get(), "web")));
     }
 
-    // The heading band spans the table: the name column takes what the others leave.
+    // The heading band spans the table: the name column takes what the others leave, and the scope,
+    // the internal flag and the driver give way on narrow tables, so the row actions stay in view
+    // without scrolling sideways (688: what a 1024 wide window leaves beside the navigation rail).
     void headingsSpanTheTable()
     {
         serveTwoNetworks();
         std::unique_ptr<NetworkListScreen> screen(makeScreen());
         QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
         TableFrame* table = screen->table();
-        for (const int width : {1100, 1500}) {
+        QHeaderView* header = table->header();
+        for (const int width : {688, 1100, 1500}) {
             screen->resize(width, 700);
-            QTRY_COMPARE(table->header()->length(), table->viewport()->width());
+            QTRY_COMPARE(header->length(), table->viewport()->width());
             QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(header->sectionViewportPosition(NetworkTableModel::Actions)
+                    + header->sectionSize(NetworkTableModel::Actions),
+                table->viewport()->width());
+            QVERIFY(header->sectionSize(NetworkTableModel::Name) >= 220);
+            QCOMPARE(table->isColumnHidden(NetworkTableModel::Driver), width < 1000);
+            QVERIFY(!table->isColumnHidden(NetworkTableModel::Server));
         }
     }
 

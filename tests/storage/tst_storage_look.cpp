@@ -42,19 +42,38 @@ class TestStorageLook : public QObject {
 
     void scriptFleet()
     {
+        // A fleet as a small company runs it: Compose projects' networks and volumes beside Docker's own.
         FakeJson networks = FakeJson::array();
         networks.push_back(network("s1", "edge-01", "1f2e3d4c5b6a7980", "bridge", FakeJson::array()));
         networks.push_back(network("s1", "edge-01", "a1b2c3d4e5f60718", "shop-frontend",
             FakeJson::array({"c0ffee01a1b2c3d4e5f6", "c0ffee02b2c3"})));
         networks.push_back(
             network("s1", "edge-01", "b2c3d4e5f6071829", "shop-backend", FakeJson::array({"c0ffee03c3d4"}), true));
+        networks.push_back(network("s1", "edge-01", "d4e5f60718293a4b", "monitoring_default",
+            FakeJson::array({"c0ffee06", "c0ffee07", "c0ffee08"})));
         networks.push_back(network("s2", "build-02", "c3d4e5f607182930", "ci", FakeJson::array()));
+        networks.push_back(network("s2", "build-02", "e5f60718293a4b5c", "gitea_runner_network_with_a_long_name",
+            FakeJson::array({"c0ffee09"})));
+        networks.push_back(network("s3", "db-eu-west-1", "f60718293a4b5c6d", "postgres-replication",
+            FakeJson::array({"c0ffee10", "c0ffee11"}), true));
         fake->onJson("GET", "/api/networks", networks);
         FakeJson volumes = FakeJson::array();
         volumes.push_back(volume("s1", "edge-01", "web-static", false, FakeJson::array({"c0ffee01a1b2c3d4"})));
         volumes.push_back(volume("s1", "edge-01", "pg-data", false, FakeJson::array({"c0ffee02b2c3", "c0ffee05"})));
         volumes.push_back(volume("s1", "edge-01", "old-uploads", true));
         volumes.push_back(volume("s2", "build-02", "runner-cache", std::nullopt));
+        volumes.push_back(volume("s1", "edge-01", "monitoring_prometheus_data", false, FakeJson::array({"c0ffee06"})));
+        volumes.push_back(volume("s1", "edge-01", "monitoring_grafana_storage", false, FakeJson::array({"c0ffee07"})));
+        volumes.push_back(volume("s3", "db-eu-west-1", "shop_postgres_data", false, FakeJson::array({"c0ffee10"})));
+        volumes.push_back(
+            volume("s3", "db-eu-west-1", "9c1f0e2d3b4a59687766554433221100ffeeddccbbaa99887766554433221100", true));
+        volumes.push_back(volume("s2", "build-02", "gitea_data", false, FakeJson::array({"c0ffee09"})));
+        const long long sizes[] = {
+            48'234'496, 1'811'939'328, 0, 9'663'676'416, 734'003'200, 52'428'800, 21'474'836'480, 4'096, 3'221'225'472};
+        for (std::size_t i = 0; i < volumes.size(); ++i) {
+            volumes[i]["sizeBytes"] = sizes[i % std::size(sizes)];
+            volumes[i]["createdUnix"] = 1714564800 + int(i) * 86'400 * 9 + int(i) * 3'671;
+        }
         fake->onJson("GET", "/api/volumes", volumes);
         FakeJson detail = volume("s1", "edge-01", "old-uploads", true);
         detail["labels"] = {{"com.docker.compose.project", "shop"}};
@@ -88,6 +107,9 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("network-list-1024") << QSize(1024, 700);
         QTest::newRow("network-list-1440") << QSize(1440, 900);
+        // What 1024 x 700 and 1440 x 900 windows leave beside the navigation rail.
+        QTest::newRow("network-list-1024-beside-rail") << QSize(688, 700);
+        QTest::newRow("network-list-1440-beside-rail") << QSize(1104, 900);
     }
     void networkList()
     {
@@ -113,6 +135,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("volume-list-1024") << QSize(1024, 700);
         QTest::newRow("volume-list-1440") << QSize(1440, 900);
+        QTest::newRow("volume-list-1024-beside-rail") << QSize(688, 700);
+        QTest::newRow("volume-list-1440-beside-rail") << QSize(1104, 900);
         QTest::newRow("volume-list-compact") << QSize(420, 800);
     }
     void volumeList()

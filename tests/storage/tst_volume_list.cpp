@@ -14,9 +14,11 @@
 #include "widgets/state_message.h"
 
 #include "test_main.h"
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace tst_volume_list {
 
@@ -179,6 +181,36 @@ private slots:
         QTRY_VERIFY(!page.screen->isLoading() && shownNames(page.screen).size() == 4);
         QVERIFY(!page.screen->orphanedChip()->isChecked());
         QVERIFY(page.screen->chips()->chip("All servers")->isChecked());
+    }
+
+    // The name takes what the other columns leave and the driver, the creation time and the number of
+    // users give way on narrow tables, so Delete stays in view without scrolling sideways wherever the
+    // page shows: beside the navigation rail of a 1024 and of a 1440 wide window, and wider.
+    void rowActionsStayInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("createdShown");
+        QTest::newRow("1024 window beside the rail") << 688 << false;
+        QTest::newRow("1440 window beside the rail") << 1104 << true;
+        QTest::newRow("wide") << 1800 << true;
+    }
+    void rowActionsStayInView()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, createdShown);
+        fake->onJson("GET", "/api/volumes", fourVolumes());
+        Page page = makePage();
+        page.navigator->resize(width, 700);
+        QTRY_VERIFY(!page.screen->isLoading() && page.screen->model()->rowCount() == 4);
+        TableFrame* table = page.screen->table();
+        QHeaderView* header = table->header();
+        QTRY_COMPARE(
+            header->sectionViewportPosition(VolumeTableModel::Actions) + header->sectionSize(VolumeTableModel::Actions),
+            table->viewport()->width());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(!table->isColumnHidden(VolumeTableModel::Created), createdShown);
+        QVERIFY(!table->isColumnHidden(VolumeTableModel::Server));
+        QVERIFY(header->sectionSize(VolumeTableModel::Name) >= 240);
     }
 
     // A click on a row opens its detail; a click on its delete action opens only the delete dialog.

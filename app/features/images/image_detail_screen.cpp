@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/flow_layout.h"
+#include "widgets/note_card.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_tone.h"
@@ -76,24 +77,6 @@ QFrame* section(const QString& title, const QList<Row>& rows, QWidget* parent)
 QLabel* heading(const QString& title, QWidget* parent)
 {
     return text(title, AppText::titleSmall(), parent);
-}
-
-// A filled card with an 18 px icon and a text.
-QFrame* noteCard(const QColor& fill, const char* icon, const QColor& iconColor, const QString& message,
-    const QColor& textColor, QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("noteCard"));
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#noteCard { background: %1; border-radius: 12px; }").arg(fill.name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    auto* glyph = new QLabel(frame);
-    glyph->setPixmap(AppIcons::pixmap(AppIcons::Ref(icon), iconColor, 18, parent->devicePixelRatioF()));
-    row->addWidget(glyph, 0, Qt::AlignTop);
-    row->addWidget(text(message, AppText::bodyMedium().withColor(textColor), frame), 1);
-    return frame;
 }
 
 QPushButton* textButton(const QString& label, const char* icon, QWidget* parent)
@@ -210,7 +193,8 @@ ImageDetailScreen::ImageDetailScreen(ApiClient* client, ImageSummary image, QWid
 
     if (image_.dangling) {
         auto* banner = noteCard(amber, "warning", QColor(0x1B, 0x1B, 0x1B),
-            QStringLiteral("This is a dangling image (no tags reference it)."), QColor(0x1B, 0x1B, 0x1B), page);
+            QStringLiteral("This is a dangling image (no tags reference it)."),
+            AppText::bodyMedium().withColor(QColor(0x1B, 0x1B, 0x1B)), page);
         banner->setObjectName(QStringLiteral("danglingBanner"));
         banner->setStyleSheet(QStringLiteral("QFrame#danglingBanner { background: %1; border-radius: 12px; }")
                                   .arg(amber.name(QColor::HexArgb)));
@@ -480,9 +464,10 @@ QCoro::Task<void> ImageDetailScreen::checkForUpdate()
             const ColorScheme& c = AppTheme::current().colors;
             updateCard_ = status.upToDate
                 ? noteCard(c.surfaceContainerLow, "check_circle", toneColor(StatusTone::Healthy),
-                    QStringLiteral("Up to date with the registry."), c.onSurface, this)
+                    QStringLiteral("Up to date with the registry."), AppText::bodyMedium().withColor(c.onSurface), this)
                 : noteCard(c.surfaceContainerLow, "new_releases", toneColor(StatusTone::Warning),
-                    QStringLiteral("A newer image is available in the registry."), c.onSurface, this);
+                    QStringLiteral("A newer image is available in the registry."),
+                    AppText::bodyMedium().withColor(c.onSurface), this);
             updateSlot_->addWidget(updateCard_);
         }
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/name_prompt_dialog.h"
+#include "widgets/note_card.h"
 #include "widgets/page_navigator.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
@@ -70,22 +71,6 @@ void addRow(QVBoxLayout* section, QWidget* parent, const QString& label, const Q
     row->addWidget(name, 0, Qt::AlignTop);
     row->addWidget(text, 1, Qt::AlignTop);
     section->addLayout(row);
-}
-
-QFrame* card(const QColor& fill, const QColor& iconColor, const char* icon, const QString& text, QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("noteCard"));
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#noteCard { background: %1; border-radius: 12px; }").arg(fill.name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    auto* glyph = new QLabel(frame);
-    glyph->setPixmap(AppIcons::pixmap(AppIcons::Ref(icon), iconColor, 18, parent->devicePixelRatioF()));
-    row->addWidget(glyph, 0, Qt::AlignTop);
-    row->addWidget(plainLabel(text, AppText::bodyMedium(), frame), 1);
-    return frame;
 }
 
 QPushButton* outlinedButton(const QString& text, const char* icon, const QColor& color, QWidget* parent)
@@ -162,8 +147,9 @@ void VolumeDetailScreen::showVolume(const VolumeSummary& v)
     if (v.orphaned) {
         QColor tint = warning;
         tint.setAlphaF(0.10);
-        column->addWidget(card(tint, warning, "warning",
-            QStringLiteral("This volume is orphaned — no container currently mounts it."), page));
+        column->addWidget(noteCard(tint, "warning", warning,
+            QStringLiteral("This volume is orphaned — no container currently mounts it."), AppText::bodyMedium(),
+            page));
     }
     QVBoxLayout* meta = addSection(column, page, QStringLiteral("Metadata"));
     addRow(meta, page, QStringLiteral("Server"), v.serverName);
@@ -190,11 +176,11 @@ void VolumeDetailScreen::showVolume(const VolumeSummary& v)
     }
 
     QColor infoFill = c.surfaceContainerHigh;
-    column->addWidget(card(infoFill, c.onSurfaceVariant, "info",
+    column->addWidget(noteCard(infoFill, "info", c.onSurfaceVariant,
         QStringLiteral("Docker cannot attach or detach a volume on a running container without recreating it. To "
                        "attach or detach this volume, edit the container's configuration (Volumes) and recreate it — "
                        "it will be briefly stopped."),
-        page));
+        AppText::bodyMedium(), page));
 
     if (isAdmin_) {
         auto* actions = new QHBoxLayout;
