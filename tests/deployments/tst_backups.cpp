@@ -97,7 +97,8 @@ private slots:
         test::await(screen->refresh());
         QVERIFY(!screen->isPolling());
         QTRY_VERIFY(test::button(screen->findChild<QWidget*>("backup:b2"), "Restore"));
-        QVERIFY(test::showsText(screen, "completed • 1.0 MB"));
+        // New rows show from the event loop.
+        QTRY_VERIFY(test::showsText(screen, "completed • 1.0 MB"));
     }
 
     void acceptedRestoreReloadsTheStatusPage()

@@ -13,6 +13,7 @@
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/deployment_widgets.h"
 #include "widgets/page_navigator.h"
 
 #include <QDialog>
@@ -123,8 +124,9 @@ class TestDeploymentStatusLook : public QObject {
                 {"outsideMaintenanceWindow", true}, {"nextWindow", "2026-12-21T22:00:00Z"}, {"canOverride", true}},
             409);
         fake->onJson("GET", "/api/builds/b1", buildJson("b1", "api", "building"));
-        fake->onSocket("/api/builds/{id}/stream", [](QWebSocket* s, const HttpRequest&) {
-            FakeJson b = buildJson("b1", "api", "building");
+        fake->onSocket("/api/builds/{id}/stream", [](QWebSocket* s, const HttpRequest& request) {
+            const bool done = request.path().contains("/b2/");
+            FakeJson b = done ? buildJson("b2", "scheduler", "succeeded") : buildJson("b1", "api", "building");
             std::string log;
             for (int i = 1; i <= 60; ++i)
                 log += "#9 " + std::to_string(i) + " compiling module " + std::to_string(i * 7 % 977) + "\n";
@@ -173,6 +175,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->events().empty(), 5000);
         QVERIFY(test::settle(client.get()));
         save(&navigator, "status-rollout" + suffix);
+        // The Timeline's rows take the list's width: no sideways scroll bar.
+        const QStringList stray = test::straySideScrollBars(page);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(", ")));
         auto* tabs = page->findChild<QTabWidget*>("deploymentTabs");
         tabs->setCurrentIndex(1);
         save(&navigator, "status-services" + suffix);
@@ -241,6 +246,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!logs->stream().log().isEmpty(), 5000);
         QVERIFY(test::settle(client.get()));
         save(&navigator, "build-log" + suffix);
+        navigator.popToRoot();
+
+        // A finished build offers "Push to registry"; its buttons sit on the status chip's line.
+        ImageBuild finished;
+        if (scripted) {
+            finished = ImageBuild::fromJson(buildJson("b2", "scheduler", "succeeded"));
+        } else {
+            for (const ImageBuild& b : test::await(client->listDeploymentBuilds("dep-1")))
+                if (b.status == "succeeded" && !b.reused)
+                    finished = b;
+        }
+        auto* done = new BuildLogsScreen(client.get(), finished, true);
+        auto pushedDone = navigator.push(done);
+        QTRY_VERIFY_WITH_TIMEOUT(!done->stream().log().isEmpty(), 5000);
+        QVERIFY(test::settle(client.get()));
+        save(&navigator, "build-log-succeeded" + suffix);
+        StatusChip* chip = shown<StatusChip>(done);
+        QVERIFY(chip);
+        const int chipMiddle = chip->mapTo(done, chip->rect().center()).y();
+        for (const char* text : {"Copy log", "Follow output", "Push to registry"}) {
+            QAbstractButton* b = test::button(done, text);
+            QVERIFY2(b && b->isVisible(), text);
+            QVERIFY2(qAbs(b->mapTo(done, b->rect().center()).y() - chipMiddle) <= 1, text);
+        }
         navigator.popToRoot();
 
         const QString backupsOf = scripted ? QStringLiteral("dep-5") : QStringLiteral("dep-1");

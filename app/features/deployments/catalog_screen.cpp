@@ -1,5 +1,7 @@
 #include "features/deployments/catalog_screen.h"
 
+#include "features/deployments/deployment_page_parts.h"
+
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
@@ -38,13 +40,6 @@ const char* stackIcon(const QString& category)
     return "grid_view";
 }
 
-QLabel* plain(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* l = AppText::label(text, style, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 } // namespace catalog_screen
 
 QString CatalogScreen::categoryLabel(const QString& category)
@@ -75,9 +70,9 @@ DeployParamsSheet::DeployParamsSheet(const StackSummary& stack, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(0);
-    column->addWidget(plain(windowTitle(), AppText::titleLarge(), this));
+    column->addWidget(plainLabel(windowTitle(), AppText::titleLarge(), this));
     column->addSpacing(4);
-    auto* description = plain(stack.description, AppText::bodySmall(), this);
+    auto* description = plainLabel(stack.description, AppText::bodySmall(), this);
     description->setWordWrap(true);
     column->addWidget(description);
     column->addSpacing(16);
@@ -127,14 +122,7 @@ CatalogScreen::CatalogScreen(ApiClient* client, QString serverId, QString server
     layout->setSpacing(0);
     layout->addWidget(new AppBar(this, QStringLiteral("Deploy to ") + serverName, true));
     body_ = new QStackedWidget(this);
-    auto* loading = new QWidget(body_);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner(36, loading), 0, Qt::AlignCenter);
-    body_->addWidget(loading);
-    failure_ = plain(QString(), AppText::bodyMedium(), body_);
-    failure_->setAlignment(Qt::AlignCenter);
-    failure_->setWordWrap(true);
-    body_->addWidget(failure_);
+    failure_ = addLoadingAndFailure(body_);
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -159,21 +147,17 @@ CatalogScreen::CatalogScreen(ApiClient* client, QString serverId, QString server
 
 QCoro::Task<void> CatalogScreen::load()
 {
-    QPointer<CatalogScreen> guard(this);
-    try {
-        auto task = client_->listStacks();
-        QList<StackSummary> stacks = co_await std::move(task);
-        if (!guard)
-            co_return;
+    auto show = [this](QList<StackSummary> stacks) {
         stacks_ = std::move(stacks);
         rebuild();
         body_->setCurrentIndex(2);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        failure_->setText(QStringLiteral("Failed to load catalog: ") + errorText(std::current_exception()));
+    };
+    auto fail = [this](std::exception_ptr failure) {
+        failure_->setText(QStringLiteral("Failed to load catalog: ") + errorText(failure));
         body_->setCurrentIndex(1);
-    }
+    };
+    auto loading = runLoad(slot_, this, client_->listStacks(), show, fail);
+    co_await std::move(loading);
 }
 
 void CatalogScreen::rebuild()
@@ -225,8 +209,8 @@ void CatalogScreen::rebuild()
         row->addWidget(glyph, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(plain(s.name, AppText::titleMedium(), card));
-        auto* description = plain(s.description, AppText::bodyMedium().withColor(colors.onSurfaceVariant), card);
+        texts->addWidget(plainLabel(s.name, AppText::titleMedium(), card));
+        auto* description = plainLabel(s.description, AppText::bodyMedium().withColor(colors.onSurfaceVariant), card);
         description->setWordWrap(isThreeLine(s));
         if (isThreeLine(s))
             description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);

@@ -1,5 +1,6 @@
 #pragma once
 #include "models/build_stack_backup.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -34,6 +35,8 @@ private:
 
     ApiClient* client_;
     QString serverId_;
+    // Loaded once, when the page opens.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QList<StackSummary> stacks_;
     std::optional<QString> category_;
     QStackedWidget* body_;

@@ -1,5 +1,7 @@
 #include "features/deployments/deployment_history_screen.h"
 
+#include "features/deployments/deployment_page_parts.h"
+
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
@@ -331,11 +333,7 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     page->follow(list_);
     layout->addWidget(page, 1);
 
-    auto* shortcut = new QAction(this);
-    shortcut->setShortcut(QKeySequence::Refresh);
-    shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QAction::triggered, this, &DeploymentHistoryScreen::refresh);
-    addAction(shortcut);
+    addRefreshShortcut(this, [this] { refresh(); });
 
     refresh();
 }
@@ -367,23 +365,17 @@ void DeploymentHistoryScreen::refresh()
 
 QCoro::Task<void> DeploymentHistoryScreen::load()
 {
-    QPointer<DeploymentHistoryScreen> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
-    const ListDeploymentsRequest request = query();
     body_->setCurrentIndex(0);
-    try {
-        auto task = client_->listDeployments(request);
-        QList<DeploymentSummary> rows = co_await std::move(task);
-        if (!guard || !slot_.finish(ticket))
-            co_return;
+    auto show = [this](QList<DeploymentSummary> rows) {
         model_->apply(std::move(rows));
         body_->setCurrentIndex(model_->rowCount() == 0 ? 2 : 3);
-    } catch (...) {
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        failure_->setText(QStringLiteral("Failed to load deployments: ") + errorText(std::current_exception()));
+    };
+    auto fail = [this](std::exception_ptr failure) {
+        failure_->setText(QStringLiteral("Failed to load deployments: ") + errorText(failure));
         body_->setCurrentIndex(1);
-    }
+    };
+    auto loading = runLoad(slot_, this, client_->listDeployments(query()), show, fail);
+    co_await std::move(loading);
 }
 
 QCoro::Task<void> DeploymentHistoryScreen::open(DeploymentSummary summary)

@@ -54,7 +54,8 @@ private:
     std::optional<QString> environment_;
     std::optional<QString> status_;
     bool includeRemoved_ = false;
-    LoadSlot slot_;
+    // A filter change reloads: the list shows the newest filters' answer, never an older one after it.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     FilterSearchField* search_;
     QPushButton* removedChip_;
     QStackedWidget* body_;

@@ -1,7 +1,9 @@
-// The status page's rollback choices and promotion.
+#include "features/deployments/deployment_status_rollback.h"
 #include "api/api_client.h"
 #include "api/api_exception.h"
+
 #include "features/deployments/deployment_dialogs.h"
+#include "features/deployments/deployment_status_actions.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/deployments/open_deployment_status.h"
 #include "models/compose.h"
@@ -9,6 +11,7 @@
 #include "models/git.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/show_dialog.h"
+#include "widgets/snack_bar.h"
 
 #include <QPointer>
 
@@ -23,10 +26,44 @@ QString commitPart(const QString& commit)
 
 using namespace deployment_status_rollback;
 
-QCoro::Task<void> DeploymentStatusScreen::rollbackMenu()
+DeploymentRollback::DeploymentRollback(ApiClient* client, QString deploymentId, bool manage,
+    DeploymentStatusActions* actions, DeploymentStatusScreen* page)
+    : QObject(page)
+    , client_(client)
+    , deploymentId_(std::move(deploymentId))
+    , manage_(manage)
+    , actions_(actions)
+    , page_(page)
 {
-    QPointer<DeploymentStatusScreen> guard(this);
-    const std::optional<DeploymentRevision> target = detail_ ? detail_->rollbackTarget : std::nullopt;
+}
+
+void DeploymentRollback::snack(const QString& text)
+{
+    SnackBar::show(page_, text);
+}
+
+void DeploymentRollback::setBusy(bool busy)
+{
+    actions_->host().setBusy(busy);
+}
+
+QCoro::Task<void> DeploymentRollback::confirmAndRollBack(QString title, QString text, GatedAction action)
+{
+    QPointer<DeploymentStatusActions> actions(actions_);
+    auto ask = [actions, title, text]() -> QCoro::Task<bool> {
+        if (!actions)
+            co_return false;
+        auto asking = actions->confirm(title, text, QStringLiteral("Roll back"));
+        co_return co_await std::move(asking);
+    };
+    auto running = actions_->gated(std::move(action), QStringLiteral("Failed to roll back"), ask);
+    co_await std::move(running);
+}
+
+QCoro::Task<void> DeploymentRollback::rollbackMenu()
+{
+    QPointer<DeploymentRollback> guard(this);
+    const std::optional<DeploymentRevision> target = page_->detail() ? page_->detail()->rollbackTarget : std::nullopt;
     QList<PickOption> options;
     QStringList answers;
     if (target) {
@@ -40,7 +77,7 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackMenu()
     }
     options.append({QStringLiteral("A specific revision..."), {}, QStringLiteral("history")});
     answers << QStringLiteral("revision");
-    if (composeFileId()) {
+    if (page_->composeFileId()) {
         options.append({QStringLiteral("A Compose file version..."), {}, QStringLiteral("layers")});
         answers << QStringLiteral("version");
         options.append({QStringLiteral("A Git commit..."), QStringLiteral("For Compose files imported from Git"),
@@ -48,7 +85,7 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackMenu()
         answers << QStringLiteral("commit");
     }
     const QString title = QStringLiteral("Roll back to...");
-    auto picking = pickOption(this, title, options);
+    auto picking = pickOption(page_, title, options);
     const std::optional<int> chosen = co_await std::move(picking);
     if (!chosen || !guard)
         co_return;
@@ -63,28 +100,22 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackMenu()
         co_await rollbackToCommit();
 }
 
-QCoro::Task<void> DeploymentStatusScreen::rollbackToRevision(qint64 revision)
+QCoro::Task<void> DeploymentRollback::rollbackToRevision(qint64 revision)
 {
-    QPointer<DeploymentStatusScreen> guard(this);
     const QString title = QStringLiteral("Roll back to revision %1?").arg(revision);
     const QString text = QStringLiteral("This redeploys the whole stack exactly as revision %1 ran it — same Compose "
                                         "content, variables, and replica counts.")
                              .arg(revision);
-    const QString label = QStringLiteral("Roll back");
-    auto asking = confirm(title, text, label);
-    const bool yes = co_await std::move(asking);
-    if (!yes || !guard)
-        co_return;
     ApiClient* client = client_;
     const QString id = deploymentId_;
-    auto running = gated([client, id, revision](GateOptions g) { return client->rollbackDeployment(id, g, revision); },
-        QStringLiteral("Failed to roll back"));
+    auto running = confirmAndRollBack(
+        title, text, [client, id, revision](GateOptions g) { return client->rollbackDeployment(id, g, revision); });
     co_await std::move(running);
 }
 
-QCoro::Task<void> DeploymentStatusScreen::pickRevisionAndRollback()
+QCoro::Task<void> DeploymentRollback::pickRevisionAndRollback()
 {
-    QPointer<DeploymentStatusScreen> guard(this);
+    QPointer<DeploymentRollback> guard(this);
     const QString id = deploymentId_;
     QList<DeploymentRevision> revisions;
     try {
@@ -98,7 +129,7 @@ QCoro::Task<void> DeploymentStatusScreen::pickRevisionAndRollback()
         co_return;
     QList<DeploymentRevision> kept;
     for (const DeploymentRevision& r : revisions) {
-        if (detail_ && r.revision == detail_->deployment.currentRevision)
+        if (page_->detail() && r.revision == page_->detail()->deployment.currentRevision)
             continue;
         if (r.isRollbackCandidate())
             kept << r;
@@ -113,19 +144,19 @@ QCoro::Task<void> DeploymentStatusScreen::pickRevisionAndRollback()
                 + commitPart(r.gitCommit) + QStringLiteral(" • ") + formatTimestamp(r.createdAt),
             {}, {}});
     const QString title = QStringLiteral("Roll back to which revision?");
-    auto picking = pickOption(this, title, options);
+    auto picking = pickOption(page_, title, options);
     const std::optional<int> chosen = co_await std::move(picking);
     if (!chosen || !guard)
         co_return;
     co_await rollbackToRevision(kept.at(*chosen).revision);
 }
 
-QCoro::Task<void> DeploymentStatusScreen::rollbackToVersion()
+QCoro::Task<void> DeploymentRollback::rollbackToVersion()
 {
-    const std::optional<QString> fileId = composeFileId();
+    const std::optional<QString> fileId = page_->composeFileId();
     if (!fileId)
         co_return;
-    QPointer<DeploymentStatusScreen> guard(this);
+    QPointer<DeploymentRollback> guard(this);
     const QString file = *fileId;
     QList<ComposeFileVersionSummary> versions;
     try {
@@ -147,7 +178,7 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToVersion()
             {QStringLiteral("v%1 — ").arg(v.versionNumber) + formatTimestamp(v.createdAt) + commitPart(v.gitCommit), {},
                 {}});
     const QString title = QStringLiteral("Roll back to which version?");
-    auto picking = pickOption(this, title, options);
+    auto picking = pickOption(page_, title, options);
     const std::optional<int> chosen = co_await std::move(picking);
     if (!chosen || !guard)
         co_return;
@@ -155,28 +186,22 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToVersion()
     const QString confirmTitle = QStringLiteral("Roll back to v%1?").arg(version.versionNumber);
     const QString text = QStringLiteral(
         "This redeploys the whole stack using that version's Compose content. The Compose file itself is unchanged.");
-    const QString label = QStringLiteral("Roll back");
-    auto asking = confirm(confirmTitle, text, label);
-    const bool yes = co_await std::move(asking);
-    if (!yes || !guard)
-        co_return;
     ApiClient* client = client_;
     const QString id = deploymentId_;
     const QString versionId = version.id;
-    auto running = gated(
-        [client, id, versionId](GateOptions g) { return client->rollbackDeployment(id, g, std::nullopt, versionId); },
-        QStringLiteral("Failed to roll back"));
+    auto running = confirmAndRollBack(confirmTitle, text,
+        [client, id, versionId](GateOptions g) { return client->rollbackDeployment(id, g, std::nullopt, versionId); });
     co_await std::move(running);
 }
 
-QCoro::Task<void> DeploymentStatusScreen::rollbackToCommit()
+QCoro::Task<void> DeploymentRollback::rollbackToCommit()
 {
-    const std::optional<QString> fileId = composeFileId();
+    const std::optional<QString> fileId = page_->composeFileId();
     if (!fileId)
         co_return;
-    QPointer<DeploymentStatusScreen> guard(this);
+    QPointer<DeploymentRollback> guard(this);
     const QString file = *fileId;
-    const QString ref = detail_ ? detail_->deployment.gitRef : QString();
+    const QString ref = page_->detail() ? page_->detail()->deployment.gitRef : QString();
     setBusy(true);
     QList<GitCommit> commits;
     try {
@@ -202,7 +227,7 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToCommit()
             c.author + QStringLiteral(" • ") + formatTimestamp(c.date), {}, true});
     }
     const QString title = QStringLiteral("Roll back to which commit?");
-    auto picking = pickOption(this, title, options);
+    auto picking = pickOption(page_, title, options);
     const std::optional<int> chosen = co_await std::move(picking);
     if (!chosen || !guard)
         co_return;
@@ -210,26 +235,20 @@ QCoro::Task<void> DeploymentStatusScreen::rollbackToCommit()
     const QString confirmTitle = QStringLiteral("Roll back to commit ") + shortCommit(hash) + QLatin1Char('?');
     const QString text = QStringLiteral("This redeploys the whole stack using the Compose file as it was at that "
                                         "commit. The linked Compose file itself is unchanged.");
-    const QString label = QStringLiteral("Roll back");
-    auto asking = confirm(confirmTitle, text, label);
-    const bool yes = co_await std::move(asking);
-    if (!yes || !guard)
-        co_return;
     ApiClient* client = client_;
     const QString id = deploymentId_;
-    auto running
-        = gated([client, id, hash](
-                    GateOptions g) { return client->rollbackDeployment(id, g, std::nullopt, std::nullopt, hash); },
-            QStringLiteral("Failed to roll back"));
+    auto running = confirmAndRollBack(confirmTitle, text, [client, id, hash](GateOptions g) {
+        return client->rollbackDeployment(id, g, std::nullopt, std::nullopt, hash);
+    });
     co_await std::move(running);
 }
 
-QCoro::Task<void> DeploymentStatusScreen::promote()
+QCoro::Task<void> DeploymentRollback::promote()
 {
-    if (!detail_)
+    if (!page_->detail())
         co_return;
-    QPointer<DeploymentStatusScreen> guard(this);
-    if (detail_->deployment.currentRevision == 0) {
+    QPointer<DeploymentRollback> guard(this);
+    if (page_->detail()->deployment.currentRevision == 0) {
         snack(QStringLiteral("Deploy this first — there is no revision to promote yet."));
         co_return;
     }
@@ -241,11 +260,11 @@ QCoro::Task<void> DeploymentStatusScreen::promote()
             snack(QStringLiteral("Failed to load servers: ") + errorText(e));
         co_return;
     }
-    if (!guard || !detail_)
+    if (!guard || !page_->detail())
         co_return;
-    const Deployment source = detail_->deployment;
+    const Deployment source = page_->detail()->deployment;
     QPointer<PromoteDialog> dialog
-        = new PromoteDialog(servers, source.serverId, source.deployEnvironment, source.currentRevision, this);
+        = new PromoteDialog(servers, source.serverId, source.deployEnvironment, source.currentRevision, page_);
     auto shown = showDialog(dialog.data());
     const int answer = co_await std::move(shown);
     std::optional<PromoteRequest> request;
@@ -260,7 +279,7 @@ QCoro::Task<void> DeploymentStatusScreen::promote()
     const QString id = deploymentId_;
     const PromoteRequest target = *request;
     auto running = runGatedAction(
-        this,
+        page_,
         [client, id, target](GateOptions g) {
             return client->promoteDeployment(id, target.environment, g, target.metadata, target.serverId);
         },
@@ -268,7 +287,7 @@ QCoro::Task<void> DeploymentStatusScreen::promote()
     const std::optional<DeploymentActionOutcome> outcome = co_await std::move(running);
     if (outcome && guard) {
         // Also a queued promotion opens its deployment; one without an id opens nothing.
-        auto opening = openDeploymentStatus(this, client_, outcome->deploymentId, {}, std::nullopt, manage_);
+        auto opening = openDeploymentStatus(page_, client_, outcome->deploymentId, {}, std::nullopt, manage_);
         co_await std::move(opening);
     }
     if (guard)

@@ -1,7 +1,8 @@
 #pragma once
+#include "features/deployments/deployment_timeline.h"
 #include "models/deployment.h"
+#include "widgets/load_slot.h"
 
-#include <QAbstractListModel>
 #include <QAbstractSocket>
 #include <QCoroTask>
 #include <QPointer>
@@ -25,29 +26,13 @@ class ProgressSpinner;
 class BuildsTab;
 class RevisionsTab;
 class DriftTab;
+class DeploymentServicesTab;
+class DeploymentStatusActions;
+class DeploymentRollback;
 
 // A stream's failure as a fixed text by its kind (Qt's own text may quote the address and its token),
 // or, when the control plane answered the handshake with an HTTP status, that it refused the stream.
 QString streamFailureText(const QWebSocket* socket, QAbstractSocket::SocketError error);
-
-// The live events of a deployment, newest first; a new event is one inserted row.
-class DeploymentTimelineModel : public QAbstractListModel {
-    Q_OBJECT
-
-public:
-    enum Role { PhaseRole = Qt::UserRole + 1, ServiceRole, SubtitleRole, TimeRole };
-
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    void prepend(const DeploymentEvent& event);
-    // Drops the oldest event (the last row).
-    void dropOldest();
-
-private:
-    std::deque<DeploymentEvent> rows_; // newest first
-};
 
 // The page of one deployment: its detail, its live event stream, and for operators with the manage
 // flag its stack, service and request actions.
@@ -97,25 +82,8 @@ private:
     void onStreamEnded(const QString& why);
     void scheduleRefresh();
 
-    QCoro::Task<void> runStackAction(QString action);
-    QCoro::Task<void> gated(std::function<QCoro::Task<DeploymentActionOutcome>(GateOptions)> action, QString prefix);
-    QCoro::Task<void> redeploy();
-    QCoro::Task<void> redeployService(QString service);
-    QCoro::Task<void> scaleService(QString service);
-    QCoro::Task<void> approve(DeploymentRequest request);
-    QCoro::Task<void> reject(DeploymentRequest request);
-    QCoro::Task<void> cancelRequest(DeploymentRequest request);
-    QCoro::Task<void> decide(std::function<QCoro::Task<void>()> action, QString successText);
-    QCoro::Task<void> rollbackMenu();
-    QCoro::Task<void> rollbackToRevision(qint64 revision);
-    QCoro::Task<void> pickRevisionAndRollback();
-    QCoro::Task<void> rollbackToVersion();
-    QCoro::Task<void> rollbackToCommit();
-    QCoro::Task<void> promote();
     QCoro::Task<void> editMetadata();
     QCoro::Task<void> openBackups();
-    QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, bool destructive = false);
-    void snack(const QString& text);
     void setBusy(bool busy);
 
     // Redraws the parts above the tabs and the services tab from the state.
@@ -124,9 +92,8 @@ private:
     // Makes the tab at `index` when it is shown for the first time (or again after a reload).
     void ensureTab(int index);
     void resetLoadingTabs();
-    QWidget* buildHeader(const DeploymentDetail& detail);
-    QWidget* buildActionRow(const DeploymentDetail& detail);
-    QWidget* buildRequestBanner(const DeploymentRequest& request);
+    void addActionRow(const DeploymentDetail& detail);
+    void addRequestBanner(const DeploymentRequest& request);
 
     ApiClient* client_;
     QString deploymentId_;
@@ -142,6 +109,9 @@ private:
     bool busy_ = false;
     std::optional<DeploymentDetail> detail_;
     std::optional<QString> loadError_;
+    // A reload after an action or a rollout step must show the state after it: the newest started
+    // load wins, and an older answer arriving later is dropped.
+    LoadSlot detailSlot_{LoadWinner::NewestStarted};
     int reloadCount_ = 0;
     QTimer* refreshTimer_;
     QTimer* servicesTimer_;
@@ -153,8 +123,7 @@ private:
     QVBoxLayout* topLayout_;
     QTabWidget* tabs_;
     DeploymentTimelineModel* timelineModel_;
-    QWidget* timelinePage_;
-    QWidget* servicesPage_;
+    DeploymentServicesTab* servicesTab_;
     QWidget* buildsPage_;
     QWidget* revisionsPage_;
     QWidget* driftPage_;
@@ -162,6 +131,7 @@ private:
     RevisionsTab* revisions_ = nullptr;
     DriftTab* drift_ = nullptr;
     QToolButton* settingsButton_ = nullptr;
-    QVBoxLayout* servicesLayout_;
+    DeploymentStatusActions* actions_;
+    DeploymentRollback* rollback_;
     bool lastRolling_ = false;
 };

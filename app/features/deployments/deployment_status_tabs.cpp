@@ -4,6 +4,7 @@
 #include "api/api_exception.h"
 #include "api/run_detached.h"
 #include "features/deployments/build_logs_screen.h"
+#include "features/deployments/deployment_page_parts.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
@@ -32,17 +33,6 @@ namespace deployment_status_tabs {
 
 const QColor amber = toneColor(StatusTone::Warning);
 const QColor green = toneColor(StatusTone::Healthy);
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 
 void centred(QVBoxLayout* layout, QWidget* w)
 {
@@ -187,6 +177,17 @@ QCoro::Task<void> showAndForget(QDialog* dialog)
 
 using namespace deployment_status_tabs;
 
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QString readableWord(const QString& word)
 {
     return humanizePhase(word);
@@ -224,62 +225,60 @@ void BuildsTab::clear()
 
 QCoro::Task<void> BuildsTab::load()
 {
-    QPointer<BuildsTab> guard(this);
     ++loads_;
-    const quint64 ticket = ++generation_;
     clear();
     centred(layout_, new ProgressSpinner(32, this));
-    const QString id = deploymentId_;
-    try {
-        const QList<ImageBuild> builds = co_await client_->listDeploymentBuilds(id);
-        if (!guard || ticket != generation_)
-            co_return;
+    auto show = [this](QList<ImageBuild> builds) { showBuilds(builds); };
+    auto fail = [this](std::exception_ptr failure) {
         clear();
-        if (builds.isEmpty()) {
-            centred(layout_, centredText(QStringLiteral("No image builds for this deployment."), this));
-            co_return;
-        }
-        auto* refreshRow = new QHBoxLayout;
-        refreshRow->setContentsMargins(16, 4, 16, 0);
-        refreshRow->addStretch(1);
-        auto* again = new QPushButton(
-            AppIcons::icon("refresh", palette().color(QPalette::ButtonText)), QStringLiteral("Refresh"), this);
-        AppTheme::setRole(again, "text");
-        connect(again, &QPushButton::clicked, this, &BuildsTab::refresh);
-        refreshRow->addWidget(again);
-        layout_->addLayout(refreshRow);
-        auto* list = new QListWidget(this);
-        list->setObjectName(QStringLiteral("builds"));
-        list->setFrameShape(QFrame::NoFrame);
-        list->setIconSize(QSize(24, 24));
-        list->setSpacing(2);
-        for (const ImageBuild& b : builds) {
-            auto* item = new QListWidgetItem(AppIcons::icon("build", phaseColor(b.status)),
-                b.service + QStringLiteral(" · ") + humanizePhase(b.status) + QLatin1Char('\n')
-                    + QStringLiteral("Revision %1 · ").arg(b.revision) + b.imageTag
-                    + (b.reused ? QStringLiteral(" · reused") : QString()),
-                list);
-            item->setSizeHint(QSize(0, 52));
-            item->setToolTip(plainToolTip(b.statusMessage));
-        }
-        const QList<ImageBuild> kept = builds;
-        auto openRow = [this, kept](QListWidgetItem* item) {
-            const int row = item->listWidget()->row(item);
-            if (row >= 0 && row < kept.size())
-                runDetached(open(kept.at(row)));
-        };
-        connect(list, &QListWidget::itemActivated, this, openRow);
-        connect(list, &QListWidget::itemClicked, this, openRow);
-        auto* inset = new QHBoxLayout;
-        inset->setContentsMargins(12, 0, 12, 0);
-        inset->addWidget(list);
-        layout_->addLayout(inset, 1);
-    } catch (const std::exception& e) {
-        if (!guard || ticket != generation_)
-            co_return;
-        clear();
-        centred(layout_, centredText(QStringLiteral("Could not load builds: ") + errorText(e), this));
+        centred(layout_, centredText(QStringLiteral("Could not load builds: ") + errorText(failure), this));
+    };
+    auto loading = runLoad(slot_, this, client_->listDeploymentBuilds(deploymentId_), show, fail);
+    co_await std::move(loading);
+}
+
+void BuildsTab::showBuilds(const QList<ImageBuild>& builds)
+{
+    clear();
+    if (builds.isEmpty()) {
+        centred(layout_, centredText(QStringLiteral("No image builds for this deployment."), this));
+        return;
     }
+    auto* refreshRow = new QHBoxLayout;
+    refreshRow->setContentsMargins(16, 4, 16, 0);
+    refreshRow->addStretch(1);
+    auto* again = new QPushButton(
+        AppIcons::icon("refresh", palette().color(QPalette::ButtonText)), QStringLiteral("Refresh"), this);
+    AppTheme::setRole(again, "text");
+    connect(again, &QPushButton::clicked, this, &BuildsTab::refresh);
+    refreshRow->addWidget(again);
+    layout_->addLayout(refreshRow);
+    auto* list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("builds"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setIconSize(QSize(24, 24));
+    list->setSpacing(2);
+    for (const ImageBuild& b : builds) {
+        auto* item = new QListWidgetItem(AppIcons::icon("build", phaseColor(b.status)),
+            b.service + QStringLiteral(" · ") + humanizePhase(b.status) + QLatin1Char('\n')
+                + QStringLiteral("Revision %1 · ").arg(b.revision) + b.imageTag
+                + (b.reused ? QStringLiteral(" · reused") : QString()),
+            list);
+        item->setSizeHint(QSize(0, 52));
+        item->setToolTip(plainToolTip(b.statusMessage));
+    }
+    const QList<ImageBuild> kept = builds;
+    auto openRow = [this, kept](QListWidgetItem* item) {
+        const int row = item->listWidget()->row(item);
+        if (row >= 0 && row < kept.size())
+            runDetached(open(kept.at(row)));
+    };
+    connect(list, &QListWidget::itemActivated, this, openRow);
+    connect(list, &QListWidget::itemClicked, this, openRow);
+    auto* inset = new QHBoxLayout;
+    inset->setContentsMargins(12, 0, 12, 0);
+    inset->addWidget(list);
+    layout_->addLayout(inset, 1);
 }
 
 QCoro::Task<void> BuildsTab::open(ImageBuild build)
@@ -307,16 +306,8 @@ RevisionsTab::RevisionsTab(ApiClient* client, QString deploymentId, qint64 curre
     , rollBack_(std::move(rollBack))
 {
     setObjectName(QStringLiteral("revisionsTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    layout_ = new QVBoxLayout(content);
+    layout_ = scrolledColumn(this);
     layout_->setContentsMargins(16, 8, 16, 8);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 }
 
 void RevisionsTab::showEvent(QShowEvent* event)
@@ -343,61 +334,61 @@ void RevisionsTab::updateButtons()
 
 QCoro::Task<void> RevisionsTab::load()
 {
-    QPointer<RevisionsTab> guard(this);
+    centred(layout_, new ProgressSpinner(32, layout_->parentWidget()));
+    auto show = [this](QList<DeploymentRevision> revisions) { showRevisions(revisions); };
+    auto fail = [this](std::exception_ptr failure) {
+        clearLayout(layout_);
+        centred(layout_,
+            centredText(QStringLiteral("Failed to load revisions: ") + errorText(failure), layout_->parentWidget()));
+    };
+    auto loading = runLoad(slot_, this, client_->listDeploymentRevisions(deploymentId_), show, fail);
+    co_await std::move(loading);
+}
+
+void RevisionsTab::showRevisions(const QList<DeploymentRevision>& revisions)
+{
     QWidget* host = layout_->parentWidget();
-    centred(layout_, new ProgressSpinner(32, host));
-    const QString id = deploymentId_;
-    try {
-        const QList<DeploymentRevision> revisions = co_await client_->listDeploymentRevisions(id);
-        if (!guard)
-            co_return;
-        clearLayout(layout_);
-        if (revisions.isEmpty()) {
-            centred(layout_, centredText(QStringLiteral("Nothing has been deployed yet."), host));
-            co_return;
-        }
-        const QColor ink = palette().color(QPalette::ButtonText);
-        for (const DeploymentRevision& r : revisions) {
-            auto* row = new QWidget(host);
-            row->setObjectName(QStringLiteral("revision:%1").arg(r.revision));
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 6, 0, 6);
-            h->setSpacing(16);
-            h->addWidget(revisionBadge(r.revision, r.status, row), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            texts->addWidget(AppText::label(revisionTitle(r, currentRevision_), AppText::bodyLarge(), row));
-            auto* sub = line(revisionLine(r), row, true);
-            texts->addWidget(sub);
-            if (!r.statusMessage.isEmpty())
-                texts->addWidget(line(r.statusMessage, row, true));
-            h->addLayout(texts, 1);
-            if (manage_) {
-                auto* viewButton = new QPushButton(AppIcons::icon("description", ink), QStringLiteral("View"), row);
-                AppTheme::setRole(viewButton, "text");
-                const qint64 n = r.revision;
-                connect(viewButton, &QPushButton::clicked, this, [this, n] { runDetached(view(n)); });
-                auto* back = new QPushButton(AppIcons::icon("restore", ink), QStringLiteral("Roll back"), row);
-                AppTheme::setRole(back, "text");
-                connect(back, &QPushButton::clicked, this, [this, n] {
-                    if (rollBack_)
-                        rollBack_(n);
-                });
-                h->addWidget(viewButton);
-                h->addSpacing(4);
-                h->addWidget(back);
-                rollBackButtons_.append({back, r});
-            }
-            layout_->addWidget(row);
-        }
-        layout_->addStretch(1);
-        updateButtons();
-    } catch (const std::exception& e) {
-        if (!guard)
-            co_return;
-        clearLayout(layout_);
-        centred(layout_, centredText(QStringLiteral("Failed to load revisions: ") + errorText(e), host));
+    clearLayout(layout_);
+    if (revisions.isEmpty()) {
+        centred(layout_, centredText(QStringLiteral("Nothing has been deployed yet."), host));
+        return;
     }
+    const QColor ink = palette().color(QPalette::ButtonText);
+    for (const DeploymentRevision& r : revisions) {
+        auto* row = new QWidget(host);
+        row->setObjectName(QStringLiteral("revision:%1").arg(r.revision));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 6, 0, 6);
+        h->setSpacing(16);
+        h->addWidget(revisionBadge(r.revision, r.status, row), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(AppText::label(revisionTitle(r, currentRevision_), AppText::bodyLarge(), row));
+        auto* sub = line(revisionLine(r), row, true);
+        texts->addWidget(sub);
+        if (!r.statusMessage.isEmpty())
+            texts->addWidget(line(r.statusMessage, row, true));
+        h->addLayout(texts, 1);
+        if (manage_) {
+            auto* viewButton = new QPushButton(AppIcons::icon("description", ink), QStringLiteral("View"), row);
+            AppTheme::setRole(viewButton, "text");
+            const qint64 n = r.revision;
+            connect(viewButton, &QPushButton::clicked, this, [this, n] { runDetached(view(n)); });
+            auto* back = new QPushButton(AppIcons::icon("restore", ink), QStringLiteral("Roll back"), row);
+            AppTheme::setRole(back, "text");
+            connect(back, &QPushButton::clicked, this, [this, n] {
+                if (rollBack_)
+                    rollBack_(n);
+            });
+            h->addWidget(viewButton);
+            h->addSpacing(4);
+            h->addWidget(back);
+            rollBackButtons_.append({back, r});
+        }
+        layout_->addWidget(row);
+    }
+    layout_->addStretch(1);
+    updateButtons();
 }
 
 QCoro::Task<void> RevisionsTab::view(qint64 revision)
@@ -425,13 +416,8 @@ DriftTab::DriftTab(ApiClient* client, QString deploymentId, QWidget* parent)
     , deploymentId_(std::move(deploymentId))
 {
     setObjectName(QStringLiteral("driftTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    layout_ = new QVBoxLayout(content);
+    layout_ = scrolledColumn(this);
+    QWidget* content = layout_->parentWidget();
     layout_->setContentsMargins(16, 12, 16, 12);
     layout_->setSpacing(12);
     auto* head = new QHBoxLayout;
@@ -446,38 +432,31 @@ DriftTab::DriftTab(ApiClient* client, QString deploymentId, QWidget* parent)
     head->addWidget(button_);
     layout_->addLayout(head);
     layout_->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 }
 
 QCoro::Task<void> DriftTab::check()
 {
-    QPointer<DriftTab> guard(this);
-    const quint64 ticket = ++generation_;
     button_->setText(QStringLiteral("Check again"));
     QWidget* host = layout_->parentWidget();
-    auto place = [this](QWidget* w, Qt::Alignment align = {}) {
-        if (result_) {
-            result_->hide();
-            result_->deleteLater();
-        }
-        result_ = w;
-        layout_->insertWidget(1, w, 0, align);
-    };
     place(new ProgressSpinner(32, host), Qt::AlignHCenter);
-    const QString id = deploymentId_;
-    try {
-        const DriftReport report = co_await client_->getDeploymentDrift(id);
-        if (!guard || ticket != generation_)
-            co_return;
-        place(new DriftReportView(report, host));
-    } catch (const std::exception& e) {
-        if (!guard || ticket != generation_)
-            co_return;
-        auto* failed = line(QStringLiteral("Drift check failed: ") + errorText(e), host);
+    auto show = [this, host](DriftReport report) { place(new DriftReportView(report, host)); };
+    auto fail = [this, host](std::exception_ptr failure) {
+        auto* failed = line(QStringLiteral("Drift check failed: ") + errorText(failure), host);
         failed->setObjectName(QStringLiteral("driftError"));
         place(failed);
+    };
+    auto checking = runLoad(slot_, this, client_->getDeploymentDrift(deploymentId_), show, fail);
+    co_await std::move(checking);
+}
+
+void DriftTab::place(QWidget* w, Qt::Alignment align)
+{
+    if (result_) {
+        result_->hide();
+        result_->deleteLater();
     }
+    result_ = w;
+    layout_->insertWidget(1, w, 0, align);
 }
 
 QString gitDriftHeadline(const GitDrift& git)

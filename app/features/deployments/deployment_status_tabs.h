@@ -4,6 +4,7 @@
 #include "models/build_stack_backup.h"
 #include "models/deployment.h"
 #include "models/preview_drift.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,8 +13,12 @@
 #include <functional>
 
 class ApiClient;
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
+
+// Takes every item out of `layout`; its widgets are hidden and deleted later.
+void clearLayout(QLayout* layout);
 
 // "Revision " + n, or a build's or revision's word made readable.
 QString readableWord(const QString& word);
@@ -34,6 +39,7 @@ protected:
 
 private:
     QCoro::Task<void> load();
+    void showBuilds(const QList<ImageBuild>& builds);
     QCoro::Task<void> open(ImageBuild build);
     void clear();
 
@@ -41,7 +47,8 @@ private:
     QString deploymentId_;
     bool manage_;
     int loads_ = 0;
-    quint64 generation_ = 0;
+    // The list after a refresh or a build page closing is the newest asked for.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QVBoxLayout* layout_;
 };
 
@@ -62,6 +69,7 @@ protected:
 
 private:
     QCoro::Task<void> load();
+    void showRevisions(const QList<DeploymentRevision>& revisions);
     QCoro::Task<void> view(qint64 revision);
     void updateButtons();
 
@@ -72,6 +80,8 @@ private:
     bool canRollBack_;
     std::function<void(qint64)> rollBack_;
     bool started_ = false;
+    // Loaded once, when first shown.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QVBoxLayout* layout_;
     QList<std::pair<QPointer<QPushButton>, DeploymentRevision>> rollBackButtons_;
 };
@@ -85,10 +95,13 @@ public:
 
 private:
     QCoro::Task<void> check();
+    // Shows `w` as the check's result, in place of the one shown.
+    void place(QWidget* w, Qt::Alignment align = {});
 
     ApiClient* client_;
     QString deploymentId_;
-    quint64 generation_ = 0;
+    // "Check again" shows the newest check asked for.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QPushButton* button_;
     QWidget* result_ = nullptr;
     QVBoxLayout* layout_;

@@ -1,5 +1,6 @@
 #include "features/deployments/git_environment_matrix.h"
 
+#include "features/deployments/git_cell_details_dialog.h"
 #include "features/deployments/tile_painting.h"
 #include "models/formatters.h"
 #include "theme/app_text.h"
@@ -31,14 +32,6 @@ namespace git_environment_matrix {
 
 constexpr int nameWidth = 180, columnWidth = 190, cardLabelWidth = 96, tableFrom = 720;
 
-QList<GitReportRow> rowsIn(const GitReportApp& app, const QString& environment)
-{
-    for (const auto& [env, rows] : app.rowsByEnvironment)
-        if (env == environment)
-            return rows;
-    return {};
-}
-
 QColor tint(StatusTone tone)
 {
     if (tone == StatusTone::Healthy)
@@ -66,7 +59,7 @@ void layoutCell(TileLayout& layout, const GitReportApp& app, const QString& envi
     if (rep->deployedAt)
         layout.wrapped(QStringLiteral("deployed ") + formatTimestamp(*rep->deployedAt), tile_fonts::small(), muted);
     layout.wrapped(cellStatusText(*rep), tile_fonts::small(), toneColor(tone));
-    const qsizetype count = rowsIn(app, environment).size();
+    const qsizetype count = environmentRows(app, environment).size();
     if (count > 1) {
         if (app.serversDiffer(environment))
             layout.wrapped(QString::number(count) + QStringLiteral(" servers · on different commits"),
@@ -232,7 +225,7 @@ public:
         l.gap(4);
         layoutLatest(l, app);
         for (const QString& env : model_->environments()) {
-            if (env.isEmpty() && rowsIn(app, env).isEmpty())
+            if (env.isEmpty() && environmentRows(app, env).isEmpty())
                 continue;
             l.gap(8);
             const int top = l.bottom();
@@ -313,118 +306,15 @@ private:
     mutable QList<TileLayout> cellLayouts_;
 };
 
-// One cell's deployments, what they lack of their branch and what promotion would ship.
-class CellDetailsDialog final : public QDialog {
-public:
-    CellDetailsDialog(const GitReportApp& app, const QString& environment, const std::optional<QString>& previous,
-        GitEnvironmentMatrix::Open open, QWidget* parent)
-        : QDialog(parent)
-    {
-        setWindowTitle(app.name + QStringLiteral(" · ") + environmentLabel(environment));
-        setAttribute(Qt::WA_DeleteOnClose);
-        const QColor muted = AppTheme::current().colors.onSurfaceVariant;
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(24, 20, 24, 16);
-        auto* title = AppText::label(windowTitle(), AppText::titleLarge(), this);
-        title->setTextFormat(Qt::PlainText);
-        outer->addWidget(title);
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* content = new QWidget(scroll);
-        content->setFixedWidth(560);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 8, 0, 8);
-        column->setSpacing(8);
-        const QList<GitReportRow> rows = rowsIn(app, environment);
-        for (const GitReportRow& row : rows) {
-            auto* head = new QHBoxLayout;
-            QStringList parts;
-            if (!row.serverName.isEmpty())
-                parts << QStringLiteral("On ") + row.serverName;
-            parts << row.repository + QStringLiteral(" @ ") + row.ref;
-            auto* where
-                = AppText::label(parts.join(QStringLiteral(" · ")), AppText::bodySmall().withColor(muted), content);
-            where->setTextFormat(Qt::PlainText);
-            where->setWordWrap(true);
-            head->addWidget(where, 1);
-            head->addWidget(new StatusPill(cellStatusText(row), gitStatusTone(row.status), content));
-            column->addLayout(head);
-            if (!row.error.isEmpty()) {
-                auto* e = AppText::label(QStringLiteral("Couldn't check: ") + row.error,
-                    AppText::bodySmall().withColor(toneColor(StatusTone::Failed)), content);
-                e->setTextFormat(Qt::PlainText);
-                e->setWordWrap(true);
-                column->addWidget(e);
-            } else {
-                std::optional<QDateTime> deployedAt;
-                if (row.deployedAt)
-                    deployedAt = *row.deployedAt;
-                column->addWidget(new CommitSummaryLine(
-                    QStringLiteral("Deployed"), row.deployedCommit, row.deployedCommitInfo, deployedAt, content));
-                if (isBehind(row))
-                    column->addWidget(new CommitSummaryLine(
-                        QStringLiteral("Latest"), row.latestCommit, row.latestCommitInfo, std::nullopt, content));
-            }
-            auto* openButton = new QPushButton(QStringLiteral("Open deployment"), content);
-            openButton->setIcon(AppIcons::icon(AppIcons::Ref("open_in_new"), AppTheme::current().colors.primary));
-            AppTheme::setRole(openButton, "text");
-            connect(openButton, &QPushButton::clicked, this, [this, open, row] {
-                close();
-                if (open)
-                    open(row);
-            });
-            column->addWidget(openButton, 0, Qt::AlignLeft);
-            auto* line = new QFrame(content);
-            line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(QStringLiteral("color: %1").arg(AppTheme::current().colors.outlineVariant.name()));
-            column->addWidget(line);
-        }
-        if (previous) {
-            const auto fromRow = app.representative(*previous);
-            if (fromRow && !rows.isEmpty()) {
-                const PromotionDiff diff = promotionDiff(*previous, environment, *fromRow, rows.first());
-                if (diff.commits.isEmpty()) {
-                    auto* text = AppText::label(diff.text, AppText::bodyMedium(), content);
-                    text->setTextFormat(Qt::PlainText);
-                    text->setWordWrap(true);
-                    column->addWidget(text);
-                } else {
-                    column->addWidget(new CommitsBehindList(diff.commits, false, diff.text, content));
-                }
-                column->addSpacing(12);
-            }
-        }
-        if (!rows.isEmpty()) {
-            const GitReportRow& first = rows.first();
-            if (!first.commitsBehind.isEmpty()) {
-                column->addWidget(new CommitsBehindList(first.commitsBehind, first.moreCommitsBehind,
-                    QStringLiteral("On ") + first.ref + QStringLiteral(" but not in ") + environmentLabel(environment),
-                    content));
-            } else if (deployedCommitMissing(first)) {
-                auto* text = AppText::label(QStringLiteral("The deployed commit is no longer in ") + first.ref
-                        + QStringLiteral("'s history (the branch may have been force-pushed), so the commits in "
-                                         "between can't be listed."),
-                    AppText::bodySmall().withColor(muted), content);
-                text->setTextFormat(Qt::PlainText);
-                text->setWordWrap(true);
-                column->addWidget(text);
-            }
-        }
-        column->addStretch(1);
-        scroll->setWidget(content);
-        scroll->setMinimumWidth(560 + 20);
-        outer->addWidget(scroll, 1);
-        auto* buttons = new QDialogButtonBox(this);
-        auto* closeButton = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
-        AppTheme::setRole(closeButton, "text");
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        outer->addWidget(buttons);
-        resize(560 + 48 + 20, qMin(640, content->sizeHint().height() + 140));
-    }
-};
-
 } // namespace git_environment_matrix
+
+QList<GitReportRow> environmentRows(const GitReportApp& app, const QString& environment)
+{
+    for (const auto& [env, rows] : app.rowsByEnvironment)
+        if (env == environment)
+            return rows;
+    return {};
+}
 
 QString cellStatusText(const GitReportRow& row)
 {
@@ -475,7 +365,7 @@ QStringList environmentCellLines(const GitReportApp& app, const QString& environ
     if (rep->deployedAt)
         lines << QStringLiteral("deployed ") + formatTimestamp(*rep->deployedAt);
     lines << cellStatusText(*rep);
-    const qsizetype count = git_environment_matrix::rowsIn(app, environment).size();
+    const qsizetype count = environmentRows(app, environment).size();
     if (count > 1)
         lines << QString::number(count)
                 + (app.serversDiffer(environment) ? QStringLiteral(" servers · on different commits")
@@ -504,7 +394,7 @@ std::optional<QString> previousEnvironment(
     if (at < 0)
         return std::nullopt;
     for (qsizetype i = at - 1; i >= 0; --i)
-        if (!git_environment_matrix::rowsIn(app, environments.at(i)).isEmpty())
+        if (!environmentRows(app, environments.at(i)).isEmpty())
             return environments.at(i);
     return std::nullopt;
 }

@@ -14,6 +14,8 @@ class QListView;
 class QStackedWidget;
 class QTableView;
 
+// The application's rows in `environment` (none when it does not run there).
+QList<GitReportRow> environmentRows(const GitReportApp& app, const QString& environment);
 // "Up to date", "3 commits behind", "1 commit behind · update waiting", "Can't check", …
 QString cellStatusText(const GitReportRow& row);
 StatusTone gitStatusTone(const QString& status);

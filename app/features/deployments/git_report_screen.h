@@ -57,7 +57,8 @@ private:
 
     ApiClient* client_;
     bool manage_;
-    LoadSlot slot_;
+    // "Check again" shows the newest report asked for.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     std::optional<GitReport> report_;
     bool byEnvironment_ = false;
     std::optional<QString> environment_;

@@ -1,5 +1,7 @@
 #include "features/deployments/git_repositories_screen.h"
 
+#include "features/deployments/deployment_page_parts.h"
+
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
@@ -41,13 +43,6 @@ const QList<std::pair<QString, QString>> providers{{QStringLiteral("github"), QS
     {QStringLiteral("azure_devops"), QStringLiteral("Azure DevOps")},
     {QStringLiteral("bitbucket"), QStringLiteral("Bitbucket")},
     {QStringLiteral("generic"), QStringLiteral("Other Git server")}};
-
-QLabel* plain(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* l = AppText::label(text, style, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 QLabel* icon(const char* name, int size, QWidget* parent)
 {
@@ -196,7 +191,7 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
         auto* name = AppText::label(label, AppText::labelMedium(), content);
         name->setFixedWidth(70);
         line->addWidget(name);
-        auto* value = plain(shown, AppText::mono(12).withColor(colors.onSurface), content);
+        auto* value = plainLabel(shown, AppText::mono(12).withColor(colors.onSurface), content);
         value->setWordWrap(true);
         if (selectable)
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -277,15 +272,8 @@ GitRepositoriesScreen::GitRepositoriesScreen(
         add.fab(this);
     }
     body_ = new QStackedWidget(this);
-    auto* loading = new QWidget(body_);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner(36, loading), 0, Qt::AlignCenter);
-    body_->addWidget(loading);
-    failure_ = plain(QString(), AppText::bodyMedium(), body_);
-    failure_->setAlignment(Qt::AlignCenter);
-    failure_->setWordWrap(true);
-    body_->addWidget(failure_);
-    empty_ = plain(manage_
+    failure_ = addLoadingAndFailure(body_);
+    empty_ = plainLabel(manage_
             ? QStringLiteral("No Git repositories yet.\nAdd one to import Compose files from GitHub, GitLab, "
                              "Azure DevOps, or Bitbucket.")
             : QStringLiteral("No Git repositories yet. Ask an admin to add one."),
@@ -329,38 +317,44 @@ void GitRepositoriesScreen::changed()
         onChanged_();
 }
 
-QCoro::Task<void> GitRepositoriesScreen::load()
+// Both lists at once; each is awaited so that neither outlives the other unseen. The first failure
+// is the load's.
+QCoro::Task<std::pair<QList<GitRepository>, QList<ComposeFile>>> loadBoth(ApiClient* client)
 {
-    QPointer<GitRepositoriesScreen> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
-    body_->setCurrentIndex(0);
-    // Both lists at once; each is awaited so that neither outlives the other unseen.
-    auto repositoriesTask = client_->listGitRepositories();
-    auto filesTask = client_->listComposeFiles();
+    auto repositoriesTask = client->listGitRepositories();
+    auto filesTask = client->listComposeFiles();
     std::exception_ptr failure;
-    QList<GitRepository> repositories;
-    QList<ComposeFile> files;
+    std::pair<QList<GitRepository>, QList<ComposeFile>> lists;
     try {
-        repositories = co_await std::move(repositoriesTask);
+        lists.first = co_await std::move(repositoriesTask);
     } catch (...) {
         failure = std::current_exception();
     }
     try {
-        files = co_await std::move(filesTask);
+        lists.second = co_await std::move(filesTask);
     } catch (...) {
         if (!failure)
             failure = std::current_exception();
     }
-    if (!guard || !slot_.finish(ticket))
-        co_return;
-    if (failure) {
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return lists;
+}
+
+QCoro::Task<void> GitRepositoriesScreen::load()
+{
+    body_->setCurrentIndex(0);
+    auto show = [this](std::pair<QList<GitRepository>, QList<ComposeFile>> lists) {
+        repositories_ = std::move(lists.first);
+        files_ = std::move(lists.second);
+        rebuild();
+    };
+    auto fail = [this](std::exception_ptr failure) {
         failure_->setText(QStringLiteral("Failed to load repositories: ") + errorText(failure));
         body_->setCurrentIndex(1);
-        co_return;
-    }
-    repositories_ = std::move(repositories);
-    files_ = std::move(files);
-    rebuild();
+    };
+    auto loading = runLoad(slot_, this, loadBoth(client_), show, fail);
+    co_await std::move(loading);
 }
 
 void GitRepositoriesScreen::rebuild()
@@ -398,9 +392,9 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
     header->addWidget(icon("source", 24, frame), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plain(repository.name, AppText::titleMedium(), frame));
+    titles->addWidget(plainLabel(repository.name, AppText::titleMedium(), frame));
     auto* subtitle
-        = plain(repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
+        = plainLabel(repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -428,7 +422,7 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
     }
     column->addLayout(header);
     if (files.isEmpty()) {
-        column->addWidget(plain(QStringLiteral("No Compose files imported from this repository yet."),
+        column->addWidget(plainLabel(QStringLiteral("No Compose files imported from this repository yet."),
             AppText::bodySmall().withColor(colors.onSurfaceVariant), frame));
     }
     for (const ComposeFile& f : files) {
@@ -438,8 +432,8 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         line->addWidget(icon("layers", 20, frame));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(plain(f.name, AppText::bodyMedium(), frame));
-        auto* sub = plain(fileSubtitle(f), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
+        texts->addWidget(plainLabel(f.name, AppText::bodyMedium(), frame));
+        auto* sub = plainLabel(fileSubtitle(f), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
         sub->setWordWrap(true);
         texts->addWidget(sub);
         line->addLayout(texts, 1);

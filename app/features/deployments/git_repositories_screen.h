@@ -47,7 +47,8 @@ private:
     ApiClient* client_;
     bool manage_;
     std::function<void()> onChanged_;
-    LoadSlot slot_;
+    // A reload after a change shows the lists as they are after it: the newest started wins.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     bool syncing_ = false;
     QList<GitRepository> repositories_;
     QList<ComposeFile> files_;
