@@ -9,8 +9,9 @@
 
 // Which of overlapping loads applies its answer, named at each page's slot.
 enum class LoadWinner {
-    NewestStarted, // only the load started last applies; older answers are dropped
-    EveryAnswer,   // every answer applies as it finishes (the last to finish stays shown)
+    NewestStarted,  // only the load started last applies; older answers are dropped
+    EveryAnswer,    // every answer applies as it finishes (the last to finish stays shown)
+    NewerThanShown, // an answer applies unless a load started after it has applied already
 };
 
 // Decides which of overlapping loads may apply its answer. Each load takes a ticket when it starts;
@@ -35,12 +36,25 @@ public:
     {
         if (running_ > 0)
             --running_;
-        return isCurrent(ticket);
+        const bool applies = isCurrent(ticket);
+        if (applies)
+            shown_ = ticket;
+        return applies;
     }
     // Whether `ticket`'s answer may still be applied.
     bool isCurrent(Ticket ticket) const
     {
-        return ticket > invalidated_ && (winner_ == LoadWinner::EveryAnswer || ticket == generation_);
+        if (ticket <= invalidated_)
+            return false;
+        switch (winner_) {
+        case LoadWinner::NewestStarted:
+            return ticket == generation_;
+        case LoadWinner::EveryAnswer:
+            return true;
+        case LoadWinner::NewerThanShown:
+            return ticket >= shown_;
+        }
+        return false;
     }
     // Makes every running load's answer stale (the page changed what it shows).
     void invalidate() { invalidated_ = generation_; }
@@ -52,6 +66,7 @@ private:
     LoadWinner winner_;
     Ticket generation_ = 0;
     Ticket invalidated_ = 0;
+    Ticket shown_ = 0; // the newest ticket whose answer was applied
     int running_ = 0;
 };
 

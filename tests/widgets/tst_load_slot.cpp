@@ -80,6 +80,8 @@ private slots:
         QTest::newRow("newest started, older last") << LoadWinner::NewestStarted << true << QList<int>{2};
         QTest::newRow("every answer, in order") << LoadWinner::EveryAnswer << false << QList<int>{1, 2};
         QTest::newRow("every answer, older last") << LoadWinner::EveryAnswer << true << QList<int>{2, 1};
+        QTest::newRow("newer than shown, in order") << LoadWinner::NewerThanShown << false << QList<int>{1, 2};
+        QTest::newRow("newer than shown, older last") << LoadWinner::NewerThanShown << true << QList<int>{2};
     }
     void winnerRule()
     {

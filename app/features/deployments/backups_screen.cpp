@@ -120,30 +120,20 @@ bool BackupsScreen::isPolling() const
 
 QCoro::Task<void> BackupsScreen::refresh()
 {
-    QPointer<BackupsScreen> guard(this);
-    const quint64 ticket = ++sent_;
-    const QString id = deploymentId_;
-    try {
-        QList<Backup> backups = co_await client_->listBackups(id);
-        if (!guard)
-            co_return;
-        // Polls may overlap: an older request's answer never replaces a newer one's.
-        if (ticket < applied_)
-            co_return;
-        applied_ = ticket;
+    auto apply = [this](QList<Backup> backups) {
         backups_ = std::move(backups);
         loading_ = false;
         loadError_.reset();
         redraw();
         syncPolling();
-    } catch (const std::exception& e) {
-        if (!guard || ticket < applied_)
-            co_return;
-        applied_ = ticket;
-        loadError_ = QStringLiteral("Failed to load backups: ") + errorText(e);
+    };
+    auto fail = [this](std::exception_ptr error) {
+        loadError_ = QStringLiteral("Failed to load backups: ") + errorText(error);
         loading_ = false;
         redraw();
-    }
+    };
+    auto load = runLoad(slot_, this, client_->listBackups(deploymentId_), apply, fail);
+    co_await std::move(load);
 }
 
 void BackupsScreen::syncPolling()

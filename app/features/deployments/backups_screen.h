@@ -1,5 +1,6 @@
 #pragma once
 #include "models/build_stack_backup.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -42,8 +43,9 @@ private:
     bool loading_ = true;
     std::optional<QString> loadError_;
     bool busy_ = false;
-    quint64 sent_ = 0;
-    quint64 applied_ = 0;
+    // Polls may overlap: an older request's answer never replaces a newer one's, and an awaited
+    // refresh is not dropped because a poll started after it.
+    LoadSlot slot_{LoadWinner::NewerThanShown};
     QTimer* poll_;
     QVBoxLayout* list_;
     QString shown_; // what the list shows, to leave an unchanged answer alone
