@@ -499,6 +499,8 @@ private slots:
         QTRY_COMPARE(shell->selectedIndex(), 1);
         QCOMPARE(shell->moduleNavigator()->depth(), 0);
         QCOMPARE(test::await(std::move(editing)), QVariant());
+        // Every page of the shell has read its answer before the shell and the client go.
+        QVERIFY(test::settle(client));
     }
 };
 

@@ -4,6 +4,8 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/column_scroll_area.h"
+#include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
@@ -51,20 +53,6 @@ QLabel* addSuffix(QLineEdit* edit, const QString& text)
     return suffix;
 }
 
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* caption = AppText::label(label, AppText::bodySmall(), box);
-    caption->setBuddy(field);
-    field->setAccessibleName(label);
-    layout->addWidget(caption);
-    layout->addWidget(field);
-    return box;
-}
-
 } // namespace
 } // namespace alert_rule_dialog
 
@@ -85,10 +73,7 @@ AlertRuleDialog::AlertRuleDialog(
     layout->setSpacing(16);
     layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = columnScrollArea(this);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto* form = new QWidget(scroll);
     // At least 400 wide, and as wide as the dialog, so the fields line up with the buttons.
@@ -111,7 +96,7 @@ AlertRuleDialog::AlertRuleDialog(
     if (metricBox_->findData(metric_) < 0)
         metricBox_->addItem(metric_, metric_);
     metricBox_->setCurrentIndex(metricBox_->findData(metric_));
-    fields->addWidget(alert_rule_dialog::labelled(QStringLiteral("Metric"), metricBox_, form));
+    fields->addWidget(ServerPicker::labelled(QStringLiteral("Metric"), metricBox_, form));
 
     auto* limits = new QHBoxLayout;
     limits->setSpacing(12);
@@ -134,7 +119,7 @@ AlertRuleDialog::AlertRuleDialog(
         server_->addItem(name, id);
     const int serverIndex = editing && rule_->serverId ? server_->findData(*rule_->serverId) : -1;
     server_->setCurrentIndex(serverIndex > 0 ? serverIndex : 0);
-    fields->addWidget(alert_rule_dialog::labelled(QStringLiteral("Server"), server_, form));
+    fields->addWidget(ServerPicker::labelled(QStringLiteral("Server"), server_, form));
 
     container_ = new TextField(QStringLiteral("Container name (blank = all containers)"), form);
     container_->edit()->setPlaceholderText(QStringLiteral("Matched exactly; survives recreates"));

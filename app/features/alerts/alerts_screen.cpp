@@ -9,12 +9,14 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/await_all.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/flush_column.h"
+#include "widgets/page_change.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
-#include "widgets/show_dialog.h"
-#include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
 #include "widgets/status_tone.h"
 #include "widgets/summary_stat.h"
@@ -40,16 +42,6 @@ const QString noRulesText = QStringLiteral(
     "Add a rule like \"CPU above 90% for 5 minutes\" to be alerted when a container runs hot. Abnormal-usage "
     "detection works without any rules.");
 
-QScrollArea* scrollingPage(QWidget* content, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -66,9 +58,7 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     , client_(client)
     , isAdmin_(isAdmin)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
 
     auto* appBar = new AppBar(this, QStringLiteral("Alerts"));
     QToolButton* refreshButton = appBar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
@@ -120,7 +110,7 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     alertListLayout_->setSpacing(10);
     alertsLayout->addWidget(alertList_);
     alertsLayout->addStretch(1);
-    tabs_->addTab(alerts_screen::scrollingPage(alertsContent, tabs_), QStringLiteral("Alerts"));
+    tabs_->addTab(columnScrollArea(tabs_, alertsContent), QStringLiteral("Alerts"));
 
     auto* rulesTab = new QWidget(tabs_);
     rulesTab->setObjectName(QStringLiteral("rulesTab"));
@@ -162,7 +152,6 @@ void AlertsScreen::refresh()
 
 QCoro::Task<void> AlertsScreen::load()
 {
-    QPointer<AlertsScreen> guard(this);
     loadError_ = nullptr;
     if (!alerts_)
         redraw();
@@ -170,40 +159,23 @@ QCoro::Task<void> AlertsScreen::load()
     auto alertsTask = client_->listContainerAlerts(showResolved_);
     auto rulesTask = client_->listContainerAlertRules();
     auto serversTask = client_->listServers();
-    std::exception_ptr failure;
-    std::optional<QList<ContainerAlert>> alerts;
-    std::optional<QList<ContainerAlertRule>> rules;
-    std::optional<QList<Server>> servers;
-    try {
-        alerts = co_await std::move(alertsTask);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        rules = co_await std::move(rulesTask);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    try {
-        servers = co_await std::move(serversTask);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (!guard)
-        co_return;
-    if (failure) {
-        loadError_ = failure;
-        redraw();
-        co_return;
-    }
-    alerts_ = std::move(alerts);
-    rules_ = std::move(rules);
-    serverNames_.clear();
-    for (const Server& server : *servers)
-        serverNames_.append({server.id, server.name});
-    redraw();
+    auto all = awaitAll(std::move(alertsTask), std::move(rulesTask), std::move(serversTask));
+    auto run = runLoad(
+        slot_, this, std::move(all),
+        [this](std::tuple<QList<ContainerAlert>, QList<ContainerAlertRule>, QList<Server>> answer) {
+            auto& [alerts, rules, servers] = answer;
+            alerts_ = std::move(alerts);
+            rules_ = std::move(rules);
+            serverNames_.clear();
+            for (const Server& server : servers)
+                serverNames_.append({server.id, server.name});
+            redraw();
+        },
+        [this](std::exception_ptr failure) {
+            loadError_ = failure;
+            redraw();
+        });
+    co_await std::move(run);
 }
 
 void AlertsScreen::redraw()
@@ -347,56 +319,42 @@ void AlertsScreen::showRules()
         listLayout->addWidget(new AlertRuleRow(rule, scope, std::move(actions), list));
     }
     listLayout->addStretch(1);
-    rulesContent_ = alerts_screen::scrollingPage(list, rulesTab);
+    rulesContent_ = columnScrollArea(rulesTab, list);
     rulesTabLayout_->addWidget(rulesContent_);
 }
 
 QCoro::Task<void> AlertsScreen::acknowledge(QString alertId)
 {
-    QPointer<AlertsScreen> guard(this);
-    try {
-        co_await client_->acknowledgeContainerAlert(alertId);
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Couldn't acknowledge: ") + errorText(e));
-        co_return;
-    }
-    if (guard)
+    ApiClient* client = client_;
+    auto change = runPageChange(
+        this, [client, alertId] { return client->acknowledgeContainerAlert(alertId); },
+        QStringLiteral("Couldn't acknowledge: "));
+    if (co_await std::move(change))
         refresh();
 }
 
 QCoro::Task<void> AlertsScreen::toggleRule(ContainerAlertRule rule, bool enabled)
 {
-    QPointer<AlertsScreen> guard(this);
-    try {
-        co_await client_->updateContainerAlertRule(rule.copyWith(enabled));
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Couldn't update rule: ") + errorText(e));
-        co_return;
-    }
-    if (guard)
+    ApiClient* client = client_;
+    const ContainerAlertRule changed = rule.copyWith(enabled);
+    auto change = runPageChange(
+        this, [client, changed] { return client->updateContainerAlertRule(changed); },
+        QStringLiteral("Couldn't update rule: "));
+    if (co_await std::move(change))
         refresh();
 }
 
 QCoro::Task<void> AlertsScreen::deleteRule(ContainerAlertRule rule)
 {
-    QPointer<AlertsScreen> guard(this);
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete \"") + rule.name + QStringLiteral("\"?"),
         QStringLiteral("Its open alerts are resolved; past alerts stay in the history."), QStringLiteral("Delete"),
         true, this);
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    const int answer = co_await showDialog(confirm);
-    if (!guard || answer != QDialog::Accepted)
-        co_return;
-    try {
-        co_await client_->deleteContainerAlertRule(rule.id);
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Couldn't delete rule: ") + errorText(e));
-        co_return;
-    }
-    if (guard)
+    ApiClient* client = client_;
+    const QString id = rule.id;
+    auto change = runConfirmedPageChange(
+        this, confirm, [client, id] { return client->deleteContainerAlertRule(id); },
+        QStringLiteral("Couldn't delete rule: "));
+    if (co_await std::move(change))
         refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "features/alerts/alert_rule_dialog.h"
 #include "models/alert.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -51,6 +52,8 @@ private:
     std::optional<QList<ContainerAlertRule>> rules_;
     ServerNameList serverNames_;
     std::exception_ptr loadError_;
+    // "Show resolved" changes what is asked: only the load started last may show its answer.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     bool showResolved_ = false;
 
     QStackedWidget* body_;

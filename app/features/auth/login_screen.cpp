@@ -5,6 +5,8 @@
 #include "theme/app_theme.h"
 #include "widgets/app_logo.h"
 #include "widgets/busy_button.h"
+#include "widgets/column_scroll_area.h"
+#include "widgets/flush_column.h"
 #include "widgets/status_tone.h"
 #include "widgets/text_field.h"
 
@@ -26,10 +28,7 @@ LoginScreen::LoginScreen(ApiClient* client, std::function<void(const QString&)> 
     const ColorScheme& c = AppTheme::current().colors;
 
     // Centred, at most 360 wide, and scrollable when the window is too short for it.
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = columnScrollArea(this);
     auto* content = new QWidget;
     auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(24, 24, 24, 24);
@@ -39,9 +38,7 @@ LoginScreen::LoginScreen(ApiClient* client, std::function<void(const QString&)> 
     column->setObjectName(QStringLiteral("loginColumn"));
     column->setMaximumWidth(360);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(column);
 
     layout->addWidget(new AppLogo(112, column), 0, Qt::AlignHCenter);
     layout->addSpacing(16);

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/auth_storage.h"
+#include "api/run_detached.h"
 #include "features/auth/login_screen.h"
 #include "features/shell/app_shell.h"
 #include "widgets/snack_bar.h"
@@ -85,15 +86,29 @@ void SessionGate::start()
     checking_ = true;
     rebuild();
     checkingDeadline_->start();
-    runStart(++startRun_);
+    runDetached(runStart());
 }
 
-QCoro::Task<void> SessionGate::runStart(quint64 run)
+QCoro::Task<void> SessionGate::runStart()
+{
+    auto run = runLoad(
+        starts_, this, findSession(),
+        [this](FoundSession found) {
+            // After the deadline a session that was found late still replaces the sign-in page,
+            // unless the user signed in (or chose local access) meanwhile.
+            if (checking_ || (shownByDeadline_ && found.token))
+                showSession(found.token, found.local);
+        },
+        [](std::exception_ptr) {});
+    co_await std::move(run);
+}
+
+QCoro::Task<SessionGate::FoundSession> SessionGate::findSession()
 {
     QPointer<SessionGate> self(this);
     std::optional<QString> token = co_await requestLocalSession();
     if (!self)
-        co_return;
+        co_return FoundSession{};
     const bool local = token.has_value();
     if (!token) {
         try {
@@ -103,12 +118,7 @@ QCoro::Task<void> SessionGate::runStart(quint64 run)
             token.reset();
         }
     }
-    if (!self || self->startRun_ != run)
-        co_return;
-    // After the deadline a session that was found late still replaces the sign-in page, unless
-    // the user signed in (or chose local access) meanwhile.
-    if (self->checking_ || (self->shownByDeadline_ && token))
-        self->showSession(token, local);
+    co_return FoundSession{token, local};
 }
 
 QCoro::Task<std::optional<QString>> SessionGate::requestLocalSession()

@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/load_slot.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -58,8 +60,15 @@ signals:
     void pageChanged();
 
 private:
+    // What start-up found: a local session, else the stored sign-in (or none).
+    struct FoundSession {
+        std::optional<QString> token;
+        bool local = false;
+    };
+
     void start();
-    QCoro::Task<void> runStart(quint64 run);
+    QCoro::Task<void> runStart();
+    QCoro::Task<FoundSession> findSession();
     QCoro::Task<std::optional<QString>> requestLocalSession();
     void showSession(std::optional<QString> token, bool local, std::optional<QString> notice = std::nullopt);
     QCoro::Task<void> renewLocalSession();
@@ -85,7 +94,8 @@ private:
     QTimer* renewalTimer_ = nullptr;
     QTimer* checkingDeadline_;
     bool recovering_ = false;
-    quint64 startRun_ = 0;
+    // A start after a change of the local-login setting replaces the one before it.
+    LoadSlot starts_{LoadWinner::NewestStarted};
     // The sign-in page shows because the start-up deadline passed, and nothing happened since.
     bool shownByDeadline_ = false;
     bool unsavedSignInReported_ = false;

@@ -3,6 +3,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/flush_column.h"
 #include "widgets/snack_bar.h"
 
 #include <QClipboard>
@@ -113,9 +114,7 @@ ComposeDiffScreen::ComposeDiffScreen(
     , toLabel_(std::move(toLabel))
     , toText_(std::move(toText))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
     auto* bar = new AppBar(this, fromLabel + QStringLiteral("  →  ") + toLabel_, true);
     layout->addWidget(bar);
     QToolButton* copy = bar->addIconAction(

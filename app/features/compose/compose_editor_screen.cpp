@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/flush_column.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/segmented_buttons.h"
@@ -69,9 +70,7 @@ ComposeEditorScreen::ComposeEditorScreen(ApiClient* client, std::optional<Compos
     , mode_(file_ ? Mode::Yaml : Mode::Visual)
 {
     const ColorScheme& c = AppTheme::current().colors;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
     auto* bar
         = new AppBar(this, file_ ? QStringLiteral("Edit ") + file_->name : QStringLiteral("New Compose file"), true);
     modes_ = new SegmentedButtons({{QStringLiteral("visual"), QStringLiteral("Visual"), AppIcons::Ref("dashboard")},

@@ -11,7 +11,9 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/flush_column.h"
 #include "widgets/name_prompt_dialog.h"
+#include "widgets/page_change.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
@@ -94,9 +96,7 @@ ComposeFilesTab::ComposeFilesTab(ApiClient* client, bool manage, QWidget* parent
     , client_(client)
     , manage_(manage)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
     const PrimaryAction create(QStringLiteral("New Compose file"), AppIcons::Ref("add"), [this] { openCreate(); });
     // The intro scrolls away with the list.
     auto* page = new ScrollAwayPage(this);
@@ -157,28 +157,27 @@ void ComposeFilesTab::refresh()
 
 QCoro::Task<void> ComposeFilesTab::load()
 {
-    QPointer<ComposeFilesTab> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
     // The previous rows are not kept while the list reloads.
     body_->setCurrentWidget(loading_);
-    try {
-        auto task = client_->listComposeFiles();
-        QList<ComposeFile> files = co_await std::move(task);
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        files_ = std::move(files);
-        showFiles();
-    } catch (...) {
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        files_.clear();
-        model_->setRows({});
-        delete message_;
-        message_ = StateMessage::error(
-            std::current_exception(), [this] { refresh(); }, QStringLiteral("Compose files"), body_);
-        body_->addWidget(message_);
-        body_->setCurrentWidget(message_);
-    }
+    auto run = runLoad(
+        slot_, this, client_->listComposeFiles(),
+        [this](QList<ComposeFile> files) {
+            files_ = std::move(files);
+            showFiles();
+        },
+        [this](std::exception_ptr failure) { showFailure(failure); });
+    co_await std::move(run);
+}
+
+void ComposeFilesTab::showFailure(std::exception_ptr failure)
+{
+    files_.clear();
+    model_->setRows({});
+    delete message_;
+    message_ = StateMessage::error(
+        failure, [this] { refresh(); }, QStringLiteral("Compose files"), body_);
+    body_->addWidget(message_);
+    body_->setCurrentWidget(message_);
 }
 
 void ComposeFilesTab::showFiles()
@@ -338,18 +337,17 @@ QCoro::Task<void> ComposeFilesTab::runClone(ComposeFile file)
         dialogGuard->deleteLater();
     if (!guard || name.isEmpty())
         co_return;
-    try {
-        QString content = file.content;
-        QString newName = name;
-        auto task = client_->createComposeFile(newName, content);
-        co_await std::move(task);
-        if (!guard)
-            co_return;
+    ApiClient* client = client_;
+    const QString content = file.content;
+    auto change = runPageChange(
+        this,
+        [client, name, content]() -> QCoro::Task<void> {
+            auto task = client->createComposeFile(name, content);
+            co_await std::move(task);
+        },
+        QStringLiteral("Failed to clone: "));
+    if (co_await std::move(change))
         refresh();
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Failed to clone: ") + errorText(e));
-    }
 }
 
 QCoro::Task<void> ComposeFilesTab::runExport(ComposeFile file)
@@ -362,24 +360,13 @@ QCoro::Task<void> ComposeFilesTab::runExport(ComposeFile file)
 
 QCoro::Task<void> ComposeFilesTab::runDelete(ComposeFile file)
 {
-    QPointer<ComposeFilesTab> guard(this);
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete ") + file.name + QStringLiteral("?"),
         QStringLiteral("This removes the stored Compose file. This cannot be undone."), QStringLiteral("Delete"), true,
         this);
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    auto ask = showDialog(confirm);
-    const int answer = co_await std::move(ask);
-    if (!guard || answer != QDialog::Accepted)
-        co_return;
-    try {
-        QString id = file.id;
-        auto task = client_->deleteComposeFile(id);
-        co_await std::move(task);
-        if (!guard)
-            co_return;
+    ApiClient* client = client_;
+    const QString id = file.id;
+    auto change = runConfirmedPageChange(
+        this, confirm, [client, id] { return client->deleteComposeFile(id); }, QStringLiteral("Failed to delete: "));
+    if (co_await std::move(change))
         refresh();
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Failed to delete: ") + errorText(e));
-    }
 }

@@ -43,11 +43,13 @@ private:
     QCoro::Task<void> runExport(ComposeFile file);
     QCoro::Task<void> runDelete(ComposeFile file);
     void showFiles();
+    void showFailure(std::exception_ptr failure);
     void choose(const ComposeFile& file, const QString& value);
 
     ApiClient* client_;
     bool manage_;
-    LoadSlot slot_;
+    // A reload after a change replaces the one before it.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QList<ComposeFile> files_;
     QStackedWidget* body_;
     QWidget* loading_;

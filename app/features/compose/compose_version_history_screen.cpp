@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/flush_column.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -239,9 +240,7 @@ ComposeVersionHistoryScreen::ComposeVersionHistoryScreen(ApiClient* client, Comp
     , client_(client)
     , file_(std::move(file))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
     // The bar's own back button pops without a value; this page's returns whether a restore ran.
     auto* bar = new AppBar(this, file_.name + QStringLiteral(" — history"));
     back_ = AppBar::iconButton(AppIcons::Ref("arrow_back"), QStringLiteral("Back"), bar);
@@ -334,25 +333,20 @@ void ComposeVersionHistoryScreen::showState(QWidget* state)
 
 QCoro::Task<void> ComposeVersionHistoryScreen::load()
 {
-    QPointer<ComposeVersionHistoryScreen> guard(this);
-    const LoadSlot::Ticket ticket = loads_.start();
     showState(loading_);
     compare_->hide();
-    QList<ComposeFileVersionSummary> versions;
-    std::exception_ptr failure;
-    try {
-        auto task = client_->listComposeFileVersions(file_.id);
-        versions = co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!guard || !loads_.finish(ticket))
-        co_return;
-    if (failure) {
-        showState(compose_version_history_screen::centred(
-            QStringLiteral("Failed to load history: ") + errorText(failure), AppText::bodyLarge(), this));
-        co_return;
-    }
+    auto run = runLoad(
+        loads_, this, client_->listComposeFileVersions(file_.id),
+        [this](QList<ComposeFileVersionSummary> versions) { showVersions(versions); },
+        [this](std::exception_ptr failure) {
+            showState(compose_version_history_screen::centred(
+                QStringLiteral("Failed to load history: ") + errorText(failure), AppText::bodyLarge(), this));
+        });
+    co_await std::move(run);
+}
+
+void ComposeVersionHistoryScreen::showVersions(const QList<ComposeFileVersionSummary>& versions)
+{
     model_->setRows(file_, versions);
     model_->setChosen(chosen_);
     if (versions.isEmpty()) {

@@ -94,6 +94,7 @@ private:
     QList<Snapshot> snapshots() const;
     QCoro::Task<QString> contentFor(QString id);
     void showState(QWidget* state);
+    void showVersions(const QList<ComposeFileVersionSummary>& versions);
     void updateCompareButton();
     void setRestoring(bool restoring);
 
@@ -102,7 +103,8 @@ private:
     QStringList chosen_;
     bool restoring_ = false;
     bool changed_ = false;
-    LoadSlot loads_;
+    // A reload after a restore replaces the one before it.
+    LoadSlot loads_{LoadWinner::NewestStarted};
 
     QToolButton* back_;
     QStackedLayout* body_;

@@ -4,6 +4,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/flush_column.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,9 +15,7 @@ ConfigurationTab::ConfigurationTab(ApiClient* client, QWidget* parent)
     : QWidget(parent)
 {
     const QColor outline = AppTheme::current().colors.outline;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
     auto* info = new QWidget(this);
     auto* il = new QHBoxLayout(info);
     il->setContentsMargins(16, 12, 16, 12);

@@ -4,6 +4,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/column_scroll_area.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/status_tone.h"
 
 #include <QFrame>
@@ -406,28 +408,16 @@ DeployPreviewDialog::DeployPreviewDialog(const DeploymentPreview& preview, const
             col->addWidget(serviceBlock(s, content));
     }
     col->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = columnScrollArea(this, content);
     scroll->setFixedWidth(420 + 8);
     content->setFixedWidth(420);
     // Tall enough for the checklist and summaries without scrolling, within a small window.
     scroll->setMinimumHeight(std::min(content->sizeHint().height(), 480));
     layout->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel, "text");
-    cancel->setAutoDefault(false);
-    deploy_ = new QPushButton(deployLabel(preview), this);
-    AppTheme::setRole(deploy_, "filled");
-    deploy_->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(deploy_);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), deployLabel(preview));
+    deploy_ = foot.confirm;
+    layout->addLayout(foot.row);
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
     connect(deploy_, &QPushButton::clicked, this, &QDialog::accept);
 }

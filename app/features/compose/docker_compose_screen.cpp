@@ -7,6 +7,7 @@
 #include "features/deployments/git_repositories_screen.h"
 #include "features/governance/governance_screen.h"
 #include "widgets/app_bar.h"
+#include "widgets/flush_column.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -18,9 +19,7 @@ DockerComposeScreen::DockerComposeScreen(ApiClient* client, bool isAdmin, QWidge
     , client_(client)
     , isAdmin_(isAdmin)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
     layout->addWidget(new AppBar(this, QStringLiteral("Deployments")));
 
     order_ = isAdmin_

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "features/compose/deploy_environments.h"
 #include "features/compose/env_variable_editor.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/text_field.h"
 
 #include <QComboBox>
@@ -46,11 +47,7 @@ EnvVarGroupDialog::EnvVarGroupDialog(ApiClient* client, std::optional<EnvVarGrou
     addField(envBox);
 
     editor_ = new EnvVariableEditor(group_ ? group_->variables : QList<EnvVariable>{});
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(editor_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroll = columnScrollArea(nullptr, editor_);
     scroll->setMinimumHeight(160);
     scroll->setMaximumHeight(360);
     addField(scroll);

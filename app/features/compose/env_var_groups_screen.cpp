@@ -10,9 +10,9 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
+#include "widgets/page_change.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
-#include "widgets/snack_bar.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -140,23 +140,19 @@ void EnvVarGroupsScreen::refresh()
 
 QCoro::Task<void> EnvVarGroupsScreen::load()
 {
-    QPointer<EnvVarGroupsScreen> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
     body_->setCurrentWidget(spinnerPage_);
-    try {
-        auto task = client_->listEnvVarGroups();
-        QList<EnvVarGroup> groups = co_await std::move(task);
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        groups_ = std::move(groups);
-        showGroups();
-        body_->setCurrentWidget(listPage_);
-    } catch (const std::exception& e) {
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        message_->setText(QStringLiteral("Failed to load: ") + errorText(e));
-        body_->setCurrentWidget(message_);
-    }
+    auto run = runLoad(
+        slot_, this, client_->listEnvVarGroups(),
+        [this](QList<EnvVarGroup> groups) {
+            groups_ = std::move(groups);
+            showGroups();
+            body_->setCurrentWidget(listPage_);
+        },
+        [this](std::exception_ptr failure) {
+            message_->setText(QStringLiteral("Failed to load: ") + errorText(failure));
+            body_->setCurrentWidget(message_);
+        });
+    co_await std::move(run);
 }
 
 void EnvVarGroupsScreen::setFilter(const std::optional<QString>& environment)
@@ -215,23 +211,12 @@ QCoro::Task<void> EnvVarGroupsScreen::runEdit(std::optional<EnvVarGroup> group)
 
 QCoro::Task<void> EnvVarGroupsScreen::runDelete(EnvVarGroup group)
 {
-    QPointer<EnvVarGroupsScreen> guard(this);
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete \"") + group.name + QStringLiteral("\"?"),
         QStringLiteral("This cannot be undone."), QStringLiteral("Delete"), true, this);
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    auto ask = showDialog(confirm);
-    const int answer = co_await std::move(ask);
-    if (!guard || answer != QDialog::Accepted)
-        co_return;
-    try {
-        QString id = group.id;
-        auto task = client_->deleteEnvVarGroup(id);
-        co_await std::move(task);
-        if (!guard)
-            co_return;
+    ApiClient* client = client_;
+    const QString id = group.id;
+    auto change = runConfirmedPageChange(
+        this, confirm, [client, id] { return client->deleteEnvVarGroup(id); }, QStringLiteral("Failed to delete: "));
+    if (co_await std::move(change))
         refresh();
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Failed to delete: ") + errorText(e));
-    }
 }

@@ -43,7 +43,8 @@ private:
     void showGroups();
 
     ApiClient* client_;
-    LoadSlot slot_;
+    // A reload after a change replaces the one before it.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QList<EnvVarGroup> groups_;
     QList<EnvVarGroup> shown_;
     std::optional<QString> filter_;

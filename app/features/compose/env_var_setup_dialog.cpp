@@ -6,6 +6,8 @@
 #include "features/compose/env_variable_editor.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/column_scroll_area.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/plain_text.h"
 #include "widgets/server_picker.h"
 
@@ -104,31 +106,18 @@ EnvVarSetupDialog::EnvVarSetupDialog(ApiClient* client, ComposeFile file, QWidge
     col->addLayout(editorSlot_);
     col->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = columnScrollArea(this, content);
     scroll->setFixedWidth(columnWidth + 16);
     scroll->setMinimumHeight(std::min(content->sizeHint().height() + 120, 480));
     layout->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* skip = new QPushButton(QStringLiteral("Skip"), this);
-    AppTheme::setRole(skip, "text");
-    skip->setAutoDefault(false);
-    auto* next = new QPushButton(QStringLiteral("Continue"), this);
-    AppTheme::setRole(next, "filled");
-    next->setAutoDefault(false);
-    buttons->addWidget(skip);
-    buttons->addWidget(next);
-    layout->addLayout(buttons);
-    connect(skip, &QPushButton::clicked, this, [this] {
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Skip"), QStringLiteral("Continue"));
+    layout->addLayout(foot.row);
+    connect(foot.dismiss, &QPushButton::clicked, this, [this] {
         result_ = DeploySetup{};
         accept();
     });
-    connect(next, &QPushButton::clicked, this, [this] {
+    connect(foot.confirm, &QPushButton::clicked, this, [this] {
         result_ = currentSetup();
         accept();
     });
@@ -138,28 +127,30 @@ EnvVarSetupDialog::EnvVarSetupDialog(ApiClient* client, ComposeFile file, QWidge
 
 QCoro::Task<void> EnvVarSetupDialog::loadGroups()
 {
-    QPointer<EnvVarSetupDialog> guard(this);
-    try {
-        auto task = client_->listEnvVarGroups();
-        QList<EnvVarGroup> groups = co_await std::move(task);
-        if (!guard || groups.isEmpty())
-            co_return;
-        groups_ = std::move(groups);
-        groupBox_ = new QComboBox(groupRow_);
-        groupBox_->setPlaceholderText(QStringLiteral("Choose a group"));
-        for (const EnvVarGroup& g : groups_)
-            groupBox_->addItem(plainMenuText(g.name + QStringLiteral(" (") + g.environment + QLatin1Char(')')));
-        groupBox_->setCurrentIndex(-1);
-        connect(groupBox_, &QComboBox::activated, this, [this](int i) {
-            if (i >= 0 && i < groups_.size())
-                loadGroup(groups_.at(i));
-        });
-        groupLayout_->addWidget(ServerPicker::labelled(
-            QStringLiteral("Load env vars from a saved group (optional)"), groupBox_, groupRow_));
-        groupRow_->show();
-    } catch (...) {
-        // Without groups the loader is simply not offered.
-    }
+    // Without groups the loader is simply not offered.
+    auto run = runLoad(
+        groupsLoad_, this, client_->listEnvVarGroups(), [this](QList<EnvVarGroup> groups) { offerGroups(groups); },
+        [](std::exception_ptr) {});
+    co_await std::move(run);
+}
+
+void EnvVarSetupDialog::offerGroups(const QList<EnvVarGroup>& groups)
+{
+    if (groups.isEmpty())
+        return;
+    groups_ = groups;
+    groupBox_ = new QComboBox(groupRow_);
+    groupBox_->setPlaceholderText(QStringLiteral("Choose a group"));
+    for (const EnvVarGroup& g : groups_)
+        groupBox_->addItem(plainMenuText(g.name + QStringLiteral(" (") + g.environment + QLatin1Char(')')));
+    groupBox_->setCurrentIndex(-1);
+    connect(groupBox_, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i < groups_.size())
+            loadGroup(groups_.at(i));
+    });
+    groupLayout_->addWidget(
+        ServerPicker::labelled(QStringLiteral("Load env vars from a saved group (optional)"), groupBox_, groupRow_));
+    groupRow_->show();
 }
 
 void EnvVarSetupDialog::loadGroup(const EnvVarGroup& group)

@@ -1,6 +1,7 @@
 #pragma once
 #include "models/compose.h"
 #include "models/deployment.h"
+#include "widgets/load_slot.h"
 
 #include <QDialog>
 #include <QMap>
@@ -49,10 +50,13 @@ public:
 
 private:
     QCoro::Task<void> loadGroups();
+    void offerGroups(const QList<EnvVarGroup>& groups);
 
     ApiClient* client_;
     ComposeFile file_;
     std::optional<DeploySetup> result_;
+    // The groups are loaded once, when the dialog opens.
+    LoadSlot groupsLoad_{LoadWinner::NewestStarted};
     QList<EnvVarGroup> groups_;
     QComboBox* environment_;
     QLineEdit* changeRequest_;

@@ -8,8 +8,10 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/deployment_widgets.h"
-#include "widgets/progress_spinner.h"
+#include "widgets/flush_column.h"
+#include "widgets/load_stack.h"
 #include "widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -22,7 +24,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -191,40 +192,20 @@ ApprovalsView::ApprovalsView(ApiClient* client, bool manage, QWidget* parent)
     , client_(client)
     , manage_(manage)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    stack_ = new QStackedWidget(this);
+    auto* layout = flushColumn(this);
+    stack_ = new LoadStack(QStringLiteral("approvalsError"), this);
     layout->addWidget(stack_);
 
-    spinnerPage_ = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
-    spinnerLayout->addWidget(new ProgressSpinner(36, spinnerPage_), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerPage_);
-
-    error_ = new QLabel(stack_);
-    error_->setObjectName(QStringLiteral("approvalsError"));
-    error_->setAlignment(Qt::AlignCenter);
-    error_->setWordWrap(true);
-    error_->setTextFormat(Qt::PlainText);
-    error_->setContentsMargins(24, 24, 24, 24);
-    stack_->addWidget(error_);
-
-    auto* content = new QWidget(stack_);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    progress_ = new QProgressBar(content);
+    content_ = new QWidget(stack_);
+    auto* contentLayout = flushColumn(content_);
+    progress_ = new QProgressBar(content_);
     progress_->setRange(0, 0);
     progress_->setTextVisible(false);
     progress_->setVisible(false);
     contentLayout->addWidget(progress_);
-    scroll_ = new QScrollArea(content);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = columnScrollArea(content_);
     contentLayout->addWidget(scroll_, 1);
-    stack_->addWidget(content);
+    stack_->addWidget(content_);
 
     // Pulling the list down becomes Ctrl+R here.
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
@@ -249,24 +230,13 @@ void ApprovalsView::refresh()
 
 QCoro::Task<void> ApprovalsView::load()
 {
-    QPointer<ApprovalsView> guard(this);
-    // Newest started wins: a reload replaces the load before it.
-    const LoadSlot::Ticket ticket = slot_.start();
-    stack_->setCurrentWidget(spinnerPage_);
-    try {
-        auto task = client_->listDeploymentRequests();
-        QList<DeploymentRequest> requests = co_await std::move(task);
-        if (!guard || !slot_.finish(ticket))
-            co_return;
+    auto run = stack_->run(
+        slot_, this, client_->listDeploymentRequests(),
+        [this](QList<DeploymentRequest> requests) { showRequests(requests); },
+        QStringLiteral("Failed to load requests: "));
+    const LoadOutcome outcome = co_await std::move(run);
+    if (outcome != LoadOutcome::Superseded)
         ++loadCount_;
-        showRequests(requests);
-    } catch (const std::exception& e) {
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        ++loadCount_;
-        error_->setText(QStringLiteral("Failed to load requests: ") + errorText(e));
-        stack_->setCurrentWidget(error_);
-    }
 }
 
 void ApprovalsView::showRequests(const QList<DeploymentRequest>& requests)
@@ -303,15 +273,18 @@ void ApprovalsView::showRequests(const QList<DeploymentRequest>& requests)
         QList<QAbstractButton*> actions;
         auto* cancel = new QPushButton(QStringLiteral("Cancel"));
         AppTheme::setRole(cancel, "text");
-        connect(cancel, &QPushButton::clicked, this, [this, request] { runDetached(this->cancel(request)); });
+        connect(
+            cancel, &QPushButton::clicked, this, [this, request] { runDetached(decide(request, Decision::Cancel)); });
         actions << cancel;
         if (manage_ && request.status == QLatin1String("pending_approval")) {
             auto* reject = new QPushButton(QStringLiteral("Reject"));
             AppTheme::setRole(reject, "text");
-            connect(reject, &QPushButton::clicked, this, [this, request] { runDetached(this->reject(request)); });
+            connect(reject, &QPushButton::clicked, this,
+                [this, request] { runDetached(decide(request, Decision::Reject)); });
             auto* approve = new QPushButton(QStringLiteral("Approve"));
             AppTheme::setRole(approve, "filled");
-            connect(approve, &QPushButton::clicked, this, [this, request] { runDetached(this->approve(request)); });
+            connect(approve, &QPushButton::clicked, this,
+                [this, request] { runDetached(decide(request, Decision::Approve)); });
             actions << reject << approve;
         }
         for (QAbstractButton* b : actions) {
@@ -335,7 +308,7 @@ void ApprovalsView::showRequests(const QList<DeploymentRequest>& requests)
     scroll_->setWidget(list);
     list_ = list;
     scroll_->verticalScrollBar()->setValue(scrolled);
-    stack_->setCurrentIndex(2);
+    stack_->setCurrentWidget(content_);
 }
 
 QCoro::Task<void> ApprovalsView::open(DeploymentRequest request)
@@ -347,73 +320,31 @@ QCoro::Task<void> ApprovalsView::open(DeploymentRequest request)
         refresh();
 }
 
-QCoro::Task<void> ApprovalsView::approve(DeploymentRequest request)
+ApprovalsView::CommentQuestion ApprovalsView::commentQuestion(Decision decision)
+{
+    switch (decision) {
+    case Decision::Approve:
+        return {QStringLiteral("Approve"), QStringLiteral("Approve: "), QStringLiteral("Comment (optional)"), false};
+    case Decision::Reject:
+        return {QStringLiteral("Reject"), QStringLiteral("Reject: "), QStringLiteral("Reason"), true};
+    case Decision::Cancel:
+        break;
+    }
+    return {QStringLiteral("Cancel request"), QStringLiteral("Cancel: "), QStringLiteral("Comment (optional)"), true};
+}
+
+QCoro::Task<void> ApprovalsView::decide(DeploymentRequest request, Decision decision)
 {
     QPointer<ApprovalsView> guard(this);
-    const QString title = QStringLiteral("Approve: ") + request.summary();
-    auto prompt = promptComment(this, QStringLiteral("Approve"), title);
+    const CommentQuestion question = commentQuestion(decision);
+    const QString title = question.titlePrefix + request.summary();
+    auto prompt = promptComment(this, question.confirm, title, question.hint, question.destructive);
     const std::optional<QString> comment = co_await std::move(prompt);
     if (!comment || !guard)
         co_return;
-    ApiClient* client = client_;
-    const QString id = request.id;
-    const QString text = *comment;
-    Action action = [client, id, text]() -> QCoro::Task<QString> {
-        auto call = client->approveDeploymentRequest(id, text);
-        const DeploymentActionOutcome outcome = co_await std::move(call);
-        co_return outcome.describe();
-    };
-    auto running = run(std::move(action));
-    co_await std::move(running);
-}
-
-QCoro::Task<void> ApprovalsView::reject(DeploymentRequest request)
-{
-    QPointer<ApprovalsView> guard(this);
-    const QString title = QStringLiteral("Reject: ") + request.summary();
-    auto prompt = promptComment(this, QStringLiteral("Reject"), title, QStringLiteral("Reason"), true);
-    const std::optional<QString> comment = co_await std::move(prompt);
-    if (!comment || !guard)
-        co_return;
-    ApiClient* client = client_;
-    const QString id = request.id;
-    const QString text = *comment;
-    Action action = [client, id, text]() -> QCoro::Task<QString> {
-        auto call = client->rejectDeploymentRequest(id, text);
-        co_await std::move(call);
-        co_return QString();
-    };
-    auto running = run(std::move(action));
-    co_await std::move(running);
-}
-
-QCoro::Task<void> ApprovalsView::cancel(DeploymentRequest request)
-{
-    QPointer<ApprovalsView> guard(this);
-    const QString title = QStringLiteral("Cancel: ") + request.summary();
-    auto prompt
-        = promptComment(this, QStringLiteral("Cancel request"), title, QStringLiteral("Comment (optional)"), true);
-    const std::optional<QString> comment = co_await std::move(prompt);
-    if (!comment || !guard)
-        co_return;
-    ApiClient* client = client_;
-    const QString id = request.id;
-    const QString text = *comment;
-    Action action = [client, id, text]() -> QCoro::Task<QString> {
-        auto call = client->cancelDeploymentRequest(id, text);
-        co_await std::move(call);
-        co_return QString();
-    };
-    auto running = run(std::move(action));
-    co_await std::move(running);
-}
-
-QCoro::Task<void> ApprovalsView::run(Action action)
-{
-    QPointer<ApprovalsView> guard(this);
     setBusy(true);
     try {
-        auto task = action();
+        auto task = send(client_, request.id, decision, *comment);
         const QString message = co_await std::move(task);
         if (guard && !message.isEmpty())
             SnackBar::show(this, message);
@@ -425,6 +356,24 @@ QCoro::Task<void> ApprovalsView::run(Action action)
         co_return;
     setBusy(false);
     refresh();
+}
+
+QCoro::Task<QString> ApprovalsView::send(ApiClient* client, QString id, Decision decision, QString comment)
+{
+    // Only an approval has an outcome to tell; the list shows the others.
+    if (decision == Decision::Approve) {
+        auto call = client->approveDeploymentRequest(id, comment);
+        const DeploymentActionOutcome outcome = co_await std::move(call);
+        co_return outcome.describe();
+    }
+    if (decision == Decision::Reject) {
+        auto call = client->rejectDeploymentRequest(id, comment);
+        co_await std::move(call);
+    } else {
+        auto call = client->cancelDeploymentRequest(id, comment);
+        co_await std::move(call);
+    }
+    co_return QString();
 }
 
 void ApprovalsView::setBusy(bool busy)

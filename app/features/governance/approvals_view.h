@@ -11,10 +11,10 @@
 
 class ApiClient;
 class QAbstractButton;
+class LoadStack;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 // One approval request in a list: a dot in its status's colour, its summary and source, up to four
@@ -63,27 +63,33 @@ public:
     void refresh();
 
 private:
-    using Action = std::function<QCoro::Task<QString>()>;
-
     QCoro::Task<void> load();
     void showRequests(const QList<DeploymentRequest>& requests);
     QCoro::Task<void> open(DeploymentRequest request);
-    QCoro::Task<void> approve(DeploymentRequest request);
-    QCoro::Task<void> reject(DeploymentRequest request);
-    QCoro::Task<void> cancel(DeploymentRequest request);
-    // Runs one decision: the list's buttons are disabled meanwhile, a failure shows "Failed: ", and
-    // the list reloads afterwards.
-    QCoro::Task<void> run(Action action);
+    enum class Decision { Approve, Reject, Cancel };
+    // The question asked before a decision: its confirm button, title prefix and comment hint.
+    struct CommentQuestion {
+        QString confirm;
+        QString titlePrefix;
+        QString hint;
+        bool destructive = false;
+    };
+    static CommentQuestion commentQuestion(Decision decision);
+    // Asks for the decision's comment (a reason for a rejection), then sends it: the list's buttons
+    // are disabled meanwhile, a failure shows "Failed: ", and the list reloads afterwards.
+    QCoro::Task<void> decide(DeploymentRequest request, Decision decision);
+    // Sends a decision; the text to show afterwards (empty for none).
+    static QCoro::Task<QString> send(ApiClient* client, QString id, Decision decision, QString comment);
     void setBusy(bool busy);
 
     ApiClient* client_;
     bool manage_;
-    LoadSlot slot_;
+    // A reload replaces the load before it.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     int loadCount_ = 0;
     bool busy_ = false;
-    QStackedWidget* stack_;
-    QWidget* spinnerPage_;
-    QLabel* error_;
+    LoadStack* stack_;
+    QWidget* content_;
     QScrollArea* scroll_;
     QProgressBar* progress_;
     QWidget* list_ = nullptr;

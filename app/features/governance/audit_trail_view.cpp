@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
+#include "widgets/flush_column.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/status_tone.h"
@@ -190,9 +191,7 @@ AuditTrailView::AuditTrailView(ApiClient* client, QWidget* parent)
     , model_(new AuditEventModel(this))
 {
     using namespace audit_trail_view;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
 
     auto* bar = new QWidget(this);
     auto* flow = new FlowLayout(bar, 12, 8);
@@ -264,7 +263,7 @@ void AuditTrailView::startReload()
 QCoro::Task<void> AuditTrailView::reload()
 {
     // The page in flight, if any, belongs to the old query: its answer will change nothing.
-    ++generation_;
+    pages_.invalidate();
     loading_ = false;
     model_->clear();
     end_ = false;
@@ -277,8 +276,6 @@ QCoro::Task<void> AuditTrailView::loadMore()
 {
     if (loading_ || end_)
         co_return;
-    QPointer<AuditTrailView> guard(this);
-    const quint64 generation = generation_;
     loading_ = true;
     error_.reset();
     showState();
@@ -286,21 +283,17 @@ QCoro::Task<void> AuditTrailView::loadMore()
     std::optional<qint64> before;
     if (!model_->events().isEmpty())
         before = model_->events().constLast().id;
-    const std::optional<QString> entityType = entityType_;
-    const QString q = search_->text().trimmed();
-    try {
-        auto task = client_->listAuditEvents(before, entityType, q);
-        const QList<AuditEvent> page = co_await std::move(task);
-        if (!guard || generation != generation_)
-            co_return;
-        model_->append(page);
-        if (page.size() < pageSize)
-            end_ = true;
-    } catch (const std::exception& e) {
-        if (!guard || generation != generation_)
-            co_return;
-        error_ = errorText(e);
-    }
+    auto run = runLoad(
+        pages_, this, client_->listAuditEvents(before, entityType_, search_->text().trimmed()),
+        [this](QList<AuditEvent> page) {
+            model_->append(page);
+            if (page.size() < pageSize)
+                end_ = true;
+        },
+        [this](std::exception_ptr failure) { error_ = errorText(failure); });
+    const LoadOutcome outcome = co_await std::move(run);
+    if (outcome == LoadOutcome::Superseded)
+        co_return;
     loading_ = false;
     showState();
 }

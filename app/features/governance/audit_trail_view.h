@@ -1,5 +1,6 @@
 #pragma once
 #include "models/governance.h"
+#include "widgets/load_slot.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -113,5 +114,6 @@ private:
     // Set while the scroll bar pulls its value into a shrunken range (a layout change, not a scroll).
     bool rebounding_ = false;
     // Raised by every reload; a page answered for an older query applies nothing.
-    quint64 generation_ = 0;
+    // One page of the current query loads at a time; a new query makes the page in flight stale.
+    LoadSlot pages_{LoadWinner::NewestStarted};
 };

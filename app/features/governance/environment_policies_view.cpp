@@ -8,8 +8,10 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/busy_button.h"
+#include "widgets/column_scroll_area.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/flow_layout.h"
-#include "widgets/progress_spinner.h"
+#include "widgets/load_stack.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
@@ -18,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -87,10 +88,7 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     QLabel* heading = AppText::label(titleFor(policy_.environment), AppText::headlineSmall(), this);
     layout->addWidget(heading);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = columnScrollArea(this);
     auto* content = new QWidget;
     content->setFixedWidth(560);
     auto* column = new QVBoxLayout(content);
@@ -149,19 +147,11 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     scroll->setMinimumWidth(560 + 16);
     layout->addWidget(scroll, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel, "text");
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    save_ = new QPushButton(QStringLiteral("Save"), this);
-    AppTheme::setRole(save_, "filled");
-    save_->setAutoDefault(false);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Save"));
+    save_ = foot.confirm;
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(save_);
-    layout->addLayout(buttons);
+    layout->addLayout(foot.row);
     // As tall as the content, within the window.
     const int chrome = 24 + heading->sizeHint().height() + 12 + 12 + save_->sizeHint().height() + 20;
     const int available = parent ? parent->window()->height() - 48 : 800;
@@ -276,23 +266,9 @@ EnvironmentPoliciesView::EnvironmentPoliciesView(ApiClient* client, bool manage,
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
+    stack_ = new LoadStack(QStringLiteral("policiesError"), this);
     layout->addWidget(stack_);
-    spinnerPage_ = new QWidget(stack_);
-    auto* spinnerLayout = new QVBoxLayout(spinnerPage_);
-    spinnerLayout->addWidget(new ProgressSpinner(36, spinnerPage_), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerPage_);
-    error_ = new QLabel(stack_);
-    error_->setObjectName(QStringLiteral("policiesError"));
-    error_->setAlignment(Qt::AlignCenter);
-    error_->setWordWrap(true);
-    error_->setTextFormat(Qt::PlainText);
-    error_->setContentsMargins(24, 24, 24, 24);
-    stack_->addWidget(error_);
-    scroll_ = new QScrollArea(stack_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = columnScrollArea(stack_);
     stack_->addWidget(scroll_);
     refresh();
 }
@@ -304,23 +280,13 @@ void EnvironmentPoliciesView::refresh()
 
 QCoro::Task<void> EnvironmentPoliciesView::load()
 {
-    QPointer<EnvironmentPoliciesView> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
-    stack_->setCurrentWidget(spinnerPage_);
-    try {
-        auto task = client_->listEnvironmentPolicies();
-        const QList<EnvironmentPolicy> policies = co_await std::move(task);
-        if (!guard || !slot_.finish(ticket))
-            co_return;
+    auto run = stack_->run(
+        slot_, this, client_->listEnvironmentPolicies(),
+        [this](QList<EnvironmentPolicy> policies) { showPolicies(policies); },
+        QStringLiteral("Failed to load policies: "));
+    const LoadOutcome outcome = co_await std::move(run);
+    if (outcome != LoadOutcome::Superseded)
         ++loadCount_;
-        showPolicies(policies);
-    } catch (const std::exception& e) {
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        ++loadCount_;
-        error_->setText(QStringLiteral("Failed to load policies: ") + errorText(e));
-        stack_->setCurrentWidget(error_);
-    }
 }
 
 void EnvironmentPoliciesView::showPolicies(const QList<EnvironmentPolicy>& policies)

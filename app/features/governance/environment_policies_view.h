@@ -12,9 +12,9 @@
 #include <vector>
 
 class ApiClient;
+class LoadStack;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -81,10 +81,9 @@ private:
 
     ApiClient* client_;
     bool manage_;
-    LoadSlot slot_;
+    // A reload after an edit replaces the one before it.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     int loadCount_ = 0;
-    QStackedWidget* stack_;
-    QWidget* spinnerPage_;
-    QLabel* error_;
+    LoadStack* stack_;
     QScrollArea* scroll_;
 };

@@ -3,6 +3,7 @@
 #include "features/governance/approvals_view.h"
 #include "features/governance/audit_trail_view.h"
 #include "features/governance/environment_policies_view.h"
+#include "widgets/flush_column.h"
 #include "widgets/segmented_buttons.h"
 
 #include <QFrame>
@@ -33,9 +34,7 @@ GovernanceScreen::GovernanceScreen(ApiClient* client, bool manage, QWidget* pare
     , manage_(manage)
 {
     using namespace governance_screen;
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    layout_ = flushColumn(this);
 
     QList<SegmentedButtons::Segment> segments = {
         {valueOf(Section::Approvals), QStringLiteral("Approvals"), AppIcons::Ref("checklist")},

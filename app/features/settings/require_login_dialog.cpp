@@ -2,6 +2,7 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/text_field.h"
 
 #include <QHBoxLayout>
@@ -30,20 +31,12 @@ RequireLoginDialog::RequireLoginDialog(QWidget* parent)
     password_->setEchoMode(QLineEdit::Password);
     layout->addWidget(field);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel, "text");
-    cancel->setAutoDefault(false);
-    auto* confirm = new QPushButton(QStringLiteral("Require login"), this);
-    AppTheme::setRole(confirm, "filled");
-    confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Require login"));
+    foot.confirm->setDefault(true);
+    layout->addLayout(foot.row);
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    connect(foot.confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(password_, &QLineEdit::returnPressed, this, &QDialog::accept);
     password_->setFocus();
 }

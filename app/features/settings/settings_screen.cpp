@@ -1,11 +1,13 @@
 #include "features/settings/settings_screen.h"
 
 #include "api/api_client.h"
+#include "api/run_detached.h"
 #include "features/settings/require_login_dialog.h"
 #include "models/session.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/flush_column.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/toggle_switch.h"
@@ -43,9 +45,7 @@ SettingsScreen::SettingsScreen(
     , client_(client)
     , onAccessModeChanged_(std::move(onAccessModeChanged))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
 
     layout->addWidget(new AppBar(this, QStringLiteral("Settings")));
 
@@ -91,24 +91,19 @@ SettingsScreen::SettingsScreen(
 
     connect(switch_, &ToggleSwitch::toggleRequested, this, [this](bool on) { change(on); });
     updateSwitch();
-    load();
+    runDetached(load());
 }
 
 QCoro::Task<void> SettingsScreen::load()
 {
-    QPointer<SettingsScreen> guard(this);
     body_->setCurrentWidget(loading_);
-    try {
-        const Json settings = co_await client_->getAccessSettings();
-        if (!guard)
-            co_return;
-        showSettings(settings);
-    } catch (const std::exception& e) {
-        if (!guard)
-            co_return;
-        failed_->setText(QStringLiteral("Could not load settings: ") + errorText(e));
-        body_->setCurrentWidget(failed_);
-    }
+    auto run = runLoad(
+        load_, this, client_->getAccessSettings(), [this](Json settings) { showSettings(settings); },
+        [this](std::exception_ptr failure) {
+            failed_->setText(QStringLiteral("Could not load settings: ") + errorText(failure));
+            body_->setCurrentWidget(failed_);
+        });
+    co_await std::move(run);
 }
 
 void SettingsScreen::showSettings(const Json& settings)

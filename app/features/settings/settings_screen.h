@@ -1,5 +1,6 @@
 #pragma once
 #include "api/json.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -29,6 +30,8 @@ private:
     std::function<void(bool)> onAccessModeChanged_;
     Json settings_;
     bool busy_ = false;
+    // The settings are loaded once, when the page opens.
+    LoadSlot load_{LoadWinner::NewestStarted};
 
     QStackedWidget* body_;
     QLabel* loading_;

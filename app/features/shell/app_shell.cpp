@@ -22,6 +22,7 @@
 #include "features/users/change_password_dialog.h"
 #include "features/users/user_list_screen.h"
 #include "features/volumes/volume_list_screen.h"
+#include "widgets/flush_column.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -48,25 +49,23 @@ AppShell::AppShell(ApiClient* client, std::function<void()> onLogout, bool local
     auto* waitingLayout = new QVBoxLayout(waiting);
     waitingLayout->addWidget(new ProgressSpinner(36, waiting), 0, Qt::AlignCenter);
     pages_->addWidget(waiting);
-    start();
+    runDetached(start());
 }
 
 QCoro::Task<void> AppShell::start()
 {
-    QPointer<AppShell> guard(this);
-    try {
-        const AppUser me = co_await client_->getMe();
-        if (!guard)
-            co_return;
-        isAdmin_ = me.isAdmin();
-        email_ = me.email;
-        userId_ = me.id;
-    } catch (...) {
-        // A user that cannot be read opens the shell without administrator rights.
-        if (!guard)
-            co_return;
-    }
-    build();
+    // A user that cannot be read opens the shell without administrator rights.
+    auto run = runLoad(
+        me_, this, client_->getMe(),
+        [this](AppUser me) {
+            isAdmin_ = me.isAdmin();
+            email_ = me.email;
+            userId_ = me.id;
+        },
+        [](std::exception_ptr) {});
+    const LoadOutcome outcome = co_await std::move(run);
+    if (outcome != LoadOutcome::Superseded)
+        build();
 }
 
 void AppShell::build()
@@ -106,9 +105,7 @@ void AppShell::build()
         selectedIndex_ = 0;
 
     frame_ = new QWidget(this);
-    auto* column = new QVBoxLayout(frame_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = flushColumn(frame_);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -1,6 +1,7 @@
 #pragma once
 #include "features/shell/module_destination.h"
 #include "models/server.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -75,6 +76,8 @@ private:
     bool localAccess_;
     std::function<void(bool)> onAccessModeChanged_;
 
+    // The user is read once, when the shell opens.
+    LoadSlot me_{LoadWinner::NewestStarted};
     bool isAdmin_ = false;
     std::optional<QString> email_;
     QString userId_;

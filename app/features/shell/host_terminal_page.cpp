@@ -2,15 +2,14 @@
 
 #include "features/containers/container_terminal_screen.h"
 #include "widgets/app_bar.h"
+#include "widgets/flush_column.h"
 
 #include <QVBoxLayout>
 
 HostTerminalPage::HostTerminalPage(ApiClient* client, const Server& server, QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
     layout->addWidget(new AppBar(this, QStringLiteral("Host terminal · ") + server.name, true));
     terminal_ = new ContainerTerminalScreen(client, server.id, QString(), server.name, true, this);
     layout->addWidget(terminal_, 1);

@@ -4,6 +4,7 @@
 #include "features/shell/app_brand.h"
 #include "features/shell/nav_destination_button.h"
 #include "theme/app_theme.h"
+#include "widgets/flush_column.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,9 +16,7 @@ NavigationRail::NavigationRail(
 {
     setObjectName(QStringLiteral("navigationRail"));
     AppTheme::setRole(this, "surfaceLow");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
 
     // The brand stays put; the destinations scroll when the window is too short for them.
     brand_ = new AppBrand(this);

@@ -190,36 +190,33 @@ void RuntimeStatusBar::select(const QString& serverId)
 
 QCoro::Task<void> RuntimeStatusBar::refresh()
 {
-    if (refreshing_)
+    if (poll_.busy())
         co_return;
-    refreshing_ = true;
-    QPointer<RuntimeStatusBar> guard(this);
-    try {
-        QList<Server> servers = co_await client_->listServers();
-        if (!guard)
-            co_return;
-        servers_ = std::move(servers);
-        if (!selected()) {
-            selectedId_.reset();
-            for (const Server& s : servers_) {
-                if (isServerOnline(s)) {
-                    selectedId_ = s.id;
-                    break;
-                }
-            }
-            if (!selectedId_ && !servers_.isEmpty())
-                selectedId_ = servers_.constFirst().id;
-        }
-        loading_ = false;
-        error_.reset();
-    } catch (...) {
-        if (!guard)
-            co_return;
-        loading_ = false;
-        error_ = QStringLiteral("Metrics unavailable");
-    }
-    refreshing_ = false;
+    auto run = runLoad(
+        poll_, this, client_->listServers(), [this](QList<Server> servers) { showServers(std::move(servers)); },
+        [this](std::exception_ptr) { error_ = QStringLiteral("Metrics unavailable"); });
+    const LoadOutcome outcome = co_await std::move(run);
+    if (outcome == LoadOutcome::Superseded)
+        co_return;
+    loading_ = false;
     render();
+}
+
+void RuntimeStatusBar::showServers(QList<Server> servers)
+{
+    servers_ = std::move(servers);
+    if (!selected()) {
+        selectedId_.reset();
+        for (const Server& s : servers_) {
+            if (isServerOnline(s)) {
+                selectedId_ = s.id;
+                break;
+            }
+        }
+        if (!selectedId_ && !servers_.isEmpty())
+            selectedId_ = servers_.constFirst().id;
+    }
+    error_.reset();
 }
 
 QString RuntimeStatusBar::statusText() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "models/server.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -32,7 +33,7 @@ public:
     std::optional<Server> selected() const;
     void select(const QString& serverId);
     const QList<Server>& servers() const { return servers_; }
-    bool isRefreshing() const { return refreshing_; }
+    bool isRefreshing() const { return poll_.busy(); }
     QString statusText() const;
 
     // "—" when not finite, else limited to 0..100 with one decimal.
@@ -42,6 +43,7 @@ public:
 
 private:
     void render();
+    void showServers(QList<Server> servers);
     void setCompact(bool compact);
 
     ApiClient* client_;
@@ -51,7 +53,8 @@ private:
     std::optional<QString> selectedId_;
     std::optional<QString> error_;
     bool loading_ = true;
-    bool refreshing_ = false;
+    // A tick starts nothing while a refresh runs, so one refresh at a time shows its answer.
+    LoadSlot poll_{LoadWinner::NewestStarted};
     bool compact_ = false;
     QTimer timer_;
 

@@ -10,6 +10,8 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/flush_column.h"
+#include "widgets/page_change.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
@@ -31,9 +33,7 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
     , client_(client)
     , currentUserId_(std::move(currentUserId))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = flushColumn(this);
 
     const PrimaryAction add(QStringLiteral("Add user"), AppIcons::Ref("person_add"), [this] { addUser(); });
     auto* appBar = new AppBar(this, QStringLiteral("Users"));
@@ -91,25 +91,19 @@ void UserListScreen::refresh()
 
 QCoro::Task<bool> UserListScreen::reload()
 {
-    QPointer<UserListScreen> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
     body_->setCurrentWidget(loading_);
-    try {
-        const QList<AppUser> users = co_await client_->listUsers();
-        if (guard && slot_.finish(ticket))
-            showUsers(users);
-    } catch (const std::exception& e) {
-        if (!guard || !slot_.finish(ticket))
-            co_return true;
-        if (error_)
-            error_->deleteLater();
-        error_ = StateMessage::error(
-            e, [this] { refresh(); }, QStringLiteral("users"), body_);
-        body_->addWidget(error_);
-        body_->setCurrentWidget(error_);
-        co_return false;
-    }
-    co_return true;
+    auto run = runLoad(
+        slot_, this, client_->listUsers(), [this](QList<AppUser> users) { showUsers(users); },
+        [this](std::exception_ptr failure) {
+            if (error_)
+                error_->deleteLater();
+            error_ = StateMessage::error(
+                failure, [this] { refresh(); }, QStringLiteral("users"), body_);
+            body_->addWidget(error_);
+            body_->setCurrentWidget(error_);
+        });
+    const LoadOutcome outcome = co_await std::move(run);
+    co_return outcome != LoadOutcome::Failed;
 }
 
 void UserListScreen::showUsers(const QList<AppUser>& users)
@@ -130,45 +124,40 @@ void UserListScreen::showUsers(const QList<AppUser>& users)
 
 QCoro::Task<void> UserListScreen::changeRole(AppUser user, QString role)
 {
-    QPointer<UserListScreen> guard(this);
-    try {
-        co_await client_->updateUserRole(user.id, role);
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Failed to change role: ") + errorText(e));
-        co_return;
-    }
-    if (!guard)
+    ApiClient* client = client_;
+    const QString id = user.id;
+    auto change = runPageChange(
+        this, [client, id, role] { return client->updateUserRole(id, role); },
+        QStringLiteral("Failed to change role: "));
+    if (!co_await std::move(change))
         co_return;
     // The role was changed: a list that then fails to load shows its own error, and the snack bar
     // says that the change itself went through.
-    auto listed = reload();
-    if (!co_await std::move(listed) && guard)
-        SnackBar::show(this, QStringLiteral("Role changed. The list could not be reloaded."));
+    auto reloaded = reloadAfterChange(QStringLiteral("Role changed. The list could not be reloaded."));
+    co_await std::move(reloaded);
 }
 
 QCoro::Task<void> UserListScreen::remove(AppUser user)
 {
-    QPointer<UserListScreen> guard(this);
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete user"),
         QStringLiteral("Delete ") + user.email + QStringLiteral("? This cannot be undone."), QStringLiteral("Delete"),
         true, this);
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
-    const int answer = co_await showDialog(confirm);
-    if (!guard || answer != QDialog::Accepted)
+    ApiClient* client = client_;
+    const QString id = user.id;
+    auto change = runConfirmedPageChange(
+        this, confirm, [client, id] { return client->deleteUser(id); }, QStringLiteral("Failed to delete user: "));
+    if (!co_await std::move(change))
         co_return;
-    try {
-        co_await client_->deleteUser(user.id);
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Failed to delete user: ") + errorText(e));
-        co_return;
-    }
-    if (!guard)
-        co_return;
+    auto reloaded = reloadAfterChange(QStringLiteral("User deleted. The list could not be reloaded."));
+    co_await std::move(reloaded);
+}
+
+QCoro::Task<void> UserListScreen::reloadAfterChange(QString notListed)
+{
+    QPointer<UserListScreen> guard(this);
     auto listed = reload();
     if (!co_await std::move(listed) && guard)
-        SnackBar::show(this, QStringLiteral("User deleted. The list could not be reloaded."));
+        SnackBar::show(this, notListed);
 }
 
 QCoro::Task<void> UserListScreen::resetPassword(AppUser user)

@@ -26,6 +26,8 @@ private:
     // failed. It raises nothing: a caller's own action is reported apart from the list.
     QCoro::Task<bool> reload();
     void refresh();
+    // Reloads after a change that went through; `notListed` tells when the list then fails to load.
+    QCoro::Task<void> reloadAfterChange(QString notListed);
     QCoro::Task<void> changeRole(AppUser user, QString role);
     QCoro::Task<void> remove(AppUser user);
     QCoro::Task<void> resetPassword(AppUser user);
@@ -34,7 +36,8 @@ private:
 
     ApiClient* client_;
     QString currentUserId_;
-    LoadSlot slot_;
+    // A reload after a change replaces the one before it.
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QStackedWidget* body_;
     QWidget* loading_;
     QWidget* error_ = nullptr;

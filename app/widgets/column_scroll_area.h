@@ -1,0 +1,8 @@
+#pragma once
+
+class QScrollArea;
+class QWidget;
+
+// A frameless scroll area that scrolls a column up and down: its content takes the area's width
+// (no horizontal scroll bar). `content`, when given, is put in it.
+QScrollArea* columnScrollArea(QWidget* parent, QWidget* content = nullptr);
