@@ -1,0 +1,64 @@
+#include "widgets/page_action.h"
+
+#include "api/api_exception.h"
+#include "widgets/snack_bar.h"
+
+#include <QPointer>
+#include <QWidget>
+
+std::function<QString(std::exception_ptr)> failureAfter(QString prefix)
+{
+    return [prefix](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            return prefix + QStringLiteral(": ") + errorMessage(e);
+        } catch (...) {
+            return prefix + QStringLiteral(": ") + errorText(failure);
+        }
+    };
+}
+
+QCoro::Task<bool> runPageAction(PageActionHost host, PageAction action)
+{
+    QPointer<QWidget> page(host.page);
+    const std::function<void(bool)> setBusy = action.setBusy ? action.setBusy : host.setBusy;
+    try {
+        if (action.ask) {
+            auto asking = action.ask();
+            const bool yes = co_await std::move(asking);
+            if (!yes || !page)
+                co_return false;
+        }
+    } catch (...) {
+        // A question that fails asks nothing more: the action does not run.
+        co_return false;
+    }
+    if (setBusy)
+        setBusy(true);
+    bool succeeded = false;
+    std::exception_ptr failure;
+    try {
+        auto running = action.run();
+        const PageActionResult result = co_await std::move(running);
+        if (!page)
+            co_return result.succeeded;
+        succeeded = result.succeeded;
+        if (!result.message.isEmpty())
+            SnackBar::show(page, result.message);
+        if (succeeded && host.reload) {
+            auto reloading = host.reload();
+            co_await std::move(reloading);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!page)
+        co_return succeeded;
+    if (failure) {
+        SnackBar::show(page, action.failureText ? action.failureText(failure) : errorText(failure));
+    }
+    if (setBusy)
+        setBusy(false);
+    co_return succeeded;
+}
