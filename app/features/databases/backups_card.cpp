@@ -181,9 +181,7 @@ void BackupsCard::setInstance(const DatabaseInstance& instance, const QList<Back
 
     const ColorScheme& c = AppTheme::current().colors;
     auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flatColumn(box, 0);
     const bool scheduled = instance.backupCron && !instance.backupCron->isEmpty();
     layout->addWidget(
         new KeyValueRow(QStringLiteral("Schedule"), describeBackupCron(instance.backupCron), false, nullptr, box));

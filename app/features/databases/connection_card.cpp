@@ -91,9 +91,7 @@ void ConnectionCard::setInstance(const DatabaseInstance& instance)
     shownKey_ = key;
     const ColorScheme& c = AppTheme::current().colors;
     auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flatColumn(box, 0);
     for (const ConnectionRow& r : rows) {
         if (r.label.isEmpty()) {
             layout->addSpacing(8);

@@ -142,9 +142,7 @@ void CredentialsCard::show()
         shownState_ = state;
         rows_.clear();
         auto* box = new QWidget;
-        auto* layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
+        QVBoxLayout* layout = flatColumn(box, 8);
         if (error_) {
             auto* text = AppText::label(
                 QStringLiteral("Couldn't load credentials: ") + databaseErrorText(error_), AppText::bodyMedium(), box);
@@ -221,8 +219,9 @@ void CredentialsCard::hideValue(const QString& credentialId)
 
 QCoro::Task<void> CredentialsCard::revealUnderBusy(DatabaseCredential credential)
 {
-    auto task = page_->runAction(QStringLiteral("reveal-") + credential.id,
-        {}, [this, credential]() -> QCoro::Task<PageActionResult> {
+    auto task = page_->runAction(
+        QStringLiteral("reveal-") + credential.id, {},
+        [this, credential]() -> QCoro::Task<PageActionResult> {
             co_await reveal(credential);
             co_return PageActionResult{};
         },
@@ -233,8 +232,9 @@ QCoro::Task<void> CredentialsCard::revealUnderBusy(DatabaseCredential credential
 QCoro::Task<void> CredentialsCard::copy(DatabaseCredential credential)
 {
     QPointer<CredentialsCard> guard(this);
-    auto task = page_->runAction(QStringLiteral("copy-") + credential.id,
-        {}, [this, guard, credential]() -> QCoro::Task<PageActionResult> {
+    auto task = page_->runAction(
+        QStringLiteral("copy-") + credential.id, {},
+        [this, guard, credential]() -> QCoro::Task<PageActionResult> {
             const std::optional<QString> value = co_await reveal(credential);
             if (!guard || !value)
                 co_return PageActionResult{};
@@ -249,21 +249,23 @@ QCoro::Task<void> CredentialsCard::download(DatabaseCredential credential)
 {
     QPointer<CredentialsCard> guard(this);
     ApiClient* client = page_->client();
-    auto task = page_->runAction(QStringLiteral("download-") + credential.id,
+    auto task = page_->runAction(
+        QStringLiteral("download-") + credential.id,
         [this] {
-                    return confirmDatabaseAction(this, QStringLiteral("Download"),
-                        QStringLiteral("The credentials file can be downloaded once per credential version. Save it "
-                                       "somewhere safe, such as a password manager — you won't be able to download "
-                                       "it again until the credential is rotated."),
-                        QStringLiteral("Download credentials?"));
-                }, [this, guard, client, credential]() -> QCoro::Task<PageActionResult> {
-                auto downloading = client->downloadSecret(credential.id);
-                std::optional<QString> file = co_await std::move(downloading);
-                if (guard)
-                    co_await showCredentialsFileDialog(this, *file);
-                file.reset();
-                co_return PageActionResult{};
-            });
+            return confirmDatabaseAction(this, QStringLiteral("Download"),
+                QStringLiteral("The credentials file can be downloaded once per credential version. Save it "
+                               "somewhere safe, such as a password manager — you won't be able to download "
+                               "it again until the credential is rotated."),
+                QStringLiteral("Download credentials?"));
+        },
+        [this, guard, client, credential]() -> QCoro::Task<PageActionResult> {
+            auto downloading = client->downloadSecret(credential.id);
+            std::optional<QString> file = co_await std::move(downloading);
+            if (guard)
+                co_await showCredentialsFileDialog(this, *file);
+            file.reset();
+            co_return PageActionResult{};
+        });
     co_await std::move(task);
 }
 
@@ -280,43 +282,47 @@ QCoro::Task<void> CredentialsCard::rotate(DatabaseCredential credential)
         : QStringLiteral("A new password is generated and set in the running database without a restart. Existing "
                          "connections stay open; new ones need the new password.");
     ApiClient* client = page_->client();
-    auto task = page_->runAction(QStringLiteral("rotate-") + credential.id,
+    auto task = page_->runAction(
+        QStringLiteral("rotate-") + credential.id,
         [this, message, credential] {
-                    return confirmDatabaseAction(this, QStringLiteral("Rotate"), message,
-                        QStringLiteral("Rotate ") + credential.name.toLower() + QLatin1Char('?'), true);
-                }, [this, guard, client, credential]() -> QCoro::Task<PageActionResult> {
-                std::optional<QString> unsaved;
-                try {
-                    auto rotating = client->rotateSecret(credential.id);
-                    const RotationResult result = co_await std::move(rotating);
-                    if (guard)
-                        hideValue(credential.id);
-                    co_return PageActionResult{.message = result.message};
-                } catch (const UnsavedCredentialException& e) {
-                    // The database took the new password but the vault did not: this is its only copy.
-                    unsaved = e.newPassword;
-                }
+            return confirmDatabaseAction(this, QStringLiteral("Rotate"), message,
+                QStringLiteral("Rotate ") + credential.name.toLower() + QLatin1Char('?'), true);
+        },
+        [this, guard, client, credential]() -> QCoro::Task<PageActionResult> {
+            std::optional<QString> unsaved;
+            try {
+                auto rotating = client->rotateSecret(credential.id);
+                const RotationResult result = co_await std::move(rotating);
                 if (guard)
-                    co_await showUnsavedPasswordDialog(this, *unsaved);
-                unsaved.reset();
-                co_return PageActionResult{};
-            });
+                    hideValue(credential.id);
+                co_return PageActionResult{.message = result.message};
+            } catch (const UnsavedCredentialException& e) {
+                // The database took the new password but the vault did not: this is its only copy.
+                unsaved = e.newPassword;
+            }
+            if (guard)
+                co_await showUnsavedPasswordDialog(this, *unsaved);
+            unsaved.reset();
+            co_return PageActionResult{};
+        });
     co_await std::move(task);
 }
 
 QCoro::Task<void> CredentialsCard::revoke(DatabaseCredential credential)
 {
     ApiClient* client = page_->client();
-    auto task = page_->runAction(QStringLiteral("revoke-") + credential.id,
+    auto task = page_->runAction(
+        QStringLiteral("revoke-") + credential.id,
         [this, credential] {
-                    return confirmDatabaseAction(this, QStringLiteral("Revoke"),
-                        QStringLiteral("The login is dropped from the database now and its open sessions are ended."),
-                        QStringLiteral("Revoke ") + credential.username + QLatin1Char('?'), true);
-                }, [client, credential]() -> QCoro::Task<PageActionResult> {
-                auto revoking = client->revokeSecret(credential.id);
-                co_await std::move(revoking);
-                co_return PageActionResult{.message = credential.username + QStringLiteral(" revoked.")};
-            });
+            return confirmDatabaseAction(this, QStringLiteral("Revoke"),
+                QStringLiteral("The login is dropped from the database now and its open sessions are ended."),
+                QStringLiteral("Revoke ") + credential.username + QLatin1Char('?'), true);
+        },
+        [client, credential]() -> QCoro::Task<PageActionResult> {
+            auto revoking = client->revokeSecret(credential.id);
+            co_await std::move(revoking);
+            co_return PageActionResult{.message = credential.username + QStringLiteral(" revoked.")};
+        });
     co_await std::move(task);
 }
 
@@ -330,19 +336,21 @@ QCoro::Task<void> CredentialsCard::issueTemporary()
     ApiClient* client = page_->client();
     const QString databaseId = page_->databaseId();
     auto lifetime = std::make_shared<std::optional<std::chrono::hours>>();
-    auto task = page_->runAction(QStringLiteral("temporary"),
+    auto task = page_->runAction(
+        QStringLiteral("temporary"),
         [this, lifetime]() -> QCoro::Task<bool> {
-                    *lifetime = co_await showTemporaryCredentialDialog(this);
-                    co_return lifetime->has_value();
-                }, [client, databaseId, lifetime]() -> QCoro::Task<PageActionResult> {
-                auto issuing = client->createTemporaryCredential(
-                    databaseId, std::chrono::duration_cast<std::chrono::milliseconds>(**lifetime));
-                const DatabaseCredential created = co_await std::move(issuing);
-                // A reply without an expiry still names the login.
-                co_return PageActionResult{.message = created.expiresAt
-                        ? QStringLiteral("Issued ") + created.username + QStringLiteral(", read-only, until ")
-                            + formatTimestamp(*created.expiresAt) + QLatin1Char('.')
-                        : QStringLiteral("Issued ") + created.username + QStringLiteral(", read-only.")};
-            });
+            *lifetime = co_await showTemporaryCredentialDialog(this);
+            co_return lifetime->has_value();
+        },
+        [client, databaseId, lifetime]() -> QCoro::Task<PageActionResult> {
+            auto issuing = client->createTemporaryCredential(
+                databaseId, std::chrono::duration_cast<std::chrono::milliseconds>(**lifetime));
+            const DatabaseCredential created = co_await std::move(issuing);
+            // A reply without an expiry still names the login.
+            co_return PageActionResult{.message = created.expiresAt
+                    ? QStringLiteral("Issued ") + created.username + QStringLiteral(", read-only, until ")
+                        + formatTimestamp(*created.expiresAt) + QLatin1Char('.')
+                    : QStringLiteral("Issued ") + created.username + QStringLiteral(", read-only.")};
+        });
     co_await std::move(task);
 }

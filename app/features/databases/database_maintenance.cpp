@@ -174,9 +174,16 @@ QCoro::Task<void> DatabaseMaintenance::configure(DatabaseInstance instance)
         .storageGb = storage};
     ApiClient* client = page_->client();
     const QString id = instance.id;
-    const GatedAction action
-        = [client, id, request](GateOptions gate) { return client->reconfigureDatabase(id, request, gate); };
-    const QString prefix = QStringLiteral("Could not change database configuration");
+    auto task
+        = runGated([client, id, request](GateOptions gate) { return client->reconfigureDatabase(id, request, gate); },
+            QStringLiteral("Could not change database configuration"));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> DatabaseMaintenance::runGated(
+    std::function<QCoro::Task<DeploymentActionOutcome>(GateOptions)> action, QString prefix)
+{
+    QPointer<DatabaseDetailScreen> guard(page_);
     auto task = runGatedAction(page_, action, prefix);
     co_await std::move(task);
     if (guard)
@@ -261,13 +268,10 @@ QCoro::Task<void> DatabaseMaintenance::migrateFromBackup(DatabaseInstance instan
     ApiClient* client = page_->client();
     const QString id = instance.id;
     const QString backupId = picked->backup.id;
-    const GatedAction action
-        = [client, id, backupId](GateOptions gate) { return client->migratePostgresFromBackup(id, backupId, gate); };
-    const QString prefix = QStringLiteral("Could not start migration");
-    auto task = runGatedAction(page_, action, prefix);
+    auto task = runGated(
+        [client, id, backupId](GateOptions gate) { return client->migratePostgresFromBackup(id, backupId, gate); },
+        QStringLiteral("Could not start migration"));
     co_await std::move(task);
-    if (guard)
-        page_->refresh();
 }
 
 QCoro::Task<void> DatabaseMaintenance::refreshFromBackup(DatabaseInstance instance)

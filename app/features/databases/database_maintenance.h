@@ -1,9 +1,11 @@
 #pragma once
 #include "models/database.h"
+#include "widgets/deployment_widgets.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class DatabaseDetailScreen;
 class QMenu;
@@ -30,6 +32,9 @@ public:
     QCoro::Task<void> removeDatabase();
 
 private:
+    // Runs a request that a deployment gate may hold (failures read "<prefix>: …"), then re-reads the page.
+    QCoro::Task<void> runGated(std::function<QCoro::Task<DeploymentActionOutcome>(GateOptions)> action, QString prefix);
+
     DatabaseDetailScreen* page_;
     QString menuEngine_;
 };

@@ -35,14 +35,6 @@ void clear(QVBoxLayout* layout)
     }
 }
 
-QVBoxLayout* column(QWidget* box, int spacing)
-{
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 } // namespace
 } // namespace database_review_step
 
@@ -53,10 +45,10 @@ DatabaseReviewStep::DatabaseReviewStep(QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setSpacing(12);
     top_ = new QWidget(this);
-    topLayout_ = column(top_, 0);
+    topLayout_ = flatColumn(top_, 0);
     col->addWidget(top_);
     changeRequestBox_ = new QWidget(this);
-    QVBoxLayout* crCol = column(changeRequestBox_, 4);
+    QVBoxLayout* crCol = flatColumn(changeRequestBox_, 4);
     crCol->addWidget(
         AppText::label(QStringLiteral("Change request (if your policy requires one)"), AppText::bodySmall(), this));
     changeRequest_ = new QLineEdit(changeRequestBox_);
@@ -199,7 +191,8 @@ QCoro::Task<void> showDeploymentNotStarted(QWidget* context, std::exception_ptr 
 {
     QVBoxLayout* content = nullptr;
     QHBoxLayout* buttons = nullptr;
-    QPointer<QDialog> dialog = databaseDialog(context, QStringLiteral("Deployment not started"), 440, &content, &buttons);
+    QPointer<QDialog> dialog
+        = databaseDialog(context, QStringLiteral("Deployment not started"), 440, &content, &buttons);
     dialog->setObjectName(QStringLiteral("deploymentNotStarted"));
     auto* text = AppText::label(databaseErrorText(failure), AppText::bodyMedium(), dialog);
     text->setWordWrap(true);

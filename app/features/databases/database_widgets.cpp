@@ -168,6 +168,14 @@ QCoro::Task<bool> confirmDatabaseAction(
     co_return co_await showDialog(dialog) == QDialog::Accepted;
 }
 
+QVBoxLayout* flatColumn(QWidget* box, int spacing)
+{
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 QToolButton* smallIconButton(const char* icon, const QString& tip, QWidget* parent)
 {
     auto* button = new QToolButton(parent);

@@ -54,6 +54,9 @@ QToolButton* smallIconButton(const char* icon, const QString& tip, QWidget* pare
 // A small icon button that opens its own menu (returned in `menu`) at once, drawn without a menu arrow.
 QToolButton* menuIconButton(const char* icon, const QString& tip, QWidget* parent, QMenu** menu);
 
+// A column layout set on `box` without margins, its items `spacing` apart.
+QVBoxLayout* flatColumn(QWidget* box, int spacing);
+
 // The engine category's icon on a dark teal rounded square, 40 by 40.
 class EngineAvatar : public QWidget {
     Q_OBJECT

@@ -55,7 +55,6 @@ QString fmtCpus(double cpus)
     return QString::number(cpus, 'g', 15);
 }
 
-
 QLabel* small(const QString& text, QWidget* parent)
 {
     auto* label
@@ -113,4 +112,3 @@ bool check(TextField* f, const std::optional<QString>& error)
 }
 
 } // namespace database_wizard
-

@@ -1,11 +1,11 @@
 #include "features/databases/postgres_admin_parts.h"
 
 #include "api/api_exception.h"
+#include "features/databases/credential_dialogs.h"
+#include "features/databases/maintenance_dialogs.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
-#include "features/databases/credential_dialogs.h"
-#include "features/databases/maintenance_dialogs.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
@@ -211,4 +211,3 @@ QCoro::Task<std::optional<QString>> choosePermission(QWidget* context)
 }
 
 } // namespace postgres_admin
-

@@ -40,6 +40,16 @@ namespace {
 
 enum Tab { MonitoringTab, SessionsTab, StorageTab, SqlTab };
 
+// A request that answers nothing to show, as a change's request.
+std::function<QCoro::Task<QString>()> silently(std::function<QCoro::Task<void>()> request)
+{
+    return [request]() -> QCoro::Task<QString> {
+        auto sending = request();
+        co_await std::move(sending);
+        co_return QString();
+    };
+}
+
 } // namespace
 } // namespace postgres_admin_screen
 
@@ -368,14 +378,10 @@ void PostgresAdminScreen::showSessions()
             connect(terminate, &QToolButton::clicked, this, [this, pid] {
                 ApiClient* client = client_;
                 const QString id = instance_.id;
-                runDetached(runRequest(
-                    [client, id, pid]() -> QCoro::Task<QString> {
-                        auto request = client->postgresTerminateSession(id, pid);
-                        co_await std::move(request);
-                        co_return QString();
-                    },
-                    QStringLiteral("Terminate session?"),
-                    QStringLiteral("PID ") + QString::number(pid) + QStringLiteral(" will be disconnected.")));
+                runDetached(
+                    runRequest(silently([client, id, pid] { return client->postgresTerminateSession(id, pid); }),
+                        QStringLiteral("Terminate session?"),
+                        QStringLiteral("PID ") + QString::number(pid) + QStringLiteral(" will be disconnected.")));
             });
             row->addWidget(terminate, 0, Qt::AlignTop);
             rows->addWidget(frame);
@@ -472,11 +478,7 @@ void PostgresAdminScreen::showStorage()
                     ApiClient* client = client_;
                     const QString id = instance_.id;
                     runDetached(runRequest(
-                        [client, id, name]() -> QCoro::Task<QString> {
-                            auto request = client->postgresDeleteDatabase(id, name);
-                            co_await std::move(request);
-                            co_return QString();
-                        },
+                        silently([client, id, name] { return client->postgresDeleteDatabase(id, name); }),
                         QStringLiteral("Delete ") + name + QLatin1Char('?'),
                         QStringLiteral("This permanently deletes the logical database and disconnects its sessions.")));
                 });
@@ -582,10 +584,7 @@ QCoro::Task<void> PostgresAdminScreen::createDatabase()
     ApiClient* client = client_;
     const QString id = instance_.id;
     const QString database = *name;
-    auto task = runRequest([client, id, database]() -> QCoro::Task<QString> {
-        auto request = client->postgresCreateDatabase(id, database);
-        co_await std::move(request);
-        co_return QString();
-    });
+    auto task = runRequest(postgres_admin_screen::silently(
+        [client, id, database] { return client->postgresCreateDatabase(id, database); }));
     co_await std::move(task);
 }

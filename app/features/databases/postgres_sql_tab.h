@@ -42,8 +42,8 @@ private:
     };
     QCoro::Task<std::optional<Grant>> askGrant(QString userTitle, QString databaseTitle);
     // A change that asks for a grant, then sends it; `message` is shown after success.
-    QCoro::Task<void> runGrant(QString userTitle, QString databaseTitle,
-        std::function<QCoro::Task<void>(Grant)> send, QString message = {});
+    QCoro::Task<void> runGrant(
+        QString userTitle, QString databaseTitle, std::function<QCoro::Task<void>(Grant)> send, QString message = {});
 
     void showResult();
     QCoro::Task<void> runSql();
