@@ -9,10 +9,13 @@
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
 #include "features/databases/backup_policy_dialog.h"
+#include "features/databases/backups_card.h"
 #include "features/databases/csv_line_model.h"
 #include "features/databases/database_detail_screen.h"
+#include "features/databases/database_maintenance.h"
 #include "features/databases/database_widgets.h"
 #include "features/databases/postgres_admin_screen.h"
+#include "features/databases/postgres_sql_tab.h"
 #include "look_support.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -134,12 +137,12 @@ private slots:
             save(dialog, "backup-policy-dialog");
             delete dialog;
             // The maintenance dialogs: version and resources, and the choice of a refresh source.
-            runDetached(page->configure(page->detail()->instance));
+            runDetached(page->maintenance()->configure(page->detail()->instance));
             QDialog* configure = nullptr;
             QTRY_VERIFY((configure = page->findChild<QDialog*>("configureDatabase")) && configure->isVisible());
             save(configure, "configure-dialog");
             configure->reject();
-            runDetached(page->refreshFromBackup(page->detail()->instance));
+            runDetached(page->maintenance()->refreshFromBackup(page->detail()->instance));
             QDialog* choice = nullptr;
             QTRY_VERIFY((choice = page->findChild<QDialog*>("chooseOption")) && choice->isVisible());
             save(choice, "refresh-choice-dialog");
@@ -177,9 +180,9 @@ private slots:
         QTRY_VERIFY(test::showsText(page, "Largest tables"));
         save(&navigator, "admin-storage-" + tag);
         page->tabs()->setCurrentIndex(3);
-        page->sqlEdit()->setPlainText("SELECT * FROM orders ORDER BY total DESC");
+        page->sqlTab()->sqlEdit()->setPlainText("SELECT * FROM orders ORDER BY total DESC");
         test::button(page, "Run SQL")->click();
-        QTRY_VERIFY(page->lastResult());
+        QTRY_VERIFY(page->sqlTab()->lastResult());
         QTRY_VERIFY(!page->isBusy());
         save(&navigator, "admin-sql-" + tag);
         auto* scroll = qobject_cast<QScrollArea*>(page->tabs()->currentWidget());

@@ -3,6 +3,7 @@
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
 #include "features/databases/backup_policy_dialog.h"
+#include "features/databases/backups_card.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_widgets.h"
 #include "test_main.h"

@@ -2,6 +2,8 @@
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
 #include "features/databases/credential_dialogs.h"
+#include "features/databases/credential_row.h"
+#include "features/databases/credentials_card.h"
 #include "features/databases/database_detail_screen.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -86,7 +88,7 @@ class TestDatabaseCredentials : public QObject {
     }
     CredentialRow* rowOf(DatabaseDetailScreen* page, const QString& id)
     {
-        for (CredentialRow* r : page->credentialRows())
+        for (CredentialRow* r : page->credentialsCard()->credentialRows())
             if (r->credential().id == id)
                 return r;
         return nullptr;
@@ -264,7 +266,7 @@ private slots:
         // Hiding sends nothing.
         one->eyeButton()->click();
         QCOMPARE(one->valueText(), QString(8, QChar(0x2022)));
-        QVERIFY(!page->hideTimer("c1"));
+        QVERIFY(!page->credentialsCard()->hideTimer("c1"));
         QCOMPARE(fake->countOf("POST", "/api/secrets/c1/reveal"), 1);
     }
 
@@ -277,14 +279,14 @@ private slots:
         CredentialRow* row = rowOf(page, "c1");
         row->eyeButton()->click();
         QTRY_COMPARE(row->valueText(), secret);
-        QTimer* timer = page->hideTimer("c1");
+        QTimer* timer = page->credentialsCard()->hideTimer("c1");
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 30000);
         row->copyButton()->click();
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), secret);
         QTRY_VERIFY(page->busyKeys().isEmpty());
         QCOMPARE(fake->countOf("POST", "/api/secrets/c1/reveal"), 1);
-        QCOMPARE(page->hideTimer("c1"), timer);
+        QCOMPARE(page->credentialsCard()->hideTimer("c1"), timer);
         QCOMPARE(SnackBar::current(page)->text(), "Copied. Clear your clipboard when you're done.");
         // A re-read of the credentials keeps the revealed value.
         page->refresh();
@@ -293,12 +295,12 @@ private slots:
         QCOMPARE(rowOf(page, "c1")->valueText(), secret);
         fire(timer);
         QTRY_COMPARE(rowOf(page, "c1")->valueText(), QString(8, QChar(0x2022)));
-        QVERIFY(!page->isRevealed("c1"));
+        QVERIFY(!page->credentialsCard()->isRevealed("c1"));
         // Copy of a hidden value fetches it and shows it for 30 s.
         rowOf(page, "c1")->copyButton()->click();
         QTRY_COMPARE(rowOf(page, "c1")->valueText(), secret);
         QCOMPARE(fake->countOf("POST", "/api/secrets/c1/reveal"), 2);
-        QVERIFY(page->hideTimer("c1")->isActive());
+        QVERIFY(page->credentialsCard()->hideTimer("c1")->isActive());
         QGuiApplication::clipboard()->clear();
     }
 
@@ -310,7 +312,7 @@ private slots:
         rowOf(page, "c1")->copyButton()->click();
         QTRY_VERIFY(SnackBar::current(page));
         QCOMPARE(SnackBar::current(page)->text(), "Not allowed to reveal");
-        QVERIFY(!page->isRevealed("c1"));
+        QVERIFY(!page->credentialsCard()->isRevealed("c1"));
         QTRY_VERIFY(page->busyKeys().isEmpty());
     }
 
@@ -321,7 +323,7 @@ private slots:
         auto* page = open();
         QTRY_VERIFY(rowOf(page, "c1"));
         rowOf(page, "c1")->eyeButton()->click();
-        QTRY_VERIFY(page->isRevealed("c1"));
+        QTRY_VERIFY(page->credentialsCard()->isRevealed("c1"));
         const int reads = fake->countOf("GET", "/api/databases/d1/credentials");
         rowOf(page, "c1")->menu()->popup(QPoint(0, 0));
         QMenu* menu = rowOf(page, "c1")->menu();
@@ -341,7 +343,7 @@ private slots:
         test::button(confirm, "Rotate")->click();
         QTRY_VERIFY(SnackBar::current(page));
         QCOMPARE(SnackBar::current(page)->text(), "Password rotated.");
-        QVERIFY(!page->isRevealed("c1"));
+        QVERIFY(!page->credentialsCard()->isRevealed("c1"));
         QTRY_COMPARE(fake->countOf("GET", "/api/databases/d1/credentials"), reads + 1);
     }
 

@@ -1,6 +1,8 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
+#include "features/databases/credential_row.h"
+#include "features/databases/credentials_card.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_widgets.h"
 #include "features/databases/postgres_admin_screen.h"
@@ -229,7 +231,7 @@ private slots:
     {
         auto* page = open(true, {1000, 420});
         QTRY_VERIFY(page->detail());
-        QTRY_VERIFY(!page->credentialRows().isEmpty());
+        QTRY_VERIFY(!page->credentialsCard()->credentialRows().isEmpty());
         auto* timer = page->refreshTimer();
         QCOMPARE(timer->objectName(), "databaseRefreshTimer");
         QCOMPARE(timer->interval(), 10000);

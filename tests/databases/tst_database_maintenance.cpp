@@ -4,6 +4,7 @@
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
 #include "features/databases/database_detail_screen.h"
+#include "features/databases/database_maintenance.h"
 #include "features/databases/database_wizard_screen.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -138,7 +139,7 @@ private slots:
         i["engine"] = engine.toStdString();
         fake->onJson("GET", "/api/databases/d1", detail(i));
         auto* page = open();
-        runDetached(page->configure(page->detail()->instance));
+        runDetached(page->maintenance()->configure(page->detail()->instance));
         QDialog* dialog = waitDialog(page, "configureDatabase");
         QCOMPARE(test::field(dialog, "CPUs")->text(), "0.5");
         QCOMPARE(test::field(dialog, "Image version (same major version)") != nullptr, !version.isEmpty());
@@ -160,7 +161,7 @@ private slots:
     void configureCancelled()
     {
         auto* page = open();
-        runDetached(page->configure(page->detail()->instance));
+        runDetached(page->maintenance()->configure(page->detail()->instance));
         test::button(waitDialog(page, "configureDatabase"), "Cancel")->click();
         QTRY_VERIFY(!shownDialog(page, "configureDatabase"));
         QCOMPARE(fake->countOf("PATCH", "/api/databases/d1/configuration"), 0);
@@ -185,7 +186,7 @@ private slots:
                 FakeJson::array({backup("l4", "completed", false, "postgres_custom", "2025-03-02T10:00:00Z")})));
         fake->onJson("POST", "/api/databases/d1/migrate-from-backup", outcome, 202);
         auto* page = open();
-        runDetached(page->migrateFromBackup(page->detail()->instance));
+        runDetached(page->maintenance()->migrateFromBackup(page->detail()->instance));
         QDialog* choice = waitDialog(page, "chooseOption");
         QVERIFY(test::showsText(choice, "Migrate from logical backup"));
         const QStringList options = optionTexts(choice);
@@ -217,7 +218,7 @@ private slots:
                     backup("c2", "completed", true, "postgres_custom"), backup("c3", "running", true)})));
         fake->onJson("POST", "/api/databases/d1/refresh-from-backup", FakeJson::object(), 202);
         auto* page = open();
-        runDetached(page->refreshFromBackup(page->detail()->instance));
+        runDetached(page->maintenance()->refreshFromBackup(page->detail()->instance));
         QDialog* choice = waitDialog(page, "chooseOption");
         QCOMPARE(optionTexts(choice).size(), 2);
         QVERIFY(optionTexts(choice)[0].startsWith("same-db · "));
@@ -247,7 +248,7 @@ private slots:
         fake->onJson("GET", "/api/databases/same",
             withBackups(pg("same", "16.9"), FakeJson::array({backup("c1", "completed", true)})));
         auto* page = open();
-        runDetached(page->refreshFromBackup(page->detail()->instance));
+        runDetached(page->maintenance()->refreshFromBackup(page->detail()->instance));
         QDialog* choice = waitDialog(page, "chooseOption");
         if (atChoice) {
             choice->reject();
@@ -266,7 +267,7 @@ private slots:
         fake->onJson("GET", "/api/databases", FakeJson::array({pg("d1", "16.2"), pg("a", "15.1"), pg("b", "14.1")}));
         fake->on("GET", "/api/databases/a", HttpResponse::json(403, {{"error", "forbidden"}}));
         auto* page = open();
-        runDetached(page->migrateFromBackup(page->detail()->instance));
+        runDetached(page->maintenance()->migrateFromBackup(page->detail()->instance));
         QCOMPARE(snack(page), "forbidden");
         QCOMPARE(fake->countOf("GET", "/api/databases/b"), 0);
         QVERIFY(!shownDialog(page, "chooseOption"));
@@ -276,7 +277,7 @@ private slots:
     {
         fake->onJson("GET", "/api/databases", FakeJson::array({pg("d1", "16.2")}));
         auto* page = open();
-        runDetached(page->migrateFromBackup(page->detail()->instance));
+        runDetached(page->maintenance()->migrateFromBackup(page->detail()->instance));
         QCOMPARE(snack(page), "No completed logical backup from an older PostgreSQL version is available.");
     }
 
@@ -296,7 +297,7 @@ private slots:
             fake->onJson("POST", "/api/databases/d1/logical-backups", {{"backupId", "l9"}}, 202);
         auto* page = open();
         const int reads = fake->countOf("GET", "/api/databases/d1");
-        runDetached(page->exportForMigration(page->detail()->instance));
+        runDetached(page->maintenance()->exportForMigration(page->detail()->instance));
         QCOMPARE(snack(page),
             refused ? QString("busy") : QString("Logical export started. Wait for it to complete before migrating."));
         QTRY_VERIFY(!page->busyKeys().contains("logical-backup"));
@@ -337,7 +338,7 @@ private slots:
         fake->onJson("GET", "/api/databases/d1", d);
         fake->onJson("GET", "/api/servers", FakeJson::array());
         auto* page = open();
-        runDetached(page->createClone(*page->detail()));
+        runDetached(page->maintenance()->createClone(*page->detail()));
         if (!expected.startsWith('b')) {
             QCOMPARE(snack(page), expected);
             QCOMPARE(navigator->depth(), 1);

@@ -1,5 +1,5 @@
 #include "features/databases/database_widgets.h"
-#include "features/databases/database_wizard_screen.h"
+#include "features/databases/database_wizard_fields.h"
 #include "test_main.h"
 #include "theme/app_theme.h"
 

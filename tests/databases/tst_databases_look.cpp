@@ -7,6 +7,8 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
+#include "features/databases/credential_row.h"
+#include "features/databases/credentials_card.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_list_models.h"
 #include "features/databases/database_marketplace_screen.h"
@@ -110,6 +112,8 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::newRow("catalog-1440") << QSize(1440, 900) << 0;
         QTest::newRow("catalog-1024") << QSize(1024, 700) << 0;
+        QTest::newRow("catalog-700") << QSize(700, 800) << 0;
+        QTest::newRow("catalog-560") << QSize(560, 800) << 0;
         QTest::newRow("catalog-compact") << QSize(420, 800) << 0;
         QTest::newRow("my-databases-1440") << QSize(1440, 900) << 1;
         QTest::newRow("my-databases-1024") << QSize(1024, 700) << 1;
@@ -190,17 +194,17 @@ private slots:
         auto* page = new DatabaseDetailScreen(client.get(), id, true);
         auto pushed = navigator.push(page);
         QTRY_VERIFY(page->detail());
-        QTRY_VERIFY(!page->credentialRows().isEmpty());
-        CredentialRow* row = page->credentialRows().first();
+        QTRY_VERIFY(!page->credentialsCard()->credentialRows().isEmpty());
+        CredentialRow* row = page->credentialsCard()->credentialRows().first();
         if (row->eyeButton()->isVisible()) {
             row->eyeButton()->click();
-            QTRY_VERIFY(page->isRevealed(row->credential().id));
+            QTRY_VERIFY(page->credentialsCard()->isRevealed(row->credential().id));
         }
         save(&navigator, "detail-" + tag);
         // The 10 s re-read keeps what is on screen: take a second picture after a tick.
         QVERIFY(QMetaObject::invokeMethod(page->refreshTimer(), "timeout"));
         QVERIFY(test::settle(client.get()));
-        QVERIFY(page->isRevealed(row->credential().id) || !row->eyeButton()->isVisible());
+        QVERIFY(page->credentialsCard()->isRevealed(row->credential().id) || !row->eyeButton()->isVisible());
         if (tag == "1440") {
             auto* share = new ShareDialog(client.get(), row->credential(), page);
             share->show();

@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
 #include "fake_control_plane.h"
+#include "features/databases/postgres_admin_parts.h"
 #include "features/databases/postgres_admin_screen.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -111,7 +112,7 @@ private slots:
     {
         QFETCH(QByteArray, object);
         QFETCH(QString, text);
-        QCOMPARE(PostgresAdminScreen::jsonText(Json::parse(object.toStdString()), "v"), text);
+        QCOMPARE(postgres_admin::jsonText(Json::parse(object.toStdString()), "v"), text);
     }
 
     // The monitoring values, one patched overview each.

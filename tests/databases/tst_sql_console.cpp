@@ -3,6 +3,7 @@
 #include "fake_control_plane.h"
 #include "features/databases/csv_line_model.h"
 #include "features/databases/postgres_admin_screen.h"
+#include "features/databases/postgres_sql_tab.h"
 #include "features/databases/query_download_io.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -97,7 +98,7 @@ class TestSqlConsole : public QObject {
     }
     void runSql(PostgresAdminScreen* page, const QString& sql)
     {
-        page->sqlEdit()->setPlainText(sql);
+        page->sqlTab()->sqlEdit()->setPlainText(sql);
         test::button(page, "Run SQL")->click();
     }
 
@@ -152,34 +153,34 @@ private slots:
     {
         fake->on("POST", base + "query", HttpResponse::text(200, "n,total\n1,=SUM(A1)\n2,-12.5\n", "text/csv"));
         auto* page = open();
-        page->databaseEdit()->setText("  ");
+        page->sqlTab()->databaseEdit()->setText("  ");
         runSql(page, "\n  SELECT 1;\n\n");
-        QTRY_VERIFY(page->lastResult());
+        QTRY_VERIFY(page->sqlTab()->lastResult());
         QCOMPARE(fake->requestsTo("POST", base + "query").first().json(),
             FakeJson({{"sql", "\n  SELECT 1;\n\n"}, {"database", ""}}));
-        QCOMPARE(*page->lastResult(), "n,total\n1,=SUM(A1)\n2,-12.5\n");
-        QCOMPARE(lines(*page->resultModel()), QStringList({"n,total", "1,=SUM(A1)", "2,-12.5"}));
-        QTRY_VERIFY(page->resultView()->isVisible());
+        QCOMPARE(*page->sqlTab()->lastResult(), "n,total\n1,=SUM(A1)\n2,-12.5\n");
+        QCOMPARE(lines(*page->sqlTab()->resultModel()), QStringList({"n,total", "1,=SUM(A1)", "2,-12.5"}));
+        QTRY_VERIFY(page->sqlTab()->resultView()->isVisible());
         QTRY_VERIFY(!page->isBusy());
 
         fake->on("POST", base + "query", HttpResponse::text(200, "x\n9\n", "text/csv"));
-        page->databaseEdit()->setText(" app ");
+        page->sqlTab()->databaseEdit()->setText(" app ");
         runSql(page, "SELECT 9");
-        QTRY_COMPARE(lines(*page->resultModel()), QStringList({"x", "9"}));
+        QTRY_COMPARE(lines(*page->sqlTab()->resultModel()), QStringList({"x", "9"}));
         QCOMPARE(fake->requestsTo("POST", base + "query").last().json()["database"], "app");
         QTRY_VERIFY(!page->isBusy());
 
         fake->on("POST", base + "query", HttpResponse::json(400, {{"error", "syntax error at or near \"SELEC\""}}));
         runSql(page, "SELEC");
         QCOMPARE(snack(page), "syntax error at or near \"SELEC\"");
-        QCOMPARE(*page->lastResult(), "x\n9\n");
-        QVERIFY(page->resultView()->isVisible());
+        QCOMPARE(*page->sqlTab()->lastResult(), "x\n9\n");
+        QVERIFY(page->sqlTab()->resultView()->isVisible());
 
         // Selected lines copy in their order, without their line ends.
-        CsvLineModel* model = page->resultModel();
-        page->resultView()->selectionModel()->select(model->index(1), QItemSelectionModel::Select);
-        page->resultView()->selectionModel()->select(model->index(0), QItemSelectionModel::Select);
-        page->resultView()->actions().first()->trigger();
+        CsvLineModel* model = page->sqlTab()->resultModel();
+        page->sqlTab()->resultView()->selectionModel()->select(model->index(1), QItemSelectionModel::Select);
+        page->sqlTab()->resultView()->selectionModel()->select(model->index(0), QItemSelectionModel::Select);
+        page->sqlTab()->resultView()->actions().first()->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), "x\n9");
 
         // Copy puts the whole held text on the clipboard.
@@ -190,8 +191,8 @@ private slots:
 
     void fileName()
     {
-        QCOMPARE(PostgresAdminScreen::resultFileName(1734220800123), "query-results-1734220800123.csv");
-        QCOMPARE(PostgresAdminScreen::resultFileName(7), "query-results-7.csv");
+        QCOMPARE(PostgresSqlTab::resultFileName(1734220800123), "query-results-1734220800123.csv");
+        QCOMPARE(PostgresSqlTab::resultFileName(7), "query-results-7.csv");
     }
 
     // The download works while a change runs, and writes the held result (guarded) into Downloads.
@@ -201,7 +202,7 @@ private slots:
         auto held = fake->defer("POST", base + "users");
         auto* page = open();
         runSql(page, "SELECT a");
-        QTRY_VERIFY(page->lastResult());
+        QTRY_VERIFY(page->sqlTab()->lastResult());
         QTRY_VERIFY(!page->isBusy());
         test::button(page, "Create user")->click();
         answer(page, "ana");
@@ -234,11 +235,11 @@ private slots:
         fake->on("POST", base + "query", HttpResponse::text(200, "a\n", "text/csv"));
         auto* page = open();
         runSql(page, "SELECT a");
-        QTRY_VERIFY(page->lastResult());
+        QTRY_VERIFY(page->sqlTab()->lastResult());
         test::button(page, "Download CSV")->click();
         QTRY_VERIFY2(snack(page).startsWith("Could not download CSV: Could not write " + blocked + "/query-results-"),
             qPrintable(snack(page)));
-        QVERIFY(page->lastResult());
+        QVERIFY(page->sqlTab()->lastResult());
         const QString down = downloads.path();
         setQueryDownloadDirectories({[down] { return std::optional<QString>(down); }, [] { return std::nullopt; }});
     }

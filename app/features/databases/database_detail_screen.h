@@ -1,13 +1,9 @@
 #pragma once
 #include "models/database.h"
 #include "widgets/load_slot.h"
+#include "widgets/page_action.h"
 
 #include <QCoroTask>
-#include <QFrame>
-#include <QHash>
-#include <QList>
-#include <QMap>
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <exception>
@@ -15,113 +11,78 @@
 #include <optional>
 
 class ApiClient;
-class CredentialRow;
+class BackupsCard;
+class ConnectionCard;
+class CredentialsCard;
+class DatabaseMaintenance;
 class EngineAvatar;
 class NoticeBanner;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
-class QVBoxLayout;
-class SectionCard;
 class StatusPill;
 
 // One managed database: who and what it is, how to connect to it and its vault credentials, with the
 // deployment, the Postgres administration and the management actions in its app bar. It re-reads the
 // instance every 10 s while it exists; credentials are re-read only after an action or on request.
-// Revealed credential values live in this page's memory only, and are masked again after 30 s.
 class DatabaseDetailScreen : public QWidget {
     Q_OBJECT
 
 public:
     DatabaseDetailScreen(ApiClient* client, QString databaseId, bool isAdmin, QWidget* parent = nullptr);
-    ~DatabaseDetailScreen() override;
 
-    // The Databases pages' yes-or-no question; dismissing it counts as no.
-    static QCoro::Task<bool> confirm(
-        QWidget* context, QString actionLabel, QString message, QString title, bool destructive = false);
+    ApiClient* client() const { return client_; }
+    const QString& databaseId() const { return databaseId_; }
+    bool isAdmin() const { return isAdmin_; }
 
-    // What the page holds, for tests and looks.
+    // What the page holds, for its parts, tests and looks.
     const std::optional<DatabaseDetail>& detail() const { return detail_; }
     QTimer* refreshTimer() const { return refreshTimer_; }
-    QTimer* hideTimer(const QString& credentialId) const;
-    bool isRevealed(const QString& credentialId) const { return revealed_.contains(credentialId); }
     const QSet<QString>& busyKeys() const { return busy_; }
-    QList<CredentialRow*> credentialRows() const;
     QToolButton* actionsButton() const { return actions_; }
     QScrollArea* scrollArea() const { return scroll_; }
-    SectionCard* backupsCard() const { return backupsCard_; }
-
-    // The management actions of the "Database actions" menu; each ends when its flow has ended.
-    QCoro::Task<void> configure(DatabaseInstance instance);
-    QCoro::Task<void> createClone(DatabaseDetail detail);
-    QCoro::Task<void> refreshFromBackup(DatabaseInstance instance);
-    QCoro::Task<void> exportForMigration(DatabaseInstance instance);
-    QCoro::Task<void> migrateFromBackup(DatabaseInstance instance);
+    CredentialsCard* credentialsCard() const { return credentialsCard_; }
+    BackupsCard* backupsCard() const { return backupsCard_; }
+    DatabaseMaintenance* maintenance() const { return maintenance_; }
 
     // Re-reads the instance and its credentials.
     void refresh();
-    // Actions run under busy keys: a key is held while its action runs, a failure shows its error text
-    // in a snack bar, and the key is released at the end.
-    void holdBusy(const QString& key);
-    void releaseBusy(const QString& key);
+    // Shows `text` in a snack bar while the page is shown.
+    void snack(const QString& text);
+    using Ask = std::function<QCoro::Task<bool>()>;
+    using Request = std::function<QCoro::Task<PageActionResult>()>;
+    // Runs one of the page's actions: `ask` first (when given), then `request` under the busy `key`
+    // (held while it runs); its message or its failure's error text goes to a snack bar, and after
+    // success the page re-reads when `reload`. Completes true when the request succeeded.
+    QCoro::Task<bool> runAction(QString key, Ask ask, Request request, bool reload = true);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class CredentialRow;
-
     QCoro::Task<void> loadDetail();
-    QCoro::Task<void> loadCredentials();
+    void holdBusy(const QString& key);
+    void releaseBusy(const QString& key);
     void showPage();
     void showHeader(const DatabaseDetail& detail);
-    void showConnection(const DatabaseInstance& instance);
-    void showCredentials();
-    void showBusy();
-    void showBackups(const DatabaseInstance& instance, const QList<Backup>& backups);
-    void fillActionsMenu(const DatabaseInstance& instance);
-    void runMenuAction(const QString& value);
-    QCoro::Task<void> backupNow(DatabaseInstance instance, std::optional<bool> consistent);
-    QCoro::Task<void> editPolicy(DatabaseInstance instance);
-    // Runs `action` under `key`: a failure's error text goes to a snack bar; the key is released at the end.
-    QCoro::Task<bool> withBusy(QString key, std::function<QCoro::Task<void>()> action);
     void setCompact(bool compact);
-    void snack(const QString& text);
     QCoro::Task<void> openDeployment();
     QCoro::Task<void> openAdmin();
-    QCoro::Task<void> removeDatabase();
-
-    // Credentials
-    QCoro::Task<std::optional<QString>> reveal(DatabaseCredential credential);
-    QCoro::Task<void> revealUnderBusy(DatabaseCredential credential);
-    void hideValue(const QString& credentialId);
-    QCoro::Task<void> copy(DatabaseCredential credential);
-    QCoro::Task<void> download(DatabaseCredential credential);
-    QCoro::Task<void> rotate(DatabaseCredential credential);
-    QCoro::Task<void> revoke(DatabaseCredential credential);
-    QCoro::Task<void> share(DatabaseCredential credential);
-    QCoro::Task<void> issueTemporary();
-    bool rowBusy(const QString& credentialId) const;
 
     ApiClient* client_;
     QString databaseId_;
     bool isAdmin_;
     bool started_ = false;
 
-    LoadSlot detailSlot_;
+    LoadSlot detailSlot_{LoadWinner::NewestStarted};
     std::optional<DatabaseDetail> detail_;
     std::exception_ptr detailError_;
-    LoadSlot credentialsSlot_;
-    std::optional<QList<DatabaseCredential>> credentials_;
-    std::exception_ptr credentialsError_;
-    QHash<QString, QString> revealed_;
-    QHash<QString, QTimer*> hideTimers_;
     QSet<QString> busy_;
     QTimer* refreshTimer_;
+    DatabaseMaintenance* maintenance_;
 
     // App bar
     QLabel* title_;
@@ -135,7 +96,6 @@ private:
     QWidget* loading_;
     QWidget* error_ = nullptr;
     QScrollArea* scroll_;
-    QVBoxLayout* column_;
     EngineAvatar* avatar_;
     QLabel* heading_;
     QLabel* subheading_;
@@ -144,63 +104,7 @@ private:
     QWidget* cloneSlot_;
     NoticeBanner* cloneBanner_ = nullptr;
     QString cloneKey_;
-    SectionCard* connection_;
-    QString connectionKey_;
-    SectionCard* credentialsCard_;
-    QPushButton* temporary_;
-    QWidget* credentialsBody_ = nullptr;
-    QString credentialsState_;
-    QVBoxLayout* credentialRows_ = nullptr;
-    QMap<QString, QPointer<CredentialRow>> rows_;
-    SectionCard* backupsCard_;
-    QPushButton* policy_;
-    QPushButton* backupNow_;
-    QToolButton* moreBackups_;
-    QString backupsKey_;
-    QString menuEngine_;
-};
-
-// One vault credential's row on the detail page: name and pill, facts, and the value (masked unless
-// revealed) with its eye, copy and "More" controls. Updated in place, so an open menu survives.
-class CredentialRow : public QFrame {
-    Q_OBJECT
-
-public:
-    CredentialRow(DatabaseDetailScreen* page, QWidget* parent);
-
-    void setCredential(const DatabaseInstance& instance, const DatabaseCredential& credential);
-    const DatabaseCredential& credential() const { return credential_; }
-    QString valueText() const;
-    QToolButton* eyeButton() const { return eye_; }
-    QToolButton* copyButton() const { return copy_; }
-    QToolButton* moreButton() const { return more_; }
-    // The "More" menu as it would open now: (value, label, enabled) per item.
-    struct MenuItem {
-        QString value;
-        QString label;
-        bool enabled;
-        QString detail = {};
-        bool operator==(const MenuItem&) const = default;
-    };
-    QList<MenuItem> menuItems() const;
-    QMenu* menu() const { return menu_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void fillMenu();
-
-    DatabaseDetailScreen* page_;
-    DatabaseInstance instance_;
-    DatabaseCredential credential_;
-    QLabel* name_;
-    StatusPill* pill_;
-    QLabel* facts_;
-    QLabel* value_;
-    QWidget* spinner_;
-    QToolButton* eye_;
-    QToolButton* copy_;
-    QToolButton* more_;
-    QMenu* menu_;
+    ConnectionCard* connection_;
+    CredentialsCard* credentialsCard_;
+    BackupsCard* backupsCard_;
 };

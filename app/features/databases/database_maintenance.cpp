@@ -1,5 +1,5 @@
-// The management actions of the database detail page's "Database actions" menu: version and resources,
-// clone, refresh from a backup, logical export and migration from an older major version.
+#include "features/databases/database_maintenance.h"
+
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/databases/database_detail_screen.h"
@@ -8,6 +8,7 @@
 #include "features/databases/maintenance_dialogs.h"
 #include "models/formatters.h"
 #include "widgets/deployment_widgets.h"
+#include "widgets/page_action.h"
 #include "widgets/page_navigator.h"
 #include "widgets/plain_text.h"
 
@@ -64,17 +65,55 @@ QCoro::Task<QList<Candidate>> findCandidates(
     co_return out;
 }
 
+// Searches for candidates, says so when there are none, and asks which one to use: none when the search
+// failed (its error in a snack bar), found nothing or the question was dismissed.
+QCoro::Task<std::optional<Candidate>> pickCandidate(DatabaseDetailScreen* page,
+    std::function<bool(const DatabaseInstance&)> source, std::function<bool(const Backup&)> take, QString noneText,
+    QString title, std::function<QString(const Candidate&)> describe)
+{
+    QPointer<DatabaseDetailScreen> guard(page);
+    QList<Candidate> candidates;
+    try {
+        auto search = findCandidates(page->client(), source, take);
+        candidates = co_await std::move(search);
+    } catch (...) {
+        if (guard)
+            page->snack(databaseErrorText(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (!guard)
+        co_return std::nullopt;
+    if (candidates.isEmpty()) {
+        page->snack(noneText);
+        co_return std::nullopt;
+    }
+    QStringList options;
+    for (const Candidate& c : std::as_const(candidates))
+        options << describe(c);
+    auto choice = chooseOption(page, title, options);
+    const std::optional<int> chosen = co_await std::move(choice);
+    if (!guard || !chosen)
+        co_return std::nullopt;
+    co_return candidates[*chosen];
+}
+
 } // namespace
 } // namespace database_maintenance
 
-void DatabaseDetailScreen::fillActionsMenu(const DatabaseInstance& instance)
+DatabaseMaintenance::DatabaseMaintenance(DatabaseDetailScreen* page)
+    : QObject(page)
+    , page_(page)
 {
-    if (instance.engine == menuEngine_ && !actionsMenu_->isEmpty() && actionsMenu_->actions().size() > 1)
+}
+
+void DatabaseMaintenance::fillMenu(QMenu* menu, const DatabaseInstance& instance)
+{
+    if (instance.engine == menuEngine_ && !menu->isEmpty() && menu->actions().size() > 1)
         return;
     menuEngine_ = instance.engine;
-    actionsMenu_->clear();
-    auto add = [this](const char* value, const char* label) {
-        actionsMenu_->addAction(QString::fromUtf8(label))->setData(QString::fromUtf8(value));
+    menu->clear();
+    auto add = [menu](const char* value, const char* label) {
+        menu->addAction(QString::fromUtf8(label))->setData(QString::fromUtf8(value));
     };
     add("configure", "Version & resources");
     if (instance.engine == database_maintenance::postgres) {
@@ -84,19 +123,20 @@ void DatabaseDetailScreen::fillActionsMenu(const DatabaseInstance& instance)
         add("migrate", "Migrate from older version");
     }
     add("remove", "Remove database");
-    for (QAction* a : actionsMenu_->actions())
+    for (QAction* a : menu->actions())
         a->setText(plainMenuText(a->text()));
 }
 
-void DatabaseDetailScreen::runMenuAction(const QString& value)
+void DatabaseMaintenance::runMenuAction(const QString& value)
 {
-    if (!detail_)
+    const std::optional<DatabaseDetail>& detail = page_->detail();
+    if (!detail)
         return;
-    const DatabaseInstance instance = detail_->instance;
+    const DatabaseInstance instance = detail->instance;
     if (value == QLatin1String("configure"))
         runDetached(configure(instance));
     else if (value == QLatin1String("clone"))
-        runDetached(createClone(*detail_));
+        runDetached(createClone(*detail));
     else if (value == QLatin1String("refresh"))
         runDetached(refreshFromBackup(instance));
     else if (value == QLatin1String("logical-backup"))
@@ -107,13 +147,13 @@ void DatabaseDetailScreen::runMenuAction(const QString& value)
         runDetached(removeDatabase());
 }
 
-QCoro::Task<void> DatabaseDetailScreen::configure(DatabaseInstance instance)
+QCoro::Task<void> DatabaseMaintenance::configure(DatabaseInstance instance)
 {
-    QPointer<DatabaseDetailScreen> guard(this);
+    QPointer<DatabaseDetailScreen> guard(page_);
     const bool withVersion = instance.engine == database_maintenance::postgres;
     const ResourceEntries initial{instance.version, QString::number(instance.memoryMb), formatCpuCount(instance.cpus),
         QString::number(instance.storageGb)};
-    auto dialog = showConfigureDialog(this, instance.engineName, withVersion, initial);
+    auto dialog = showConfigureDialog(page_, instance.engineName, withVersion, initial);
     const std::optional<ResourceEntries> entries = co_await std::move(dialog);
     if (!guard || !entries)
         co_return;
@@ -124,7 +164,7 @@ QCoro::Task<void> DatabaseDetailScreen::configure(DatabaseInstance instance)
     const qint64 storage = entries->storageGb.trimmed().toLongLong(&storageOk);
     const double cpus = entries->cpus.trimmed().toDouble(&cpusOk);
     if (!memoryOk || !storageOk || !cpusOk || !std::isfinite(cpus)) {
-        snack(QStringLiteral("Enter valid numeric resource values."));
+        page_->snack(QStringLiteral("Enter valid numeric resource values."));
         co_return;
     }
     // Engines without the version field keep their current version.
@@ -132,22 +172,29 @@ QCoro::Task<void> DatabaseDetailScreen::configure(DatabaseInstance instance)
         .memoryMb = memory,
         .cpus = cpus,
         .storageGb = storage};
-    ApiClient* client = client_;
+    ApiClient* client = page_->client();
     const QString id = instance.id;
-    const GatedAction action
-        = [client, id, request](GateOptions gate) { return client->reconfigureDatabase(id, request, gate); };
-    const QString prefix = QStringLiteral("Could not change database configuration");
-    auto task = runGatedAction(this, action, prefix);
+    auto task
+        = runGated([client, id, request](GateOptions gate) { return client->reconfigureDatabase(id, request, gate); },
+            QStringLiteral("Could not change database configuration"));
     co_await std::move(task);
-    if (guard)
-        refresh();
 }
 
-QCoro::Task<void> DatabaseDetailScreen::createClone(DatabaseDetail detail)
+QCoro::Task<void> DatabaseMaintenance::runGated(
+    std::function<QCoro::Task<DeploymentActionOutcome>(GateOptions)> action, QString prefix)
 {
-    QPointer<DatabaseDetailScreen> guard(this);
+    QPointer<DatabaseDetailScreen> guard(page_);
+    auto task = runGatedAction(page_, action, prefix);
+    co_await std::move(task);
+    if (guard)
+        page_->refresh();
+}
+
+QCoro::Task<void> DatabaseMaintenance::createClone(DatabaseDetail detail)
+{
+    QPointer<DatabaseDetailScreen> guard(page_);
     if (!detail.engineInfo) {
-        snack(QStringLiteral("Engine details unavailable."));
+        page_->snack(QStringLiteral("Engine details unavailable."));
         co_return;
     }
     std::optional<QString> backupId;
@@ -157,149 +204,143 @@ QCoro::Task<void> DatabaseDetailScreen::createClone(DatabaseDetail detail)
             break;
         }
     if (!backupId) {
-        snack(QStringLiteral("Take a consistent backup first (More backup options ▸ Consistent backup), wait for it "
-                             "to complete, then create a clone."));
+        page_->snack(QStringLiteral("Take a consistent backup first (More backup options ▸ Consistent backup), wait "
+                                    "for it to complete, then create a clone."));
         co_return;
     }
-    PageNavigator* navigator = PageNavigator::of(this);
+    PageNavigator* navigator = PageNavigator::of(page_);
     if (!navigator)
         co_return;
-    auto* wizard = new DatabaseWizardScreen(client_, *detail.engineInfo, detail.instance, backupId);
+    auto* wizard = new DatabaseWizardScreen(page_->client(), *detail.engineInfo, detail.instance, backupId);
     auto task = navigator->push(wizard);
     const QVariant result = co_await std::move(task);
     if (!guard || result.metaType() != QMetaType::fromType<DatabaseInstance>())
         co_return;
     const DatabaseInstance created = result.value<DatabaseInstance>();
-    snack(QStringLiteral("Clone scheduled. It will restore after the new instance is running."));
-    if (PageNavigator* nav = PageNavigator::of(this))
+    page_->snack(QStringLiteral("Clone scheduled. It will restore after the new instance is running."));
+    if (PageNavigator* nav = PageNavigator::of(page_))
         runDetached([](QPointer<PageNavigator> n, QWidget* page) -> QCoro::Task<void> {
             if (n)
                 co_await n->push(page);
-        }(nav, new DatabaseDetailScreen(client_, created.id, isAdmin_)));
+        }(nav, new DatabaseDetailScreen(page_->client(), created.id, page_->isAdmin())));
 }
 
-QCoro::Task<void> DatabaseDetailScreen::exportForMigration(DatabaseInstance instance)
+QCoro::Task<void> DatabaseMaintenance::exportForMigration(DatabaseInstance instance)
 {
-    QPointer<DatabaseDetailScreen> guard(this);
-    ApiClient* client = client_;
+    ApiClient* client = page_->client();
     const QString id = instance.id;
-    auto task = withBusy(QStringLiteral("logical-backup"), [client, id]() -> QCoro::Task<void> {
+    auto task = page_->runAction(QStringLiteral("logical-backup"), {}, [client, id]() -> QCoro::Task<PageActionResult> {
         auto request = client->createPostgresLogicalBackup(id);
         co_await std::move(request);
+        co_return PageActionResult{
+            .message = QStringLiteral("Logical export started. Wait for it to complete before migrating.")};
     });
-    const bool started = co_await std::move(task);
-    if (!guard || !started)
-        co_return;
-    snack(QStringLiteral("Logical export started. Wait for it to complete before migrating."));
-    refresh();
+    co_await std::move(task);
 }
 
-QCoro::Task<void> DatabaseDetailScreen::migrateFromBackup(DatabaseInstance instance)
+QCoro::Task<void> DatabaseMaintenance::migrateFromBackup(DatabaseInstance instance)
 {
     using namespace database_maintenance;
-    QPointer<DatabaseDetailScreen> guard(this);
-    QList<Candidate> candidates;
-    try {
-        const qint64 target = majorNumber(instance.version);
-        const std::function<bool(const DatabaseInstance&)> older
-            = [target](const DatabaseInstance& i) { return i.engine == postgres && majorNumber(i.version) < target; };
-        const std::function<bool(const Backup&)> logical = [](const Backup& b) {
+    QPointer<DatabaseDetailScreen> guard(page_);
+    const qint64 target = majorNumber(instance.version);
+    auto pick = pickCandidate(
+        page_, [target](const DatabaseInstance& i) { return i.engine == postgres && majorNumber(i.version) < target; },
+        [](const Backup& b) {
             return b.status == QLatin1String("completed") && b.format == QLatin1String("postgres_custom");
-        };
-        auto search = findCandidates(client_, older, logical);
-        candidates = co_await std::move(search);
-    } catch (...) {
-        if (guard)
-            snack(databaseErrorText(std::current_exception()));
-        co_return;
-    }
-    if (!guard)
-        co_return;
-    if (candidates.isEmpty()) {
-        snack(QStringLiteral("No completed logical backup from an older PostgreSQL version is available."));
-        co_return;
-    }
-    QStringList options;
-    for (const Candidate& c : std::as_const(candidates))
-        options << c.source.name + QStringLiteral(" v") + c.source.version + QStringLiteral(" · ")
+        },
+        QStringLiteral("No completed logical backup from an older PostgreSQL version is available."),
+        QStringLiteral("Migrate from logical backup"),
+        [](const Candidate& c) {
+            return c.source.name + QStringLiteral(" v") + c.source.version + QStringLiteral(" · ")
                 + formatTimestamp(c.backup.createdAt);
-    auto choice = chooseOption(this, QStringLiteral("Migrate from logical backup"), options);
-    const std::optional<int> chosen = co_await std::move(choice);
-    if (!guard || !chosen)
+        });
+    const std::optional<Candidate> picked = co_await std::move(pick);
+    if (!guard || !picked)
         co_return;
-    const Candidate picked = candidates[*chosen];
-    auto question = confirm(this, QStringLiteral("Migrate"),
+    auto question = confirmDatabaseAction(page_, QStringLiteral("Migrate"),
         QStringLiteral("The primary database in ") + instance.name + QStringLiteral(" will be replaced with data from ")
-            + picked.source.name
+            + picked->source.name
             + QStringLiteral(". Its database objects will be overwritten. The source remains available."),
         QStringLiteral("Migrate into ") + instance.name + QLatin1Char('?'), true);
     const bool yes = co_await std::move(question);
     if (!guard || !yes)
         co_return;
-    ApiClient* client = client_;
+    ApiClient* client = page_->client();
     const QString id = instance.id;
-    const QString backupId = picked.backup.id;
-    const GatedAction action
-        = [client, id, backupId](GateOptions gate) { return client->migratePostgresFromBackup(id, backupId, gate); };
-    const QString prefix = QStringLiteral("Could not start migration");
-    auto task = runGatedAction(this, action, prefix);
+    const QString backupId = picked->backup.id;
+    auto task = runGated(
+        [client, id, backupId](GateOptions gate) { return client->migratePostgresFromBackup(id, backupId, gate); },
+        QStringLiteral("Could not start migration"));
     co_await std::move(task);
-    if (guard)
-        refresh();
 }
 
-QCoro::Task<void> DatabaseDetailScreen::refreshFromBackup(DatabaseInstance instance)
+QCoro::Task<void> DatabaseMaintenance::refreshFromBackup(DatabaseInstance instance)
 {
     using namespace database_maintenance;
-    QPointer<DatabaseDetailScreen> guard(this);
-    QList<Candidate> candidates;
-    try {
-        const QString major = majorText(instance.version);
-        const std::function<bool(const DatabaseInstance&)> compatible = [instance, major](const DatabaseInstance& i) {
+    QPointer<DatabaseDetailScreen> guard(page_);
+    const QString major = majorText(instance.version);
+    auto pick = pickCandidate(
+        page_,
+        [instance, major](const DatabaseInstance& i) {
             return i.id != instance.id && i.engine == postgres && majorText(i.version) == major
                 && i.adminUsername == instance.adminUsername && i.databaseName == instance.databaseName;
-        };
-        const std::function<bool(const Backup&)> consistent
-            = [](const Backup& b) { return b.status == QLatin1String("completed") && b.quiesced; };
-        auto search = findCandidates(client_, compatible, consistent);
-        candidates = co_await std::move(search);
-    } catch (...) {
-        if (guard)
-            snack(databaseErrorText(std::current_exception()));
+        },
+        [](const Backup& b) { return b.status == QLatin1String("completed") && b.quiesced; },
+        QStringLiteral("No compatible consistent backup is available. On the source database, use More backup "
+                       "options ▸ Consistent backup, wait for it to complete, then try again."),
+        QStringLiteral("Refresh from backup"),
+        [](const Candidate& c) { return c.source.name + QStringLiteral(" · ") + formatTimestamp(c.backup.createdAt); });
+    const std::optional<Candidate> picked = co_await std::move(pick);
+    if (!guard || !picked)
         co_return;
-    }
-    if (!guard)
-        co_return;
-    if (candidates.isEmpty()) {
-        snack(QStringLiteral("No compatible consistent backup is available. On the source database, use More backup "
-                             "options ▸ Consistent backup, wait for it to complete, then try again."));
-        co_return;
-    }
-    QStringList options;
-    for (const Candidate& c : std::as_const(candidates))
-        options << c.source.name + QStringLiteral(" · ") + formatTimestamp(c.backup.createdAt);
-    auto choice = chooseOption(this, QStringLiteral("Refresh from backup"), options);
-    const std::optional<int> chosen = co_await std::move(choice);
-    if (!guard || !chosen)
-        co_return;
-    const Candidate picked = candidates[*chosen];
-    auto question = confirm(this, QStringLiteral("Refresh"),
-        QStringLiteral("The target database will be stopped and replaced with the backup from ") + picked.source.name
-            + QStringLiteral(". Existing target data will be lost."),
-        QStringLiteral("Replace ") + instance.name + QStringLiteral(" data?"), true);
-    const bool yes = co_await std::move(question);
-    if (!guard || !yes)
-        co_return;
-    ApiClient* client = client_;
+    ApiClient* client = page_->client();
     const QString id = instance.id;
-    const QString backupId = picked.backup.id;
-    auto task = withBusy(QStringLiteral("refresh"), [client, id, backupId]() -> QCoro::Task<void> {
-        auto request = client->refreshDatabaseFromBackup(id, backupId);
-        co_await std::move(request);
-    });
-    const bool started = co_await std::move(task);
-    if (!guard || !started)
+    const QString backupId = picked->backup.id;
+    const QString sourceName = picked->source.name;
+    DatabaseDetailScreen* page = page_;
+    auto task = page_->runAction(
+        QStringLiteral("refresh"),
+        [page, sourceName, instance] {
+            return confirmDatabaseAction(page, QStringLiteral("Refresh"),
+                QStringLiteral("The target database will be stopped and replaced with the backup from ") + sourceName
+                    + QStringLiteral(". Existing target data will be lost."),
+                QStringLiteral("Replace ") + instance.name + QStringLiteral(" data?"), true);
+        },
+        [client, id, backupId]() -> QCoro::Task<PageActionResult> {
+            auto request = client->refreshDatabaseFromBackup(id, backupId);
+            co_await std::move(request);
+            co_return PageActionResult{
+                .message = QStringLiteral("Refresh started. Follow progress in the deployment timeline.")};
+        });
+    co_await std::move(task);
+}
+
+QCoro::Task<void> DatabaseMaintenance::removeDatabase()
+{
+    const std::optional<DatabaseDetail>& detail = page_->detail();
+    if (!detail)
         co_return;
-    snack(QStringLiteral("Refresh started. Follow progress in the deployment timeline."));
-    refresh();
+    const QString name = detail->instance.name;
+    DatabaseDetailScreen* page = page_;
+    ApiClient* client = page_->client();
+    const QString id = page_->databaseId();
+    auto task = page_->runAction(
+        QStringLiteral("remove"),
+        [page, name] {
+            return confirmDatabaseAction(page, QStringLiteral("Remove"),
+                QStringLiteral("This removes the database containers and releases its marketplace name and "
+                               "port. Its vaulted credentials are deleted; named volumes and backup history "
+                               "are retained."),
+                QStringLiteral("Remove ") + name + QLatin1Char('?'), true);
+        },
+        [page = QPointer<DatabaseDetailScreen>(page), client, id]() -> QCoro::Task<PageActionResult> {
+            auto removing = client->removeDatabase(id);
+            co_await std::move(removing);
+            if (page)
+                if (PageNavigator* navigator = PageNavigator::of(page); navigator && navigator->top() == page)
+                    navigator->pop();
+            co_return PageActionResult{};
+        },
+        false);
+    co_await std::move(task);
 }

@@ -214,23 +214,22 @@ void DatabaseMarketplaceScreen::refreshDatabases()
 
 QCoro::Task<void> DatabaseMarketplaceScreen::loadEngines()
 {
-    QPointer<DatabaseMarketplaceScreen> guard(this);
-    const LoadSlot::Ticket ticket = enginesSlot_.start();
+    auto listing = client_->listDatabaseEngines();
+    auto run = runLoad(
+        enginesSlot_, this, std::move(listing),
+        [this](QList<DatabaseEngine> engines) {
+            engines_->setEngines(std::move(engines));
+            enginesError_ = nullptr;
+            enginesLoaded_ = true;
+            rebuildChips();
+            showCatalog();
+        },
+        [this](std::exception_ptr error) {
+            enginesError_ = error;
+            showCatalog();
+        });
     showCatalog();
-    try {
-        QList<DatabaseEngine> engines = co_await client_->listDatabaseEngines();
-        if (!guard || !enginesSlot_.finish(ticket))
-            co_return;
-        engines_->setEngines(std::move(engines));
-        enginesError_ = nullptr;
-        enginesLoaded_ = true;
-        rebuildChips();
-    } catch (...) {
-        if (!guard || !enginesSlot_.finish(ticket))
-            co_return;
-        enginesError_ = std::current_exception();
-    }
-    showCatalog();
+    co_await std::move(run);
 }
 
 void DatabaseMarketplaceScreen::setMessage(QStackedWidget* stack, QWidget*& slot, QWidget* message)
@@ -300,22 +299,21 @@ void DatabaseMarketplaceScreen::rebuildChips()
 
 QCoro::Task<void> DatabaseMarketplaceScreen::loadDatabases()
 {
-    QPointer<DatabaseMarketplaceScreen> guard(this);
-    const LoadSlot::Ticket ticket = databasesSlot_.start();
+    auto listing = client_->listDatabases();
+    auto run = runLoad(
+        databasesSlot_, this, std::move(listing),
+        [this](QList<DatabaseInstance> list) {
+            databases_ = std::move(list);
+            databasesError_ = nullptr;
+            showInstances();
+        },
+        [this](std::exception_ptr error) {
+            databases_.reset();
+            databasesError_ = error;
+            showInstances();
+        });
     showInstances();
-    try {
-        QList<DatabaseInstance> list = co_await client_->listDatabases();
-        if (!guard || !databasesSlot_.finish(ticket))
-            co_return;
-        databases_ = std::move(list);
-        databasesError_ = nullptr;
-    } catch (...) {
-        if (!guard || !databasesSlot_.finish(ticket))
-            co_return;
-        databases_.reset();
-        databasesError_ = std::current_exception();
-    }
-    showInstances();
+    co_await std::move(run);
 }
 
 void DatabaseMarketplaceScreen::showInstances()

@@ -63,7 +63,7 @@ private:
     QToolButton* refresh_;
 
     // Marketplace
-    LoadSlot enginesSlot_;
+    LoadSlot enginesSlot_{LoadWinner::NewestStarted};
     std::exception_ptr enginesError_;
     bool enginesLoaded_ = false;
     EngineListModel* engines_;
@@ -81,7 +81,7 @@ private:
     QWidget* noMatch_;
 
     // My databases
-    LoadSlot databasesSlot_;
+    LoadSlot databasesSlot_{LoadWinner::NewestStarted};
     std::optional<QList<DatabaseInstance>> databases_;
     std::exception_ptr databasesError_;
     InstanceListModel* instances_;

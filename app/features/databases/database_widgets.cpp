@@ -3,14 +3,18 @@
 #include "api/api_exception.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
+#include "widgets/show_dialog.h"
 #include "widgets/width_watcher.h"
 
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -154,6 +158,43 @@ QString databaseErrorText(std::exception_ptr error)
 }
 
 // ---- EngineAvatar
+
+QCoro::Task<bool> confirmDatabaseAction(
+    QWidget* context, QString actionLabel, QString message, QString title, bool destructive)
+{
+    auto* dialog = new ConfirmDialog(title, message, actionLabel, destructive, context);
+    dialog->setObjectName(QStringLiteral("databaseConfirm"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_return co_await showDialog(dialog) == QDialog::Accepted;
+}
+
+QVBoxLayout* flatColumn(QWidget* box, int spacing)
+{
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QToolButton* smallIconButton(const char* icon, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(AppIcons::icon(AppIcons::Ref(icon), AppTheme::current().colors.onSurfaceVariant));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+QToolButton* menuIconButton(const char* icon, const QString& tip, QWidget* parent, QMenu** menu)
+{
+    QToolButton* button = smallIconButton(icon, tip, parent);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    *menu = new QMenu(button);
+    button->setMenu(*menu);
+    return button;
+}
 
 EngineAvatar::EngineAvatar(QString category, QWidget* parent)
     : QWidget(parent)

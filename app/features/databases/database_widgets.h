@@ -5,6 +5,7 @@
 #include "theme/app_icons.h"
 #include "widgets/status_tone.h"
 
+#include <QCoroTask>
 #include <QFrame>
 #include <QList>
 #include <QString>
@@ -14,7 +15,9 @@
 #include <utility>
 
 class QLabel;
+class QMenu;
 class QPainter;
+class QToolButton;
 class QHBoxLayout;
 class QVBoxLayout;
 class FlowLayout;
@@ -41,6 +44,18 @@ QString formatCpuCount(double cpus);
 QString withoutUriPassword(const QString& uri);
 // The text a database page shows for a failure: the control plane's error text, else the failure's own.
 QString databaseErrorText(std::exception_ptr error);
+
+// The Databases pages' yes-or-no question; dismissing it counts as no.
+QCoro::Task<bool> confirmDatabaseAction(
+    QWidget* context, QString actionLabel, QString message, QString title, bool destructive = false);
+
+// A 20 px icon button in the muted icon colour, with `tip` as its tooltip and accessible name.
+QToolButton* smallIconButton(const char* icon, const QString& tip, QWidget* parent);
+// A small icon button that opens its own menu (returned in `menu`) at once, drawn without a menu arrow.
+QToolButton* menuIconButton(const char* icon, const QString& tip, QWidget* parent, QMenu** menu);
+
+// A column layout set on `box` without margins, its items `spacing` apart.
+QVBoxLayout* flatColumn(QWidget* box, int spacing);
 
 // The engine category's icon on a dark teal rounded square, 40 by 40.
 class EngineAvatar : public QWidget {

@@ -2,8 +2,9 @@
 
 #include "api/api_client.h"
 #include "api/run_detached.h"
-#include "features/databases/credential_dialogs.h"
+#include "features/databases/database_review_step.h"
 #include "features/databases/database_widgets.h"
+#include "features/databases/database_wizard_fields.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
@@ -12,12 +13,9 @@
 #include "widgets/flow_layout.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_navigator.h"
-#include "widgets/progress_spinner.h"
 #include "widgets/segmented_buttons.h"
-#include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/stepper.h"
-#include "widgets/switch_row.h"
 #include "widgets/text_field.h"
 #include "widgets/toggle_switch.h"
 
@@ -26,123 +24,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStandardItemModel>
-#include <QToolButton>
 #include <QVBoxLayout>
-
-namespace database_wizard {
-
-std::optional<QString> intRange(const QString& text, qint64 min, qint64 max, const QString& label)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (ok && value >= min && value <= max)
-        return std::nullopt;
-    return label + QStringLiteral(" must be ") + QString::number(min) + QStringLiteral("–") + QString::number(max);
-}
-
-std::optional<QString> instanceNameError(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9-]{1,38}[a-z0-9]$"));
-    if (pattern.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    return QStringLiteral("3-40 characters, starting with a letter");
-}
-
-std::optional<QString> identifierError(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-    if (pattern.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    return QStringLiteral("Letters, digits and underscores; start with a letter");
-}
-
-std::optional<QString> cpusError(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (ok && value >= 0.25 && value <= 64)
-        return std::nullopt;
-    return QStringLiteral("CPUs must be 0.25–64");
-}
-
-QString fmtCpus(double cpus)
-{
-    if (cpus == std::floor(cpus) && std::abs(cpus) < 1e15)
-        return QString::number(qint64(cpus));
-    return QString::number(cpus, 'g', 15);
-}
-
-} // namespace database_wizard
-
-namespace database_wizard_screen {
-namespace {
-
-QLabel* small(const QString& text, QWidget* parent)
-{
-    auto* label
-        = AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    return AppText::label(text, AppText::titleSmall(), parent);
-}
-
-TextField* field(const QString& label, const QString& text, QWidget* parent, const QString& helper = {})
-{
-    auto* f = new TextField(label, parent);
-    f->setObjectName(label);
-    f->edit()->setText(text);
-    if (!helper.isEmpty())
-        static_cast<QVBoxLayout*>(f->layout())->addWidget(small(helper, f));
-    return f;
-}
-
-void digitsOnly(TextField* f)
-{
-    f->edit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), f->edit()));
-    f->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
-}
-
-// A switch row: its title and subtitle, and the switch (named after the title).
-ToggleSwitch* switchRow(const QString& title, const QString& subtitle, bool on, QWidget* parent, QVBoxLayout* into)
-{
-    auto* row = new SwitchRow(title, subtitle, on, parent);
-    into->addWidget(row);
-    return row->toggle();
-}
-
-QLabel* errorLabel(QWidget* parent)
-{
-    auto* label = AppText::label(QString(), AppText::bodySmall().withColor(AppTheme::current().colors.error), parent);
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
-
-void setError(QLabel* label, const std::optional<QString>& error)
-{
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
-}
-
-bool check(TextField* f, const std::optional<QString>& error)
-{
-    f->setError(error);
-    return !error;
-}
-
-} // namespace
-} // namespace database_wizard_screen
 
 DatabaseWizardScreen::DatabaseWizardScreen(ApiClient* client, DatabaseEngine engine,
     std::optional<DatabaseInstance> cloneSource, std::optional<QString> cloneBackupId, QWidget* parent)
@@ -190,7 +78,11 @@ DatabaseWizardScreen::DatabaseWizardScreen(ApiClient* client, DatabaseEngine eng
         buildResources());
     if (engine_.persistent)
         stepper_->addStep(QStringLiteral("Backups"), QStringLiteral("Schedule and retention"), buildBackups());
-    stepper_->addStep(QStringLiteral("Review & deploy"), QString(), buildReview());
+    review_ = new DatabaseReviewStep;
+    connect(review_, &DatabaseReviewStep::deployRequested, this, [this] { runDetached(deploy()); });
+    connect(review_, &DatabaseReviewStep::backRequested, this, [this] { goToStep(stepper_->current() - 1); });
+    connect(review_, &DatabaseReviewStep::recheckRequested, this, &DatabaseWizardScreen::startPreview);
+    stepper_->addStep(QStringLiteral("Review & deploy"), QString(), review_);
     connect(stepper_, &Stepper::stepTapped, this, [this](int index) {
         if (index < stepper_->current() && !deploying_)
             goToStep(index);
@@ -219,7 +111,7 @@ QWidget* DatabaseWizardScreen::stepButtons(QWidget* parent)
 
 QWidget* DatabaseWizardScreen::buildBasics()
 {
-    using namespace database_wizard_screen;
+    using namespace database_wizard;
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setSpacing(12);
@@ -343,8 +235,7 @@ QWidget* DatabaseWizardScreen::buildBasics()
 
 QWidget* DatabaseWizardScreen::buildResources()
 {
-    using namespace database_wizard_screen;
-    using database_wizard::fmtCpus;
+    using namespace database_wizard;
     const DatabaseInstance* s = cloneSource_ ? &*cloneSource_ : nullptr;
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
@@ -419,7 +310,7 @@ QWidget* DatabaseWizardScreen::buildResources()
 
 QWidget* DatabaseWizardScreen::buildBackups()
 {
-    using namespace database_wizard_screen;
+    using namespace database_wizard;
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setSpacing(12);
@@ -449,49 +340,6 @@ QWidget* DatabaseWizardScreen::buildBackups()
     row->addWidget(retentionCount_, 1, Qt::AlignTop);
     col->addLayout(row);
     col->addWidget(stepButtons(page));
-    return page;
-}
-
-QWidget* DatabaseWizardScreen::buildReview()
-{
-    auto* page = new QWidget;
-    auto* col = new QVBoxLayout(page);
-    col->setSpacing(12);
-    reviewTop_ = new QWidget(page);
-    reviewTopLayout_ = new QVBoxLayout(reviewTop_);
-    reviewTopLayout_->setContentsMargins(0, 0, 0, 0);
-    reviewTopLayout_->setSpacing(0);
-    col->addWidget(reviewTop_);
-    changeRequestBox_ = new QWidget(page);
-    auto* crCol = new QVBoxLayout(changeRequestBox_);
-    crCol->setContentsMargins(0, 0, 0, 0);
-    crCol->setSpacing(4);
-    crCol->addWidget(
-        AppText::label(QStringLiteral("Change request (if your policy requires one)"), AppText::bodySmall(), page));
-    changeRequest_ = new QLineEdit(changeRequestBox_);
-    changeRequest_->setObjectName(QStringLiteral("Change request (if your policy requires one)"));
-    crCol->addWidget(changeRequest_);
-    changeRequestBox_->hide();
-    col->addWidget(changeRequestBox_);
-    reviewBottom_ = new QWidget(page);
-    reviewBottomLayout_ = new QVBoxLayout(reviewBottom_);
-    reviewBottomLayout_->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(reviewBottom_);
-
-    auto* buttons = new QWidget(page);
-    auto* flow = new FlowLayout(buttons, 8, 8);
-    deploy_ = new BusyButton(QStringLiteral("Deploy database"), 16, buttons);
-    deploy_->setIcon(AppIcons::icon(AppIcons::Ref("rocket_launch"), AppTheme::current().colors.onPrimary));
-    deploy_->setIconSize(QSize(18, 18));
-    deploy_->setEnabled(false);
-    connect(deploy_, &QPushButton::clicked, this, [this] { runDetached(deploy()); });
-    reviewBack_ = new QPushButton(QStringLiteral("Back"), buttons);
-    AppTheme::setRole(reviewBack_, "text");
-    reviewBack_->setAutoDefault(false);
-    connect(reviewBack_, &QPushButton::clicked, this, [this] { goToStep(stepper_->current() - 1); });
-    flow->addWidget(deploy_);
-    flow->addWidget(reviewBack_);
-    col->addWidget(buttons);
     return page;
 }
 
@@ -542,18 +390,18 @@ void DatabaseWizardScreen::setProfile(const QString& profile)
 
 QCoro::Task<void> DatabaseWizardScreen::loadServers()
 {
-    QPointer<DatabaseWizardScreen> guard(this);
-    try {
-        QList<Server> servers = co_await client_->listServers();
-        if (!guard)
-            co_return;
-        servers_ = std::move(servers);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        serversFailed_ = true;
-    }
-    fillServers();
+    auto listing = client_->listServers();
+    auto run = runLoad(
+        serversSlot_, this, std::move(listing),
+        [this](QList<Server> servers) {
+            servers_ = std::move(servers);
+            fillServers();
+        },
+        [this](std::exception_ptr) {
+            serversFailed_ = true;
+            fillServers();
+        });
+    co_await std::move(run);
 }
 
 void DatabaseWizardScreen::fillServers()
@@ -591,8 +439,6 @@ void DatabaseWizardScreen::fillServers()
 bool DatabaseWizardScreen::validateStep(int step)
 {
     using namespace database_wizard;
-    using database_wizard_screen::check;
-    using database_wizard_screen::setError;
     bool ok = true;
     if (step == 0) {
         // An engine listed without versions has nothing to choose from: the wizard says so.
@@ -683,7 +529,7 @@ DatabaseRequest DatabaseWizardScreen::request() const
         r.retentionDays = 0;
         r.retentionCount = 0;
     }
-    r.changeRequest = changeRequest_->text().trimmed();
+    r.changeRequest = review_->changeRequest();
     r.cloneBackupId = cloneSource_ ? cloneBackupId_ : std::nullopt;
     return r;
 }
@@ -695,131 +541,31 @@ void DatabaseWizardScreen::startPreview()
 
 QCoro::Task<void> DatabaseWizardScreen::preview()
 {
-    QPointer<DatabaseWizardScreen> guard(this);
-    const LoadSlot::Ticket ticket = previewSlot_.start();
     previewStarted_ = true;
     preview_.reset();
     previewError_ = nullptr;
+    auto asking = client_->previewDatabase(request());
+    auto run = runLoad(
+        previewSlot_, this, std::move(asking),
+        [this](DatabasePreview answer) {
+            preview_ = std::move(answer);
+            showReview();
+        },
+        [this](std::exception_ptr error) {
+            previewError_ = error;
+            showReview();
+        });
     showReview();
-    try {
-        DatabasePreview answer = co_await client_->previewDatabase(request());
-        if (!guard || !previewSlot_.finish(ticket))
-            co_return;
-        preview_ = std::move(answer);
-    } catch (...) {
-        if (!guard || !previewSlot_.finish(ticket))
-            co_return;
-        previewError_ = std::current_exception();
-    }
-    showReview();
+    co_await std::move(run);
 }
 
 void DatabaseWizardScreen::showReview()
 {
-    using database_wizard::fmtCpus;
-    const ColorScheme& c = AppTheme::current().colors;
-    auto clear = [](QVBoxLayout* layout) {
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-    };
-    clear(reviewTopLayout_);
-    clear(reviewBottomLayout_);
-    const bool ready = preview_.has_value() && !previewSlot_.busy();
-    changeRequestBox_->setVisible(ready && profile_ == QLatin1String("production"));
-    deploy_->setEnabled(ready && !deploying_);
-    reviewBack_->setEnabled(!deploying_);
-    if (!previewStarted_)
-        return;
-    if (previewSlot_.busy()) {
-        reviewTopLayout_->addWidget(new ProgressSpinner(36, reviewTop_), 0, Qt::AlignCenter);
-        return;
-    }
-    if (previewError_) {
-        reviewTopLayout_->addWidget(new NoticeBanner(
-            StatusTone::Failed, AppIcons::Ref("error"), QStringLiteral("This configuration can't be deployed"),
-            databaseErrorText(previewError_), QStringLiteral("Re-check"), [this] { startPreview(); }, reviewTop_));
-        return;
-    }
-    if (!preview_)
-        return;
-    const DatabaseRequest r = request();
-    auto add = [this](const QString& label, const QString& value, bool mono = false) {
-        auto* row = new KeyValueRow(label, value, mono, nullptr, reviewTop_);
-        // The label's smaller text drops by the difference of the ascents, so label and value stand on one
-        // baseline whatever the value's font and however many lines it wraps to.
-        QLabel* shown = row->valueLabel();
-        shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        for (QLabel* name : row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (name != shown)
-                name->setContentsMargins(0, shown->fontMetrics().ascent() - name->fontMetrics().ascent(), 0, 0);
-        }
-        reviewTopLayout_->addWidget(row);
-    };
-    add(QStringLiteral("Engine"), engine_.name + QLatin1Char(' ') + version_text_);
-    add(QStringLiteral("Instance"), r.name);
-    QString resources
-        = QString::number(r.memoryMb) + QStringLiteral(" MB · ") + fmtCpus(r.cpus) + QStringLiteral(" CPU");
-    if (engine_.persistent)
-        resources += QStringLiteral(" · ") + QString::number(r.storageGb) + QStringLiteral(" GB");
-    if (r.highAvailability)
-        resources += QStringLiteral(" · high availability");
-    add(QStringLiteral("Resources"), resources);
-    add(QStringLiteral("Access"),
-        r.access == QLatin1String("local")
-            ? QStringLiteral("Local only (127.0.0.1:") + QString::number(r.port) + QLatin1Char(')')
-            : QStringLiteral("Remote (0.0.0.0:") + QString::number(r.port) + QLatin1Char(')'));
-    if (engine_.persistent)
-        add(QStringLiteral("Backups"),
-            describeBackupCron(r.cron) + QStringLiteral(" · ") + describeRetention(r.retentionDays, r.retentionCount));
-    for (const PublishedPort& p : preview_->extraPorts)
-        add(p.name,
-            QStringLiteral("port ") + QString::number(p.host) + QStringLiteral(" (container ")
-                + QString::number(p.container) + QLatin1Char(')'));
-    add(QStringLiteral("Connect with"), withoutUriPassword(preview_->connectionString), true);
-    reviewTopLayout_->addSpacing(12);
-    if (!preview_->credentials.isEmpty())
-        reviewTopLayout_->addWidget(new NoticeBanner(StatusTone::Healthy, AppIcons::Ref("key"),
-            QStringLiteral("Credentials are generated for you"),
-            preview_->credentials.join(QStringLiteral(" and "))
-                + QStringLiteral(" — 32 random characters, stored encrypted in the vault and never written into the "
-                                 "Compose file or logs. Reveal or download them once from the database page after "
-                                 "deploying."),
-            {}, {}, reviewTop_));
-    else
-        reviewTopLayout_->addWidget(
-            new NoticeBanner(StatusTone::Warning, AppIcons::Ref("lock_open"), QStringLiteral("No credentials"),
-                engine_.name + QStringLiteral(" runs without authentication in this template."), {}, {}, reviewTop_));
-    for (const QString& warning : preview_->warnings) {
-        reviewTopLayout_->addSpacing(8);
-        reviewTopLayout_->addWidget(new NoticeBanner(
-            StatusTone::Warning, AppIcons::Ref("info"), QStringLiteral("Note"), warning, {}, {}, reviewTop_));
-    }
-
-    auto* toggle = new QToolButton(reviewBottom_);
-    toggle->setObjectName(QStringLiteral("Generated Compose file"));
-    toggle->setText(QStringLiteral("Generated Compose file"));
-    toggle->setCheckable(true);
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setIcon(AppIcons::icon(AppIcons::Ref("expand_more"), c.onSurfaceVariant));
-    reviewBottomLayout_->addWidget(toggle, 0, Qt::AlignLeft);
-    auto* yaml = new QPlainTextEdit(preview_->composeYaml, reviewBottom_);
-    yaml->setObjectName(QStringLiteral("composeYaml"));
-    yaml->setReadOnly(true);
-    yaml->setFont(AppText::mono(12).font);
-    yaml->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 8px; }")
-                            .arg(c.surfaceContainerLowest.name()));
-    yaml->setMinimumHeight(240);
-    yaml->hide();
-    reviewBottomLayout_->addWidget(yaml);
-    connect(toggle, &QToolButton::toggled, yaml, [toggle, yaml, c](bool open) {
-        yaml->setVisible(open);
-        toggle->setIcon(AppIcons::icon(AppIcons::Ref(open ? "expand_less" : "expand_more"), c.onSurfaceVariant));
-    });
+    const DatabaseReviewStep::Preview state{.started = previewStarted_,
+        .running = previewSlot_.busy(),
+        .error = previewError_,
+        .answer = preview_ ? &*preview_ : nullptr};
+    review_->showPreview(state, engine_, version_text_, request(), deploying_);
 }
 
 QCoro::Task<void> DatabaseWizardScreen::deploy()
@@ -828,9 +574,9 @@ QCoro::Task<void> DatabaseWizardScreen::deploy()
     if (deploying_ || !preview_)
         co_return;
     deploying_ = true;
-    deploy_->setBusy(true);
-    deploy_->setEnabled(false);
-    reviewBack_->setEnabled(false);
+    review_->deployButton()->setBusy(true);
+    review_->deployButton()->setEnabled(false);
+    review_->backButton()->setEnabled(false);
     std::exception_ptr failure;
     try {
         const DatabaseCreateResult result = co_await client_->createDatabase(request());
@@ -853,23 +599,15 @@ QCoro::Task<void> DatabaseWizardScreen::deploy()
     if (!guard)
         co_return;
     deploying_ = false;
-    deploy_->setBusy(false);
+    review_->deployButton()->setBusy(false);
     showReview();
     if (!failure)
         co_return;
-    QVBoxLayout* content = nullptr;
-    QHBoxLayout* buttons = nullptr;
-    QPointer<QDialog> dialog = databaseDialog(this, QStringLiteral("Deployment not started"), 440, &content, &buttons);
-    dialog->setObjectName(QStringLiteral("deploymentNotStarted"));
-    auto* text = AppText::label(databaseErrorText(failure), AppText::bodyMedium(), dialog);
-    text->setWordWrap(true);
-    content->addWidget(text);
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    AppTheme::setRole(ok, "filled");
-    ok->setAutoDefault(false);
-    buttons->addWidget(ok);
-    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    co_await showDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    auto dialog = showDeploymentNotStarted(this, failure);
+    co_await std::move(dialog);
+}
+
+BusyButton* DatabaseWizardScreen::deployButton() const
+{
+    return review_->deployButton();
 }

@@ -11,6 +11,7 @@
 
 class ApiClient;
 class BusyButton;
+class DatabaseReviewStep;
 class QCheckBox;
 class ToggleSwitch;
 class QComboBox;
@@ -23,20 +24,6 @@ class Stepper;
 class TextField;
 
 Q_DECLARE_METATYPE(DatabaseInstance)
-
-// The wizard's field checks; each gives the message shown under the field, or none when valid.
-namespace database_wizard {
-// A whole number from min to max inclusive, else "<label> must be <min>–<max>".
-std::optional<QString> intRange(const QString& text, qint64 min, qint64 max, const QString& label);
-// 3 to 40 characters: a lower-case letter first, then lower-case letters, digits or hyphens, no hyphen last.
-std::optional<QString> instanceNameError(const QString& text);
-// 1 to 63 letters, digits and underscores, not starting with a digit.
-std::optional<QString> identifierError(const QString& text);
-// 0.25 to 64 CPUs.
-std::optional<QString> cpusError(const QString& text);
-// A CPU count: whole numbers without decimals (2), others in their shortest form (0.5).
-QString fmtCpus(double cpus);
-} // namespace database_wizard
 
 // Turns one catalogue engine into a managed database (or prepares a clone of an instance from one of
 // its backups) in steps: Basics, Resources & access, Backups (persistent engines only), then a review
@@ -57,7 +44,7 @@ public:
     std::optional<QString> edition() const { return edition_; }
     QString backupCron() const { return cron_; }
     bool isDeploying() const { return deploying_; }
-    BusyButton* deployButton() const { return deploy_; }
+    BusyButton* deployButton() const;
     QComboBox* serverPicker() const { return server_; }
     QComboBox* versionPicker() const { return version_; }
     QComboBox* editionPicker() const { return editionBox_; }
@@ -72,7 +59,6 @@ private:
     QWidget* buildBasics();
     QWidget* buildResources();
     QWidget* buildBackups();
-    QWidget* buildReview();
     QWidget* stepButtons(QWidget* parent);
     bool validateStep(int step);
     QCoro::Task<void> loadServers();
@@ -98,7 +84,9 @@ private:
     bool serversFailed_ = false;
     bool deploying_ = false;
 
-    LoadSlot previewSlot_;
+    LoadSlot serversSlot_{LoadWinner::NewestStarted};
+    // A re-check replaces the preview on its way.
+    LoadSlot previewSlot_{LoadWinner::NewestStarted};
     bool previewStarted_ = false;
     std::optional<DatabasePreview> preview_;
     std::exception_ptr previewError_;
@@ -128,12 +116,5 @@ private:
     ToggleSwitch* consistent_ = nullptr;
     TextField* retentionDays_ = nullptr;
     TextField* retentionCount_ = nullptr;
-    QLineEdit* changeRequest_;
-    QWidget* changeRequestBox_;
-    QWidget* reviewTop_;
-    QVBoxLayout* reviewTopLayout_;
-    QWidget* reviewBottom_;
-    QVBoxLayout* reviewBottomLayout_;
-    BusyButton* deploy_;
-    QPushButton* reviewBack_;
+    DatabaseReviewStep* review_;
 };

@@ -7,12 +7,15 @@
 #include "features/databases/csv_line_model.h"
 #include "features/databases/database_widgets.h"
 #include "features/databases/maintenance_dialogs.h"
+#include "features/databases/postgres_admin_parts.h"
+#include "features/databases/postgres_sql_tab.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/page_action.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -37,131 +40,14 @@ namespace {
 
 enum Tab { MonitoringTab, SessionsTab, StorageTab, SqlTab };
 
-QString failureText(std::exception_ptr error)
+// A request that answers nothing to show, as a change's request.
+std::function<QCoro::Task<QString>()> silently(std::function<QCoro::Task<void>()> request)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return errorMessage(e);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-const Json* member(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-double number(const Json& object, const char* key)
-{
-    const Json* v = member(object, key);
-    return v && v->is_number() ? v->get<double>() : 0.0;
-}
-
-qint64 wholeNumber(const Json& object, const char* key)
-{
-    const Json* v = member(object, key);
-    if (!v || !v->is_number())
-        return 0;
-    if (v->is_number_integer())
-        return v->get<qint64>();
-    return qint64(v->get<double>());
-}
-
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
-// A list under `key` of an answer (an empty list for missing or null); anything else is a wrong shape.
-const Json& listOf(const Json& object, const char* key)
-{
-    static const Json empty = Json::array();
-    const Json* v = member(object, key);
-    if (!v)
-        return empty;
-    if (!v->is_array())
-        throw nlohmann::ordered_json::type_error::create(302, std::string(key) + " is not a list", nullptr);
-    return *v;
-}
-
-const Json& asList(const Json& answer)
-{
-    if (!answer.is_array())
-        throw nlohmann::ordered_json::type_error::create(302, "the answer is not a list", nullptr);
-    return answer;
-}
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = AppText::label(text, AppText::titleMedium(), parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* plain(const QString& text, QWidget* parent, bool muted = false)
-{
-    const ColorScheme& c = AppTheme::current().colors;
-    auto* label = AppText::label(
-        text, muted ? AppText::bodySmall().withColor(c.onSurfaceVariant) : AppText::bodyMedium(), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-// A card frame with a row layout: leading content, then what the caller adds.
-QFrame* card(QWidget* parent, QHBoxLayout** row)
-{
-    const ColorScheme& c = AppTheme::current().colors;
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("adminCard"));
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#adminCard { background: %1; border-radius: 12px; }").arg(c.surfaceContainer.name()));
-    // Rows with and without a trailing button stand equally tall.
-    frame->setMinimumHeight(60);
-    *row = new QHBoxLayout(frame);
-    (*row)->setContentsMargins(16, 10, 12, 10);
-    (*row)->setSpacing(12);
-    return frame;
-}
-
-// One metric: a card with the label and the value at its end.
-QWidget* metricCard(const QString& label, const QString& value, QWidget* parent)
-{
-    QHBoxLayout* row = nullptr;
-    QFrame* frame = card(parent, &row);
-    frame->setObjectName(QStringLiteral("adminCard"));
-    frame->setAccessibleName(label);
-    auto* title = plain(label, frame);
-    title->setObjectName(QStringLiteral("metricLabel"));
-    auto* shown
-        = AppText::label(value, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), frame);
-    shown->setObjectName(QStringLiteral("metric:") + label);
-    shown->setTextFormat(Qt::PlainText);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(title, 1);
-    row->addWidget(shown, 0, Qt::AlignRight | Qt::AlignVCenter);
-    return frame;
-}
-
-QLabel* selectableQuery(const QString& text, QWidget* parent)
-{
-    // At most four lines of the query, selectable.
-    QStringList lines = text.split(QLatin1Char('\n'));
-    const bool cut = lines.size() > 4;
-    if (cut)
-        lines = lines.mid(0, 4);
-    auto* label = AppText::label(lines.join(QLatin1Char('\n')) + (cut ? QStringLiteral("…") : QString()),
-        AppText::mono(12).withColor(AppTheme::current().colors.onSurfaceVariant), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setMaximumHeight(label->fontMetrics().lineSpacing() * 4 + 2);
-    return label;
+    return [request]() -> QCoro::Task<QString> {
+        auto sending = request();
+        co_await std::move(sending);
+        co_return QString();
+    };
 }
 
 } // namespace
@@ -173,6 +59,7 @@ PostgresAdminScreen::PostgresAdminScreen(ApiClient* client, DatabaseInstance ins
     , instance_(std::move(instance))
     , manage_(manage)
 {
+    using namespace postgres_admin;
     using namespace postgres_admin_screen;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -200,28 +87,13 @@ PostgresAdminScreen::PostgresAdminScreen(ApiClient* client, DatabaseInstance ins
         tabPages_[n] = page;
         tabs_->addTab(page, titles[n]);
     }
-    tabs_->addTab(buildSqlTab(), QStringLiteral("SQL && admin"));
+    sqlTab_ = new PostgresSqlTab(this, tabs_);
+    tabs_->addTab(sqlTab_, QStringLiteral("SQL && admin"));
     tabs_->setTabToolTip(SqlTab, QStringLiteral("SQL & admin"));
     layout->addWidget(tabs_, 1);
     for (int n = 0; n < LoadCount; ++n)
         showLoad(Load(n));
     refresh();
-}
-
-QString PostgresAdminScreen::jsonText(const Json& object, const char* key)
-{
-    const Json* v = postgres_admin_screen::member(object, key);
-    if (!v)
-        return QStringLiteral("null");
-    if (v->is_string())
-        return QString::fromStdString(v->get<std::string>());
-    // Integers as digits, other numbers in their shortest exact form (2.0 stays 2.0), true and false.
-    return QString::fromStdString(v->dump());
-}
-
-QString PostgresAdminScreen::resultFileName(qint64 msecsSinceEpoch)
-{
-    return QStringLiteral("query-results-") + QString::number(msecsSinceEpoch) + QStringLiteral(".csv");
 }
 
 void PostgresAdminScreen::refresh()
@@ -242,40 +114,34 @@ QCoro::Task<void> PostgresAdminScreen::load(Load which)
         showLoad(which);
         co_return;
     }
-    QPointer<PostgresAdminScreen> guard(this);
-    const LoadSlot::Ticket ticket = state.slot.start();
     const QString id = instance_.id;
-    ApiClient* client = client_;
-    try {
-        QCoro::Task<Json> task = [&]() {
-            switch (which) {
-            case Overview:
-                return client->postgresOverview(id);
-            case Metrics:
-                return client->postgresMetrics(id);
-            case Alerts:
-                return client->postgresAlerts(id);
-            case Sessions:
-                return client->postgresSessions(id);
-            case SlowQueries:
-                return client->postgresSlowQueries(id);
-            default:
-                return client->postgresSizes(id);
-            }
-        }();
-        Json answer = co_await std::move(task);
-        if (!guard || !loads_[which].slot.finish(ticket))
-            co_return;
-        loads_[which].answer = std::move(answer);
-        loads_[which].error = nullptr;
-    } catch (...) {
-        if (!guard || !loads_[which].slot.finish(ticket))
-            co_return;
-        loads_[which].answer.reset();
-        loads_[which].error = std::current_exception();
-    }
-    loads_[which].settled = true;
-    showLoad(which);
+    QCoro::Task<Json> reading = [&]() {
+        switch (which) {
+        case Overview:
+            return client_->postgresOverview(id);
+        case Metrics:
+            return client_->postgresMetrics(id);
+        case Alerts:
+            return client_->postgresAlerts(id);
+        case Sessions:
+            return client_->postgresSessions(id);
+        case SlowQueries:
+            return client_->postgresSlowQueries(id);
+        default:
+            return client_->postgresSizes(id);
+        }
+    }();
+    auto settle = [this, which](std::optional<Json> answer, std::exception_ptr error) {
+        LoadState& settled = loads_[which];
+        settled.answer = std::move(answer);
+        settled.error = error;
+        settled.settled = true;
+        showLoad(which);
+    };
+    auto run = runLoad(
+        state.slot, this, std::move(reading), [settle](Json answer) { settle(std::move(answer), nullptr); },
+        [settle](std::exception_ptr error) { settle(std::nullopt, error); });
+    co_await std::move(run);
 }
 
 void PostgresAdminScreen::showLoad(Load which)
@@ -312,6 +178,7 @@ void PostgresAdminScreen::setTabContent(int tab, QWidget* content)
 QWidget* PostgresAdminScreen::view(Load which, const std::function<void(const Json&, QWidget*)>& build,
     const std::function<QWidget*(const QString&)>& onConflict)
 {
+    using namespace postgres_admin;
     using namespace postgres_admin_screen;
     const LoadState& state = loads_[which];
     auto* box = new QWidget;
@@ -373,6 +240,7 @@ QToolButton* PostgresAdminScreen::changeIconButton(const char* icon, const QStri
 
 void PostgresAdminScreen::showMonitoring()
 {
+    using namespace postgres_admin;
     using namespace postgres_admin_screen;
     changeControls_[MonitoringTab].clear();
     auto* content = new CentredCanvas(1100);
@@ -450,7 +318,7 @@ void PostgresAdminScreen::showMonitoring()
         connect(test, &QPushButton::clicked, this, [this] {
             ApiClient* client = client_;
             const QString id = instance_.id;
-            runDetached(run([client, id]() -> QCoro::Task<QString> {
+            runDetached(runRequest([client, id]() -> QCoro::Task<QString> {
                 auto request = client->testPostgresConnection(id);
                 const Json answer = co_await std::move(request);
                 co_return QStringLiteral("Connected to ") + jsonText(answer, "database") + QStringLiteral(" (")
@@ -465,6 +333,7 @@ void PostgresAdminScreen::showMonitoring()
 
 void PostgresAdminScreen::showSessions()
 {
+    using namespace postgres_admin;
     using namespace postgres_admin_screen;
     changeControls_[SessionsTab].clear();
     auto* content = new CentredCanvas(1100);
@@ -506,7 +375,14 @@ void PostgresAdminScreen::showSessions()
             terminate->setObjectName(QStringLiteral("terminate:") + jsonText(s, "pid"));
             changeControls_[SessionsTab].append(terminate);
             const qint64 pid = wholeNumber(s, "pid");
-            connect(terminate, &QToolButton::clicked, this, [this, pid] { runDetached(terminateSession(pid)); });
+            connect(terminate, &QToolButton::clicked, this, [this, pid] {
+                ApiClient* client = client_;
+                const QString id = instance_.id;
+                runDetached(
+                    runRequest(silently([client, id, pid] { return client->postgresTerminateSession(id, pid); }),
+                        QStringLiteral("Terminate session?"),
+                        QStringLiteral("PID ") + QString::number(pid) + QStringLiteral(" will be disconnected.")));
+            });
             row->addWidget(terminate, 0, Qt::AlignTop);
             rows->addWidget(frame);
         }
@@ -556,7 +432,7 @@ void PostgresAdminScreen::showSessions()
     connect(insights, &QPushButton::clicked, this, [this] {
         ApiClient* client = client_;
         const QString id = instance_.id;
-        runDetached(run([client, id]() -> QCoro::Task<QString> {
+        runDetached(runRequest([client, id]() -> QCoro::Task<QString> {
             auto request = client->enablePostgresInsights(id);
             co_await std::move(request);
             co_return QStringLiteral("Query insights enabled");
@@ -569,6 +445,7 @@ void PostgresAdminScreen::showSessions()
 
 void PostgresAdminScreen::showStorage()
 {
+    using namespace postgres_admin;
     using namespace postgres_admin_screen;
     changeControls_[StorageTab].clear();
     auto* content = new CentredCanvas(1100);
@@ -597,7 +474,14 @@ void PostgresAdminScreen::showStorage()
                 QToolButton* remove = changeIconButton("delete", QStringLiteral("Delete database"), frame);
                 remove->setObjectName(QStringLiteral("delete:") + name);
                 changeControls_[StorageTab].append(remove);
-                connect(remove, &QToolButton::clicked, this, [this, name] { runDetached(deleteDatabase(name)); });
+                connect(remove, &QToolButton::clicked, this, [this, name] {
+                    ApiClient* client = client_;
+                    const QString id = instance_.id;
+                    runDetached(runRequest(
+                        silently([client, id, name] { return client->postgresDeleteDatabase(id, name); }),
+                        QStringLiteral("Delete ") + name + QLatin1Char('?'),
+                        QStringLiteral("This permanently deletes the logical database and disconnects its sessions.")));
+                });
                 row->addWidget(remove, 0, Qt::AlignVCenter);
             }
             rows->addWidget(frame);
@@ -637,11 +521,7 @@ void PostgresAdminScreen::setBusy(bool busy)
         for (const QPointer<QAbstractButton>& b : controls)
             if (b)
                 b->setEnabled(!busy);
-    for (const QPointer<QAbstractButton>& b : std::as_const(adminButtons_))
-        if (b)
-            b->setEnabled(!busy);
-    if (runSql_)
-        runSql_->setEnabled(manage_ && !busy);
+    sqlTab_->setBusy(busy);
 }
 
 void PostgresAdminScreen::message(const QString& text)
@@ -650,114 +530,46 @@ void PostgresAdminScreen::message(const QString& text)
         SnackBar::show(this, text);
 }
 
-QCoro::Task<void> PostgresAdminScreen::run(Change action, std::function<void(const QString&)> done)
+QCoro::Task<void> PostgresAdminScreen::runChange(Ask ask, Request request)
 {
-    if (busy_)
-        co_return;
     QPointer<PostgresAdminScreen> guard(this);
-    setBusy(true);
-    try {
-        auto task = action();
-        const QString text = co_await std::move(task);
-        if (guard) {
-            if (done)
-                done(text);
-            else if (!text.isEmpty())
-                message(text);
-            refresh();
+    PageAction action;
+    // One change at a time: one asked for while another runs does nothing.
+    action.ask = [guard, ask = std::move(ask)]() -> QCoro::Task<bool> {
+        if (ask) {
+            auto asking = ask();
+            if (!co_await std::move(asking))
+                co_return false;
         }
-    } catch (...) {
+        co_return guard && !guard->busy_;
+    };
+    action.run = std::move(request);
+    action.failureText = postgres_admin::failureText;
+    PageActionHost host;
+    host.page = this;
+    host.setBusy = [guard](bool busy) {
         if (guard)
-            message(postgres_admin_screen::failureText(std::current_exception()));
-    }
-    if (guard)
-        setBusy(false);
-}
-
-QCoro::Task<bool> PostgresAdminScreen::confirmChange(QString title, QString text)
-{
-    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, text, QStringLiteral("Confirm"), false, this);
-    dialog->setObjectName(QStringLiteral("adminConfirm"));
-    const int result = co_await showDialog(dialog);
-    const bool yes = dialog && result == QDialog::Accepted;
-    delete dialog.data();
-    co_return yes;
-}
-
-QCoro::Task<std::optional<QString>> PostgresAdminScreen::ask(QString title, QString label, QString initial)
-{
-    QVBoxLayout* content = nullptr;
-    QHBoxLayout* buttons = nullptr;
-    QPointer<QDialog> dialog = databaseDialog(this, title, 400, &content, &buttons);
-    dialog->setObjectName(QStringLiteral("adminAsk"));
-    auto* field = new TextField(label, dialog);
-    field->setObjectName(label);
-    field->edit()->setText(initial);
-    content->addWidget(field);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    AppTheme::setRole(cancel, "text");
-    auto* go = new QPushButton(QStringLiteral("Continue"), dialog);
-    AppTheme::setRole(go, "filled");
-    for (QPushButton* b : {cancel, go}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    // Return in the field reaches the dialog, which clicks its default button.
-    go->setDefault(true);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(go, &QPushButton::clicked, dialog, &QDialog::accept);
-    field->edit()->setFocus();
-    const int result = co_await showDialog(dialog);
-    std::optional<QString> answer;
-    if (dialog && result == QDialog::Accepted) {
-        const QString text = field->text().trimmed();
-        if (!text.isEmpty())
-            answer = text;
-    }
-    delete dialog.data();
-    co_return answer;
-}
-
-QCoro::Task<std::optional<QString>> PostgresAdminScreen::permissionChoice()
-{
-    const QStringList words{QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("none")};
-    auto task = chooseOption(this, QStringLiteral("Permission"), words);
-    const std::optional<int> chosen = co_await std::move(task);
-    co_return chosen ? std::optional<QString>(words[*chosen]) : std::nullopt;
-}
-
-QCoro::Task<void> PostgresAdminScreen::terminateSession(qint64 pid)
-{
-    QPointer<PostgresAdminScreen> guard(this);
-    auto question = confirmChange(QStringLiteral("Terminate session?"),
-        QStringLiteral("PID ") + QString::number(pid) + QStringLiteral(" will be disconnected."));
-    const bool yes = co_await std::move(question);
-    if (!guard || !yes)
+            guard->setBusy(busy);
+    };
+    host.reload = [guard]() -> QCoro::Task<void> {
+        if (guard)
+            guard->refresh();
         co_return;
-    ApiClient* client = client_;
-    const QString id = instance_.id;
-    auto task = run([client, id, pid]() -> QCoro::Task<QString> {
-        auto request = client->postgresTerminateSession(id, pid);
-        co_await std::move(request);
-        co_return QString();
-    });
+    };
+    auto task = runPageAction(host, std::move(action));
     co_await std::move(task);
 }
 
-QCoro::Task<void> PostgresAdminScreen::deleteDatabase(QString name)
+QCoro::Task<void> PostgresAdminScreen::runRequest(
+    std::function<QCoro::Task<QString>()> request, QString title, QString question)
 {
-    QPointer<PostgresAdminScreen> guard(this);
-    auto question = confirmChange(QStringLiteral("Delete ") + name + QLatin1Char('?'),
-        QStringLiteral("This permanently deletes the logical database and disconnects its sessions."));
-    const bool yes = co_await std::move(question);
-    if (!guard || !yes)
-        co_return;
-    ApiClient* client = client_;
-    const QString id = instance_.id;
-    auto task = run([client, id, name]() -> QCoro::Task<QString> {
-        auto request = client->postgresDeleteDatabase(id, name);
-        co_await std::move(request);
-        co_return QString();
+    Ask ask;
+    if (!question.isEmpty())
+        ask = [this, title, question] { return postgres_admin::confirmChange(this, title, question); };
+    auto task = runChange(std::move(ask), [request]() -> QCoro::Task<PageActionResult> {
+        auto sending = request();
+        const QString message = co_await std::move(sending);
+        co_return PageActionResult{.message = message};
     });
     co_await std::move(task);
 }
@@ -765,17 +577,14 @@ QCoro::Task<void> PostgresAdminScreen::deleteDatabase(QString name)
 QCoro::Task<void> PostgresAdminScreen::createDatabase()
 {
     QPointer<PostgresAdminScreen> guard(this);
-    auto question = ask(QStringLiteral("Create database"), QStringLiteral("Database name"));
+    auto question = postgres_admin::askText(this, QStringLiteral("Create database"), QStringLiteral("Database name"));
     const std::optional<QString> name = co_await std::move(question);
     if (!guard || !name)
         co_return;
     ApiClient* client = client_;
     const QString id = instance_.id;
     const QString database = *name;
-    auto task = run([client, id, database]() -> QCoro::Task<QString> {
-        auto request = client->postgresCreateDatabase(id, database);
-        co_await std::move(request);
-        co_return QString();
-    });
+    auto task = runRequest(postgres_admin_screen::silently(
+        [client, id, database] { return client->postgresCreateDatabase(id, database); }));
     co_await std::move(task);
 }

@@ -2,6 +2,7 @@
 #include "api/json.h"
 #include "models/database.h"
 #include "widgets/load_slot.h"
+#include "widgets/page_action.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,12 +14,8 @@
 #include <optional>
 
 class ApiClient;
-class CsvLineModel;
+class PostgresSqlTab;
 class QAbstractButton;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -36,34 +33,32 @@ public:
 
     PostgresAdminScreen(ApiClient* client, DatabaseInstance instance, bool manage, QWidget* parent = nullptr);
 
+    ApiClient* client() const { return client_; }
     const DatabaseInstance& instance() const { return instance_; }
     bool manage() const { return manage_; }
     bool isBusy() const { return busy_; }
     QTabWidget* tabs() const { return tabs_; }
-    // The SQL console's parts, for tests and looks.
-    QLineEdit* databaseEdit() const { return database_; }
-    QPlainTextEdit* sqlEdit() const { return sql_; }
-    const std::optional<QString>& lastResult() const { return result_; }
-    QListView* resultView() const { return resultView_; }
-    CsvLineModel* resultModel() const { return resultModel_; }
+    PostgresSqlTab* sqlTab() const { return sqlTab_; }
 
     // Starts all six loads; each view keeps its last outcome until the new one arrives.
     void refresh();
-
-    // The text form of a JSON value under `key`: a string as it is, numbers in their shortest exact form
-    // (2.0 stays "2.0"), true and false, and "null" for null or a missing key.
-    static QString jsonText(const Json& object, const char* key);
-    // The file name of a query result downloaded at `msecsSinceEpoch`.
-    static QString resultFileName(qint64 msecsSinceEpoch);
+    // Runs one change: `ask` first (when given), then `request` unless another change is running; its
+    // message (when not empty) is shown and the page reloads; a failure shows its error text and
+    // reloads nothing.
+    using Ask = std::function<QCoro::Task<bool>()>;
+    using Request = std::function<QCoro::Task<PageActionResult>()>;
+    QCoro::Task<void> runChange(Ask ask, Request request);
+    // Shows `text` in a snack bar while the page is shown.
+    void message(const QString& text);
 
 private:
     struct LoadState {
-        LoadSlot slot;
+        // Each view shows the answer of the load started last.
+        LoadSlot slot{LoadWinner::NewestStarted};
         bool settled = false;
         std::optional<Json> answer;
         std::exception_ptr error;
     };
-    using Change = std::function<QCoro::Task<QString>()>;
 
     QCoro::Task<void> load(Load which);
     void showLoad(Load which);
@@ -77,33 +72,12 @@ private:
     QPushButton* changeButton(const char* icon, const QString& label, QWidget* parent);
     QToolButton* changeIconButton(const char* icon, const QString& tip, QWidget* parent);
     void setBusy(bool busy);
-    void message(const QString& text);
+    // A change that asks `question` (with "Confirm") first, when given, then sends `request`; the text
+    // it completes with is shown.
+    QCoro::Task<void> runRequest(
+        std::function<QCoro::Task<QString>()> request, QString title = {}, QString question = {});
 
-    // Runs one change unless another is running; its text (when not empty) is shown, or handed to
-    // `done`, and the page reloads. A failure shows its error text and reloads nothing.
-    QCoro::Task<void> run(Change action, std::function<void(const QString&)> done = {});
-    QCoro::Task<bool> confirmChange(QString title, QString text);
-    QCoro::Task<std::optional<QString>> ask(QString title, QString label, QString initial = {});
-    QCoro::Task<std::optional<QString>> permissionChoice();
-    // A user, a database and a permission asked one after another; none when any question is dismissed.
-    struct Grant {
-        QString user, database, permission;
-    };
-    QCoro::Task<std::optional<Grant>> askGrant(QString userTitle, QString databaseTitle);
-
-    QCoro::Task<void> terminateSession(qint64 pid);
-    QCoro::Task<void> deleteDatabase(QString name);
     QCoro::Task<void> createDatabase();
-
-    // The SQL console tab.
-    QWidget* buildSqlTab();
-    void showResult();
-    QCoro::Task<void> runSql();
-    void copyResult();
-    QCoro::Task<void> downloadResult();
-    QCoro::Task<void> createUser();
-    QCoro::Task<void> setPermission();
-    QCoro::Task<void> setConnectionLimit();
 
     ApiClient* client_;
     DatabaseInstance instance_;
@@ -113,13 +87,5 @@ private:
     QTabWidget* tabs_;
     std::array<QScrollArea*, 3> tabPages_{};
     std::array<QList<QPointer<QAbstractButton>>, 3> changeControls_;
-
-    QLineEdit* database_ = nullptr;
-    QPlainTextEdit* sql_ = nullptr;
-    QPushButton* runSql_ = nullptr;
-    QWidget* resultBox_ = nullptr;
-    QListView* resultView_ = nullptr;
-    CsvLineModel* resultModel_ = nullptr;
-    QList<QPointer<QAbstractButton>> adminButtons_;
-    std::optional<QString> result_;
+    PostgresSqlTab* sqlTab_;
 };

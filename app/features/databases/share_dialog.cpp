@@ -9,6 +9,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/load_slot.h"
 #include "widgets/show_dialog.h"
 
 #include <QButtonGroup>
@@ -127,34 +128,33 @@ void ShareDialog::setError(const std::optional<QString>& error)
 
 QCoro::Task<void> ShareDialog::loadGrants()
 {
-    QPointer<ShareDialog> guard(this);
-    const quint64 generation = ++grantsGeneration_;
-    try {
-        QList<SecretGrant> grants = co_await client_->listSecretGrants(credential_.id);
-        if (!guard || generation != grantsGeneration_)
-            co_return;
-        grants_ = std::move(grants);
-        showGrants();
-    } catch (...) {
+    auto listing = client_->listSecretGrants(credential_.id);
+    auto run = runLoad(
+        grantsSlot_, this, std::move(listing),
+        [this](QList<SecretGrant> grants) {
+            grants_ = std::move(grants);
+            showGrants();
+        },
         // The progress bar stays; a later share or removal replaces the list.
-    }
+        [](std::exception_ptr) {});
+    co_await std::move(run);
 }
 
 QCoro::Task<void> ShareDialog::loadUsers()
 {
-    QPointer<ShareDialog> guard(this);
-    try {
-        const QList<DirectoryUser> users = co_await client_->listUserDirectory();
-        if (!guard)
-            co_return;
-        for (const DirectoryUser& u : users)
-            if (!credential_.ownerId || u.id != *credential_.ownerId)
-                users_->addItem(u.email, u.id);
-        users_->setCurrentIndex(-1);
-        updateShareButton();
-    } catch (...) {
+    auto listing = client_->listUserDirectory();
+    auto run = runLoad(
+        usersSlot_, this, std::move(listing),
+        [this](QList<DirectoryUser> users) {
+            for (const DirectoryUser& u : users)
+                if (!credential_.ownerId || u.id != *credential_.ownerId)
+                    users_->addItem(u.email, u.id);
+            users_->setCurrentIndex(-1);
+            updateShareButton();
+        },
         // Without the directory nobody can be chosen, and "Share" stays disabled.
-    }
+        [](std::exception_ptr) {});
+    co_await std::move(run);
 }
 
 void ShareDialog::showGrants()
@@ -225,7 +225,8 @@ QCoro::Task<void> ShareDialog::share()
         QList<SecretGrant> grants = co_await client_->shareSecret(credential_.id, userId, until);
         if (!guard)
             co_return;
-        ++grantsGeneration_;
+        // A list still on its way is older than this answer.
+        grantsSlot_.invalidate();
         grants_ = std::move(grants);
         users_->setCurrentIndex(-1);
         showGrants();

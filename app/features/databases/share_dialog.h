@@ -1,5 +1,6 @@
 #pragma once
 #include "models/database.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -46,7 +47,9 @@ private:
     ApiClient* client_;
     DatabaseCredential credential_;
     std::optional<QList<SecretGrant>> grants_;
-    quint64 grantsGeneration_ = 0;
+    // The newest list of grants wins; a share's own answer makes older lists stale.
+    LoadSlot grantsSlot_{LoadWinner::NewestStarted};
+    LoadSlot usersSlot_{LoadWinner::NewestStarted};
     bool sharing_ = false;
     std::function<QDateTime()> clock_;
     QVBoxLayout* grantRows_;

@@ -1,16 +1,18 @@
-// The "SQL & admin" tab of the Postgres administration page: one SQL text run against one logical
-// database, its CSV result shown line by line, copied or downloaded, and the user administration.
+#include "features/databases/postgres_sql_tab.h"
+
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
 #include "features/databases/csv_line_model.h"
 #include "features/databases/database_widgets.h"
+#include "features/databases/postgres_admin_parts.h"
 #include "features/databases/postgres_admin_screen.h"
 #include "features/databases/query_download_io.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/page_action.h"
 #include "widgets/plain_text.h"
 #include "widgets/text_field.h"
 
@@ -32,8 +34,9 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
-namespace postgres_sql_console {
+namespace postgres_sql_tab {
 namespace {
 
 constexpr int visibleResultLines = 20;
@@ -48,18 +51,21 @@ QPushButton* outlinedButton(const char* icon, const QString& label, QWidget* par
 }
 
 } // namespace
-} // namespace postgres_sql_console
+} // namespace postgres_sql_tab
 
-QWidget* PostgresAdminScreen::buildSqlTab()
+PostgresSqlTab::PostgresSqlTab(PostgresAdminScreen* page, QWidget* parent)
+    : QScrollArea(parent)
+    , page_(page)
 {
-    using namespace postgres_sql_console;
+    using namespace postgres_sql_tab;
     const ColorScheme& c = AppTheme::current().colors;
-    auto* page = new QScrollArea;
-    page->setObjectName(QStringLiteral("SQL & admin"));
-    page->setWidgetResizable(true);
-    page->setFrameShape(QFrame::NoFrame);
-    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new CentredCanvas(1100, page);
+    setObjectName(QStringLiteral("SQL & admin"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const DatabaseInstance& instance = page_->instance();
+    const bool manage = page_->manage();
+    auto* content = new CentredCanvas(1100, this);
     QVBoxLayout* column = content->column();
     column->setSpacing(10);
     column->addWidget(AppText::label(QStringLiteral("SQL console"), AppText::titleMedium(), content));
@@ -67,7 +73,7 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     auto* databaseField = new TextField(QStringLiteral("Database"), content);
     databaseField->setObjectName(QStringLiteral("Database"));
     database_ = databaseField->edit();
-    database_->setPlaceholderText(instance_.databaseName);
+    database_->setPlaceholderText(instance.databaseName);
     column->addWidget(databaseField);
 
     sql_ = new QPlainTextEdit(content);
@@ -101,7 +107,7 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     runSql_->setObjectName(QStringLiteral("Run SQL"));
     AppTheme::setRole(runSql_, "filled");
     runSql_->setAutoDefault(false);
-    runSql_->setEnabled(manage_ && !busy_);
+    runSql_->setEnabled(manage && !page_->isBusy());
     connect(runSql_, &QPushButton::clicked, this, [this] { runDetached(runSql()); });
     column->addWidget(runSql_, 0, Qt::AlignLeft);
 
@@ -115,7 +121,7 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     resultHeader->addWidget(AppText::label(QStringLiteral("CSV result"), AppText::titleMedium(), resultBox_), 1);
     QToolButton* copy = AppBar::iconButton(AppIcons::Ref("content_copy"), QStringLiteral("Copy CSV"), resultBox_);
     copy->setObjectName(QStringLiteral("Copy CSV"));
-    connect(copy, &QToolButton::clicked, this, &PostgresAdminScreen::copyResult);
+    connect(copy, &QToolButton::clicked, this, &PostgresSqlTab::copyResult);
     resultHeader->addWidget(copy);
     resultColumn->addLayout(resultHeader);
     QPushButton* download = outlinedButton("download", QStringLiteral("Download CSV"), resultBox_);
@@ -157,7 +163,7 @@ QWidget* PostgresAdminScreen::buildSqlTab()
     resultBox_->hide();
     column->addWidget(resultBox_);
 
-    if (manage_) {
+    if (manage) {
         auto* divider = new QFrame(content);
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(QStringLiteral("color: %1;").arg(c.outlineVariant.name()));
@@ -180,13 +186,25 @@ QWidget* PostgresAdminScreen::buildSqlTab()
         column->addLayout(buttons);
     }
     column->addStretch(1);
-    page->setWidget(content);
-    return page;
+    setWidget(content);
 }
 
-void PostgresAdminScreen::showResult()
+QString PostgresSqlTab::resultFileName(qint64 msecsSinceEpoch)
 {
-    using namespace postgres_sql_console;
+    return QStringLiteral("query-results-") + QString::number(msecsSinceEpoch) + QStringLiteral(".csv");
+}
+
+void PostgresSqlTab::setBusy(bool busy)
+{
+    for (const QPointer<QAbstractButton>& b : std::as_const(adminButtons_))
+        if (b)
+            b->setEnabled(!busy);
+    runSql_->setEnabled(page_->manage() && !busy);
+}
+
+void PostgresSqlTab::showResult()
+{
+    using namespace postgres_sql_tab;
     resultBox_->setVisible(result_.has_value());
     if (!result_)
         return;
@@ -197,117 +215,127 @@ void PostgresAdminScreen::showResult()
     resultView_->setFixedHeight(std::max(lineHeight, 18) * rows + 2 * resultView_->frameWidth() + 8 + scrollBar);
 }
 
-QCoro::Task<void> PostgresAdminScreen::runSql()
+QCoro::Task<void> PostgresSqlTab::runSql()
 {
     // The SQL goes as typed; the database name without surrounding white space.
     const QString sql = sql_->toPlainText();
     const QString database = database_->text().trimmed();
-    ApiClient* client = client_;
-    const QString id = instance_.id;
-    auto task = run(
-        [client, id, sql, database]() -> QCoro::Task<QString> {
+    ApiClient* client = page_->client();
+    const QString id = page_->instance().id;
+    auto task = page_->runChange(
+        {}, [tab = QPointer<PostgresSqlTab>(this), client, id, sql, database]() -> QCoro::Task<PageActionResult> {
             auto request = client->postgresQuery(id, sql, database);
-            co_return co_await std::move(request);
-        },
-        [this](const QString& csv) {
-            result_ = csv;
-            showResult();
+            const QString csv = co_await std::move(request);
+            if (tab) {
+                tab->result_ = csv;
+                tab->showResult();
+            }
+            co_return PageActionResult{};
         });
     co_await std::move(task);
 }
 
-void PostgresAdminScreen::copyResult()
+void PostgresSqlTab::copyResult()
 {
     if (!result_)
         return;
     QGuiApplication::clipboard()->setText(*result_);
-    message(QStringLiteral("CSV copied"));
+    page_->message(QStringLiteral("CSV copied"));
 }
 
-QCoro::Task<void> PostgresAdminScreen::downloadResult()
+QCoro::Task<void> PostgresSqlTab::downloadResult()
 {
     if (!result_)
         co_return;
-    QPointer<PostgresAdminScreen> guard(this);
+    QPointer<PostgresSqlTab> guard(this);
     const QString text = *result_;
     const QString name = resultFileName(QDateTime::currentMSecsSinceEpoch());
     try {
         auto task = downloadQueryCsv(text, name);
         const QString path = co_await std::move(task);
         if (guard)
-            message(QStringLiteral("CSV downloaded to ") + path);
+            page_->message(QStringLiteral("CSV downloaded to ") + path);
     } catch (const std::exception& e) {
         if (guard)
-            message(QStringLiteral("Could not download CSV: ") + errorMessage(e));
+            page_->message(QStringLiteral("Could not download CSV: ") + errorMessage(e));
     } catch (...) {
         if (guard)
-            message(QStringLiteral("Could not download CSV"));
+            page_->message(QStringLiteral("Could not download CSV"));
     }
 }
 
-QCoro::Task<std::optional<PostgresAdminScreen::Grant>> PostgresAdminScreen::askGrant(
-    QString userTitle, QString databaseTitle)
+QCoro::Task<std::optional<PostgresSqlTab::Grant>> PostgresSqlTab::askGrant(QString userTitle, QString databaseTitle)
 {
-    QPointer<PostgresAdminScreen> guard(this);
-    auto first = ask(userTitle, QStringLiteral("Username"));
+    using namespace postgres_admin;
+    QPointer<PostgresSqlTab> guard(this);
+    auto first = askText(page_, userTitle, QStringLiteral("Username"));
     const std::optional<QString> user = co_await std::move(first);
     if (!guard || !user)
         co_return std::nullopt;
-    auto second = ask(databaseTitle, QStringLiteral("Database"), instance_.databaseName);
+    auto second = askText(page_, databaseTitle, QStringLiteral("Database"), page_->instance().databaseName);
     const std::optional<QString> database = co_await std::move(second);
     if (!guard || !database)
         co_return std::nullopt;
-    auto third = permissionChoice();
+    auto third = choosePermission(page_);
     const std::optional<QString> permission = co_await std::move(third);
     if (!guard || !permission)
         co_return std::nullopt;
     co_return Grant{*user, *database, *permission};
 }
 
-QCoro::Task<void> PostgresAdminScreen::createUser()
+QCoro::Task<void> PostgresSqlTab::runGrant(
+    QString userTitle, QString databaseTitle, std::function<QCoro::Task<void>(Grant)> send, QString message)
 {
-    QPointer<PostgresAdminScreen> guard(this);
-    auto questions = askGrant(QStringLiteral("Create user"), QStringLiteral("User database"));
-    const std::optional<Grant> grant = co_await std::move(questions);
-    if (!guard || !grant)
-        co_return;
-    ApiClient* client = client_;
-    const QString id = instance_.id;
-    const Grant g = *grant;
-    auto task = run([client, id, g]() -> QCoro::Task<QString> {
-        auto request = client->postgresCreateUser(id, g.user, g.database, g.permission);
-        co_await std::move(request);
-        co_return QStringLiteral("User created. Reveal its password in the database Credentials section.");
-    });
+    auto grant = std::make_shared<Grant>();
+    auto task = page_->runChange(
+        [this, grant, userTitle, databaseTitle]() -> QCoro::Task<bool> {
+            auto questions = askGrant(userTitle, databaseTitle);
+            const std::optional<Grant> answer = co_await std::move(questions);
+            if (answer)
+                *grant = *answer;
+            co_return answer.has_value();
+        },
+        [grant, send, message]() -> QCoro::Task<PageActionResult> {
+            auto sending = send(*grant);
+            co_await std::move(sending);
+            co_return PageActionResult{.message = message};
+        });
     co_await std::move(task);
 }
 
-QCoro::Task<void> PostgresAdminScreen::setPermission()
+QCoro::Task<void> PostgresSqlTab::createUser()
 {
-    QPointer<PostgresAdminScreen> guard(this);
-    auto questions = askGrant(QStringLiteral("Assign permissions"), QStringLiteral("Target database"));
-    const std::optional<Grant> grant = co_await std::move(questions);
-    if (!guard || !grant)
-        co_return;
-    ApiClient* client = client_;
-    const QString id = instance_.id;
-    const Grant g = *grant;
-    auto task = run([client, id, g]() -> QCoro::Task<QString> {
-        auto request = client->postgresSetPermission(id, g.user, g.database, g.permission);
-        co_await std::move(request);
-        co_return QString();
-    });
+    ApiClient* client = page_->client();
+    const QString id = page_->instance().id;
+    auto task = runGrant(
+        QStringLiteral("Create user"), QStringLiteral("User database"),
+        [client, id](Grant g) -> QCoro::Task<void> {
+            auto request = client->postgresCreateUser(id, g.user, g.database, g.permission);
+            co_await std::move(request);
+        },
+        QStringLiteral("User created. Reveal its password in the database Credentials section."));
     co_await std::move(task);
 }
 
-QCoro::Task<void> PostgresAdminScreen::setConnectionLimit()
+QCoro::Task<void> PostgresSqlTab::setPermission()
 {
-    QPointer<PostgresAdminScreen> guard(this);
-    auto first = ask(QStringLiteral("Connection limit"), QStringLiteral("Database"), instance_.databaseName);
+    ApiClient* client = page_->client();
+    const QString id = page_->instance().id;
+    auto task = runGrant(QStringLiteral("Assign permissions"), QStringLiteral("Target database"),
+        [client, id](Grant g) { return client->postgresSetPermission(id, g.user, g.database, g.permission); });
+    co_await std::move(task);
+}
+
+QCoro::Task<void> PostgresSqlTab::setConnectionLimit()
+{
+    using namespace postgres_admin;
+    QPointer<PostgresSqlTab> guard(this);
+    auto first = askText(
+        page_, QStringLiteral("Connection limit"), QStringLiteral("Database"), page_->instance().databaseName);
     const std::optional<QString> database = co_await std::move(first);
     if (!guard || !database)
         co_return;
-    auto second = ask(QStringLiteral("Connection limit"), QStringLiteral("-1 for unlimited"));
+    auto second = askText(page_, QStringLiteral("Connection limit"), QStringLiteral("-1 for unlimited"));
     const std::optional<QString> answer = co_await std::move(second);
     if (!guard || !answer)
         co_return;
@@ -316,16 +344,16 @@ QCoro::Task<void> PostgresAdminScreen::setConnectionLimit()
     bool ok = whole.match(*answer).hasMatch();
     const qint64 limit = ok ? answer->toLongLong(&ok) : 0;
     if (!ok) {
-        message(QStringLiteral("Enter a valid number"));
+        page_->message(QStringLiteral("Enter a valid number"));
         co_return;
     }
-    ApiClient* client = client_;
-    const QString id = instance_.id;
+    ApiClient* client = page_->client();
+    const QString id = page_->instance().id;
     const QString d = *database;
-    auto task = run([client, id, d, limit]() -> QCoro::Task<QString> {
+    auto task = page_->runChange({}, [client, id, d, limit]() -> QCoro::Task<PageActionResult> {
         auto request = client->postgresSetConnectionLimit(id, d, limit);
         co_await std::move(request);
-        co_return QString();
+        co_return PageActionResult{};
     });
     co_await std::move(task);
 }

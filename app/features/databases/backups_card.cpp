@@ -1,5 +1,5 @@
-// The Backups card of the database detail page: schedule, retention and mode, the latest backups, and
-// the administrator's backup and policy actions.
+#include "features/databases/backups_card.h"
+
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/databases/backup_policy_dialog.h"
@@ -9,6 +9,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/page_action.h"
 #include "widgets/status_pill.h"
 
 #include <QFrame>
@@ -20,7 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace database_backups {
+namespace backups_card {
 namespace {
 
 constexpr int shownBackups = 10;
@@ -99,23 +100,69 @@ QString scheduleKey(const DatabaseInstance& i)
 }
 
 } // namespace
-} // namespace database_backups
-
-void DatabaseDetailScreen::showBusy()
+// The card's actions: "Policy", "Back up now" and the menu with the consistent backup.
+QList<QWidget*> backupActions()
 {
-    const bool backingUp = busy_.contains(QStringLiteral("backup"));
-    backupNow_->setEnabled(!backingUp);
-    moreBackups_->setEnabled(!backingUp);
-    showCredentials();
+    const ColorScheme& c = AppTheme::current().colors;
+    auto* policy = new QPushButton(
+        AppIcons::icon(AppIcons::Ref("calendar_month"), c.primary), QStringLiteral("Policy"), nullptr);
+    AppTheme::setRole(policy, "text");
+    auto* now = new QPushButton(
+        AppIcons::icon(AppIcons::Ref("backup"), c.onSecondaryContainer), QStringLiteral("Back up now"), nullptr);
+    AppTheme::setRole(now, "tonal");
+    for (QPushButton* b : {policy, now})
+        b->setAutoDefault(false);
+    QMenu* menu = nullptr;
+    QToolButton* more = menuIconButton("more_vert", QStringLiteral("More backup options"), nullptr, &menu);
+    more->setObjectName(QStringLiteral("moreBackupOptions"));
+    menu->addAction(QStringLiteral("Consistent backup for refresh or upgrade"))->setData(QStringLiteral("consistent"));
+    return {policy, now, more};
 }
 
-void DatabaseDetailScreen::showBackups(const DatabaseInstance& instance, const QList<Backup>& backups)
+} // namespace backups_card
+
+BackupsCard::BackupsCard(DatabaseDetailScreen* page, QWidget* parent)
+    : BackupsCard(page, backups_card::backupActions(), parent)
 {
-    using namespace database_backups;
-    backupsCard_->setVisible(instance.persistent);
-    policy_->setVisible(isAdmin_);
-    backupNow_->setVisible(isAdmin_);
-    moreBackups_->setVisible(isAdmin_ && instance.engine == QLatin1String("postgresql"));
+}
+
+BackupsCard::BackupsCard(DatabaseDetailScreen* page, QList<QWidget*> actions, QWidget* parent)
+    : SectionCard(QStringLiteral("Backups"), AppIcons::Ref("backup"), actions, new QWidget, parent)
+    , page_(page)
+    , policy_(static_cast<QPushButton*>(actions[0]))
+    , backupNow_(static_cast<QPushButton*>(actions[1]))
+    , moreBackups_(static_cast<QToolButton*>(actions[2]))
+{
+    setObjectName(QStringLiteral("backupsCard"));
+    hide();
+    connect(policy_, &QPushButton::clicked, this, [this] {
+        if (page_->detail())
+            runDetached(editPolicy(page_->detail()->instance));
+    });
+    connect(backupNow_, &QPushButton::clicked, this, [this] {
+        if (page_->detail())
+            runDetached(backupNow(page_->detail()->instance, std::nullopt));
+    });
+    connect(moreBackups_->menu(), &QMenu::triggered, this, [this](QAction*) {
+        if (page_->detail())
+            runDetached(backupNow(page_->detail()->instance, true));
+    });
+}
+
+void BackupsCard::showBusy()
+{
+    const bool backingUp = page_->busyKeys().contains(QStringLiteral("backup"));
+    backupNow_->setEnabled(!backingUp);
+    moreBackups_->setEnabled(!backingUp);
+}
+
+void BackupsCard::setInstance(const DatabaseInstance& instance, const QList<Backup>& backups)
+{
+    using namespace backups_card;
+    setVisible(instance.persistent);
+    policy_->setVisible(page_->isAdmin());
+    backupNow_->setVisible(page_->isAdmin());
+    moreBackups_->setVisible(page_->isAdmin() && instance.engine == QLatin1String("postgresql"));
     if (!instance.persistent)
         return;
 
@@ -128,15 +175,13 @@ void DatabaseDetailScreen::showBackups(const DatabaseInstance& instance, const Q
     }
     key += QChar(2) + QString::number(backups.size());
     // An unchanged answer leaves the card alone.
-    if (key == backupsKey_)
+    if (key == shownKey_)
         return;
-    backupsKey_ = key;
+    shownKey_ = key;
 
     const ColorScheme& c = AppTheme::current().colors;
     auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flatColumn(box, 0);
     const bool scheduled = instance.backupCron && !instance.backupCron->isEmpty();
     layout->addWidget(
         new KeyValueRow(QStringLiteral("Schedule"), describeBackupCron(instance.backupCron), false, nullptr, box));
@@ -176,51 +221,30 @@ void DatabaseDetailScreen::showBackups(const DatabaseInstance& instance, const Q
         layout->addSpacing(4);
         layout->addWidget(more);
     }
-    backupsCard_->setChild(box);
+    setChild(box);
 }
 
-QCoro::Task<bool> DatabaseDetailScreen::withBusy(QString key, std::function<QCoro::Task<void>()> action)
+QCoro::Task<void> BackupsCard::backupNow(DatabaseInstance instance, std::optional<bool> consistent)
 {
-    QPointer<DatabaseDetailScreen> guard(this);
-    holdBusy(key);
-    bool ok = false;
-    try {
-        auto task = action();
-        co_await std::move(task);
-        ok = true;
-    } catch (...) {
-        if (guard)
-            snack(databaseErrorText(std::current_exception()));
-    }
-    if (guard)
-        releaseBusy(key);
-    co_return ok&& guard;
-}
-
-QCoro::Task<void> DatabaseDetailScreen::backupNow(DatabaseInstance instance, std::optional<bool> consistent)
-{
-    QPointer<DatabaseDetailScreen> guard(this);
+    ApiClient* client = page_->client();
     const QString id = instance.id;
-    ApiClient* client = client_;
-    const QString key = QStringLiteral("backup");
-    auto task = withBusy(key, [client, id, consistent]() -> QCoro::Task<void> {
-        auto request = client->backupDatabase(id, consistent);
-        co_await std::move(request);
-    });
-    const bool started = co_await std::move(task);
-    if (!guard || !started)
-        co_return;
     const bool pauses = consistent.value_or(instance.backupConsistent);
-    snack(pauses ? QStringLiteral("Backup started — the database pauses briefly for a consistent snapshot.")
-                 : QStringLiteral("Backup started."));
-    refresh();
+    auto task = page_->runAction(
+        QStringLiteral("backup"), {}, [client, id, consistent, pauses]() -> QCoro::Task<PageActionResult> {
+            auto request = client->backupDatabase(id, consistent);
+            co_await std::move(request);
+            co_return PageActionResult{.message = pauses
+                    ? QStringLiteral("Backup started — the database pauses briefly for a consistent snapshot.")
+                    : QStringLiteral("Backup started.")};
+        });
+    co_await std::move(task);
 }
 
-QCoro::Task<void> DatabaseDetailScreen::editPolicy(DatabaseInstance instance)
+QCoro::Task<void> BackupsCard::editPolicy(DatabaseInstance instance)
 {
-    QPointer<DatabaseDetailScreen> guard(this);
-    auto task = showBackupPolicyDialog(this, client_, std::move(instance));
+    QPointer<DatabaseDetailScreen> page(page_);
+    auto task = showBackupPolicyDialog(this, page_->client(), std::move(instance));
     const bool saved = co_await std::move(task);
-    if (guard && saved)
-        refresh();
+    if (page && saved)
+        page->refresh();
 }
