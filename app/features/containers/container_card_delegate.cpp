@@ -1,5 +1,6 @@
 #include "features/containers/container_card_delegate.h"
 
+#include "features/containers/container_delegate_click.h"
 #include "features/containers/container_table_model.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -8,7 +9,6 @@
 #include "widgets/status_pill.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -32,7 +32,7 @@ void drawElided(QPainter* p, const QRect& r, const TextStyle& style, const QStri
 } // namespace
 
 ContainerCardDelegate::ContainerCardDelegate(ContainerTreeView* view)
-    : ContainerItemDelegate(view)
+    : ContainerClickDelegate(view)
     , view_(view)
 {
 }
@@ -230,25 +230,17 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->restore();
 }
 
-bool ContainerCardDelegate::editorEvent(
-    QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+bool ContainerCardDelegate::clicked(
+    const ContainerClick& click, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const ContainerTableModel* model = ContainerTableModel::of(index);
-    if (!model)
-        return false;
-    if (model->groupAt(index)) {
+    if (click.model->groupAt(index)) {
         emit groupTapped(index);
         return true;
     }
-    const ContainerTableModel::Row* row = model->rowAt(index);
+    const ContainerTableModel::Row* row = click.model->rowAt(index);
     if (!row)
         return false;
-    const QPoint pos = mouse->position().toPoint();
+    const QPoint pos = click.pos;
     if (!option.rect.adjusted(0, margin, 0, -margin).contains(pos))
         return true; // the gap between two cards
     if (showsActions(index)) {
