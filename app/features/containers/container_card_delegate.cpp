@@ -105,7 +105,8 @@ QSize ContainerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ContainerTableModel* model = ContainerTableModel::of(index);
-    if (!model)
+    // Only a group or a container row is painted.
+    if (!model || (!model->groupAt(index) && !model->rowAt(index)))
         return;
     const ColorScheme& c = AppTheme::current().colors;
     const qreal dpr = p->device()->devicePixelRatioF();
@@ -128,10 +129,6 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         return;
     }
     const ContainerTableModel::Row* row = model->rowAt(index);
-    if (!row) {
-        p->restore();
-        return;
-    }
     const QRect card = option.rect.adjusted(0, margin, 0, -margin);
     const bool selected = model->selectedKeys().contains(row->key);
     const QColor fill

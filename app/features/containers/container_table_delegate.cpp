@@ -104,7 +104,8 @@ QSize ContainerTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
 void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ContainerTableModel* model = ContainerTableModel::of(index);
-    if (!model)
+    // Only a group or a container row is painted.
+    if (!model || (!model->groupAt(index) && !model->rowAt(index)))
         return;
     const ColorScheme& c = AppTheme::current().colors;
     const QRect cell = option.rect;
@@ -158,10 +159,6 @@ void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     }
 
     const ContainerTableModel::Row* row = model->rowAt(index);
-    if (!row) {
-        p->restore();
-        return;
-    }
     const bool selected = model->selectedKeys().contains(row->key);
     const qreal amount = model->selectionAmount(row->key);
     if (amount > 0) {

@@ -35,9 +35,8 @@ DryRunFormDialog::DryRunFormDialog(const QString& title, const QString& actionLa
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As wide as the scroll area leaves beside its scroll bar, so the fields line up with the buttons.
     fields_ = new QWidget(scroll_);
-    // At least 480 wide, and as wide as the dialog, so the fields line up with the buttons.
-    fields_->setMinimumWidth(dry_run_form_dialog::fieldWidth);
     column_ = new QVBoxLayout(fields_);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);

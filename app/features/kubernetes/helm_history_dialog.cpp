@@ -48,5 +48,5 @@ HelmHistoryDialog::HelmHistoryDialog(
         rowsLayout->addWidget(row);
         rows_.append(row);
     }
-    addContent(list);
+    setContent(list);
 }

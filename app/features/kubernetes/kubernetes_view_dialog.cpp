@@ -11,6 +11,7 @@
 KubernetesViewDialog::KubernetesViewDialog(
     const QString& title, int contentWidth, const char* closeRole, QWidget* parent)
     : QDialog(parent)
+    , closeRole_(closeRole)
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
@@ -21,21 +22,19 @@ KubernetesViewDialog::KubernetesViewDialog(
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
-    content_ = new QVBoxLayout;
-    content_->setSpacing(12);
-    layout->addLayout(content_, 1);
+    setFixedWidth(contentWidth + 48);
+}
+
+void KubernetesViewDialog::setContent(QWidget* content)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addWidget(content, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    AppTheme::setRole(close, closeRole);
+    AppTheme::setRole(close, closeRole_);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    setFixedWidth(contentWidth + 48);
-}
-
-void KubernetesViewDialog::addContent(QWidget* widget, int stretch)
-{
-    content_->addWidget(widget, stretch);
 }

@@ -13,9 +13,10 @@ protected:
     // `closeRole`: the theme role of the "Close" button ("filled" or "text").
     KubernetesViewDialog(const QString& title, int contentWidth, const char* closeRole, QWidget* parent);
 
-    // Adds a widget to the content, above "Close".
-    void addContent(QWidget* widget, int stretch = 0);
+    // Puts the content under the heading and "Close" under it; called once. "Close" comes after the content
+    // in the focus chain.
+    void setContent(QWidget* content);
 
 private:
-    QVBoxLayout* content_;
+    const char* closeRole_;
 };

@@ -13,5 +13,5 @@ PodLogsDialog::PodLogsDialog(const QString& pod, const QString& logs, QWidget* p
     view->setFont(AppText::mono().font);
     view->setPlainText(logs.isEmpty() ? QStringLiteral("No recent logs.") : logs);
     view->setFixedSize(700, 420);
-    addContent(view);
+    setContent(view);
 }

@@ -15,7 +15,7 @@ WorkloadRevisionsDialog::WorkloadRevisionsDialog(
     : KubernetesViewDialog(deploymentName + QStringLiteral(" revisions"), 420, "filled", parent)
 {
     if (revisions.isEmpty()) {
-        addContent(AppText::label(QStringLiteral("No retained revisions found."), AppText::bodyMedium(), this));
+        setContent(AppText::label(QStringLiteral("No retained revisions found."), AppText::bodyMedium(), this));
     } else {
         const ColorScheme& c = AppTheme::current().colors;
         auto* list = new QWidget(this);
@@ -59,6 +59,6 @@ WorkloadRevisionsDialog::WorkloadRevisionsDialog(
             });
             rows->addWidget(pick);
         }
-        addContent(list);
+        setContent(list);
     }
 }
