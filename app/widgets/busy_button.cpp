@@ -27,9 +27,9 @@ void BusyButton::setBusy(bool busy)
     // Keep the width of the label so the dialog does not jump.
     if (busy)
         setMinimumWidth(width());
-    setText(busy ? QString() : label_);
+    setText(busy ? busyLabel_ : label_);
     setEnabled(!busy);
-    spinner_->setVisible(busy);
+    spinner_->setVisible(busy && busyLabel_.isEmpty());
     if (!busy)
         setMinimumWidth(0);
 }

@@ -13,6 +13,8 @@ public:
     BusyButton(const QString& label, int spinnerSize, QWidget* parent = nullptr);
 
     void setBusy(bool busy);
+    // The text shown while busy, in place of the progress indicator.
+    void setBusyLabel(const QString& label) { busyLabel_ = label; }
     bool isBusy() const { return busy_; }
 
 protected:
@@ -20,6 +22,7 @@ protected:
 
 private:
     QString label_;
+    QString busyLabel_;
     bool busy_ = false;
     ProgressSpinner* spinner_;
 };

@@ -61,13 +61,18 @@ FormDialog::FormDialog(
     connect(action_, &QPushButton::clicked, this, [this] { submit(); });
 }
 
+QPushButton* FormDialog::actionButton() const
+{
+    return action_;
+}
+
 void FormDialog::addField(QWidget* field)
 {
     field->setParent(column_);
     fields_->addWidget(field);
 }
 
-void FormDialog::showError(const QString& text)
+void FormDialog::showFailure(const QString& text)
 {
     error_->setText(text);
     error_->show();
@@ -77,7 +82,7 @@ void FormDialog::showError(const QString& text)
 void FormDialog::reject()
 {
     // Esc and the window's close button end up here; a running request keeps the dialog open.
-    if (!busy_)
+    if (!busy_ || closableWhileBusy_)
         QDialog::reject();
 }
 
@@ -86,6 +91,12 @@ void FormDialog::setBusy(bool busy)
     busy_ = busy;
     cancel_->setEnabled(!busy);
     action_->setBusy(busy);
+    emit busyChanged(busy);
+}
+
+void FormDialog::setBusyLabel(const QString& label)
+{
+    action_->setBusyLabel(label);
 }
 
 QCoro::Task<void> FormDialog::submit()
@@ -106,6 +117,10 @@ QCoro::Task<void> FormDialog::submit()
         Reply reply = co_await task;
         if (!guard)
             co_return;
+        if (reply.keptOpen) {
+            setBusy(false);
+            co_return;
+        }
         if (!reply.refusal) {
             answer_ = std::move(reply.value);
             setBusy(false);
@@ -119,5 +134,5 @@ QCoro::Task<void> FormDialog::submit()
         failure = failurePrefix_ + errorText(std::current_exception());
     }
     setBusy(false);
-    showError(*failure);
+    showFailure(*failure);
 }

@@ -28,15 +28,25 @@ public:
     struct Reply {
         QVariant value;
         std::optional<QString> refusal;
+        // The user stepped back from a later step of the request (a review): the dialog stays open as it
+        // was, with nothing shown.
+        bool keptOpen = false;
 
         static Reply refused(QString text) { return Reply{QVariant(), std::move(text)}; }
+        static Reply keepOpen() { return Reply{QVariant(), std::nullopt, true}; }
     };
 
     bool isBusy() const { return busy_; }
     // The value of the request that accepted the dialog (invalid until then, or when it produced none).
     const QVariant& answer() const { return answer_; }
+    QPushButton* actionButton() const;
+    QPushButton* cancelButton() const { return cancel_; }
 
     void reject() override;
+
+signals:
+    // The request started (true) or ended (false).
+    void busyChanged(bool busy);
 
 protected:
     FormDialog(
@@ -45,6 +55,14 @@ protected:
     // Appends a field (or any widget) to the field column, above the error line.
     void addField(QWidget* field);
     QWidget* fieldColumn() const { return column_; }
+
+    // The action button's text while the request runs, in place of its progress indicator.
+    void setBusyLabel(const QString& label);
+    // For a form whose request itself stops once the dialog is gone: Esc and the window's close button
+    // close the dialog also while the request runs ("Cancel" stays disabled then).
+    void setClosableWhileBusy(bool closable) { closableWhileBusy_ = closable; }
+    // Shows a failure of the request; by default in the error line under the fields.
+    virtual void showFailure(const QString& text);
 
     // Shows the fields' own messages; false stops the submission.
     virtual bool validate() = 0;
@@ -57,7 +75,6 @@ protected:
 private:
     QCoro::Task<void> submit();
     void setBusy(bool busy);
-    void showError(const QString& text);
 
     QString failurePrefix_;
     QWidget* column_;
@@ -66,5 +83,6 @@ private:
     QPushButton* cancel_;
     BusyButton* action_;
     bool busy_ = false;
+    bool closableWhileBusy_ = false;
     QVariant answer_;
 };

@@ -1,8 +1,10 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
+#include "features/containers/container_detail_actions.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/containers/container_events_screen.h"
 #include "features/containers/container_logs_screen.h"
+#include "features/containers/container_overview_tab.h"
 #include "features/containers/container_terminal_screen.h"
 #include "models/formatters.h"
 #include "test_support.h"
@@ -232,8 +234,8 @@ private slots:
         QFETCH(qint64, minutes);
         QFETCH(QString, text);
         const QDateTime now = QDateTime(QDate(2025, 3, 4), QTime(12, 0), Qt::UTC);
-        QCOMPARE(ContainerDetailScreen::uptime(Instant(now.addSecs(-minutes * 60)), now), text);
-        QCOMPARE(ContainerDetailScreen::uptime(std::nullopt, now), QStringLiteral("—"));
+        QCOMPARE(ContainerOverviewTab::uptime(Instant(now.addSecs(-minutes * 60)), now), text);
+        QCOMPARE(ContainerOverviewTab::uptime(std::nullopt, now), QStringLiteral("—"));
     }
 
     void disconnectedServer_data()
@@ -404,7 +406,7 @@ private slots:
         c.ports = {{"0.0.0.0", 80, 8080, "tcp"}, {"::", 80, 8080, "tcp"}, {"", 0, 0, "tcp"}, {"", 53, 5353, ""}};
         c.mounts = {{"data", "/var/lib/docker/volumes/data", "/data", false}, {"", "/srv/conf", "/conf", true}};
         const ContainerDetail detail = ContainerDetail::fromJson(inspection());
-        const ContainerConfig config = ContainerDetailScreen::recreatePrefill(c, "web", detail);
+        const ContainerConfig config = ContainerDetailActions::recreatePrefill(c, "web", detail);
         QCOMPARE(config.image, QStringLiteral("nginx:1.27"));
         QCOMPARE(config.name, QStringLiteral("web"));
         QCOMPARE(config.ports.size(), 2);

@@ -84,13 +84,13 @@ private slots:
         QVERIFY(!k8stest::field(form, QStringLiteral("GPU count"))->isVisible());
         k8stest::field(form, QStringLiteral("Deployment name"))->setText(QStringLiteral(" api "));
         k8stest::field(form, QStringLiteral("Container image"))->setText(QStringLiteral("api:3"));
-        QCOMPARE(form->request().dump(),
+        QCOMPARE(form->workloadRequest().dump(),
             std::string(R"({"namespace":"default","name":"api","image":"api:3","cpu":"250m","memory":"512Mi",)"
                         R"("replicas":1,"gpuCount":0,"gpuResource":""})"));
 
         test::button(form, QStringLiteral("Deploy"))->click();
         QTRY_COMPARE(held->count(), 1);
-        QVERIFY(form->isSaving());
+        QVERIFY(form->isBusy());
         QVERIFY(!test::button(form, QStringLiteral("Saving…"))->isEnabled());
         QVERIFY(!test::button(form, QStringLiteral("Cancel"))->isEnabled());
         QVERIFY(fake->received("/api/kubernetes/clusters/c1/workloads?dryRun=true"));
@@ -197,8 +197,8 @@ private slots:
         form->findChild<QComboBox*>(QStringLiteral("GPU resource (optional)"))->setCurrentIndex(1);
         form->findChild<QComboBox*>(QStringLiteral("Namespace"))->setCurrentIndex(1);
         const auto request = [&] {
-            return model ? static_cast<ModelServerFormDialog*>(form)->request()
-                         : static_cast<WorkloadFormDialog*>(form)->request();
+            return model ? static_cast<ModelServerFormDialog*>(form)->modelServiceRequest()
+                         : static_cast<WorkloadFormDialog*>(form)->workloadRequest();
         };
         const Json before = request();
 
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("Namespace"))->currentText(), QStringLiteral("ml"));
         QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("GPU resource (optional)"))->currentText(),
             QStringLiteral("CPU only"));
-        QCOMPARE(form->request().dump(),
+        QCOMPARE(form->modelServiceRequest().dump(),
             std::string(R"({"namespace":"ml","name":"ollama","model":"","cpu":"2","memory":"4Gi",)"
                         R"("storageGi":20,"gpuResource":"","gpuCount":0})"));
         test::button(form, QStringLiteral("Review"))->click();

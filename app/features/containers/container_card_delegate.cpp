@@ -1,5 +1,6 @@
 #include "features/containers/container_card_delegate.h"
 
+#include "features/containers/container_delegate_click.h"
 #include "features/containers/container_table_model.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -8,7 +9,6 @@
 #include "widgets/status_pill.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -32,7 +32,7 @@ void drawElided(QPainter* p, const QRect& r, const TextStyle& style, const QStri
 } // namespace
 
 ContainerCardDelegate::ContainerCardDelegate(ContainerTreeView* view)
-    : ContainerItemDelegate(view)
+    : ContainerClickDelegate(view)
     , view_(view)
 {
 }
@@ -105,7 +105,8 @@ QSize ContainerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ContainerTableModel* model = ContainerTableModel::of(index);
-    if (!model)
+    // Only a group or a container row is painted.
+    if (!model || (!model->groupAt(index) && !model->rowAt(index)))
         return;
     const ColorScheme& c = AppTheme::current().colors;
     const qreal dpr = p->device()->devicePixelRatioF();
@@ -128,10 +129,6 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
         return;
     }
     const ContainerTableModel::Row* row = model->rowAt(index);
-    if (!row) {
-        p->restore();
-        return;
-    }
     const QRect card = option.rect.adjusted(0, margin, 0, -margin);
     const bool selected = model->selectedKeys().contains(row->key);
     const QColor fill
@@ -230,25 +227,17 @@ void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->restore();
 }
 
-bool ContainerCardDelegate::editorEvent(
-    QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+bool ContainerCardDelegate::clicked(
+    const ContainerClick& click, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const ContainerTableModel* model = ContainerTableModel::of(index);
-    if (!model)
-        return false;
-    if (model->groupAt(index)) {
+    if (click.model->groupAt(index)) {
         emit groupTapped(index);
         return true;
     }
-    const ContainerTableModel::Row* row = model->rowAt(index);
+    const ContainerTableModel::Row* row = click.model->rowAt(index);
     if (!row)
         return false;
-    const QPoint pos = mouse->position().toPoint();
+    const QPoint pos = click.pos;
     if (!option.rect.adjusted(0, margin, 0, -margin).contains(pos))
         return true; // the gap between two cards
     if (showsActions(index)) {

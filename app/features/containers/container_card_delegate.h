@@ -1,5 +1,5 @@
 #pragma once
-#include "features/containers/container_tree_view.h"
+#include "features/containers/container_delegate_click.h"
 #include "features/containers/container_view.h"
 
 #include <QRect>
@@ -8,7 +8,7 @@ class ContainerTableModel;
 
 // Paints the container list's cards (and, with grouping, the section headers above them) for
 // narrow list areas, and hit-tests the card's check box, action button and menu button.
-class ContainerCardDelegate final : public ContainerItemDelegate {
+class ContainerCardDelegate final : public ContainerClickDelegate {
     Q_OBJECT
 
 public:
@@ -19,8 +19,6 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override;
     QString toolTipAt(const QRect& rect, const QModelIndex& index, const QPoint& pos) const override;
 
     // Where the card's own action button and its "More actions" button sit in a row's rectangle.
@@ -36,6 +34,7 @@ signals:
     void menuRequested(const QModelIndex& index, const QPoint& globalPos);
 
 private:
+    bool clicked(const ContainerClick& click, const QStyleOptionViewItem& option, const QModelIndex& index) override;
     int textWidth(const QRect& row) const;
     bool showsActions(const QModelIndex& index) const;
 

@@ -11,10 +11,10 @@
 
 class ApiClient;
 class AppBar;
+class ContainerDetailActions;
 class ContainerInspection;
+class ContainerOverviewTab;
 class ProgressSpinner;
-class QMenu;
-class QScrollArea;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
@@ -41,20 +41,11 @@ public:
     bool busy() const { return busy_; }
     bool changed() const { return changed_; }
 
-    // "—" without a creation time; else "3d 4h", "1h 1m" or "59m" as of `now`.
-    static QString uptime(
-        const std::optional<Instant>& created, const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // The configuration the recreate sheet opens with: the record's image and ports (one mapping per
-    // private port, public port and type), the inspection's settings, command and the named volumes.
-    static ContainerConfig recreatePrefill(
-        const ContainerInfo& container, const QString& name, const ContainerDetail& detail);
-
 private:
     enum class Tab { Overview, Resources, Logs, Terminal, Events };
 
     Tab tabAt(int index) const;
     void showTab(int index);
-    QWidget* buildOverview();
     void fillInspected();
     void redrawOverview();
     void setBusy(bool busy);
@@ -66,21 +57,7 @@ private:
     QCoro::Task<void> loadRollbackHistory();
     // Re-reads the container's record (status, ports, networks, mounts) after a change.
     QCoro::Task<void> reloadRecord();
-
-    QCoro::Task<void> runAction(QString action, bool force = false);
-    QCoro::Task<void> confirmAndRun(QString action, bool force = false);
     void refreshDetail();
-    QCoro::Task<void> changeRestartPolicy(ContainerDetail detail);
-    QCoro::Task<void> resizeResources(ContainerDetail detail);
-    // The limits dialog prefilled with suggested limits; true when they were saved.
-    QCoro::Task<bool> reviewSuggestedLimits(ResourceLimits limits);
-    QCoro::Task<void> recreate(ContainerDetail detail);
-    QCoro::Task<void> rollback();
-    QCoro::Task<void> cloneContainer();
-    QCoro::Task<void> renameContainer();
-    QCoro::Task<void> openSchedules();
-
-    bool serverDisconnected() const;
 
     ApiClient* client_;
     QString serverId_;
@@ -88,7 +65,6 @@ private:
     ContainerInfo container_;
     bool isAdmin_;
     int initialTab_;
-    QString currentName_;
 
     std::optional<Server> server_;
     QList<ImageRollbackEntry> rollbackHistory_;
@@ -99,13 +75,12 @@ private:
     bool busy_ = false;
     bool changed_ = false;
 
+    ContainerDetailActions* actions_;
     AppBar* appBar_ = nullptr;
     ProgressSpinner* busySpinner_ = nullptr;
     QToolButton* actionsButton_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QVBoxLayout* slot_ = nullptr;
     QPointer<QWidget> content_;
-    QPointer<QScrollArea> overview_;
-    QPointer<QWidget> inspected_;
-    QList<QPointer<QWidget>> busyControls_;
+    QPointer<ContainerOverviewTab> overview_;
 };

@@ -1,5 +1,6 @@
 #include "features/containers/container_table_delegate.h"
 
+#include "features/containers/container_delegate_click.h"
 #include "features/containers/container_table_model.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -8,7 +9,6 @@
 #include "widgets/status_pill.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -85,7 +85,7 @@ QList<ContainerActionButton> containerActionButtons(
 }
 
 ContainerTableDelegate::ContainerTableDelegate(ContainerTreeView* view)
-    : ContainerItemDelegate(view)
+    : ContainerClickDelegate(view)
     , view_(view)
 {
 }
@@ -104,7 +104,8 @@ QSize ContainerTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
 void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ContainerTableModel* model = ContainerTableModel::of(index);
-    if (!model)
+    // Only a group or a container row is painted.
+    if (!model || (!model->groupAt(index) && !model->rowAt(index)))
         return;
     const ColorScheme& c = AppTheme::current().colors;
     const QRect cell = option.rect;
@@ -158,10 +159,6 @@ void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     }
 
     const ContainerTableModel::Row* row = model->rowAt(index);
-    if (!row) {
-        p->restore();
-        return;
-    }
     const bool selected = model->selectedKeys().contains(row->key);
     const qreal amount = model->selectionAmount(row->key);
     if (amount > 0) {
@@ -261,18 +258,11 @@ void ContainerTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     p->restore();
 }
 
-bool ContainerTableDelegate::editorEvent(
-    QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index)
+bool ContainerTableDelegate::clicked(
+    const ContainerClick& click, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
-    const ContainerTableModel* model = ContainerTableModel::of(index);
-    if (!model)
-        return false;
-    const QPoint pos = mouse->position().toPoint();
+    const ContainerTableModel* model = click.model;
+    const QPoint pos = click.pos;
     const QRect cell = option.rect;
     if (model->groupAt(index)) {
         if (index.column() == ContainerTableModel::Select && !model->isReadOnly()) {

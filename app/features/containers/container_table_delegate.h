@@ -1,5 +1,5 @@
 #pragma once
-#include "features/containers/container_tree_view.h"
+#include "features/containers/container_delegate_click.h"
 #include "features/containers/container_view.h"
 
 #include <QColor>
@@ -24,7 +24,7 @@ QList<ContainerActionButton> containerActionButtons(
 
 // Paints every cell of the container table (group rows and container rows) and turns clicks into
 // the table's gestures, hit-testing check boxes and action buttons itself: the rows hold no widgets.
-class ContainerTableDelegate final : public ContainerItemDelegate {
+class ContainerTableDelegate final : public ContainerClickDelegate {
     Q_OBJECT
 
 public:
@@ -32,8 +32,6 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override;
     QString toolTipAt(const QRect& rect, const QModelIndex& index, const QPoint& pos) const override;
 
     // Where the name cell's "+N more" and the check box sit, for tests that click them.
@@ -47,5 +45,6 @@ signals:
     void moreActionsRequested(const QModelIndex& index, const QPoint& globalPos);
 
 private:
+    bool clicked(const ContainerClick& click, const QStyleOptionViewItem& option, const QModelIndex& index) override;
     ContainerTreeView* view_;
 };

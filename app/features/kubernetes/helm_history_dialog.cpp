@@ -4,35 +4,24 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 HelmHistoryDialog::HelmHistoryDialog(
     const QString& releaseName, const QList<Json>& entries, const Json& currentRevision, QWidget* parent)
-    : QDialog(parent)
+    : KubernetesViewDialog(releaseName + QStringLiteral(" history"), 392, "text", parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
-    const QString title = releaseName + QStringLiteral(" history");
-    setWindowTitle(title);
-    setFixedWidth(440);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    auto* heading = AppText::label(title, AppText::headlineSmall(), this);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
-
     // Helm keeps a short history (ten revisions by default), so the rows need no scrolling.
-    auto* rowsLayout = new QVBoxLayout;
+    auto* list = new QWidget(this);
+    auto* rowsLayout = new QVBoxLayout(list);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(0);
     for (const Json& entry : entries) {
         const Json revision = entry.is_object() && entry.contains("revision") ? entry.at("revision") : Json();
         const bool current = revision == currentRevision;
-        auto* row = new QPushButton(this);
+        auto* row = new QPushButton(list);
         row->setObjectName(QStringLiteral("historyRow"));
         AppTheme::setRole(row, "text");
         row->setAutoDefault(false);
@@ -59,14 +48,5 @@ HelmHistoryDialog::HelmHistoryDialog(
         rowsLayout->addWidget(row);
         rows_.append(row);
     }
-    layout->addLayout(rowsLayout);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    AppTheme::setRole(close, "text");
-    close->setAutoDefault(false);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    setContent(list);
 }

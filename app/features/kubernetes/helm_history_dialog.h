@@ -1,7 +1,7 @@
 #pragma once
 #include "api/json.h"
 
-#include <QDialog>
+#include "features/kubernetes/kubernetes_view_dialog.h"
 #include <QList>
 #include <optional>
 
@@ -9,7 +9,7 @@ class QAbstractButton;
 
 // The revisions of one Helm release. Choosing a row other than the current revision closes the
 // dialog accepted with that history entry; "Close" rejects it.
-class HelmHistoryDialog : public QDialog {
+class HelmHistoryDialog : public KubernetesViewDialog {
     Q_OBJECT
 
 public:

@@ -4,6 +4,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/plain_text.h"
+#include "widgets/snack_bar.h"
 #include "widgets/text_field.h"
 
 #include <QFontMetrics>
@@ -12,55 +13,40 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-HelmInstallDialog::HelmInstallDialog(QWidget* parent)
-    : QDialog(parent)
+HelmInstallDialog::HelmInstallDialog(Install install, QWidget* parent)
+    : FormDialog(QStringLiteral("Install or upgrade Helm chart"), QStringLiteral("Review"), QString(), 472, parent)
+    , install_(std::move(install))
 {
     const ColorScheme& c = AppTheme::current().colors;
-    const QString title = QStringLiteral("Install or upgrade Helm chart");
-    setWindowTitle(title);
-    setFixedWidth(520);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
+    setBusyLabel(QStringLiteral("Checking…"));
+    setClosableWhileBusy(true);
 
-    auto* nameField = new TextField(QStringLiteral("Release name"), this);
+    auto* nameField = new TextField(QStringLiteral("Release name"));
     name_ = nameField->edit();
-    layout->addWidget(nameField);
+    addField(nameField);
 
+    auto* chartRow = new QWidget;
+    auto* chartLayout = new QHBoxLayout(chartRow);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
     chartButton_ = new QPushButton(
-        AppIcons::icon(AppIcons::Ref("upload"), c.primary), QStringLiteral("Select chart archive (.tgz)"), this);
+        AppIcons::icon(AppIcons::Ref("upload"), c.primary), QStringLiteral("Select chart archive (.tgz)"), chartRow);
     chartButton_->setObjectName(QStringLiteral("chartButton"));
     chartButton_->setAutoDefault(false);
-    layout->addWidget(chartButton_, 0, Qt::AlignLeft);
+    chartLayout->addWidget(chartButton_);
+    chartLayout->addStretch(1);
+    addField(chartRow);
 
-    layout->addWidget(
-        AppText::label(QStringLiteral("Values (JSON)"), AppText::bodySmall().withColor(c.onSurfaceVariant), this));
-    values_ = new QPlainTextEdit(QStringLiteral("{}"), this);
+    addField(AppText::label(QStringLiteral("Values (JSON)"), AppText::bodySmall().withColor(c.onSurfaceVariant)));
+    values_ = new QPlainTextEdit(QStringLiteral("{}"));
     values_->setObjectName(QStringLiteral("valuesEdit"));
     values_->setTabChangesFocus(true);
     AppText::apply(values_, AppText::mono(13));
     // Six lines tall; longer values scroll.
     const QFontMetrics metrics(values_->font());
     values_->setFixedHeight(metrics.lineSpacing() * 6 + 2 * int(values_->document()->documentMargin()) + 12);
-    layout->addWidget(values_);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 12, 0, 0);
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel_, "text");
-    cancel_->setAutoDefault(false);
-    review_ = new QPushButton(QStringLiteral("Review"), this);
-    AppTheme::setRole(review_, "filled");
-    review_->setAutoDefault(false);
-    review_->setDefault(true);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(review_);
-    layout->addLayout(buttons);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    addField(values_);
+    connect(this, &FormDialog::busyChanged, chartButton_, [this](bool busy) { chartButton_->setEnabled(!busy); });
 }
 
 QString HelmInstallDialog::releaseName() const
@@ -79,11 +65,40 @@ void HelmInstallDialog::setChart(PickedFile chart)
     chart_ = std::move(chart);
 }
 
-void HelmInstallDialog::setBusy(bool busy)
+void HelmInstallDialog::showFailure(const QString& text)
 {
-    busy_ = busy;
-    cancel_->setEnabled(!busy);
-    chartButton_->setEnabled(!busy);
-    review_->setEnabled(!busy);
-    review_->setText(busy ? QStringLiteral("Checking…") : QStringLiteral("Review"));
+    // Over the page, where the form's other messages show.
+    SnackBar::show(parentWidget() ? parentWidget() : this, text);
+}
+
+bool HelmInstallDialog::validate()
+{
+    if (!chart_) {
+        showFailure(QStringLiteral("Select a .tgz Helm chart first."));
+        return false;
+    }
+    try {
+        checkedValues_ = Json::parse(valuesText().toStdString());
+    } catch (const Json::parse_error&) {
+        showFailure(QStringLiteral("Values must be valid JSON."));
+        return false;
+    }
+    if (!checkedValues_.is_object()) {
+        showFailure(QStringLiteral("Values must be a JSON object."));
+        return false;
+    }
+    // The file may have grown after it was chosen: the bytes read decide too.
+    if (!chart_->size || *chart_->size > maxChartBytes || chart_->bytes.size() > maxChartBytes) {
+        showFailure(QStringLiteral("Chart must be 8 MB or smaller."));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<FormDialog::Reply> HelmInstallDialog::request()
+{
+    if (!install_)
+        co_return Reply{};
+    auto installing = install_(this, Inputs{releaseName(), *chart_, checkedValues_});
+    co_return co_await installing;
 }

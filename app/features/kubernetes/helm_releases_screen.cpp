@@ -3,7 +3,6 @@
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "features/kubernetes/helm_history_dialog.h"
-#include "features/kubernetes/helm_install_dialog.h"
 #include "features/kubernetes/helm_review_dialog.h"
 #include "models/json_read.h"
 #include "models/kubernetes.h"
@@ -139,16 +138,11 @@ void HelmReleasesScreen::refresh()
 
 QCoro::Task<void> HelmReleasesScreen::load()
 {
-    QPointer<HelmReleasesScreen> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
-    try {
-        const QList<Json> releases = co_await client_->kubernetesHelmReleases(clusterId_, namespace_);
-        if (guard && slot_.finish(ticket))
-            showReleases(releases);
-    } catch (...) {
-        if (guard && slot_.finish(ticket))
-            showMessage(errorText(std::current_exception()));
-    }
+    auto run = runLoad(
+        slot_, this, client_->kubernetesHelmReleases(clusterId_, namespace_),
+        [this](QList<Json> releases) { showReleases(releases); },
+        [this](std::exception_ptr error) { showMessage(errorText(error)); });
+    co_await run;
 }
 
 void HelmReleasesScreen::chooseNamespace(int index)
@@ -282,11 +276,13 @@ QCoro::Task<void> HelmReleasesScreen::history(Json release)
 
 QCoro::Task<void> HelmReleasesScreen::install()
 {
-    auto* dialog = new HelmInstallDialog(window());
+    auto* dialog = new HelmInstallDialog(
+        [page = QPointer<HelmReleasesScreen>(this)](QPointer<HelmInstallDialog> form,
+            HelmInstallDialog::Inputs inputs) { return apply(page, std::move(form), std::move(inputs)); },
+        window());
     const QPointer<HelmInstallDialog> handle(dialog);
     connect(dialog->chartButton(), &QPushButton::clicked, this, [this, handle] { chooseChart(handle); });
-    connect(dialog->reviewButton(), &QPushButton::clicked, this, [this, handle] { review(handle); });
-    // The review closes the dialog after a successful install and reloads the list itself.
+    // The dialog closes after a successful install, which reloads the list itself.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_await showDialog(dialog);
 }
@@ -305,66 +301,31 @@ QCoro::Task<void> HelmReleasesScreen::chooseChart(QPointer<HelmInstallDialog> di
     }
 }
 
-QCoro::Task<void> HelmReleasesScreen::review(QPointer<HelmInstallDialog> dialog)
+QCoro::Task<FormDialog::Reply> HelmReleasesScreen::apply(
+    QPointer<HelmReleasesScreen> page, QPointer<HelmInstallDialog> dialog, HelmInstallDialog::Inputs inputs)
 {
-    if (!dialog || dialog->isBusy())
-        co_return;
-    const std::optional<PickedFile>& chart = dialog->chart();
-    if (!chart) {
-        SnackBar::show(this, QStringLiteral("Select a .tgz Helm chart first."));
-        co_return;
-    }
-    Json values;
-    try {
-        values = Json::parse(dialog->valuesText().toStdString());
-    } catch (const Json::parse_error&) {
-        SnackBar::show(this, QStringLiteral("Values must be valid JSON."));
-        co_return;
-    }
-    if (!values.is_object()) {
-        SnackBar::show(this, QStringLiteral("Values must be a JSON object."));
-        co_return;
-    }
-    const QString tooLarge = QStringLiteral("Chart must be 8 MB or smaller.");
-    if (!chart->size || *chart->size > maxChartBytes) {
-        SnackBar::show(this, tooLarge);
-        co_return;
-    }
-    // The file may have grown after it was chosen: the bytes read decide.
-    if (chart->bytes.size() > maxChartBytes) {
-        SnackBar::show(this, tooLarge);
-        co_return;
-    }
-
-    QPointer<HelmReleasesScreen> guard(this);
-    const QString ns = namespace_;
-    const QString chartName = chart->name;
-    const Json request = k8s::chartRequest(ns, dialog->releaseName().trimmed(), chart->bytes, values);
-    dialog->setBusy(true);
-    try {
-        const Json answer = co_await client_->applyKubernetesHelmChart(clusterId_, request, true);
-        if (!guard || !dialog || !dialog->isVisible())
-            co_return;
-        const QString text = plainText(answer, "name") + QStringLiteral(" · ") + plainText(answer, "chart")
-            + QLatin1Char(' ') + plainText(answer, "chartVersion") + QStringLiteral("\nNamespace: ") + ns
-            + QStringLiteral("\nChart: ") + chartName + QStringLiteral("\n\nHelm server dry-run passed.");
-        auto* confirm = new HelmReviewDialog(text, dialog);
-        confirm->setAttribute(Qt::WA_DeleteOnClose);
-        const int applied = co_await showDialog(confirm);
-        if (!guard || !dialog)
-            co_return;
-        if (applied == QDialog::Accepted) {
-            co_await client_->applyKubernetesHelmChart(clusterId_, request, false);
-            if (!guard)
-                co_return;
-            if (dialog)
-                dialog->accept();
-            refresh();
-        }
-    } catch (...) {
-        if (guard)
-            SnackBar::show(this, errorText(std::current_exception()));
-    }
-    if (guard && dialog)
-        dialog->setBusy(false);
+    // The page may be gone after any wait: what it holds is copied first.
+    if (!page)
+        co_return FormDialog::Reply::keepOpen();
+    ApiClient* client = page->client_;
+    const QString clusterId = page->clusterId_;
+    const QString ns = page->namespace_;
+    const Json request = k8s::chartRequest(ns, inputs.releaseName.trimmed(), inputs.chart.bytes, inputs.values);
+    auto dryRun = client->applyKubernetesHelmChart(clusterId, request, true);
+    const Json answer = co_await dryRun;
+    if (!page || !dialog || !dialog->isVisible())
+        co_return FormDialog::Reply::keepOpen();
+    const QString text = plainText(answer, "name") + QStringLiteral(" · ") + plainText(answer, "chart")
+        + QLatin1Char(' ') + plainText(answer, "chartVersion") + QStringLiteral("\nNamespace: ") + ns
+        + QStringLiteral("\nChart: ") + inputs.chart.name + QStringLiteral("\n\nHelm server dry-run passed.");
+    auto* confirm = new HelmReviewDialog(text, dialog);
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    const int applied = co_await showDialog(confirm);
+    if (!page || !dialog || applied != QDialog::Accepted)
+        co_return FormDialog::Reply::keepOpen();
+    auto install = client->applyKubernetesHelmChart(clusterId, request, false);
+    co_await install;
+    if (page)
+        page->refresh();
+    co_return FormDialog::Reply{};
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "api/json.h"
+#include "features/kubernetes/helm_install_dialog.h"
 #include "widgets/load_slot.h"
 
 #include <QCoroTask>
@@ -10,7 +11,6 @@
 #include <QWidget>
 
 class ApiClient;
-class HelmInstallDialog;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
@@ -24,9 +24,6 @@ class HelmReleasesScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // Charts above this many bytes (8 MiB) are refused before anything is sent.
-    static constexpr qint64 maxChartBytes = 8 * 1024 * 1024;
-
     HelmReleasesScreen(ApiClient* client, QString clusterId, QString clusterName, QStringList namespaces,
         QString startingNamespace, bool isAdmin, QWidget* parent = nullptr);
 
@@ -47,14 +44,16 @@ private:
     QCoro::Task<void> history(Json release);
     QCoro::Task<void> install();
     QCoro::Task<void> chooseChart(QPointer<HelmInstallDialog> dialog);
-    QCoro::Task<void> review(QPointer<HelmInstallDialog> dialog);
+    // The install dialog's request: the dry run, its review over the dialog, and the install.
+    static QCoro::Task<FormDialog::Reply> apply(
+        QPointer<HelmReleasesScreen> page, QPointer<HelmInstallDialog> dialog, HelmInstallDialog::Inputs inputs);
 
     ApiClient* client_;
     QString clusterId_;
     QString clusterName_;
     QString namespace_;
     bool isAdmin_;
-    LoadSlot slot_;
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QComboBox* namespaceChoice_;
     QStackedWidget* body_;
     QLabel* message_;

@@ -1,8 +1,9 @@
 #pragma once
-#include <QDialog>
+#include "widgets/confirm_dialog.h"
 
-// What a Helm dry run answered, with "Back" (rejects) and a filled "Apply" (accepts).
-class HelmReviewDialog : public QDialog {
+// What a Helm dry run answered (its text is named "reviewText"), with "Back" (rejects) and a filled
+// "Apply" (accepts).
+class HelmReviewDialog : public ConfirmDialog {
     Q_OBJECT
 
 public:

@@ -5,7 +5,9 @@
 #include "features/kubernetes/helm_releases_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "features/kubernetes/model_server_form_dialog.h"
+#include "features/kubernetes/pod_logs_dialog.h"
 #include "features/kubernetes/workload_form_dialog.h"
+#include "features/kubernetes/workload_revisions_dialog.h"
 #include "models/json_read.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
@@ -18,13 +20,10 @@
 #include "widgets/snack_bar.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -51,46 +50,6 @@ QList<Json> items(const Json& overview, const char* key)
         out << item;
     }
     return out;
-}
-
-bool isTrue(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-QWidget* listRow(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing, QWidget* parent)
-{
-    const ColorScheme& c = AppTheme::current().colors;
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("overviewRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 8, 8, 8);
-    layout->setSpacing(16);
-    if (leading) {
-        leading->setParent(row);
-        layout->addWidget(leading, 0, Qt::AlignVCenter);
-    }
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = AppText::label(title, AppText::bodyLarge(), row);
-    titleLabel->setObjectName(QStringLiteral("rowTitle"));
-    titleLabel->setWordWrap(true);
-    titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    texts->addWidget(titleLabel);
-    if (!subtitle.isNull()) {
-        auto* sub = AppText::label(subtitle, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
-        sub->setObjectName(QStringLiteral("rowSubtitle"));
-        sub->setWordWrap(true);
-        sub->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        texts->addWidget(sub);
-    }
-    layout->addLayout(texts, 1);
-    if (trailing) {
-        trailing->setParent(row);
-        layout->addWidget(trailing, 0, Qt::AlignVCenter);
-    }
-    return row;
 }
 
 QToolButton* iconButton(const char* icon, const QString& tooltip)
@@ -165,20 +124,12 @@ QString KubernetesClusterScreen::preferredNamespace() const
 
 QCoro::Task<void> KubernetesClusterScreen::load()
 {
-    QPointer<KubernetesClusterScreen> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
-    const std::optional<QString> ns = chosen_;
-    // The page keeps what it shows until this load ends; an older load that ends later is ignored.
-    try {
-        const Json overview = co_await client_->kubernetesOverview(*id_, ns);
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        setBody(overviewView(overview));
-    } catch (const std::exception& e) {
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        setBody(k8sui::centredText(errorText(e), this));
-    }
+    // The page keeps what it shows until this load ends.
+    auto run = runLoad(
+        slot_, this, client_->kubernetesOverview(*id_, chosen_),
+        [this](Json overview) { setBody(overviewView(overview)); },
+        [this](std::exception_ptr error) { setBody(k8sui::centredText(errorText(error), this)); });
+    co_await run;
 }
 
 void KubernetesClusterScreen::setBody(QWidget* body)
@@ -263,7 +214,7 @@ QWidget* KubernetesClusterScreen::overviewView(const Json& overview)
         connect(helm, &QPushButton::clicked, this, &KubernetesClusterScreen::openHelm);
         flow->addWidget(helm);
     }
-    if (kubernetes_cluster_screen::isTrue(overview, "truncated")) {
+    if (k8sui::isTrue(overview, "truncated")) {
         auto* notice = AppText::label(QStringLiteral("Showing the first 500 objects per kind."),
             AppText::bodyMedium().withColor(c.onSurfaceVariant), toolbar);
         flow->addWidget(notice);
@@ -316,8 +267,7 @@ QWidget* KubernetesClusterScreen::section(const QString& title, const QList<QWid
     contentLayout->setContentsMargins(0, 0, 0, 8);
     contentLayout->setSpacing(0);
     if (rows.isEmpty())
-        contentLayout->addWidget(
-            kubernetes_cluster_screen::listRow(QStringLiteral("None found"), QString(), nullptr, nullptr, content));
+        contentLayout->addWidget(k8sui::listRow(QStringLiteral("None found"), QString(), nullptr, nullptr, content));
     for (QWidget* row : rows) {
         row->setParent(content);
         contentLayout->addWidget(row);
@@ -334,7 +284,7 @@ QWidget* KubernetesClusterScreen::section(const QString& title, const QList<QWid
 
 QWidget* KubernetesClusterScreen::nodeRow(const Json& node, QWidget* parent)
 {
-    const bool ready = kubernetes_cluster_screen::isTrue(node, "ready");
+    const bool ready = k8sui::isTrue(node, "ready");
     auto* icon = new QLabel;
     icon->setObjectName(ready ? QStringLiteral("ready") : QStringLiteral("notReady"));
     icon->setPixmap(AppIcons::pixmap(AppIcons::Ref(ready ? "check_circle" : "warning"),
@@ -344,13 +294,13 @@ QWidget* KubernetesClusterScreen::nodeRow(const Json& node, QWidget* parent)
     const auto usage = node.find("usage");
     if (usage != node.end() && !usage->is_null())
         subtitle += QStringLiteral("\nUsage: ") + plainText(*usage);
-    return kubernetes_cluster_screen::listRow(plainText(node, "name"), subtitle, icon, nullptr, parent);
+    return k8sui::listRow(plainText(node, "name"), subtitle, icon, nullptr, parent);
 }
 
 QWidget* KubernetesClusterScreen::deploymentRow(const Json& deployment, QWidget* parent)
 {
     QToolButton* actions = nullptr;
-    if (isAdmin_ && kubernetes_cluster_screen::isTrue(deployment, "managed")) {
+    if (isAdmin_ && k8sui::isTrue(deployment, "managed")) {
         actions = kubernetes_cluster_screen::iconButton("more_vert", QStringLiteral("Deployment actions"));
         actions->setObjectName(QStringLiteral("deploymentActions"));
         actions->setPopupMode(QToolButton::InstantPopup);
@@ -369,8 +319,7 @@ QWidget* KubernetesClusterScreen::deploymentRow(const Json& deployment, QWidget*
         });
         actions->setMenu(menu);
     }
-    return kubernetes_cluster_screen::listRow(
-        plainText(deployment, "namespace") + QLatin1Char('/') + plainText(deployment, "name"),
+    return k8sui::listRow(plainText(deployment, "namespace") + QLatin1Char('/') + plainText(deployment, "name"),
         plainText(deployment, "image") + QStringLiteral(" · ") + plainText(deployment, "ready") + QLatin1Char('/')
             + plainText(deployment, "replicas") + QStringLiteral(" ready · ") + plainText(deployment, "status"),
         nullptr, actions, parent);
@@ -388,13 +337,12 @@ QWidget* KubernetesClusterScreen::podRow(const Json& pod, QWidget* parent)
     const QString ns = plainText(pod, "namespace");
     const QString name = plainText(pod, "name");
     connect(logsButton, &QToolButton::clicked, this, [this, ns, name] { logs(ns, name); });
-    return kubernetes_cluster_screen::listRow(ns + QLatin1Char('/') + name, subtitle, nullptr, logsButton, parent);
+    return k8sui::listRow(ns + QLatin1Char('/') + name, subtitle, nullptr, logsButton, parent);
 }
 
 QWidget* KubernetesClusterScreen::eventRow(const Json& event, QWidget* parent)
 {
-    return kubernetes_cluster_screen::listRow(
-        plainText(event, "reason") + QStringLiteral(" · ") + plainText(event, "object"),
+    return k8sui::listRow(plainText(event, "reason") + QStringLiteral(" · ") + plainText(event, "object"),
         plainText(event, "namespace") + QStringLiteral(": ") + plainText(event, "message"), nullptr, nullptr, parent);
 }
 
@@ -446,69 +394,12 @@ QCoro::Task<void> KubernetesClusterScreen::history(Json deployment)
         const QList<Json> revisions = co_await client->kubernetesRevisions(clusterId, ns, name);
         if (!guard)
             co_return;
-
-        QVBoxLayout* content = nullptr;
-        QDialog* dialog = k8sui::titledDialog(this, name + QStringLiteral(" revisions"), 420, &content);
+        auto* dialog = new WorkloadRevisionsDialog(name, revisions, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto chosen = std::make_shared<std::optional<Json>>();
-        if (revisions.isEmpty()) {
-            content->addWidget(
-                AppText::label(QStringLiteral("No retained revisions found."), AppText::bodyMedium(), dialog));
-        } else {
-            const ColorScheme& c = AppTheme::current().colors;
-            auto* list = new QWidget(dialog);
-            list->setObjectName(QStringLiteral("revisions"));
-            auto* rows = new QVBoxLayout(list);
-            rows->setContentsMargins(0, 0, 0, 0);
-            rows->setSpacing(0);
-            for (const Json& revision : revisions) {
-                const QString subtitle = plainText(revision, "createdAt");
-                QWidget* trailing = nullptr;
-                const bool current = kubernetes_cluster_screen::isTrue(revision, "current");
-                if (current) {
-                    trailing = AppText::label(QStringLiteral("Current"), AppText::labelLarge().withColor(c.primary));
-                } else {
-                    auto* restore = new QLabel;
-                    restore->setPixmap(
-                        AppIcons::pixmap(AppIcons::Ref("restore"), c.onSurfaceVariant, 24, devicePixelRatioF()));
-                    trailing = restore;
-                }
-                const QString title = QStringLiteral("Revision ") + plainText(revision, "revision")
-                    + QStringLiteral(" · ") + plainText(revision, "image");
-                QWidget* row = nullptr;
-                if (current) {
-                    row = kubernetes_cluster_screen::listRow(title, subtitle, nullptr, trailing, list);
-                } else {
-                    // The whole row is the button that chooses the revision.
-                    auto* pick = new QPushButton(list);
-                    pick->setObjectName(QStringLiteral("chooseRevision"));
-                    pick->setCursor(Qt::PointingHandCursor);
-                    pick->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px; }"));
-                    pick->setAccessibleName(title);
-                    auto* inner = new QVBoxLayout(pick);
-                    inner->setContentsMargins(0, 0, 0, 0);
-                    QWidget* shown = kubernetes_cluster_screen::listRow(title, subtitle, nullptr, trailing, pick);
-                    shown->setAttribute(Qt::WA_TransparentForMouseEvents);
-                    inner->addWidget(shown);
-                    pick->setMinimumHeight(shown->sizeHint().height());
-                    QObject::connect(pick, &QPushButton::clicked, dialog, [dialog, chosen, revision] {
-                        *chosen = revision;
-                        dialog->accept();
-                    });
-                    row = pick;
-                }
-                rows->addWidget(row);
-            }
-            content->addWidget(list);
-        }
-        // "Close" chooses nothing.
-        QPushButton* close = k8sui::addDialogButtons(dialog, QString(), QStringLiteral("Close"));
-        close->disconnect();
-        QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
         const int answer = co_await showDialog(dialog);
-        if (!guard || answer != QDialog::Accepted || !*chosen)
+        if (!guard || answer != QDialog::Accepted || !dialog->chosen())
             co_return;
-        const qint64 revision = jr::reqStrictInt(**chosen, "revision");
+        const qint64 revision = jr::reqStrictInt(*dialog->chosen(), "revision");
 
         co_await client->rollbackKubernetesWorkload(clusterId, ns, name, revision, true);
         if (!guard)
@@ -537,17 +428,8 @@ QCoro::Task<void> KubernetesClusterScreen::logs(QString ns, QString pod)
         const QString text = co_await client_->kubernetesPodLogs(*id_, ns, pod);
         if (!guard)
             co_return;
-        QVBoxLayout* content = nullptr;
-        QDialog* dialog = k8sui::titledDialog(this, pod + QStringLiteral(" logs"), 700, &content);
+        auto* dialog = new PodLogsDialog(pod, text, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* view = new QPlainTextEdit(dialog);
-        view->setObjectName(QStringLiteral("podLogs"));
-        view->setReadOnly(true);
-        view->setFont(AppText::mono().font);
-        view->setPlainText(text.isEmpty() ? QStringLiteral("No recent logs.") : text);
-        view->setFixedSize(700, 420);
-        content->addWidget(view);
-        k8sui::addDialogButtons(dialog, QString(), QStringLiteral("Close"));
         co_await showDialog(dialog);
     } catch (const std::exception& e) {
         if (guard)

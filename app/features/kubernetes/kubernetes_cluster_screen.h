@@ -62,7 +62,7 @@ private:
     std::optional<QString> chosen_;
     QStringList namespaces_;
     QStringList gpuResources_;
-    LoadSlot slot_;
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QVBoxLayout* bodyLayout_;
     QWidget* body_ = nullptr;
     QPointer<QComboBox> namespaceChoice_;

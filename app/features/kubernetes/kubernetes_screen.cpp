@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/run_detached.h"
+#include "features/kubernetes/cluster_dialogs.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "theme/app_icons.h"
@@ -15,14 +16,11 @@
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,15 +44,6 @@ bool isLocal(const Json& cluster)
 QString clusterId(const Json& cluster)
 {
     return QString::fromStdString(cluster.at("id").get<std::string>());
-}
-
-QLineEdit* labelledLine(const QString& label, const QString& text, QWidget* parent, QVBoxLayout* into)
-{
-    into->addWidget(AppText::label(label, AppText::labelLarge(), parent));
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(label);
-    into->addWidget(edit);
-    return edit;
 }
 
 } // namespace
@@ -116,21 +105,15 @@ void KubernetesScreen::refresh()
 
 QCoro::Task<void> KubernetesScreen::load()
 {
-    QPointer<KubernetesScreen> guard(this);
-    const LoadSlot::Ticket ticket = slot_.start();
-    // The page keeps what it shows until this load ends; a newer load's answer wins over an older one.
-    try {
-        const QList<Json> clusters = co_await client_->listKubernetesClusters();
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        showClusters(clusters);
-    } catch (const std::exception& e) {
-        if (!guard || !slot_.finish(ticket))
-            co_return;
-        clusters_.clear();
-        addControls_.clear();
-        setBody(k8sui::centredText(errorText(e), this));
-    }
+    // The page keeps what it shows until this load ends.
+    auto run = runLoad(
+        slot_, this, client_->listKubernetesClusters(), [this](QList<Json> clusters) { showClusters(clusters); },
+        [this](std::exception_ptr error) {
+            clusters_.clear();
+            addControls_.clear();
+            setBody(k8sui::centredText(errorText(error), this));
+        });
+    co_await run;
 }
 
 void KubernetesScreen::setBody(QWidget* body)
@@ -274,31 +257,15 @@ QCoro::Task<void> KubernetesScreen::add()
 {
     QPointer<KubernetesScreen> guard(this);
     try {
-        QVBoxLayout* content = nullptr;
-        QDialog* dialog = k8sui::titledDialog(window(), QStringLiteral("Connect Kubernetes cluster"), 520, &content);
-        QLineEdit* name = kubernetes_screen::labelledLine(QStringLiteral("Cluster name"), QString(), dialog, content);
-        content->addWidget(AppText::label(QStringLiteral("Kubeconfig YAML"), AppText::labelLarge(), dialog));
-        auto* kubeconfig = new QPlainTextEdit(dialog);
-        kubeconfig->setObjectName(QStringLiteral("Kubeconfig YAML"));
-        kubeconfig->setFont(AppText::mono().font);
-        // Grows to eight lines, then scrolls.
-        const int line = kubeconfig->fontMetrics().lineSpacing();
-        kubeconfig->setFixedHeight(line * 8 + 16);
-        content->addWidget(kubeconfig);
-        auto* helper = AppText::label(
-            QStringLiteral("Use inline token or certificate credentials; no file paths or exec plugins."),
-            AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), dialog);
-        helper->setWordWrap(true);
-        content->addWidget(helper);
-        k8sui::addDialogButtons(dialog, QStringLiteral("Cancel"), QStringLiteral("Connect"));
+        auto* dialog = new ConnectClusterDialog(window());
         // Deleted once the fields are read below.
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const int result = co_await showDialog(dialog);
         if (!guard || result != QDialog::Accepted)
             co_return;
-        const QString nameText = name->text().trimmed();
-        const QString config = kubeconfig->toPlainText();
-        co_await client_->addKubernetesCluster(nameText, config);
+        const QString name = dialog->clusterName();
+        const QString config = dialog->kubeconfig();
+        co_await client_->addKubernetesCluster(name, config);
         if (!guard)
             co_return;
         refresh();
@@ -313,28 +280,17 @@ QCoro::Task<void> KubernetesScreen::createLocal()
     QPointer<KubernetesScreen> guard(this);
     if (creating_)
         co_return;
-    QVBoxLayout* content = nullptr;
-    QDialog* dialog = k8sui::titledDialog(window(), QStringLiteral("Create local Kubernetes cluster"), 480, &content);
-    auto* text = AppText::label(
-        QStringLiteral(
-            "Creates a kind cluster on the control plane machine. That machine needs kind, Docker CLI, and a "
-            "running Docker Engine. Creation can take several minutes."),
-        AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant), dialog);
-    text->setWordWrap(true);
-    content->addWidget(text);
-    QLineEdit* name = kubernetes_screen::labelledLine(
-        QStringLiteral("Cluster name"), QStringLiteral("Local Kubernetes"), dialog, content);
-    k8sui::addDialogButtons(dialog, QStringLiteral("Cancel"), QStringLiteral("Create"));
+    auto* dialog = new CreateLocalClusterDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int result = co_await showDialog(dialog);
     if (result != QDialog::Accepted || !guard)
         co_return;
-    const QString nameText = name->text().trimmed();
-    if (nameText.isEmpty() || creating_)
+    const QString name = dialog->clusterName();
+    if (name.isEmpty() || creating_)
         co_return;
     setCreating(true);
     try {
-        co_await client_->createLocalKubernetesCluster(nameText);
+        co_await client_->createLocalKubernetesCluster(name);
         if (guard)
             refresh();
     } catch (const std::exception& e) {

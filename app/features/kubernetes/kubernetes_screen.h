@@ -42,7 +42,7 @@ private:
     ApiClient* client_;
     bool isAdmin_;
     bool creating_ = false;
-    LoadSlot slot_;
+    LoadSlot slot_{LoadWinner::NewestStarted};
     QList<Json> clusters_;
     QVBoxLayout* bodyLayout_;
     QWidget* body_ = nullptr;

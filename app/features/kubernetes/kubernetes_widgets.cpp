@@ -5,15 +5,8 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,47 +41,44 @@ void replaceBody(QVBoxLayout* layout, QWidget*& current, QWidget* next)
     current->show();
 }
 
-QDialog* titledDialog(QWidget* parent, const QString& title, int width, QVBoxLayout** content)
+bool isTrue(const Json& object, const char* key)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(16);
-    auto* heading = AppText::label(title, AppText::headlineSmall(), dialog);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    // Titles often carry a pod's or a deployment's name.
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
-    auto* body = new QVBoxLayout;
-    body->setSpacing(12);
-    layout->addLayout(body, 1);
-    if (width > 0)
-        dialog->setFixedWidth(width + 48);
-    *content = body;
-    return dialog;
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-QPushButton* addDialogButtons(QDialog* dialog, const QString& noLabel, const QString& yesLabel)
+QWidget* listRow(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing, QWidget* parent)
 {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
-    if (!noLabel.isEmpty()) {
-        auto* no = new QPushButton(noLabel, dialog);
-        AppTheme::setRole(no, "text");
-        no->setAutoDefault(false);
-        QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
-        row->addWidget(no);
+    const ColorScheme& c = AppTheme::current().colors;
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("overviewRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 8, 8);
+    layout->setSpacing(16);
+    if (leading) {
+        leading->setParent(row);
+        layout->addWidget(leading, 0, Qt::AlignVCenter);
     }
-    auto* yes = new QPushButton(yesLabel, dialog);
-    AppTheme::setRole(yes, "filled");
-    yes->setAutoDefault(false);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(yes);
-    static_cast<QVBoxLayout*>(dialog->layout())->addLayout(row);
-    return yes;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = AppText::label(title, AppText::bodyLarge(), row);
+    titleLabel->setObjectName(QStringLiteral("rowTitle"));
+    titleLabel->setWordWrap(true);
+    titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(titleLabel);
+    if (!subtitle.isNull()) {
+        auto* sub = AppText::label(subtitle, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
+        sub->setObjectName(QStringLiteral("rowSubtitle"));
+        sub->setWordWrap(true);
+        sub->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(sub);
+    }
+    layout->addLayout(texts, 1);
+    if (trailing) {
+        trailing->setParent(row);
+        layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    return row;
 }
 
 qint64 wholeNumber(const QString& text)
@@ -105,81 +95,6 @@ qint64 wholeNumber(const QString& text)
     bool ok = false;
     const qint64 value = t.toLongLong(&ok);
     return ok ? value : 0;
-}
-
-FormFrame::FormFrame(QDialog* dialog, const QString& title)
-    : dialog_(dialog)
-{
-    dialog->setWindowTitle(title);
-    layout_ = new QVBoxLayout(dialog);
-    layout_->setContentsMargins(24, 24, 24, 20);
-    layout_->setSpacing(16);
-    layout_->addWidget(AppText::label(title, AppText::headlineSmall(), dialog));
-    scroll_ = new QScrollArea(dialog);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fields = new QWidget(scroll_);
-    // At least 480 wide, and as wide as the dialog, so the fields line up with the buttons.
-    fields->setMinimumWidth(480);
-    column = new QVBoxLayout(fields);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-}
-
-void FormFrame::label(const QString& text)
-{
-    if (column->count() > 0)
-        column->addSpacing(6);
-    column->addWidget(AppText::label(text, AppText::labelLarge(), fields));
-}
-
-QLineEdit* FormFrame::line(const QString& text, const QString& value)
-{
-    label(text);
-    auto* edit = new QLineEdit(value, fields);
-    edit->setObjectName(text);
-    column->addWidget(edit);
-    return edit;
-}
-
-QComboBox* FormFrame::namespaceChoice(QStringList namespaces, const QString& chosen)
-{
-    label(QStringLiteral("Namespace"));
-    auto* choice = new QComboBox(fields);
-    choice->setObjectName(QStringLiteral("Namespace"));
-    if (!namespaces.contains(chosen))
-        namespaces << chosen;
-    choice->addItems(namespaces);
-    choice->setCurrentIndex(int(namespaces.indexOf(chosen)));
-    column->addWidget(choice);
-    return choice;
-}
-
-void FormFrame::finish(QPushButton** cancel, QPushButton** action, const QString& actionLabel)
-{
-    scroll_->setWidget(fields);
-    scroll_->setMinimumWidth(480 + scroll_->verticalScrollBar()->sizeHint().width());
-    // The fields show in full while the window has room for them; beyond that they scroll.
-    const QWidget* window = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
-    const int room = window ? std::max(160, window->height() - 220) : 600;
-    scroll_->setMinimumHeight(std::min({fields->sizeHint().height(), room, 600}));
-    layout_->addWidget(scroll_, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    *cancel = new QPushButton(QStringLiteral("Cancel"), dialog_);
-    AppTheme::setRole(*cancel, "text");
-    (*cancel)->setAutoDefault(false);
-    QObject::connect(*cancel, &QPushButton::clicked, dialog_, &QDialog::reject);
-    *action = new QPushButton(actionLabel, dialog_);
-    (*action)->setObjectName(QStringLiteral("submit"));
-    AppTheme::setRole(*action, "filled");
-    (*action)->setAutoDefault(false);
-    (*action)->setDefault(true);
-    buttons->addWidget(*cancel);
-    buttons->addWidget(*action);
-    layout_->addLayout(buttons);
 }
 
 } // namespace k8sui

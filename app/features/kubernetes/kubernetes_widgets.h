@@ -1,15 +1,11 @@
 #pragma once
 // Small pieces shared by the Kubernetes pages and their dialogs.
+#include "api/json.h"
+
 #include <QString>
-#include <QStringList>
 #include <QtGlobal>
 
 class AppBar;
-class QComboBox;
-class QDialog;
-class QLineEdit;
-class QScrollArea;
-class QPushButton;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -24,35 +20,13 @@ AppBar* appBar(QWidget* page, const QString& title, bool back, QToolButton** ref
 QLabel* centredText(const QString& text, QWidget* parent);
 // Puts `next` in the page's body in place of `current` (deleted later), stretched to fill `layout`.
 void replaceBody(QVBoxLayout* layout, QWidget*& current, QWidget* next);
-// A dialog with a title, `width` wide (0: as wide as its content); returns the layout for its content.
-QDialog* titledDialog(QWidget* parent, const QString& title, int width, QVBoxLayout** content);
-// Adds the dialog's buttons under its content: a text button that rejects (when `noLabel` is not empty)
-// and a filled one that accepts. Returns the filled button.
-QPushButton* addDialogButtons(QDialog* dialog, const QString& noLabel, const QString& yesLabel);
+// A row of a Kubernetes list: an optional leading widget, a selectable title and subtitle (none when
+// `subtitle` is null), and an optional trailing widget.
+QWidget* listRow(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing, QWidget* parent);
+// Whether `key` of `object` holds true (absent or another type: false).
+bool isTrue(const Json& object, const char* key);
 // A text read as a whole number (optional sign, decimal digits, surrounding spaces allowed); 0 when it
 // does not read as one.
 qint64 wholeNumber(const QString& text);
-
-// The frame of the workload and model-server forms: the title, a scrolled 480-wide column of labelled
-// fields, and under it "Cancel" (rejects) and a filled action button.
-class FormFrame {
-public:
-    FormFrame(QDialog* dialog, const QString& title);
-    void label(const QString& text);
-    // A labelled one-line field, named after its label.
-    QLineEdit* line(const QString& text, const QString& value);
-    // The "Namespace" choice: the namespaces, and the chosen one appended when it is not among them.
-    QComboBox* namespaceChoice(QStringList namespaces, const QString& chosen);
-    // Closes the column and adds the buttons; the caller connects the action.
-    void finish(QPushButton** cancel, QPushButton** action, const QString& actionLabel);
-
-    QWidget* fields;
-    QVBoxLayout* column;
-
-private:
-    QDialog* dialog_;
-    QVBoxLayout* layout_;
-    QScrollArea* scroll_;
-};
 
 } // namespace k8sui

@@ -5,18 +5,10 @@
 #include "models/json_read.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/show_dialog.h"
-#include "widgets/snack_bar.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 namespace workload_form_dialog {
 namespace {
@@ -40,11 +32,12 @@ QString countText(const std::optional<Json>& object, const char* key, const char
 WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, const QStringList& namespaces,
     const QStringList& gpuResources, const QString& preferredNamespace, std::optional<Json> existing,
     std::function<void()> onApplied, QWidget* parent)
-    : QDialog(parent)
+    : DryRunFormDialog(existing ? QStringLiteral("Update deployment") : QStringLiteral("Deploy to Kubernetes"),
+        existing ? QStringLiteral("Update") : QStringLiteral("Deploy"), QStringLiteral("Saving…"), std::move(onApplied),
+        parent)
     , client_(client)
     , clusterId_(std::move(clusterId))
     , existing_(std::move(existing))
-    , onApplied_(std::move(onApplied))
 {
     // Read everything first: a value of the wrong type keeps the form from opening.
     const std::optional<QString> ns = workload_form_dialog::textOf(existing_, "namespace");
@@ -57,48 +50,35 @@ WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, con
     const QString formNamespace = ns.value_or(preferredNamespace);
     const QString formGpu = gpuResource.value_or(QString());
 
-    const QString title = update ? QStringLiteral("Update deployment") : QStringLiteral("Deploy to Kubernetes");
-    k8sui::FormFrame form(this, title);
-    namespaceChoice_ = form.namespaceChoice(namespaces, formNamespace);
+    namespaceChoice_ = namespaceChoice(namespaces, formNamespace);
     namespaceChoice_->setEnabled(!update);
-    name_ = form.line(QStringLiteral("Deployment name"), name.value_or(QString()));
+    name_ = line(QStringLiteral("Deployment name"), name.value_or(QString()));
     name_->setReadOnly(update);
-    image_ = form.line(QStringLiteral("Container image"), image.value_or(QString()));
-    replicas_ = form.line(QStringLiteral("Replicas"), workload_form_dialog::countText(existing_, "replicas", "1"));
+    image_ = line(QStringLiteral("Container image"), image.value_or(QString()));
+    replicas_ = line(QStringLiteral("Replicas"), workload_form_dialog::countText(existing_, "replicas", "1"));
     replicas_->setInputMethodHints(Qt::ImhDigitsOnly);
-    cpu_ = form.line(QStringLiteral("CPU request and limit (e.g. 500m)"), cpu.value_or(QStringLiteral("250m")));
-    memory_
-        = form.line(QStringLiteral("Memory request and limit (e.g. 1Gi)"), memory.value_or(QStringLiteral("512Mi")));
+    cpu_ = line(QStringLiteral("CPU request and limit (e.g. 500m)"), cpu.value_or(QStringLiteral("250m")));
+    memory_ = line(QStringLiteral("Memory request and limit (e.g. 1Gi)"), memory.value_or(QStringLiteral("512Mi")));
     QStringList gpuChoices = gpuResources;
     if (!formGpu.isEmpty() && !gpuChoices.contains(formGpu))
         gpuChoices << formGpu;
+    const QString gpuCount = workload_form_dialog::countText(existing_, "gpuCount", "0");
     if (!gpuChoices.isEmpty()) {
-        form.label(QStringLiteral("GPU resource (optional)"));
-        gpuChoice_ = new QComboBox(form.fields);
-        gpuChoice_->setObjectName(QStringLiteral("GPU resource (optional)"));
-        gpuChoice_->addItem(QStringLiteral("No GPU"));
-        for (const QString& gpu : std::as_const(gpuChoices))
-            gpuChoice_->addItem(gpu, gpu);
+        gpuChoice_ = gpuChoice(QStringLiteral("No GPU"), gpuChoices);
         gpuChoice_->setCurrentIndex(formGpu.isEmpty() ? 0 : int(gpuChoices.indexOf(formGpu)) + 1);
-        form.column->addWidget(gpuChoice_);
-        gpuCount_ = form.line(QStringLiteral("GPU count"), workload_form_dialog::countText(existing_, "gpuCount", "0"));
+        gpuCount_ = line(QStringLiteral("GPU count"), gpuCount);
         gpuCount_->setInputMethodHints(Qt::ImhDigitsOnly);
     } else {
-        // Not shown, but its start value still goes into the request.
-        gpuCount_ = new QLineEdit(workload_form_dialog::countText(existing_, "gpuCount", "0"), this);
-        gpuCount_->setObjectName(QStringLiteral("GPU count"));
-        gpuCount_->hide();
+        gpuCount_ = hiddenGpuCount(gpuCount);
     }
-    form.column->addSpacing(8);
     auto* note = AppText::label(QStringLiteral("The Kubernetes API validates this change in dry-run mode first."),
-        AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), form.fields);
+        AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant));
     note->setWordWrap(true);
-    form.column->addWidget(note);
-    form.finish(&cancel_, &action_, update ? QStringLiteral("Update") : QStringLiteral("Deploy"));
-    connect(action_, &QPushButton::clicked, this, &WorkloadFormDialog::submit);
+    addToColumn(note, 8);
+    finishFields();
 }
 
-Json WorkloadFormDialog::request() const
+Json WorkloadFormDialog::workloadRequest() const
 {
     const QString gpu = gpuChoice_ && gpuChoice_->currentIndex() > 0 ? gpuChoice_->currentData().toString() : QString();
     return k8s::workloadRequest(namespaceChoice_->currentText(), name_->text().trimmed(), image_->text().trimmed(),
@@ -108,14 +88,7 @@ Json WorkloadFormDialog::request() const
 
 QString WorkloadFormDialog::reviewText(const Json& request, const std::optional<Json>& existing, const Json& answer)
 {
-    QString placement = QStringLiteral("{}");
-    const auto schedule = answer.find("schedule");
-    if (schedule != answer.end() && !schedule->is_null()) {
-        const Json& object = jr::object(*schedule);
-        const auto placements = object.find("placements");
-        if (placements != object.end() && !placements->is_null())
-            placement = plainText(*placements);
-    }
+    const QString placement = estimatedPlacement(answer);
     QString text = plainText(request, "namespace") + QLatin1Char('/') + plainText(request, "name") + QLatin1Char('\n');
     if (existing)
         text += QStringLiteral("Current image: ") + plainText(*existing, "image") + QLatin1Char('\n');
@@ -130,75 +103,24 @@ QString WorkloadFormDialog::reviewText(const Json& request, const std::optional<
     return text;
 }
 
-void WorkloadFormDialog::setSaving(bool saving)
+DryRunFormDialog::Change WorkloadFormDialog::change() const
 {
-    saving_ = saving;
-    cancel_->setEnabled(!saving);
-    action_->setEnabled(!saving);
-    action_->setText(saving ? QStringLiteral("Saving…")
-            : existing_     ? QStringLiteral("Update")
-                            : QStringLiteral("Deploy"));
-}
-
-WorkloadFormDialog::~WorkloadFormDialog()
-{
-    *alive_ = false;
-}
-
-void WorkloadFormDialog::submit()
-{
-    if (saving_)
-        return;
-    run(this);
-}
-
-QCoro::Task<void> WorkloadFormDialog::run(QPointer<WorkloadFormDialog> self)
-{
-    // Copies: the form may be closed (and deleted) during any wait.
-    ApiClient* client = self->client_;
-    const QString clusterId = self->clusterId_;
-    const std::optional<Json> existing = self->existing_;
-    const std::function<void()> onApplied = self->onApplied_;
-    const Json request = self->request();
-    const QString ns = self->namespaceChoice_->currentText();
-    const QString name = self->name_->text();
-    const bool update = existing.has_value();
-    self->setSaving(true);
-    const std::shared_ptr<bool> alive = self->alive_;
-    auto exists = [&] { return *alive && self; };
-    auto shown = [&] { return exists() && self->isVisible(); };
-    try {
-        // Not a conditional expression: GCC 12 miscompiles co_await inside one.
-        Json answer;
-        if (update)
-            answer = co_await client->updateKubernetesWorkload(clusterId, ns, name, request, true);
-        else
-            answer = co_await client->deployKubernetesWorkload(clusterId, request, true);
-        if (!shown())
-            co_return;
-        auto* review = new ConfirmDialog(update ? QStringLiteral("Review update") : QStringLiteral("Review deployment"),
-            reviewText(request, existing, answer), QStringLiteral("Apply"), false, self);
-        review->setCancelLabel(QStringLiteral("Back"));
-        review->setObjectName(QStringLiteral("review"));
-        review->setAttribute(Qt::WA_DeleteOnClose);
-        const int yes = co_await showDialog(review);
-        if (yes != QDialog::Accepted || !shown()) {
-            if (exists())
-                self->setSaving(false);
-            co_return;
-        }
-        if (update)
-            co_await client->updateKubernetesWorkload(clusterId, ns, name, request);
-        else
-            co_await client->deployKubernetesWorkload(clusterId, request);
-        if (shown())
-            self->accept();
-        if (onApplied)
-            onApplied();
-    } catch (const std::exception& e) {
-        if (shown())
-            SnackBar::show(self, errorText(e));
+    const Json request = workloadRequest();
+    const std::optional<Json> existing = existing_;
+    ApiClient* client = client_;
+    const QString clusterId = clusterId_;
+    const QString ns = namespaceChoice_->currentText();
+    const QString name = name_->text();
+    Change made;
+    if (existing) {
+        made.send = [client, clusterId, ns, name, request](
+                        bool dryRun) { return client->updateKubernetesWorkload(clusterId, ns, name, request, dryRun); };
+    } else {
+        made.send = [client, clusterId, request](
+                        bool dryRun) { return client->deployKubernetesWorkload(clusterId, request, dryRun); };
     }
-    if (exists())
-        self->setSaving(false);
+    made.reviewTitle = existing ? QStringLiteral("Review update") : QStringLiteral("Review deployment");
+    made.reviewText = [request, existing](const Json& answer) { return reviewText(request, existing, answer); };
+    made.applyLabel = QStringLiteral("Apply");
+    return made;
 }

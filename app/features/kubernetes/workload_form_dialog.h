@@ -1,23 +1,15 @@
 #pragma once
-#include "api/json.h"
+#include "features/kubernetes/dry_run_form_dialog.h"
 
-#include <QCoroTask>
-#include <QDialog>
-#include <QPointer>
-#include <QStringList>
-#include <functional>
-#include <memory>
 #include <optional>
 
 class ApiClient;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 // Deploys a new Kubernetes Deployment or updates a managed one: the form sends a dry run, shows the
-// control plane's answer for review, and applies the change only after "Apply". Nothing is checked
-// here: the dry run checks everything. Closing the form (also during the dry run) applies nothing.
-class WorkloadFormDialog : public QDialog {
+// control plane's answer for review, and applies the change only after "Apply".
+class WorkloadFormDialog : public DryRunFormDialog {
     Q_OBJECT
 
 public:
@@ -29,28 +21,17 @@ public:
         std::function<void()> onApplied, QWidget* parent = nullptr);
 
     // The workload request from the form's current values.
-    Json request() const;
-    bool isSaving() const { return saving_; }
+    Json workloadRequest() const;
     // The review's text for a request and the dry run's answer (throws a type error for a "schedule"
     // that is not an object).
     static QString reviewText(const Json& request, const std::optional<Json>& existing, const Json& answer);
 
-public:
-    ~WorkloadFormDialog() override;
-
 private:
-    void submit();
-    void setSaving(bool saving);
-    static QCoro::Task<void> run(QPointer<WorkloadFormDialog> self);
+    Change change() const override;
 
-    // Cleared when the form is destroyed, before its children (the review) go: the running submit
-    // resumes from the review's end during that destruction and must not touch the form then.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     ApiClient* client_;
     QString clusterId_;
     std::optional<Json> existing_;
-    std::function<void()> onApplied_;
-    bool saving_ = false;
     QComboBox* namespaceChoice_;
     QLineEdit* name_;
     QLineEdit* image_;
@@ -59,6 +40,4 @@ private:
     QLineEdit* memory_;
     QLineEdit* gpuCount_;
     QComboBox* gpuChoice_ = nullptr;
-    QPushButton* cancel_;
-    QPushButton* action_;
 };

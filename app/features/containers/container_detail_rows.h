@@ -1,0 +1,33 @@
+#pragma once
+// The labelled rows and headings the container page's Overview tab is made of.
+#include "models/instant.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+struct TextStyle;
+
+namespace container_detail_rows {
+
+struct DetailRow {
+    QString label;
+    QString value;
+};
+
+// A selectable plain-text label that wraps.
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent);
+// A heading with an optional button area at its right.
+QHBoxLayout* addHeading(QVBoxLayout* column, QWidget* parent, const QString& title);
+// Rows with a label draw it in a 140-pixel column; rows without one draw only their value, small.
+void addRows(QVBoxLayout* column, QWidget* parent, const QList<DetailRow>& rows);
+// A heading (none when `title` is empty) and its rows.
+void addSection(QVBoxLayout* column, QWidget* parent, const QString& title, const QList<DetailRow>& rows);
+// The exact time, or "—".
+QString exact(const std::optional<Instant>& t);
+
+} // namespace container_detail_rows

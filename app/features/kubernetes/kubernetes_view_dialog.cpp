@@ -1,0 +1,40 @@
+#include "features/kubernetes/kubernetes_view_dialog.h"
+
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+KubernetesViewDialog::KubernetesViewDialog(
+    const QString& title, int contentWidth, const char* closeRole, QWidget* parent)
+    : QDialog(parent)
+    , closeRole_(closeRole)
+{
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+    // Titles carry a pod's, a Deployment's or a release's name.
+    auto* heading = AppText::label(title, AppText::headlineSmall(), this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    setFixedWidth(contentWidth + 48);
+}
+
+void KubernetesViewDialog::setContent(QWidget* content)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addWidget(content, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    AppTheme::setRole(close, closeRole_);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include "features/kubernetes/kubernetes_view_dialog.h"
+
+// The recent logs of one pod, read-only in a 700 × 420 monospaced view, with "Close".
+class PodLogsDialog : public KubernetesViewDialog {
+    Q_OBJECT
+
+public:
+    PodLogsDialog(const QString& pod, const QString& logs, QWidget* parent = nullptr);
+};
