@@ -1,8 +1,10 @@
 #include "widgets/page_action.h"
 
 #include "api/api_exception.h"
+#include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,4 +63,45 @@ QCoro::Task<bool> runPageAction(PageActionHost host, PageAction action)
     if (setBusy)
         setBusy(false);
     co_return succeeded;
+}
+
+namespace {
+
+PageAction changeAction(std::function<QCoro::Task<void>()> send, QString failurePrefix)
+{
+    PageAction action;
+    action.run = [send = std::move(send)]() -> QCoro::Task<PageActionResult> {
+        auto sending = send();
+        co_await std::move(sending);
+        co_return PageActionResult{};
+    };
+    action.failureText
+        = [prefix = std::move(failurePrefix)](std::exception_ptr failure) { return prefix + errorText(failure); };
+    return action;
+}
+
+} // namespace
+
+QCoro::Task<bool> runPageChange(QWidget* page, std::function<QCoro::Task<void>()> send, QString failurePrefix)
+{
+    QPointer<QWidget> guard(page);
+    auto running = runPageAction({page, {}, {}}, changeAction(std::move(send), std::move(failurePrefix)));
+    const bool succeeded = co_await std::move(running);
+    co_return succeeded&& guard;
+}
+
+QCoro::Task<bool> runConfirmedPageChange(
+    QWidget* page, QDialog* question, std::function<QCoro::Task<void>()> send, QString failurePrefix)
+{
+    QPointer<QWidget> guard(page);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    PageAction action = changeAction(std::move(send), std::move(failurePrefix));
+    action.ask = [question]() -> QCoro::Task<bool> {
+        auto asking = showDialog(question);
+        const int answer = co_await std::move(asking);
+        co_return answer == QDialog::Accepted;
+    };
+    auto running = runPageAction({page, {}, {}}, std::move(action));
+    const bool succeeded = co_await std::move(running);
+    co_return succeeded&& guard;
 }

@@ -13,7 +13,7 @@
 #include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flush_column.h"
-#include "widgets/page_change.h"
+#include "widgets/page_action.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"

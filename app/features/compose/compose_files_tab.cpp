@@ -13,7 +13,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/flush_column.h"
 #include "widgets/name_prompt_dialog.h"
-#include "widgets/page_change.h"
+#include "widgets/page_action.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"

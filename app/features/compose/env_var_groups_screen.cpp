@@ -10,7 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
-#include "widgets/page_change.h"
+#include "widgets/page_action.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 

@@ -11,7 +11,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flush_column.h"
-#include "widgets/page_change.h"
+#include "widgets/page_action.h"
 #include "widgets/page_intro.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
