@@ -1,3 +1,4 @@
+#include "models/kubernetes.h"
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 // The Backups card of the database detail page: schedule, retention and mode, the latest backups, and
 // the administrator's backup and policy actions.
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/backup_policy_dialog.h"
 #include "features/databases/database_detail_screen.h"
@@ -190,7 +190,7 @@ QCoro::Task<bool> DatabaseDetailScreen::withBusy(QString key, std::function<QCor
         ok = true;
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (guard)
         releaseBusy(key);

@@ -1,6 +1,6 @@
 // The Credentials card of the database detail page: its rows and their actions.
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/credential_dialogs.h"
 #include "features/databases/database_detail_screen.h"
@@ -266,7 +266,7 @@ QCoro::Task<void> DatabaseDetailScreen::revealUnderBusy(DatabaseCredential crede
         co_await reveal(credential);
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (guard)
         releaseBusy(key);
@@ -285,7 +285,7 @@ QCoro::Task<void> DatabaseDetailScreen::copy(DatabaseCredential credential)
         }
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (guard)
         releaseBusy(key);
@@ -308,7 +308,7 @@ QCoro::Task<void> DatabaseDetailScreen::download(DatabaseCredential credential)
         file = co_await client_->downloadSecret(credential.id);
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (guard && file) {
         co_await showCredentialsFileDialog(this, *file);
@@ -351,7 +351,7 @@ QCoro::Task<void> DatabaseDetailScreen::rotate(DatabaseCredential credential)
         unsaved = e.newPassword;
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (unsaved) {
         if (guard)
@@ -382,7 +382,7 @@ QCoro::Task<void> DatabaseDetailScreen::revoke(DatabaseCredential credential)
         }
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (guard)
         releaseBusy(key);
@@ -413,7 +413,7 @@ QCoro::Task<void> DatabaseDetailScreen::issueTemporary()
         }
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (guard)
         releaseBusy(key);

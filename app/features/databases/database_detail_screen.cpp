@@ -1,6 +1,6 @@
 #include "features/databases/database_detail_screen.h"
 
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/database_widgets.h"
 #include "features/databases/postgres_admin_screen.h"
@@ -497,7 +497,7 @@ void DatabaseDetailScreen::showCredentials()
 
     QString state;
     if (credentialsError_)
-        state = QStringLiteral("error:") + databaseErrorText(credentialsError_);
+        state = QStringLiteral("error:") + errorMessage(credentialsError_);
     else if (!credentials_)
         state = QStringLiteral("loading");
     else if (credentials_->isEmpty())
@@ -516,9 +516,8 @@ void DatabaseDetailScreen::showCredentials()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         if (credentialsError_) {
-            auto* text
-                = AppText::label(QStringLiteral("Couldn't load credentials: ") + databaseErrorText(credentialsError_),
-                    AppText::bodyMedium(), box);
+            auto* text = AppText::label(QStringLiteral("Couldn't load credentials: ") + errorMessage(credentialsError_),
+                AppText::bodyMedium(), box);
             text->setWordWrap(true);
             layout->addWidget(text);
         } else if (!credentials_) {
@@ -603,7 +602,7 @@ QCoro::Task<void> DatabaseDetailScreen::removeDatabase()
             navigator->pop();
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
     }
     if (guard)
         releaseBusy(key);

@@ -1,6 +1,6 @@
 // The management actions of the database detail page's "Database actions" menu: version and resources,
 // clone, refresh from a backup, logical export and migration from an older major version.
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_widgets.h"
@@ -210,7 +210,7 @@ QCoro::Task<void> DatabaseDetailScreen::migrateFromBackup(DatabaseInstance insta
         candidates = co_await std::move(search);
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
         co_return;
     }
     if (!guard)
@@ -265,7 +265,7 @@ QCoro::Task<void> DatabaseDetailScreen::refreshFromBackup(DatabaseInstance insta
         candidates = co_await std::move(search);
     } catch (...) {
         if (guard)
-            snack(databaseErrorText(std::current_exception()));
+            snack(errorMessage(std::current_exception()));
         co_return;
     }
     if (!guard)

@@ -1,7 +1,8 @@
 #include "features/databases/database_wizard_screen.h"
 
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "features/databases/credential_dialogs.h"
 #include "features/databases/database_widgets.h"
 #include "theme/app_icons.h"
@@ -742,7 +743,7 @@ void DatabaseWizardScreen::showReview()
     if (previewError_) {
         reviewTopLayout_->addWidget(new NoticeBanner(
             StatusTone::Failed, AppIcons::Ref("error"), QStringLiteral("This configuration can't be deployed"),
-            databaseErrorText(previewError_), QStringLiteral("Re-check"), [this] { startPreview(); }, reviewTop_));
+            errorMessage(previewError_), QStringLiteral("Re-check"), [this] { startPreview(); }, reviewTop_));
         return;
     }
     if (!preview_)
@@ -861,7 +862,7 @@ QCoro::Task<void> DatabaseWizardScreen::deploy()
     QHBoxLayout* buttons = nullptr;
     QPointer<QDialog> dialog = databaseDialog(this, QStringLiteral("Deployment not started"), 440, &content, &buttons);
     dialog->setObjectName(QStringLiteral("deploymentNotStarted"));
-    auto* text = AppText::label(databaseErrorText(failure), AppText::bodyMedium(), dialog);
+    auto* text = AppText::label(errorMessage(failure), AppText::bodyMedium(), dialog);
     text->setWordWrap(true);
     content->addWidget(text);
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);

@@ -37,17 +37,6 @@ namespace {
 
 enum Tab { MonitoringTab, SessionsTab, StorageTab, SqlTab };
 
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return errorMessage(e);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 const Json* member(const Json& object, const char* key)
 {
     if (!object.is_object())
@@ -347,7 +336,7 @@ QWidget* PostgresAdminScreen::view(Load which, const std::function<void(const Js
         } catch (...) {
         }
     }
-    auto* text = plain(QStringLiteral("Could not load: ") + failureText(failure), box);
+    auto* text = plain(QStringLiteral("Could not load: ") + errorMessage(failure), box);
     text->setObjectName(QStringLiteral("loadFailure"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
@@ -668,7 +657,7 @@ QCoro::Task<void> PostgresAdminScreen::run(Change action, std::function<void(con
         }
     } catch (...) {
         if (guard)
-            message(postgres_admin_screen::failureText(std::current_exception()));
+            message(postgres_admin_screen::errorMessage(std::current_exception()));
     }
     if (guard)
         setBusy(false);

@@ -1,7 +1,7 @@
 #include "features/deployments/deployment_history_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/open_deployment_status.h"
 #include "features/deployments/tile_painting.h"

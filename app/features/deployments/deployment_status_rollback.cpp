@@ -1,6 +1,9 @@
 // The status page's rollback choices and promotion.
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/compose_api.h"
+#include "api/deployments_api.h"
+#include "api/git_api.h"
+#include "api/servers_api.h"
 #include "features/deployments/deployment_dialogs.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/deployments/open_deployment_status.h"

@@ -6,8 +6,8 @@
 #include "features/deployments/deployment_status_tabs.h"
 #include "widgets/page_navigator.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
 #include "api/run_detached.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"

@@ -1,7 +1,7 @@
 #include "features/deployments/git_report_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
 #include "api/run_detached.h"
 #include "features/databases/query_download_io.h"
 #include "features/deployments/git_environment_matrix.h"

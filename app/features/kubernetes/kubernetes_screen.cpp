@@ -1,5 +1,6 @@
 #include "features/kubernetes/kubernetes_screen.h"
 
+#include "models/kubernetes.h"
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"

@@ -1,5 +1,6 @@
 #include "features/kubernetes/model_server_form_dialog.h"
 
+#include "models/kubernetes.h"
 #include "api/api_client.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "models/json_read.h"

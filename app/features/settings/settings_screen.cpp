@@ -1,6 +1,6 @@
 #include "features/settings/settings_screen.h"
 
-#include "api/api_client.h"
+#include "api/session_api.h"
 #include "features/settings/require_login_dialog.h"
 #include "models/session.h"
 #include "theme/app_text.h"
