@@ -1,6 +1,5 @@
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 
-#include "models/kubernetes.h"
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/kubernetes/helm_releases_screen.h"
@@ -8,6 +7,7 @@
 #include "features/kubernetes/model_server_form_dialog.h"
 #include "features/kubernetes/workload_form_dialog.h"
 #include "models/json_read.h"
+#include "models/kubernetes.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"

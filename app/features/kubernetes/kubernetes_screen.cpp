@@ -1,10 +1,10 @@
 #include "features/kubernetes/kubernetes_screen.h"
 
-#include "models/kubernetes.h"
 #include "api/api_client.h"
 #include "api/run_detached.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
+#include "models/kubernetes.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"

@@ -1,9 +1,9 @@
 #include "features/kubernetes/model_server_form_dialog.h"
 
-#include "models/kubernetes.h"
 #include "api/api_client.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "models/json_read.h"
+#include "models/kubernetes.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
