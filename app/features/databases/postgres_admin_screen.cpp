@@ -657,7 +657,7 @@ QCoro::Task<void> PostgresAdminScreen::run(Change action, std::function<void(con
         }
     } catch (...) {
         if (guard)
-            message(postgres_admin_screen::errorMessage(std::current_exception()));
+            message(errorMessage(std::current_exception()));
     }
     if (guard)
         setBusy(false);
