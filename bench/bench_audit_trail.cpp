@@ -2,9 +2,9 @@
 // events appended to the list (rows inserted, relayout, one paint), one scroll step through the
 // loaded list (one paint of the viewport), and the decoding of a page's reply for reference. The
 // goal is well under a frame (16 ms) for each, so that a page load never stalls scrolling.
-#include "api/json.h"
 #include "features/governance/audit_trail_view.h"
 #include "models/governance.h"
+#include "models/json.h"
 #include "theme/app_theme.h"
 
 #include <QImage>

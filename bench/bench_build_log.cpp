@@ -6,8 +6,8 @@
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNICK_BENCH=ON -DVORNICK_TESTS=OFF
 //   cmake --build build/bench --target bench_build_log && taskset -c 0 build/bench/bench/bench_build_log
 #include "api/api_client.h"
-#include "api/json.h"
 #include "features/deployments/build_logs_screen.h"
+#include "models/json.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The fleet-wide container list with 10,000 containers: parsing the reply bytes
 // alone, and parsing plus decoding into FleetContainer records (what a refresh
 // of the container list costs). Decoding should cost at most twice the parse.
-#include "api/json.h"
 #include "models/container.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 // 50,000-line burst of 500-line frames, and the memory held once the ring is full.
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNICK_BENCH=ON -DVORNICK_TESTS=OFF
 //   cmake --build build/bench --target bench_container_logs && taskset -c 0 build/bench/bench/bench_container_logs
-#include "api/json.h"
 #include "features/containers/log_line_model.h"
 #include "features/containers/log_pane.h"
+#include "models/json.h"
 #include "models/json_read.h"
 #include "theme/app_theme.h"
 

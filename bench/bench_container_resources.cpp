@@ -4,8 +4,8 @@
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNICK_BENCH=ON -DVORNICK_TESTS=OFF
 //   cmake --build build/bench --target bench_container_resources && build/bench/bench/bench_container_resources
 #include "api/api_client.h"
-#include "api/json.h"
 #include "features/containers/container_resources_screen.h"
+#include "models/json.h"
 
 #include <QChartView>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // relayout and one paint), and one refresh (an answer applied to the keyed model, then relayout and
 // one paint) for an answer that changes some rows, adds one and drops one, and for an answer that
 // changes nothing. The goal is at most 16 ms each.
-#include "api/json.h"
 #include "features/images/image_card_list.h"
 #include "features/images/image_table_model.h"
 #include "models/image.h"
+#include "models/json.h"
 #include "widgets/table_frame.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // keyed model, then relayout and one paint) for an answer that changes some rows, adds one and
 // drops one, and for an answer that changes nothing. The goal is at most 16 ms each. Decoding the
 // reply is timed apart for reference.
-#include "api/json.h"
 #include "features/volumes/volume_table_model.h"
+#include "models/json.h"
 #include "models/json_read.h"
 #include "models/network_volume.h"
 #include "theme/app_theme.h"

@@ -1,49 +1,25 @@
 #pragma once
-// The one client of the control plane. Each endpoint area declares its
-// operations in its own section below and defines them in api_client_<area>.cpp.
+// The one client of the control plane. Each endpoint area declares its operations in its own section
+// below and defines them in api_client_<area>.cpp. The records are only declared here: a source that
+// calls an area's operations includes that area's header (api/containers_api.h, ...), which brings
+// the records they take and give. The raw-JSON areas (kubernetes and helm, postgres administration)
+// need no more than this header.
 #include "api/api_exception.h"
 #include "api/http_reply.h"
-#include "api/json.h"
 #include "api/request_path.h"
+#include "models/json.h"
+#include "models/records_fwd.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 
-// --- records of the endpoint areas (one include per area)
-// area: session and servers
-#include "api/enrollment_token.h"
-#include "models/server.h"
-#include "models/session.h"
-
-// area: containers, images, networks, volumes
-#include "models/container.h"
-#include "models/image.h"
-#include "models/network_volume.h"
-
-// area: alerts and insights
-#include "models/alert.h"
-
-// area: kubernetes and helm
-#include "models/kubernetes.h"
-
-// area: compose, deployments, builds, git, governance, preview
-#include "models/build_stack_backup.h"
-#include "models/compose.h"
-#include "models/deployment.h"
-#include "models/git.h"
-#include "models/governance.h"
-#include "models/preview_drift.h"
-
-// area: databases and postgres
-#include "models/database.h"
-#include "models/deployment.h"
-#include <chrono>
-
+struct EnrollmentToken;
 class QNetworkAccessManager;
 
 class ApiClient : public QObject {
@@ -125,10 +101,12 @@ public:
     QCoro::Task<EnrollmentToken> createEnrollmentToken();
 
     // ---- containers
-    QCoro::Task<QList<FleetContainer>> listContainers(ContainerListFilter filter = {});
+    QCoro::Task<QList<FleetContainer>> listContainers();
+    QCoro::Task<QList<FleetContainer>> listContainers(ContainerListFilter filter);
     // listContainers in two steps, for pages that decode a large fleet off the UI thread: the
     // reply as it came, and its decoding (thread-safe; raises what listContainers raises).
-    QCoro::Task<HttpReply> fetchContainerList(ContainerListFilter filter = {});
+    QCoro::Task<HttpReply> fetchContainerList();
+    QCoro::Task<HttpReply> fetchContainerList(ContainerListFilter filter);
     static QList<FleetContainer> decodeContainerList(const HttpReply& reply);
     QCoro::Task<QList<BulkActionResult>> bulkContainerAction(
         QList<BulkActionTarget> targets, QString action, bool force = false);
@@ -213,8 +191,9 @@ public:
     QCoro::Task<void> deleteContainerAlertRule(QString ruleId);
     QCoro::Task<void> acknowledgeContainerAlert(QString alertId);
     // With limits, all four are sent as query keys (zeros included).
+    QCoro::Task<ContainerInsights> getContainerInsights(QString serverId, QString containerId);
     QCoro::Task<ContainerInsights> getContainerInsights(
-        QString serverId, QString containerId, std::optional<ResourceLimits> currentLimits = {});
+        QString serverId, QString containerId, std::optional<ResourceLimits> currentLimits);
 
     // ---- kubernetes and helm
     // Answers are raw JSON objects (lists: every element an object). Cluster ids,
@@ -262,18 +241,25 @@ public:
 
     // ---- deployments
     // Every filter left empty sends an empty query (the address ends with "?").
-    QCoro::Task<QList<DeploymentSummary>> listDeployments(ListDeploymentsRequest filter = {});
+    QCoro::Task<QList<DeploymentSummary>> listDeployments();
+    QCoro::Task<QList<DeploymentSummary>> listDeployments(ListDeploymentsRequest filter);
     QCoro::Task<DeploymentDetail> getDeploymentDetail(QString deploymentId);
     QCoro::Task<GitReport> getDeploymentGitReport();
     // action: "start", "stop", "restart" or "remove"; the reply object is the caller's to read.
     QCoro::Task<Json> deploymentAction(QString deploymentId, QString action);
     // The gated actions: 200 or 202 give an outcome; a closed window raises MaintenanceWindowException.
+    // Without `gate`, the default GateOptions are sent.
+    QCoro::Task<DeploymentActionOutcome> createComposeDeployment(
+        QString composeFileId, QMap<QString, QString> env, DeploymentMetadata metadata, QString serverId);
     QCoro::Task<DeploymentActionOutcome> createComposeDeployment(QString composeFileId, QMap<QString, QString> env,
-        DeploymentMetadata metadata, QString serverId, GateOptions gate = {});
-    QCoro::Task<DeploymentActionOutcome> redeployDeployment(QString deploymentId, GateOptions gate = {});
-    QCoro::Task<DeploymentActionOutcome> redeployService(QString deploymentId, QString service, GateOptions gate = {});
+        DeploymentMetadata metadata, QString serverId, GateOptions gate);
+    QCoro::Task<DeploymentActionOutcome> redeployDeployment(QString deploymentId);
+    QCoro::Task<DeploymentActionOutcome> redeployDeployment(QString deploymentId, GateOptions gate);
+    QCoro::Task<DeploymentActionOutcome> redeployService(QString deploymentId, QString service);
+    QCoro::Task<DeploymentActionOutcome> redeployService(QString deploymentId, QString service, GateOptions gate);
+    QCoro::Task<DeploymentActionOutcome> scaleService(QString deploymentId, QString service, qint64 replicas);
     QCoro::Task<DeploymentActionOutcome> scaleService(
-        QString deploymentId, QString service, qint64 replicas, GateOptions gate = {});
+        QString deploymentId, QString service, qint64 replicas, GateOptions gate);
     // The caller gives exactly one of revision, versionId and gitCommit.
     QCoro::Task<DeploymentActionOutcome> rollbackDeployment(QString deploymentId, GateOptions gate,
         std::optional<qint64> revision = {}, std::optional<QString> versionId = {},
@@ -345,8 +331,9 @@ public:
     QCoro::Task<DatabaseCreateResult> createDatabase(DatabaseRequest request);
     QCoro::Task<void> removeDatabase(QString databaseId);
     // A gated change: a closed maintenance window raises MaintenanceWindowException.
+    QCoro::Task<DeploymentActionOutcome> reconfigureDatabase(QString databaseId, ReconfigureDatabaseRequest request);
     QCoro::Task<DeploymentActionOutcome> reconfigureDatabase(
-        QString databaseId, ReconfigureDatabaseRequest request, GateOptions gate = {});
+        QString databaseId, ReconfigureDatabaseRequest request, GateOptions gate);
     // The body's order: "cron" (empty for no schedule), "consistent", "retentionDays", "retentionCount".
     QCoro::Task<DatabaseInstance> updateDatabaseBackupPolicy(
         QString databaseId, UpdateDatabaseBackupPolicyRequest request);
@@ -354,8 +341,9 @@ public:
     QCoro::Task<QString> backupDatabase(QString databaseId, std::optional<bool> consistent = {});
     QCoro::Task<QString> createPostgresLogicalBackup(QString databaseId);
     QCoro::Task<void> refreshDatabaseFromBackup(QString databaseId, QString backupId);
+    QCoro::Task<DeploymentActionOutcome> migratePostgresFromBackup(QString databaseId, QString backupId);
     QCoro::Task<DeploymentActionOutcome> migratePostgresFromBackup(
-        QString databaseId, QString backupId, GateOptions gate = {});
+        QString databaseId, QString backupId, GateOptions gate);
     QCoro::Task<QList<DatabaseCredential>> listDatabaseCredentials(QString databaseId);
     // The lifetime is sent in whole minutes, the remainder dropped.
     QCoro::Task<DatabaseCredential> createTemporaryCredential(QString databaseId, std::chrono::milliseconds lifetime);

@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/alerts_api.h"
 
 QCoro::Task<QList<ContainerAlertRule>> ApiClient::listContainerAlertRules()
 {
@@ -39,6 +39,11 @@ QCoro::Task<void> ApiClient::acknowledgeContainerAlert(QString alertId)
 {
     const HttpReply r = co_await send("POST", "/api/container-alerts/" + api::seg(alertId) + "/acknowledge");
     expectStatus(r, {204}, Failure::Structured);
+}
+
+QCoro::Task<ContainerInsights> ApiClient::getContainerInsights(QString serverId, QString containerId)
+{
+    return getContainerInsights(std::move(serverId), std::move(containerId), std::nullopt);
 }
 
 QCoro::Task<ContainerInsights> ApiClient::getContainerInsights(

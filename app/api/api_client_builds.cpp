@@ -1,5 +1,5 @@
 // Image builds, the stack catalogue and deployment backups.
-#include "api/api_client.h"
+#include "api/builds_api.h"
 
 QCoro::Task<ImageBuild> ApiClient::getBuild(QString buildId)
 {

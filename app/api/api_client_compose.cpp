@@ -1,5 +1,5 @@
 // Compose files, their versions and Git sync, and environment-variable groups.
-#include "api/api_client.h"
+#include "api/compose_api.h"
 
 static Json nameAndContent(const QString& name, const QString& content)
 {

@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/containers_api.h"
 
 #include "models/json_read.h"
 
@@ -14,6 +14,11 @@ QByteArray containerPath(const QString& serverId, const QString& containerId)
 
 } // namespace
 
+QCoro::Task<QList<FleetContainer>> ApiClient::listContainers()
+{
+    return listContainers(ContainerListFilter{});
+}
+
 QCoro::Task<QList<FleetContainer>> ApiClient::listContainers(ContainerListFilter filter)
 {
     const HttpReply r = co_await fetchContainerList(std::move(filter));
@@ -26,6 +31,11 @@ QList<FleetContainer> ApiClient::decodeContainerList(const HttpReply& reply)
     QList<FleetContainer> list = jr::listOf<FleetContainer>(reply.json());
     shareRepeatedTexts(list);
     return list;
+}
+
+QCoro::Task<HttpReply> ApiClient::fetchContainerList()
+{
+    return fetchContainerList(ContainerListFilter{});
 }
 
 QCoro::Task<HttpReply> ApiClient::fetchContainerList(ContainerListFilter filter)

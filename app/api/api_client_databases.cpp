@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/decode_off_thread.h"
 
 // Managed databases, their vault credentials and shares.
@@ -132,6 +132,12 @@ QCoro::Task<void> ApiClient::removeDatabase(QString databaseId)
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::reconfigureDatabase(
+    QString databaseId, ReconfigureDatabaseRequest request)
+{
+    return reconfigureDatabase(std::move(databaseId), std::move(request), GateOptions{});
+}
+
+QCoro::Task<DeploymentActionOutcome> ApiClient::reconfigureDatabase(
     QString databaseId, ReconfigureDatabaseRequest request, GateOptions gate)
 {
     const Json body = withGate(Json{{"version", jw::str(request.version)}, {"memoryMb", request.memoryMb},
@@ -178,6 +184,11 @@ QCoro::Task<void> ApiClient::refreshDatabaseFromBackup(QString databaseId, QStri
     const Json body{{"backupId", jw::str(backupId)}};
     const HttpReply r = co_await sendJson("POST", databasePath(databaseId, "/refresh-from-backup"), body);
     expectStatus(r, {202}, Failure::Structured);
+}
+
+QCoro::Task<DeploymentActionOutcome> ApiClient::migratePostgresFromBackup(QString databaseId, QString backupId)
+{
+    return migratePostgresFromBackup(std::move(databaseId), std::move(backupId), GateOptions{});
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::migratePostgresFromBackup(

@@ -1,6 +1,6 @@
 // Deployments: listing, detail, stack actions, the gated rollout actions,
 // metadata, revisions and approval requests.
-#include "api/api_client.h"
+#include "api/deployments_api.h"
 
 namespace {
 
@@ -35,6 +35,11 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::postAction(QByteArray path, Json
     const HttpReply r = co_await sendJson("POST", path, std::move(body));
     expectStatus(r, {200, 202}, Failure::Structured);
     co_return DeploymentActionOutcome::fromJson(r.json());
+}
+
+QCoro::Task<QList<DeploymentSummary>> ApiClient::listDeployments()
+{
+    return listDeployments(ListDeploymentsRequest{});
 }
 
 QCoro::Task<QList<DeploymentSummary>> ApiClient::listDeployments(ListDeploymentsRequest filter)
@@ -79,6 +84,13 @@ QCoro::Task<Json> ApiClient::deploymentAction(QString deploymentId, QString acti
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::createComposeDeployment(
+    QString composeFileId, QMap<QString, QString> env, DeploymentMetadata metadata, QString serverId)
+{
+    return createComposeDeployment(
+        std::move(composeFileId), std::move(env), std::move(metadata), std::move(serverId), GateOptions{});
+}
+
+QCoro::Task<DeploymentActionOutcome> ApiClient::createComposeDeployment(
     QString composeFileId, QMap<QString, QString> env, DeploymentMetadata metadata, QString serverId, GateOptions gate)
 {
     Json body = Json::object();
@@ -92,10 +104,20 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::createComposeDeployment(
     co_return DeploymentActionOutcome::fromJson(r.json());
 }
 
+QCoro::Task<DeploymentActionOutcome> ApiClient::redeployDeployment(QString deploymentId)
+{
+    return redeployDeployment(std::move(deploymentId), GateOptions{});
+}
+
 QCoro::Task<DeploymentActionOutcome> ApiClient::redeployDeployment(QString deploymentId, GateOptions gate)
 {
     auto task = postAction(deploymentPath(deploymentId) + "/redeploy", gate.toJson());
     co_return co_await std::move(task);
+}
+
+QCoro::Task<DeploymentActionOutcome> ApiClient::redeployService(QString deploymentId, QString service)
+{
+    return redeployService(std::move(deploymentId), std::move(service), GateOptions{});
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::redeployService(QString deploymentId, QString service, GateOptions gate)
@@ -103,6 +125,11 @@ QCoro::Task<DeploymentActionOutcome> ApiClient::redeployService(QString deployme
     auto task
         = postAction(deploymentPath(deploymentId) + "/services/" + api::enc(service) + "/redeploy", gate.toJson());
     co_return co_await std::move(task);
+}
+
+QCoro::Task<DeploymentActionOutcome> ApiClient::scaleService(QString deploymentId, QString service, qint64 replicas)
+{
+    return scaleService(std::move(deploymentId), std::move(service), replicas, GateOptions{});
 }
 
 QCoro::Task<DeploymentActionOutcome> ApiClient::scaleService(

@@ -1,6 +1,6 @@
 // Git repositories: registration, webhook, refs, reading files, importing and
 // generating Compose files; and the commits of a Git-linked Compose file.
-#include "api/api_client.h"
+#include "api/git_api.h"
 
 static Json gitRepositoryBody(const QString& name, const QString& provider, const QString& url, const QString& username,
     const std::optional<QString>& token, const QString& defaultBranch)

@@ -1,5 +1,5 @@
 // Environment policies and the audit trail.
-#include "api/api_client.h"
+#include "api/governance_api.h"
 
 QCoro::Task<QList<EnvironmentPolicy>> ApiClient::listEnvironmentPolicies()
 {

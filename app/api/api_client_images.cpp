@@ -1,5 +1,5 @@
-#include "api/api_client.h"
 #include "api/decode_off_thread.h"
+#include "api/images_api.h"
 
 #include "models/json_read.h"
 

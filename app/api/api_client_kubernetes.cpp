@@ -1,4 +1,6 @@
 #include "api/api_client.h"
+#include "models/json_read.h"
+#include "models/kubernetes.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "api/api_client.h"
+#include "models/json_read.h"
 
 // Postgres administration of one managed instance. The answers are handed on as
 // decoded JSON; the administration screen reads the keys it needs.

@@ -1,5 +1,5 @@
 // Asking the control plane what a deployment would do, and how far one has drifted.
-#include "api/api_client.h"
+#include "api/preview_drift_api.h"
 
 QCoro::Task<DeploymentPreview> ApiClient::previewDeployment(
     QString composeFileId, QMap<QString, QString> env, QString serverId)

@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/session_api.h"
 #include "models/json_read.h"
 
 QCoro::Task<QString> ApiClient::login(QString email, QString password)

@@ -1,7 +1,5 @@
 #include "api/api_exception.h"
 
-#include "api/json.h"
-
 ApiException::ApiException(int statusCode_, QString error_)
     : statusCode(statusCode_)
     , error(std::move(error_))
@@ -57,12 +55,22 @@ QString errorMessage(const std::exception& e)
     return errorText(e);
 }
 
+QString errorMessage(std::exception_ptr e)
+{
+    return describeFailure(e, errorMessage);
+}
+
 QString errorText(std::exception_ptr e)
+{
+    return describeFailure(e, errorText);
+}
+
+QString describeFailure(std::exception_ptr e, QString (*describe)(const std::exception&))
 {
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& ex) {
-        return errorText(ex);
+        return describe(ex);
     } catch (...) {
         return QStringLiteral("Unknown error");
     }

@@ -54,9 +54,15 @@ private:
     std::string what_;
 };
 
-// The text form of any failure, as screens show it.
+// The texts of a failure, each written once: every page and dialog shows one of these (or
+// describeLoadError, widgets/describe_load_error.h, which builds on them).
+// The text form of any failure: "ApiException(404): not found", a network failure's own text, else
+// what() ("Unknown error" for a failure that is no std::exception).
 QString errorText(const std::exception& e);
 QString errorText(std::exception_ptr e);
 // A failure as an action's message after a fixed prefix: a refusal's own error text, any other
 // failure in its text form.
 QString errorMessage(const std::exception& e);
+QString errorMessage(std::exception_ptr e);
+// `describe` applied to the failure `e` holds; one that is no std::exception reads "Unknown error".
+QString describeFailure(std::exception_ptr e, QString (*describe)(const std::exception&));

@@ -1,6 +1,6 @@
 #pragma once
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "api/json.h"
+#include "models/json.h"
 
 #include <QByteArray>
 #include <QString>

@@ -73,18 +73,6 @@ ResourceRecommendation ResourceRecommendation::fromJson(const Json& o)
         jr::integer(o, "suggested"), jr::reqText(o, "message")};
 }
 
-ResourceLimits ResourceLimits::fromJson(const Json& o)
-{
-    return {jr::integer(o, "nanoCpus"), jr::integer(o, "memoryLimitBytes"), jr::integer(o, "memoryReservationBytes"),
-        jr::integer(o, "pidsLimit")};
-}
-
-Json ResourceLimits::toJson() const
-{
-    return Json{{"nanoCpus", nanoCpus}, {"memoryLimitBytes", memoryLimitBytes},
-        {"memoryReservationBytes", memoryReservationBytes}, {"pidsLimit", pidsLimit}};
-}
-
 ContainerInsights ContainerInsights::fromJson(const Json& o)
 {
     // Missing limit objects read as all zero, like an empty object.

@@ -1,8 +1,9 @@
 #pragma once
 // Container alert rules, alerts and resource insights.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
+#include "models/resource_limits.h"
 
 #include <QList>
 #include <QString>
@@ -93,18 +94,6 @@ struct ResourceRecommendation {
     QString message;
 
     static ResourceRecommendation fromJson(const Json& o);
-};
-
-// The four resource limits of a container; 0 means no limit (no reservation).
-struct ResourceLimits {
-    qint64 nanoCpus = 0;
-    qint64 memoryLimitBytes = 0;
-    qint64 memoryReservationBytes = 0;
-    qint64 pidsLimit = 0;
-
-    static ResourceLimits fromJson(const Json& o);
-    // Always all four keys, zeros included.
-    Json toJson() const;
 };
 
 // The insights of one container.

@@ -1,8 +1,8 @@
 #pragma once
 // Image builds of deployment services, the stack catalogue, and backups of
 // deployments and databases.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 // Stored Compose files, their versions, the control plane's parse verdict and
 // service drafts of the visual editor, and environment-variable groups.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 #include "models/ordered_text_map.h"
 

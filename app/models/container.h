@@ -1,7 +1,7 @@
 #pragma once
 // Containers across the fleet, their operations, logs, events and schedules.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/ordered_text_map.h"
 #include "models/server.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Managed databases: the engine catalogue, instances, their vault credentials
 // and shares, and the wizard's request.
-#include "api/json.h"
 #include "models/build_stack_backup.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 // Deployments: the deployment itself, its history (events, revisions, approval
 // requests) and the request and answer records of the gated actions.
-#include "api/json.h"
 #include "models/governance.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QList>

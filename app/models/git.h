@@ -1,8 +1,8 @@
 #pragma once
 // Git repositories, their refs and commits, and the fleet-wide Git report.
-#include "api/json.h"
 #include "models/compose.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QList>

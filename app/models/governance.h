@@ -1,8 +1,8 @@
 #pragma once
 // Change governance: environment policies with their weekly maintenance windows,
 // and the audit trail.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QList>

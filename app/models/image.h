@@ -1,7 +1,7 @@
 #pragma once
 // Images, their scans and update checks, the image policy and the registries.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/ordered_text_map.h"
 
 #include <QList>

@@ -3,8 +3,8 @@
 // of these calls, one per member. "Absent" means a missing key or JSON null.
 // Wrong JSON types raise Json::type_error; an instant text that does not parse
 // raises Json::parse_error (the "format error").
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/ordered_text_map.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // Kubernetes and Helm answers stay raw JSON: the pages read them key by key.
 // This file holds the text form those pages write raw values in, and the
 // request bodies they send, with their keys in the order the control plane expects.
-#include "api/json.h"
+#include "models/json.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Container networks and volumes, and the files inside a volume.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/ordered_text_map.h"
 
 #include <QString>

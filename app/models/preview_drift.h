@@ -1,9 +1,9 @@
 #pragma once
 // What a deployment would do before it runs (preview), and how far a running
 // deployment has drifted from its definition.
-#include "api/json.h"
 #include "models/git.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QList>

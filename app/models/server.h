@@ -1,7 +1,7 @@
 #pragma once
 // Enrolled servers, their resource use, their containers and their live updates.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // Accounts and the access setting of the control plane.
-#include "api/json.h"
 #include "models/instant.h"
+#include "models/json.h"
 #include "models/json_read.h"
 
 #include <QString>

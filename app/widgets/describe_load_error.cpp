@@ -18,11 +18,5 @@ QString describeLoadError(const std::exception& error)
 
 QString describeLoadError(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return describeLoadError(e);
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
+    return describeFailure(error, describeLoadError);
 }

@@ -1,7 +1,7 @@
 #include "widgets/server_picker.h"
 
-#include "api/api_client.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "theme/app_text.h"
 
 #include <QComboBox>

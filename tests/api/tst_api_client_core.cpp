@@ -1,4 +1,6 @@
-#include "api/api_client.h"
+#include "api/deployments_api.h"
+#include "api/servers_api.h"
+#include "api/session_api.h"
 #include "fake_control_plane.h"
 #include "models/json_read.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
 #include "wire_check.h"

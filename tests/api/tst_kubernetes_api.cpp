@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
+#include "models/kubernetes.h"
 #include "test_support.h"
 #include "wire_check.h"
 

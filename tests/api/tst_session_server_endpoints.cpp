@@ -1,4 +1,5 @@
-#include "api/api_client.h"
+#include "api/servers_api.h"
+#include "api/session_api.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
 

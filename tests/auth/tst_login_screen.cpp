@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/session_api.h"
 #include "fake_control_plane.h"
 #include "features/auth/login_screen.h"
 #include "test_support.h"

@@ -1,5 +1,5 @@
-#include "api/api_client.h"
 #include "api/auth_storage.h"
+#include "api/session_api.h"
 #include "fake_control_plane.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/session_gate.h"

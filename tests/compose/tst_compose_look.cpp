@@ -4,7 +4,7 @@
 //   tst_compose_look
 // Without VORNICK_LOOK_CONTROL_PLANE a scripted fake stands in; without VORNICK_LOOK_DIR nothing is
 // written and the test only checks that the pages fill in.
-#include "api/api_client.h"
+#include "api/compose_api.h"
 #include "api/run_detached.h"
 #include "fake_control_plane.h"
 #include "features/compose/compose_diff_screen.h"

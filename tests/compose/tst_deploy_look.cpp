@@ -4,7 +4,7 @@
 //   tst_deploy_look
 // Without VORNICK_LOOK_CONTROL_PLANE a small scripted set stands in; without VORNICK_LOOK_DIR nothing is
 // written and the test only checks that the pages fill in.
-#include "api/api_client.h"
+#include "api/preview_drift_api.h"
 #include "fake_control_plane.h"
 #include "features/compose/compose_files_tab.h"
 #include "features/compose/dense_row_list.h"

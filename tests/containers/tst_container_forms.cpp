@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/container_config_form.h"
 #include "features/containers/create_container_sheet.h"

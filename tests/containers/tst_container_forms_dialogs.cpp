@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/clone_rename_dialogs.h"
 #include "features/containers/resource_limits_dialog.h"

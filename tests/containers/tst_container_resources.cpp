@@ -1,4 +1,4 @@
-#include "api/api_client.h"
+#include "api/servers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/containers/container_insights_panel.h"

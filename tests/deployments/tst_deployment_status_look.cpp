@@ -3,7 +3,8 @@
 //   VORNICK_LOOK_DIR=/tmp/look VORNICK_LOOK_CONTROL_PLANE=http://127.0.0.1:8080
 //     build/dev/tests/tests_deployments tst_deployment_status_look (one command line)
 // Without VORNICK_LOOK_CONTROL_PLANE a scripted fake stands in.
-#include "api/api_client.h"
+#include "api/builds_api.h"
+#include "api/deployments_api.h"
 #include "fake_control_plane.h"
 #include "features/deployments/build_logs_screen.h"
 #include "features/deployments/deployment_dialogs.h"

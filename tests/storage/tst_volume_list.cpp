@@ -6,6 +6,7 @@
 #include "features/volumes/volume_dialogs.h"
 #include "features/volumes/volume_list_screen.h"
 #include "features/volumes/volume_table_model.h"
+#include "models/server.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"

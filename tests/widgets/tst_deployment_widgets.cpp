@@ -1,6 +1,6 @@
 // The gated run of a change and the phase words and controls that the deployment screens share,
 // driven against the fake control plane's redeploy route.
-#include "api/api_client.h"
+#include "api/deployments_api.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
 #include "theme/app_theme.h"

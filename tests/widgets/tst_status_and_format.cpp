@@ -1,5 +1,5 @@
 #include "api/api_exception.h"
-#include "api/json.h"
+#include "models/json.h"
 #include "widgets/describe_load_error.h"
 #include "widgets/formatting.h"
 #include "widgets/status_helpers.h"

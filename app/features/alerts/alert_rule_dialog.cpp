@@ -1,6 +1,6 @@
 #include "features/alerts/alert_rule_dialog.h"
 
-#include "api/api_client.h"
+#include "api/alerts_api.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"

@@ -1,7 +1,8 @@
 #include "features/alerts/alerts_screen.h"
 
-#include "api/api_client.h"
+#include "api/alerts_api.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "features/alerts/alert_card.h"
 #include "features/alerts/alert_rule_row.h"
 #include "theme/app_colors.h"

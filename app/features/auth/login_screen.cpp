@@ -1,6 +1,6 @@
 #include "features/auth/login_screen.h"
 
-#include "api/api_client.h"
+#include "api/session_api.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_logo.h"

@@ -1,9 +1,9 @@
 #include "features/auth/session_gate.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/auth_storage.h"
 #include "api/run_detached.h"
+#include "api/session_api.h"
 #include "features/auth/login_screen.h"
 #include "features/shell/app_shell.h"
 #include "widgets/snack_bar.h"

@@ -1,7 +1,9 @@
 #include "features/compose/compose_deploy_flow.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
+#include "api/preview_drift_api.h"
+#include "api/servers_api.h"
 #include "features/compose/deploy_preview_dialog.h"
 #include "features/compose/env_var_setup_dialog.h"
 #include "features/deployments/open_deployment_status.h"

@@ -1,10 +1,10 @@
 #include "features/compose/compose_editor_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
-#include "api/json.h"
+#include "api/compose_api.h"
 #include "api/run_detached.h"
 #include "features/compose/compose_visual_editor.h"
+#include "models/json.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"

@@ -1,7 +1,7 @@
 #include "features/compose/compose_files_tab.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/compose_api.h"
 #include "api/run_detached.h"
 #include "features/compose/compose_deploy_flow.h"
 #include "features/compose/compose_editor_screen.h"

@@ -1,7 +1,7 @@
 #include "features/compose/compose_version_history_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/compose_api.h"
 #include "api/run_detached.h"
 #include "features/compose/compose_diff_screen.h"
 #include "models/formatters.h"

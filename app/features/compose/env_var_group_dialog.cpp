@@ -1,6 +1,6 @@
 #include "features/compose/env_var_group_dialog.h"
 
-#include "api/api_client.h"
+#include "api/compose_api.h"
 #include "features/compose/deploy_environments.h"
 #include "features/compose/env_variable_editor.h"
 #include "widgets/column_scroll_area.h"

@@ -1,7 +1,7 @@
 #include "features/compose/env_var_groups_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/compose_api.h"
 #include "api/run_detached.h"
 #include "features/compose/dense_row_list.h"
 #include "features/compose/deploy_environments.h"

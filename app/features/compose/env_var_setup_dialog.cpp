@@ -1,6 +1,6 @@
 #include "features/compose/env_var_setup_dialog.h"
 
-#include "api/api_client.h"
+#include "api/compose_api.h"
 #include "api/run_detached.h"
 #include "features/compose/deploy_environments.h"
 #include "features/compose/env_variable_editor.h"

@@ -1,6 +1,6 @@
 #include "features/containers/clone_rename_dialogs.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/show_dialog.h"

@@ -1,6 +1,6 @@
 #include "features/containers/container_config_form.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "api/run_detached.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"

@@ -1,8 +1,10 @@
 #include "features/containers/container_detail_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/containers_api.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
+#include "features/containers/clone_rename_dialogs.h"
 #include "features/containers/container_detail_actions.h"
 #include "features/containers/container_events_screen.h"
 #include "features/containers/container_inspected_panel.h"

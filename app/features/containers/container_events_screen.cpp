@@ -1,7 +1,7 @@
 #include "features/containers/container_events_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/containers_api.h"
 #include "api/run_detached.h"
 #include "models/formatters.h"
 #include "theme/app_text.h"

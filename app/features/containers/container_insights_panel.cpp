@@ -1,6 +1,6 @@
 #include "features/containers/container_insights_panel.h"
 
-#include "api/api_client.h"
+#include "api/alerts_api.h"
 #include "api/run_detached.h"
 #include "features/containers/container_inspection.h"
 #include "models/formatters.h"

@@ -1,8 +1,9 @@
 #include "features/containers/container_list_screen.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "api/decode_off_thread.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "features/containers/container_bulk_bar.h"
 #include "features/containers/container_card_list.h"
 #include "features/containers/container_detail_screen.h"

@@ -1,7 +1,7 @@
 #include "features/containers/container_logs_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/containers_api.h"
 #include "api/run_detached.h"
 #include "features/containers/date_time_pickers.h"
 #include "features/containers/log_pane.h"

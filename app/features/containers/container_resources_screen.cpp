@@ -1,11 +1,11 @@
 #include "features/containers/container_resources_screen.h"
 
-#include "api/api_client.h"
-#include "api/json.h"
+#include "api/containers_api.h"
 #include "api/run_detached.h"
 #include "features/containers/container_inspection.h"
 #include "features/containers/socket_error_text.h"
 #include "models/formatters.h"
+#include "models/json.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"

@@ -1,6 +1,6 @@
 #include "features/containers/container_schedules_screen.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "api/run_detached.h"
 #include "features/containers/schedule_dialog.h"
 #include "models/formatters.h"

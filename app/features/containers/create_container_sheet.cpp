@@ -1,7 +1,8 @@
 #include "features/containers/create_container_sheet.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "features/containers/container_config_form.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"

@@ -1,6 +1,6 @@
 #include "features/containers/resource_limits_dialog.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "theme/app_text.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"

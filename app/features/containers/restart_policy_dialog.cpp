@@ -1,6 +1,6 @@
 #include "features/containers/restart_policy_dialog.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
 #include "features/containers/container_config_form.h"
 #include "theme/app_text.h"
 #include "widgets/show_dialog.h"

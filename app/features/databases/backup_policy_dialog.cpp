@@ -1,6 +1,6 @@
 #include "features/databases/backup_policy_dialog.h"
 
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/database_widgets.h"
 #include "theme/app_text.h"
@@ -165,7 +165,7 @@ QCoro::Task<void> BackupPolicyDialog::save()
     } catch (...) {
         if (!guard)
             co_return;
-        error_->setText(databaseErrorText(std::current_exception()));
+        error_->setText(errorMessage(std::current_exception()));
         error_->show();
     }
     saving_ = false;

@@ -1,6 +1,9 @@
+// The Backups card of the database detail page: schedule, retention and mode, the latest backups, and
+// the administrator's backup and policy actions.
 #include "features/databases/backups_card.h"
 
 #include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/backup_policy_dialog.h"
 #include "features/databases/database_detail_screen.h"

@@ -128,7 +128,7 @@ void CredentialsCard::show()
 
     QString state;
     if (error_)
-        state = QStringLiteral("error:") + databaseErrorText(error_);
+        state = QStringLiteral("error:") + errorMessage(error_);
     else if (!credentials_)
         state = QStringLiteral("loading");
     else if (credentials_->isEmpty())
@@ -145,7 +145,7 @@ void CredentialsCard::show()
         QVBoxLayout* layout = flatColumn(box, 8);
         if (error_) {
             auto* text = AppText::label(
-                QStringLiteral("Couldn't load credentials: ") + databaseErrorText(error_), AppText::bodyMedium(), box);
+                QStringLiteral("Couldn't load credentials: ") + errorMessage(error_), AppText::bodyMedium(), box);
             text->setWordWrap(true);
             layout->addWidget(text);
         } else if (!credentials_) {

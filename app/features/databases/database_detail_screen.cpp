@@ -1,6 +1,6 @@
 #include "features/databases/database_detail_screen.h"
 
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/backups_card.h"
 #include "features/databases/connection_card.h"

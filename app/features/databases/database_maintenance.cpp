@@ -1,6 +1,9 @@
+// The management actions of the database detail page's "Database actions" menu: version and resources,
+// clone, refresh from a backup, logical export and migration from an older major version.
 #include "features/databases/database_maintenance.h"
 
 #include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_widgets.h"
@@ -78,7 +81,7 @@ QCoro::Task<std::optional<Candidate>> pickCandidate(DatabaseDetailScreen* page,
         candidates = co_await std::move(search);
     } catch (...) {
         if (guard)
-            page->snack(databaseErrorText(std::current_exception()));
+            page->snack(errorMessage(std::current_exception()));
         co_return std::nullopt;
     }
     if (!guard)

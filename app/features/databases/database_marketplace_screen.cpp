@@ -1,6 +1,6 @@
 #include "features/databases/database_marketplace_screen.h"
 
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_list_models.h"

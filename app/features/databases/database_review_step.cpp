@@ -101,7 +101,7 @@ void DatabaseReviewStep::showPreview(const Preview& preview, const DatabaseEngin
     if (preview.error) {
         topLayout_->addWidget(new NoticeBanner(
             StatusTone::Failed, AppIcons::Ref("error"), QStringLiteral("This configuration can't be deployed"),
-            databaseErrorText(preview.error), QStringLiteral("Re-check"), [this] { emit recheckRequested(); }, top_));
+            errorMessage(preview.error), QStringLiteral("Re-check"), [this] { emit recheckRequested(); }, top_));
         return;
     }
     if (preview.answer)
@@ -194,7 +194,7 @@ QCoro::Task<void> showDeploymentNotStarted(QWidget* context, std::exception_ptr 
     QPointer<QDialog> dialog
         = databaseDialog(context, QStringLiteral("Deployment not started"), 440, &content, &buttons);
     dialog->setObjectName(QStringLiteral("deploymentNotStarted"));
-    auto* text = AppText::label(databaseErrorText(failure), AppText::bodyMedium(), dialog);
+    auto* text = AppText::label(errorMessage(failure), AppText::bodyMedium(), dialog);
     text->setWordWrap(true);
     content->addWidget(text);
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);

@@ -1,6 +1,5 @@
 #include "features/databases/database_widgets.h"
 
-#include "api/api_exception.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -144,17 +143,6 @@ QString withoutUriPassword(const QString& uri)
     if (colon < 0)
         return uri;
     return uri.left(start) + authority.left(colon) + authority.mid(at) + (end < 0 ? QString() : uri.mid(end));
-}
-
-QString databaseErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.error;
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
 }
 
 // ---- EngineAvatar

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -42,8 +41,6 @@ QString categoryLabel(const QString& category);
 QString formatCpuCount(double cpus);
 // A connection string with any password taken out of its user info (user:secret@host -> user@host).
 QString withoutUriPassword(const QString& uri);
-// The text a database page shows for a failure: the control plane's error text, else the failure's own.
-QString databaseErrorText(std::exception_ptr error);
 
 // The Databases pages' yes-or-no question; dismissing it counts as no.
 QCoro::Task<bool> confirmDatabaseAction(

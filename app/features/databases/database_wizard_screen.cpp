@@ -1,7 +1,9 @@
 #include "features/databases/database_wizard_screen.h"
 
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
+#include "features/databases/credential_dialogs.h"
 #include "features/databases/database_review_step.h"
 #include "features/databases/database_widgets.h"
 #include "features/databases/database_wizard_fields.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The pieces the Postgres administration page's tabs are made of: readers for the loosely shaped JSON
 // answers of its statistics, the labels and cards they are shown in, and the page's questions.
-#include "api/json.h"
+#include "models/json.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -214,7 +214,7 @@ QWidget* PostgresAdminScreen::view(Load which, const std::function<void(const Js
         } catch (...) {
         }
     }
-    auto* text = plain(QStringLiteral("Could not load: ") + failureText(failure), box);
+    auto* text = plain(QStringLiteral("Could not load: ") + errorMessage(failure), box);
     text->setObjectName(QStringLiteral("loadFailure"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);

@@ -1,6 +1,6 @@
 #pragma once
-#include "api/json.h"
 #include "models/database.h"
+#include "models/json.h"
 #include "widgets/load_slot.h"
 #include "widgets/page_action.h"
 

@@ -1,6 +1,6 @@
 #include "features/databases/share_dialog.h"
 
-#include "api/api_client.h"
+#include "api/databases_api.h"
 #include "api/run_detached.h"
 #include "features/databases/credential_dialogs.h"
 #include "features/databases/database_widgets.h"
@@ -233,7 +233,7 @@ QCoro::Task<void> ShareDialog::share()
     } catch (...) {
         if (!guard)
             co_return;
-        setError(databaseErrorText(std::current_exception()));
+        setError(errorMessage(std::current_exception()));
     }
     sharing_ = false;
     updateShareButton();
@@ -251,7 +251,7 @@ QCoro::Task<void> ShareDialog::unshare(SecretGrant grant)
         runDetached(loadGrants());
     } catch (...) {
         if (guard)
-            setError(databaseErrorText(std::current_exception()));
+            setError(errorMessage(std::current_exception()));
     }
 }
 

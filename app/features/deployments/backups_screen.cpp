@@ -1,7 +1,7 @@
 #include "features/deployments/backups_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/builds_api.h"
 #include "api/run_detached.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"

@@ -1,7 +1,8 @@
 #include "features/deployments/build_logs_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/builds_api.h"
+#include "api/images_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "theme/app_icons.h"

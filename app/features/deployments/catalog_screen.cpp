@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/builds_api.h"
 #include "api/run_detached.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"

@@ -1,8 +1,10 @@
 #include "features/deployments/deploy_from_repository_dialog.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
+#include "api/git_api.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/plain_text.h"

@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/open_deployment_status.h"
 #include "features/deployments/tile_painting.h"

@@ -1,7 +1,12 @@
+// The status page's rollback choices and promotion.
 #include "features/deployments/deployment_status_rollback.h"
 #include "api/api_client.h"
 #include "api/api_exception.h"
 
+#include "api/compose_api.h"
+#include "api/deployments_api.h"
+#include "api/git_api.h"
+#include "api/servers_api.h"
 #include "features/deployments/deployment_dialogs.h"
 #include "features/deployments/deployment_status_actions.h"
 #include "features/deployments/deployment_status_screen.h"

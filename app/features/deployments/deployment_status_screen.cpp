@@ -9,8 +9,8 @@
 #include "features/deployments/deployment_status_rollback.h"
 #include "features/deployments/deployment_status_tabs.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
 #include "api/run_detached.h"
 #include "theme/app_text.h"
 #include "widgets/app_bar.h"

@@ -1,7 +1,9 @@
 #include "features/deployments/deployment_status_tabs.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/builds_api.h"
+#include "api/deployments_api.h"
+#include "api/preview_drift_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/build_logs_screen.h"
 #include "features/deployments/deployment_page_parts.h"

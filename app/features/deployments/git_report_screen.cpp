@@ -4,6 +4,7 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
 #include "api/run_detached.h"
 #include "features/databases/query_download_io.h"
 #include "features/deployments/git_environment_matrix.h"

@@ -4,6 +4,8 @@
 
 #include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/compose_api.h"
+#include "api/git_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/deploy_from_repository_dialog.h"
 #include "features/deployments/import_from_git_dialog.h"

@@ -1,7 +1,7 @@
 #include "features/deployments/import_from_git_dialog.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/git_api.h"
 #include "api/run_detached.h"
 #include "models/formatters.h"
 #include "theme/app_text.h"

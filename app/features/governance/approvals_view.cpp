@@ -1,7 +1,7 @@
 #include "features/governance/approvals_view.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/deployments_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/open_deployment_status.h"
 #include "models/formatters.h"

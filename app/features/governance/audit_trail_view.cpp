@@ -1,7 +1,7 @@
 #include "features/governance/audit_trail_view.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/governance_api.h"
 #include "api/run_detached.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"

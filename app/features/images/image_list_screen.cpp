@@ -1,8 +1,10 @@
 #include "features/images/image_list_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/decode_off_thread.h"
+#include "api/images_api.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "features/containers/create_container_sheet.h"
 #include "features/images/image_card_list.h"
 #include "features/images/image_detail_screen.h"

@@ -1,7 +1,7 @@
 #include "features/images/image_policy_screen.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/images_api.h"
 #include "api/run_detached.h"
 #include "features/images/image_admin_widgets.h"
 #include "theme/app_text.h"

@@ -1,7 +1,7 @@
 #include "features/images/pull_image_sheet.h"
 
-#include "api/api_client.h"
 #include "api/api_exception.h"
+#include "api/images_api.h"
 #include "api/run_detached.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"

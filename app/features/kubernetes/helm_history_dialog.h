@@ -1,5 +1,5 @@
 #pragma once
-#include "api/json.h"
+#include "models/json.h"
 
 #include "features/kubernetes/kubernetes_view_dialog.h"
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
-#include "api/json.h"
 #include "features/kubernetes/helm_install_dialog.h"
+#include "models/json.h"
 #include "widgets/load_slot.h"
 
 #include <QCoroTask>

@@ -9,6 +9,7 @@
 #include "features/kubernetes/workload_form_dialog.h"
 #include "features/kubernetes/workload_revisions_dialog.h"
 #include "models/json_read.h"
+#include "models/kubernetes.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"

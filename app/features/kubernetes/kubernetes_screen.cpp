@@ -5,6 +5,7 @@
 #include "features/kubernetes/cluster_dialogs.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/kubernetes_widgets.h"
+#include "models/kubernetes.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "api/json.h"
+#include "models/json.h"
 #include "widgets/load_slot.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces shared by the Kubernetes pages and their dialogs.
-#include "api/json.h"
+#include "models/json.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -2,6 +2,13 @@
 
 #include "api/api_client.h"
 #include "features/kubernetes/kubernetes_widgets.h"
+#include "models/json_read.h"
+#include "models/kubernetes.h"
+#include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/show_dialog.h"
+#include "widgets/snack_bar.h"
 
 #include <QComboBox>
 #include <QLineEdit>

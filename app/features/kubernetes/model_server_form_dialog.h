@@ -1,5 +1,12 @@
 #pragma once
 #include "features/kubernetes/dry_run_form_dialog.h"
+#include "models/json.h"
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
 
 class ApiClient;
 class QComboBox;

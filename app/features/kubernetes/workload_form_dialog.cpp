@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "features/kubernetes/kubernetes_widgets.h"
 #include "models/json_read.h"
+#include "models/kubernetes.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 

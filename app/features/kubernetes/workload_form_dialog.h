@@ -1,5 +1,6 @@
 #pragma once
 #include "features/kubernetes/dry_run_form_dialog.h"
+#include "models/json.h"
 
 #include <optional>
 

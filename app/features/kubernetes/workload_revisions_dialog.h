@@ -1,6 +1,6 @@
 #pragma once
-#include "api/json.h"
 #include "features/kubernetes/kubernetes_view_dialog.h"
+#include "models/json.h"
 
 #include <QList>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "features/networks/network_dialogs.h"
 
-#include "api/api_client.h"
+#include "api/containers_api.h"
+#include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
 #include "theme/app_text.h"
 #include "widgets/progress_spinner.h"

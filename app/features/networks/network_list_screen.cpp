@@ -1,6 +1,8 @@
 #include "features/networks/network_list_screen.h"
 
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
+#include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
 #include "features/networks/network_dialogs.h"
 #include "features/networks/network_table_model.h"

@@ -1,7 +1,7 @@
 #include "features/servers/add_server_dialog.h"
 
-#include "api/api_client.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "features/servers/copyable_command.h"
 #include "models/formatters.h"
 #include "theme/app_text.h"

@@ -1,6 +1,6 @@
 #include "features/servers/confirm_and_remove_server.h"
 
-#include "api/api_client.h"
+#include "api/servers_api.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"

@@ -2,8 +2,8 @@
 
 #include "features/containers/socket_error_text.h"
 
-#include "api/api_client.h"
 #include "api/run_detached.h"
+#include "api/servers_api.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/deployments/catalog_screen.h"
 #include "features/deployments/open_deployment_status.h"

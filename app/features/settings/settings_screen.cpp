@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/run_detached.h"
+#include "api/session_api.h"
 #include "features/settings/require_login_dialog.h"
 #include "models/session.h"
 #include "theme/app_text.h"

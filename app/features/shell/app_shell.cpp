@@ -2,7 +2,7 @@
 
 #include "api/run_detached.h"
 
-#include "api/api_client.h"
+#include "api/session_api.h"
 #include "features/alerts/alerts_screen.h"
 #include "features/compose/docker_compose_screen.h"
 #include "features/containers/container_list_screen.h"

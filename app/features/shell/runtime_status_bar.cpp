@@ -1,6 +1,6 @@
 #include "features/shell/runtime_status_bar.h"
 
-#include "api/api_client.h"
+#include "api/servers_api.h"
 #include "features/shell/resource_figure.h"
 #include "models/formatters.h"
 #include "theme/app_icons.h"

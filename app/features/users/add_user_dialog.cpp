@@ -1,6 +1,6 @@
 #include "features/users/add_user_dialog.h"
 
-#include "api/api_client.h"
+#include "api/session_api.h"
 #include "theme/app_text.h"
 #include "widgets/text_field.h"
 

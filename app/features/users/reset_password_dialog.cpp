@@ -1,6 +1,6 @@
 #include "features/users/reset_password_dialog.h"
 
-#include "api/api_client.h"
+#include "api/session_api.h"
 #include "widgets/text_field.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "features/users/user_list_screen.h"
 
-#include "api/api_client.h"
 #include "api/run_detached.h"
+#include "api/session_api.h"
 #include "features/users/add_user_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/users/user_row.h"

@@ -1,6 +1,6 @@
 #include "features/volumes/volume_detail_screen.h"
 
-#include "api/api_client.h"
+#include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
 #include "features/volumes/volume_dialogs.h"
 #include "features/volumes/volume_files_screen.h"

@@ -1,6 +1,6 @@
 #include "features/volumes/volume_dialogs.h"
 
-#include "api/api_client.h"
+#include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"

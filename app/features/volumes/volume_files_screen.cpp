@@ -1,7 +1,7 @@
 #include "features/volumes/volume_files_screen.h"
 
-#include "api/api_client.h"
-#include "api/end_waiter.h"
+#include "api/decode_off_thread.h"
+#include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
 #include "models/formatters.h"
 #include "platform/plugin_registry.h"
@@ -25,7 +25,6 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -114,19 +113,13 @@ void writeChosenFile(const QString& path, const QByteArray& bytes)
         throw std::runtime_error(file.errorString().toStdString());
 }
 
-// Classifies on a worker thread that touches nothing but the bytes and its own result.
+// A large file is classified on the thread pool, which gets nothing but the bytes.
 QCoro::Task<VolumeFileText> classifyOffThread(QByteArray bytes)
 {
     if (bytes.size() <= classifyInline)
         co_return classifyVolumeFile(bytes);
-    auto result = std::make_shared<VolumeFileText>();
-    QThread* worker = QThread::create([bytes, result] { *result = classifyVolumeFile(bytes); });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    // Started from the event loop, once this coroutine waits for it.
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->start(); }, Qt::QueuedConnection);
-    co_await EndWaiter(worker, &QThread::finished);
-    co_return *result;
+    auto task = runOffThread([bytes = std::move(bytes)] { return classifyVolumeFile(bytes); });
+    co_return co_await std::move(task);
 }
 
 } // namespace

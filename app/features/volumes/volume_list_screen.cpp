@@ -1,6 +1,8 @@
 #include "features/volumes/volume_list_screen.h"
 
 #include "api/api_client.h"
+#include "api/decode_off_thread.h"
+#include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
 #include "features/volumes/volume_detail_screen.h"
 #include "features/volumes/volume_dialogs.h"
