@@ -186,7 +186,7 @@ QCoro::Task<bool> DatabaseDetailScreen::runAction(QString key, Ask ask, Request 
     PageAction action;
     action.ask = std::move(ask);
     action.run = std::move(request);
-    action.failureText = databaseErrorText;
+    action.failureText = [](std::exception_ptr failure) { return errorMessage(failure); };
     action.setBusy = [guard, key](bool busy) {
         if (!guard)
             return;
