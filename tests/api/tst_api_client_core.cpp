@@ -480,7 +480,7 @@ private slots:
     void largeFleetListReadsAsItsBytes()
     {
         Json list = Json::array();
-        for (int i = 0; i < 6000; ++i)
+        for (int i = 0; i < 12000; ++i)
             list.push_back({{"serverId", "srv-" + std::to_string(i % 40)}, {"serverName", "edge"},
                 {"containerId", std::string(64, char('a' + i % 26)) + std::to_string(i)},
                 {"name", "web-" + std::to_string(i)}, {"state", i % 3 ? "running" : "exited"},
@@ -494,7 +494,7 @@ private slots:
         ApiClient client(fake.baseUrl());
         const QList<FleetContainer> read = test::await(client.listContainers());
         const QList<FleetContainer> direct = ApiClient::decodeContainerList(reply(200, body));
-        QCOMPARE(read.size(), 6000);
+        QCOMPARE(read.size(), 12000);
         QCOMPARE(read.size(), direct.size());
         for (qsizetype i = 0; i < read.size(); ++i) {
             QCOMPARE(read[i].container.containerId, direct[i].container.containerId);

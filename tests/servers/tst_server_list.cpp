@@ -606,9 +606,9 @@ private slots:
         QCOMPARE(grid->verticalScrollBar()->value(), 150);
         QCOMPARE(viewNamed(screen, "srv7").cpuPercent, 93.0);
         // Only the changed row is a new object; the others are the rows shown before, one place down.
-        const QList<const ServerRow*> next = rowObjects();
+        const QList<const ServerRow*> after = rowObjects();
         for (int i = 0; i < 30; ++i)
-            QCOMPARE(next[i + 1] == first[i], i != 7);
+            QCOMPARE(after[i + 1] == first[i], i != 7);
     }
 
     // Replies slower than the 10 s tick: a tick starts no load while one runs, so the first answer
