@@ -16,11 +16,10 @@
 #include "features/containers/container_table.h"
 #include "features/containers/container_table_model.h"
 #include "features/containers/container_tree_view.h"
+#include "gui_block_meter.h"
 #include "widgets/page_navigator.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,6 +27,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #if __has_include(<malloc.h>)
@@ -36,59 +36,22 @@
 
 namespace {
 
-// The longest gap between the ticks of a 1 ms timer on the GUI thread while it runs.
-class GapMeter {
-public:
-    GapMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        worst_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    // The longest block in milliseconds: the longest gap less the timer's own interval.
-    double stop()
-    {
-        timer_.stop();
-        return std::max(0.0, double(worst_) / 1e6 - 1.0);
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
-
-// Runs the event loop for `ms` as the panel's does: asleep until an event comes (a busy loop would make
+// Runs the event loop for `ms` as the panel's does, asleep until an event comes (a busy loop would make
 // the GUI thread a CPU hog that the scheduler then preempts, which shows as gaps of its own).
 void spin(int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
 }
 
-template <typename Done> bool spinUntil(Done done, int ms)
+// The longest block since the meter was reset, in milliseconds: the longest gap between the ticks of the
+// meter's 1 ms timer less its interval, or the longest event dispatched when that was longer (an event
+// posted last runs after the final tick).
+double heldMs()
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    const double gap = double(MeteredApplication::longestGapNs()) / 1e6 - 1.0;
+    return std::max({0.0, gap, double(MeteredApplication::longestBlockNs()) / 1e6});
 }
 
 double residentMiB()
@@ -126,7 +89,7 @@ struct Page {
             {QStringLiteral("--port"), QString::number(port), QStringLiteral("--large-fleet=%1").arg(fleetSize)});
         demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         demo.start();
-        if (!spinUntil([&] { return demo.readAllStandardOutput().contains("listening"); }, 60000))
+        if (!runUntil([&] { return demo.readAllStandardOutput().contains("listening"); }, 60000))
             qFatal("the demo control plane did not start");
         client = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(port));
         screen = new ContainerListScreen(client.get(), true);
@@ -138,7 +101,7 @@ struct Page {
             if (t->interval() == 10000)
                 t->stop();
         // The demo's own containers come on top of the large fleet's.
-        if (!spinUntil([&] { return screen->model()->containerCount() >= size; }, 120000))
+        if (!runUntil([&] { return screen->model()->containerCount() >= size; }, 120000))
             qFatal("the first answer did not arrive");
         spin(1500);
     }
@@ -188,12 +151,11 @@ void record(benchmark::State& state, double blockMs)
 void BM_PollTick(benchmark::State& state)
 {
     Page& p = page(int(state.range(0)));
-    GapMeter meter;
     for (auto _ : state) {
-        meter.start();
-        p.screen->onPollTick();
+        MeteredApplication::resetMeter();
+        QMetaObject::invokeMethod(p.screen, &ContainerListScreen::onPollTick, Qt::QueuedConnection);
         spin(10000);
-        record(state, meter.stop());
+        record(state, heldMs());
     }
     state.counters["rss_mib"] = residentMiB();
     state.counters["rows"] = p.screen->model()->containerCount();
@@ -211,12 +173,11 @@ void BM_PollTickHidden(benchmark::State& state)
 {
     Page& p = page(int(state.range(0)));
     p.navigator->hide();
-    GapMeter meter;
     for (auto _ : state) {
-        meter.start();
-        p.screen->onPollTick();
+        MeteredApplication::resetMeter();
+        QMetaObject::invokeMethod(p.screen, &ContainerListScreen::onPollTick, Qt::QueuedConnection);
         spin(10000);
-        record(state, meter.stop());
+        record(state, heldMs());
     }
     p.navigator->show();
     spin(1000);
@@ -232,7 +193,6 @@ BENCHMARK(BM_PollTickHidden)
 void BM_ScrollStep(benchmark::State& state)
 {
     Page& p = page(int(state.range(0)));
-    GapMeter meter;
     QWidget* viewport = p.view()->viewport();
     const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
     int direction = -1;
@@ -241,12 +201,13 @@ void BM_ScrollStep(benchmark::State& state)
         // Down a few hundred rows, then back up.
         if (++steps % 200 == 0)
             direction = -direction;
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        meter.start();
-        QCoreApplication::sendEvent(viewport, &wheel);
-        QCoreApplication::processEvents();
-        record(state, meter.stop());
+        MeteredApplication::resetMeter();
+        QCoreApplication::postEvent(viewport,
+            new QWheelEvent(at, viewport->mapToGlobal(at), {}, QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false));
+        // The step and its paint, between the meter's ticks.
+        spin(20);
+        record(state, heldMs());
     }
 }
 BENCHMARK(BM_ScrollStep)
@@ -257,12 +218,11 @@ BENCHMARK(BM_ScrollStep)
     ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
 
+// A key as the window system delivers it: posted, so that its handling runs in the metered loop.
 void typeKey(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(w, &release);
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
 }
 
 // Five words typed at 10 keys a second, each answer waited for, then the field cleared: the figure is the
@@ -274,9 +234,8 @@ void BM_Search(benchmark::State& state)
     search->setFocus();
     const QStringList words{QStringLiteral("backend"), QStringLiteral("frontend-1"), QStringLiteral("ci-2"),
         QStringLiteral("gpu-19"), QStringLiteral("storage-3")};
-    GapMeter meter;
     for (auto _ : state) {
-        meter.start();
+        MeteredApplication::resetMeter();
         for (const QString& word : words) {
             for (const QChar ch : word) {
                 typeKey(search, ch.unicode(), QString(ch));
@@ -288,7 +247,7 @@ void BM_Search(benchmark::State& state)
             typeKey(search, Qt::Key_Backspace, QString());
             spin(1500);
         }
-        record(state, meter.stop());
+        record(state, heldMs());
     }
 }
 BENCHMARK(BM_Search)

@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 
+#include "api/decode_off_thread.h"
 #include "api/end_waiter.h"
 
 #include <QHostAddress>
@@ -36,6 +37,37 @@ bool isTransportError(QNetworkReply::NetworkError error, int status)
         || error == QNetworkReply::ProxyAuthenticationRequiredError;
     return !fromStatus;
 }
+
+// A body read out of the reply as it arrives, a piece at each readyRead: the reply never buffers a
+// large body whole, and reading it never copies megabytes at once on the UI thread.
+struct BodyPieces {
+    QList<QByteArray> pieces;
+    qsizetype size = 0;
+
+    void take(QNetworkReply* reply)
+    {
+        QByteArray piece = reply->readAll();
+        if (piece.isEmpty())
+            return;
+        size += piece.size();
+        pieces.append(std::move(piece));
+    }
+};
+
+QByteArray joined(const QList<QByteArray>& pieces, qsizetype size)
+{
+    if (pieces.size() == 1)
+        return pieces.front();
+    QByteArray body;
+    body.reserve(size);
+    for (const QByteArray& piece : pieces)
+        body.append(piece);
+    return body;
+}
+
+// Above this size the pieces of a body are joined on the thread pool (joining a megabyte takes well
+// under a frame; a fleet-wide list is ten).
+constexpr qsizetype joinOffThreadAbove = qsizetype(1) << 20;
 
 bool isLoopbackHost(const QString& host)
 {
@@ -113,6 +145,8 @@ QCoro::Task<HttpReply> ApiClient::send(
     QPointer<ApiClient> self(this);
     QNetworkReply* reply = http_->sendCustomRequest(request, method, body.value_or(QByteArray()));
     QPointer<QNetworkReply> guard(reply);
+    auto received = std::make_shared<BodyPieces>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { received->take(reply); });
     co_await EndWaiter(reply, &QNetworkReply::finished);
     if (!guard)
         throw NetworkException(QStringLiteral("The request was cancelled"));
@@ -123,8 +157,16 @@ QCoro::Task<HttpReply> ApiClient::send(
         reply->deleteLater();
         throw NetworkException(message);
     }
-    HttpReply result{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
+    received->take(reply);
+    HttpReply result{status.toInt(), {}, reply->rawHeader("Content-Type")};
     reply->deleteLater();
+    if (received->size > joinOffThreadAbove) {
+        auto join = runOffThread(
+            [pieces = std::exchange(received->pieces, {}), size = received->size] { return joined(pieces, size); });
+        result.body = co_await std::move(join);
+    } else {
+        result.body = joined(received->pieces, received->size);
+    }
 
     // The unauthorized watcher: a refused token is reported once per reply, and
     // only for requests that carried one. The reply still reaches the operation.

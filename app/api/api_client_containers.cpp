@@ -1,5 +1,6 @@
 #include "api/containers_api.h"
 
+#include "api/json_list.h"
 #include "models/json_read.h"
 
 // Request bodies are built before the co_await: GCC 12 cannot keep a braced
@@ -28,7 +29,7 @@ QCoro::Task<QList<FleetContainer>> ApiClient::listContainers(ContainerListFilter
 QList<FleetContainer> ApiClient::decodeContainerList(const HttpReply& reply)
 {
     expectStatus(reply, {200}, Failure::BodyText);
-    QList<FleetContainer> list = jr::listOf<FleetContainer>(reply.json());
+    QList<FleetContainer> list = decodeJsonList<FleetContainer>(reply);
     shareRepeatedTexts(list);
     return list;
 }

@@ -1,11 +1,15 @@
 #include "api/http_reply.h"
 
 #include "api/api_exception.h"
+#include "api/json_list.h"
 #include "models/json_read.h"
 
 #include <QStringDecoder>
 
-QString HttpReply::text() const
+namespace {
+
+// The charset the Content-Type names, lower case; UTF-8 for application/json without one.
+QByteArray replyCharset(const QByteArray& contentType)
 {
     QByteArray type = contentType.trimmed().toLower();
     QByteArray charset;
@@ -21,6 +25,24 @@ QString HttpReply::text() const
     }
     if (charset.isEmpty() && mime == "application/json")
         charset = "utf-8";
+    return charset;
+}
+
+Json parseReply(const HttpReply& reply, const Json::parser_callback_t& each = nullptr)
+{
+    // UTF-8 is parsed as it came: the parser refuses malformed UTF-8 itself, and a fleet-wide list is
+    // not copied twice more on the way (as UTF-16 text, then back).
+    const QByteArray charset = replyCharset(reply.contentType);
+    if (charset == "utf-8" || charset == "utf8")
+        return Json::parse(reply.body.cbegin(), reply.body.cend(), each);
+    return Json::parse(reply.text().toStdString(), each);
+}
+
+} // namespace
+
+QString HttpReply::text() const
+{
+    const QByteArray charset = replyCharset(contentType);
     if (!charset.isEmpty()) {
         QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
         if (decoder.isValid()) {
@@ -35,7 +57,36 @@ QString HttpReply::text() const
 
 Json HttpReply::json() const
 {
-    return Json::parse(text().toStdString());
+    return parseReply(*this);
+}
+
+void forEachJsonElement(const HttpReply& reply, const std::function<void(const Json&)>& take)
+{
+    bool array = false;
+    std::exception_ptr refused;
+    const Json::parser_callback_t each = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (depth == 0 && event == Json::parse_event_t::array_start)
+            array = true;
+        const bool element = array && depth == 1
+            && (event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end
+                || event == Json::parse_event_t::value);
+        if (!element)
+            return true;
+        // After a refused element the rest is only parsed: a format error further on still wins.
+        if (!refused) {
+            try {
+                take(parsed);
+            } catch (...) {
+                refused = std::current_exception();
+            }
+        }
+        return false;
+    };
+    const Json value = parseReply(reply, each);
+    if (!value.is_array())
+        jr::typeError("expected a JSON array");
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 static QString errorMember(const Json& object, const QString& fallback)

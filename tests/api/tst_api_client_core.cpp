@@ -269,7 +269,18 @@ private slots:
         QCOMPARE(reply(200, body, type).text(), text);
     }
 
-    void malformedUtf8IsAFormatError() { QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "\xFF\xFE").text()); }
+    // UTF-8 JSON is parsed from its bytes: malformed UTF-8 is a format error there too, a byte order mark
+    // is skipped, and a JSON reply in another charset is still read through its text.
+    void malformedUtf8IsAFormatError()
+    {
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "\xFF\xFE").text());
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "[\"\xC3\"]").json());
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "[\"\xED\xA0\x80\"]").json());
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, reply(200, "[\"a\"]\xFF").json());
+        QCOMPARE(reply(200, "\xEF\xBB\xBF[\"\xC3\xA9\"]").json(), Json::array({"\xC3\xA9"}));
+        QCOMPARE(reply(200, "[\"\xC3\xA9\"]", "application/json; charset=UTF-8").json(), Json::array({"\xC3\xA9"}));
+        QCOMPARE(reply(200, "[\"\xE9\"]", "application/json; charset=latin1").json(), Json::array({"\xC3\xA9"}));
+    }
 
     void addressesOnTheWire()
     {
@@ -434,6 +445,88 @@ private slots:
                 QFAIL("a complete reply is an ApiException");
             }
         }
+    }
+
+    // A body arrives in pieces and is read as it comes; one above a megabyte is joined on the thread pool.
+    // Whatever its size, the operation gets the bytes sent, in order, with the status.
+    void bodiesArriveWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty") << 0 << 200;
+        QTest::newRow("small") << 37 << 200;
+        QTest::newRow("just under the pool's share") << (1 << 20) - 5 << 200;
+        QTest::newRow("large") << 5 * (1 << 20) + 3 << 200;
+        QTest::newRow("large refusal") << 3 * (1 << 20) << 503;
+    }
+    void bodiesArriveWhole()
+    {
+        QFETCH(int, size);
+        QFETCH(int, status);
+        QByteArray body(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            body[i] = char('a' + (i * 7 + i / 4096) % 26);
+        FakeControlPlane fake;
+        fake.on("GET", "/api/blob", HttpResponse::text(status, body, "application/octet-stream"));
+        ApiClient client(fake.baseUrl());
+        const HttpReply reply = test::await(client.get("/api/blob"));
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(reply.body.size(), body.size());
+        QVERIFY(reply.body == body);
+    }
+
+    // A fleet list of several megabytes reads as the same records as its bytes decoded at once, and a
+    // refusal that large or a large body that is not JSON fails as a small one does; a refused token
+    // is still reported.
+    void largeFleetListReadsAsItsBytes()
+    {
+        Json list = Json::array();
+        for (int i = 0; i < 12000; ++i)
+            list.push_back({{"serverId", "srv-" + std::to_string(i % 40)}, {"serverName", "edge"},
+                {"containerId", std::string(64, char('a' + i % 26)) + std::to_string(i)},
+                {"name", "web-" + std::to_string(i)}, {"state", i % 3 ? "running" : "exited"},
+                {"image", "registry.example/app:" + std::to_string(i % 9)},
+                {"ports", {{{"privatePort", 80}, {"publicPort", 8000 + i % 1000}, {"type", "tcp"}}}},
+                {"tags", {"team-" + std::to_string(i % 5)}}});
+        const QByteArray body = QByteArray::fromStdString(list.dump());
+        QVERIFY(body.size() > 2 * (1 << 20));
+        FakeControlPlane fake;
+        fake.on("GET", "/api/containers", HttpResponse::text(200, body, "application/json"));
+        ApiClient client(fake.baseUrl());
+        const QList<FleetContainer> read = test::await(client.listContainers());
+        const QList<FleetContainer> direct = ApiClient::decodeContainerList(reply(200, body));
+        QCOMPARE(read.size(), 12000);
+        QCOMPARE(read.size(), direct.size());
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            QCOMPARE(read[i].container.containerId, direct[i].container.containerId);
+            QCOMPARE(read[i].container.name, direct[i].container.name);
+            QCOMPARE(read[i].container.image, direct[i].container.image);
+            QCOMPARE(read[i].container.ports.size(), 1);
+            QCOMPARE(read[i].container.ports[0].publicPort, direct[i].container.ports[0].publicPort);
+            QCOMPARE(read[i].tags, direct[i].tags);
+        }
+
+        const QByteArray refusal = "no such fleet " + QByteArray(3 << 20, 'x');
+        fake.on("GET", "/api/containers", HttpResponse::text(404, refusal));
+        client.token = QStringLiteral("t");
+        QString refused;
+        client.onUnauthorized = [&](const QString& token) { refused = token; };
+        try {
+            test::await(client.listContainers());
+            QFAIL("a refusal raises");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.statusCode, 404);
+            QCOMPARE(e.error, QString::fromLatin1(refusal));
+        }
+        QVERIFY(refused.isEmpty());
+
+        fake.on("GET", "/api/containers", HttpResponse::text(200, body.chopped(1), "application/json"));
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, test::await(client.listContainers()));
+
+        fake.on("GET", "/api/containers", HttpResponse::text(401, refusal));
+        QVERIFY_THROWS_EXCEPTION(ApiException, test::await(client.listContainers()));
+        QCOMPARE(refused, QStringLiteral("t"));
     }
 
     void exceptionTextForm()

@@ -568,6 +568,15 @@ private slots:
         QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 200);
         grid->verticalScrollBar()->setValue(150);
 
+        // The rows shown, as the objects they are: an answer's unchanged rows come back as these.
+        auto rowObjects = [screen] {
+            QList<const ServerRow*> rows;
+            for (int i = 0; i < screen->model()->rowCount(); ++i)
+                rows << &screen->model()->row(i);
+            return rows;
+        };
+        const QList<const ServerRow*> first = rowObjects();
+
         QSignalSpy inserted(screen->model(), &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(screen->model(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(screen->model(), &QAbstractItemModel::dataChanged);
@@ -577,6 +586,7 @@ private slots:
         QTRY_COMPARE(fake->countOf("GET", "/api/servers"), 2);
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(inserted.size() + removed.size() + changed.size() + reordered.size() + reset.size(), 0);
+        QCOMPARE(rowObjects(), first);
         QCOMPARE(grid->currentIndex().row(), 5);
         QCOMPARE(grid->verticalScrollBar()->value(), 150);
         QVERIFY(grid->hasFocus());
@@ -595,6 +605,10 @@ private slots:
         QCOMPARE(grid->currentIndex().data(ServerListModel::KeyRole).toString(), QString("srv5"));
         QCOMPARE(grid->verticalScrollBar()->value(), 150);
         QCOMPARE(viewNamed(screen, "srv7").cpuPercent, 93.0);
+        // Only the changed row is a new object; the others are the rows shown before, one place down.
+        const QList<const ServerRow*> after = rowObjects();
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(after[i + 1] == first[i], i != 7);
     }
 
     // Replies slower than the 10 s tick: a tick starts no load while one runs, so the first answer

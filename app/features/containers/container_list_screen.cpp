@@ -361,6 +361,7 @@ QCoro::Task<void> ContainerListScreen::load()
         if (slot_.finish(ticket) && !decoded.same) {
             listDigest_ = decoded.digest;
             releaseOffThread(std::exchange(answer_, std::move(decoded.list)));
+            ++answerRevision_;
             prepared_ = std::move(decoded.prepared);
             preparedGroupBy_ = key;
             error_ = nullptr;
@@ -619,9 +620,32 @@ void ContainerListScreen::setGroupBy(const QString& key)
     groupBy_ = key;
     updateFilterBar();
     // Grouping is drawn here; it never sends a request.
-    answerDrawn_ = false;
     if (answer_ && !answer_->isEmpty() && !error_)
+        runDetached(regroup());
+}
+
+QCoro::Task<void> ContainerListScreen::regroup()
+{
+    QPointer<ContainerListScreen> guard(this);
+    const QString key = groupBy_;
+    const quint64 answer = answerRevision_;
+    try {
+        // The job lets go of the model's rows before it finishes, so the model's next change does not copy them.
+        auto job = runOffThread([list = *answer_, key, view = viewer(), snapshot = model_->snapshot()]() mutable {
+            const ContainerTableModel::Snapshot shown = std::exchange(snapshot, {});
+            return ContainerTableModel::prepare(groupContainers(list, key), view, shown);
+        });
+        ContainerTableModel::Prepared prepared = co_await std::move(job);
+        // A newer answer or grouping is drawn by its own load or regrouping.
+        if (!guard || key != groupBy_ || answer != answerRevision_ || error_)
+            co_return;
+        prepared_ = std::move(prepared);
+        preparedGroupBy_ = key;
+        answerDrawn_ = false;
         showList();
+    } catch (...) {
+        // Only running out of memory fails a grouping; the rows shown stay.
+    }
 }
 
 void ContainerListScreen::clearFilters()

@@ -99,6 +99,8 @@ private:
     std::function<DecodedFleet()> fleetJob(HttpReply reply) const;
     QCoro::Task<void> load();
     QCoro::Task<void> loadOptions();
+    // Groups the answer shown again by the grouping chosen, on the thread pool, and draws it.
+    QCoro::Task<void> regroup();
     // Judges every row's view and the counters against the servers known now, on this thread.
     void judgeViewsNow();
     void applyFleet(DecodedFleet fleet);
@@ -130,6 +132,7 @@ private:
     // The list request and the answer shown.
     LoadSlot slot_;
     std::optional<QList<FleetContainer>> answer_;
+    quint64 answerRevision_ = 0; // counts the answers taken in
     std::exception_ptr error_;
     bool answerDrawn_ = false; // the model holds answer_ as grouped now
     bool optionsLoading_ = false;

@@ -1,6 +1,7 @@
 #include "features/containers/container_table_model.h"
 
 #include "api/decode_off_thread.h"
+#include "models/share_unchanged.h"
 #include "widgets/keyed_rows.h"
 
 #include <QDateTime>
@@ -64,23 +65,15 @@ ContainerTableModel::Prepared ContainerTableModel::prepare(
     for (const ContainerGroup& source : groups) {
         PreparedGroup g;
         g.name = source.name;
-        QHash<QString, RowPtr> shown;
-        const auto old = snapshot.rowsByGroup.constFind(source.name);
-        if (old != snapshot.rowsByGroup.constEnd()) {
-            shown.reserve(old->size());
-            for (const RowPtr& r : *old)
-                shown.insert(r->key, r);
-        }
         g.rows.reserve(source.containers.size());
-        for (const FleetContainer& c : source.containers) {
-            const QString key = selectionKey(c);
-            ContainerView v = view(c);
-            const auto it = shown.constFind(key);
-            if (it != shown.constEnd() && (*it)->view == v && sameContainer((*it)->container, c))
-                g.rows.append(*it);
-            else
-                g.rows.append(makeRow(c, std::move(v)));
-        }
+        for (const FleetContainer& c : source.containers)
+            g.rows.append(makeRow(c, view(c)));
+        // Rows equal to the shown ones become the shown ones: applying them costs a pointer comparison.
+        shareUnchanged(
+            g.rows, snapshot.rowsByGroup.value(source.name), [](const RowPtr& r) { return r->key; },
+            [](const RowPtr& shown, const RowPtr& fresh) {
+                return shown->view == fresh->view && sameContainer(shown->container, fresh->container);
+            });
         prepared.groups.append(std::move(g));
     }
     return prepared;

@@ -1,5 +1,7 @@
 #include "features/servers/server_list_model.h"
 
+#include "api/decode_off_thread.h"
+#include "models/share_unchanged.h"
 #include "models/text_pool.h"
 #include "widgets/formatting.h"
 #include "widgets/keyed_rows.h"
@@ -26,6 +28,25 @@ bool sameServer(const Server& a, const Server& b)
     return a.id == b.id && a.name == b.name && a.hostname == b.hostname && a.os == b.os && a.arch == b.arch
         && a.agentVersion == b.agentVersion && a.status == b.status && a.lastHeartbeatAt == b.lastHeartbeatAt
         && sameResources(a.lastResources, b.lastResources);
+}
+
+QList<ServerRowPtr> sharedRows(QList<ServerRow> plain)
+{
+    QList<ServerRowPtr> rows;
+    rows.reserve(plain.size());
+    for (ServerRow& r : plain)
+        rows.append(std::make_shared<const ServerRow>(std::move(r)));
+    return rows;
+}
+
+const QString& keyOf(const ServerRowPtr& r)
+{
+    return r->key;
+}
+
+bool sameRow(const ServerRowPtr& a, const ServerRowPtr& b)
+{
+    return a == b || (a->view == b->view && sameServer(a->server, b->server));
 }
 
 } // namespace
@@ -85,6 +106,13 @@ QList<ServerRow> serverRows(QList<Server> servers, const QDateTime& now)
     return rows;
 }
 
+QList<ServerRowPtr> sharedServerRows(QList<Server> servers, const QDateTime& now, const QList<ServerRowPtr>& shown)
+{
+    QList<ServerRowPtr> rows = server_list_model::sharedRows(serverRows(std::move(servers), now));
+    shareUnchanged(rows, shown, server_list_model::keyOf, server_list_model::sameRow);
+    return rows;
+}
+
 ServerListModel::ServerListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -99,7 +127,7 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
-    const ServerRow& r = rows_[index.row()];
+    const ServerRow& r = *rows_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -117,11 +145,16 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+void ServerListModel::apply(QList<ServerRowPtr> incoming)
+{
+    // Every row shown until now stays alive here until the diff is done, so the rows it replaces or
+    // removes are freed on the thread pool; what is left of the answer holds only rows still shown.
+    QList<ServerRowPtr> before = rows_;
+    keyed_rows::apply(*this, {}, 1, rows_, std::move(incoming), server_list_model::keyOf, server_list_model::sameRow);
+    releaseOffThread(std::move(before));
+}
+
 void ServerListModel::apply(QList<ServerRow> incoming)
 {
-    keyed_rows::apply(
-        *this, {}, 1, rows_, std::move(incoming), [](const ServerRow& r) -> const QString& { return r.key; },
-        [](const ServerRow& a, const ServerRow& b) {
-            return a.view == b.view && server_list_model::sameServer(a.server, b.server);
-        });
+    apply(server_list_model::sharedRows(std::move(incoming)));
 }

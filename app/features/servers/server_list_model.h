@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 
 // What one server card shows, worked out once per answer (texts already shortened for layout) so that
 // painting formats nothing and an answer can be compared with what is on screen.
@@ -39,8 +40,14 @@ inline constexpr qsizetype maxCardTextLength = 256;
 QString shortenedText(const QString& text, qsizetype max = maxCardTextLength);
 
 ServerCardView serverCardView(const Server& server, const QDateTime& now);
+// A row as the model holds it: shared, never changed in place, so an answer prepared on the thread pool
+// hands back the shown row where nothing changed.
+using ServerRowPtr = std::shared_ptr<const ServerRow>;
+
 // The rows of an answer: keys made unique (a repeated id gets a suffix) and card views at `now`.
 QList<ServerRow> serverRows(QList<Server> servers, const QDateTime& now);
+// serverRows for the model, where each row equal to the one with its key in `shown` is that row.
+QList<ServerRowPtr> sharedServerRows(QList<Server> servers, const QDateTime& now, const QList<ServerRowPtr>& shown);
 
 // The servers of the last answer, keyed by id. A new answer is applied as a keyed diff: rows that are
 // gone are removed, new ones inserted, moved ones reordered with their persistent indexes, and
@@ -61,10 +68,15 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const ServerRow& row(int row) const { return rows_[row]; }
+    const ServerRow& row(int row) const { return *rows_[row]; }
+    // The rows shown, for preparing the next answer (sharedServerRows).
+    const QList<ServerRowPtr>& rows() const { return rows_; }
 
+    // Rows the model lets go of are freed on the thread pool.
+    void apply(QList<ServerRowPtr> rows);
+    // Rows built on this thread, each made a shared row.
     void apply(QList<ServerRow> rows);
 
 private:
-    QList<ServerRow> rows_;
+    QList<ServerRowPtr> rows_;
 };

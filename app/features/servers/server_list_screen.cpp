@@ -116,7 +116,8 @@ QCoro::Task<void> ServerListScreen::load()
     const LoadSlot::Ticket ticket = slot_.start();
     showResult();
     try {
-        QList<ServerRow> rows = co_await loadServerRows(client_);
+        auto task = loadServerRows(client_, model_->rows());
+        QList<ServerRowPtr> rows = co_await std::move(task);
         if (!guard)
             co_return;
         if (slot_.finish(ticket)) {
