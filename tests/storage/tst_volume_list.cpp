@@ -1,11 +1,11 @@
 // The Volumes page against the fake control plane: local filters, empty states, cells, and the row's
 // detail and delete.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/volumes/volume_detail_screen.h"
 #include "features/volumes/volume_dialogs.h"
 #include "features/volumes/volume_list_screen.h"
 #include "features/volumes/volume_table_model.h"
+#include "screen_test.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -32,11 +32,8 @@ FakeJson fourVolumes()
         volume("s2", "build", "DATA-lake", true)});
 }
 
-class TestVolumeList : public QObject {
+class TestVolumeList : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     struct Page {
         VolumeListScreen* screen;
@@ -70,17 +67,8 @@ class TestVolumeList : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        closeDialogs();
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     void filtersNarrowTheLoadedList_data()
     {

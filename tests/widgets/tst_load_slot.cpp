@@ -42,7 +42,10 @@ struct Page : QObject {
     int failures = 0;
     QList<LoadOutcome> outcomes;
 
-    explicit Page(LoadWinner winner) : slot(winner) {}
+    explicit Page(LoadWinner winner)
+        : slot(winner)
+    {
+    }
 
     void load(HeldLoad& held, bool throwingApply = false)
     {
