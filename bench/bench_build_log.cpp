@@ -8,77 +8,43 @@
 #include "api/api_client.h"
 #include "features/deployments/build_logs_screen.h"
 #include "models/json.h"
+#include "resident_memory.h"
+#include "stream_sender.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QHostAddress>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
-#include <QWebSocketServer>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int totalLines = 100000;
 constexpr int burst = 1000;
 
-qint64 residentBytes()
+// A burst of build output: `burst` "log" frames of one line each from frame `from`, built on the sender's thread.
+void sendBurst(QWebSocket* peer, int from)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    for (int i = from; i < from + burst; ++i) {
+        const Json frame{{"type", "log"}, {"seq", i + 1},
+            {"text",
+                "#9 " + std::to_string(i + 1) + " compiling module " + std::to_string(i % 977)
+                    + " of the search index\n"}};
+        peer->sendTextMessage(QString::fromStdString(frame.dump()));
+    }
 }
-
-// The control plane's side, on its own thread: accepts the page's stream and sends bursts on request.
-class Sender : public QObject {
-    Q_OBJECT
-
-public:
-    QWebSocketServer* server = nullptr;
-    QWebSocket* peer = nullptr;
-    quint16 port = 0;
-
-public slots:
-    void listen()
-    {
-        server = new QWebSocketServer(QStringLiteral("bench"), QWebSocketServer::NonSecureMode, this);
-        server->listen(QHostAddress::LocalHost, 0);
-        port = server->serverPort();
-        connect(server, &QWebSocketServer::newConnection, this, [this] { peer = server->nextPendingConnection(); });
-    }
-    void sendBurst(int from)
-    {
-        for (int i = from; i < from + burst; ++i) {
-            const Json frame{{"type", "log"}, {"seq", i + 1},
-                {"text",
-                    "#9 " + std::to_string(i + 1) + " compiling module " + std::to_string(i % 977)
-                        + " of the search index\n"}};
-            peer->sendTextMessage(QString::fromStdString(frame.dump()));
-        }
-        peer->flush();
-    }
-};
 
 void BM_LongBuild(benchmark::State& state)
 {
-    QThread thread;
-    Sender sender;
-    sender.moveToThread(&thread);
-    thread.start();
-    QMetaObject::invokeMethod(&sender, &Sender::listen, Qt::BlockingQueuedConnection);
+    StreamSender sender;
 
     double longestStall = 0;
     double seconds = 0;
     qint64 keptLines = 0, heldChars = 0, documentChars = 0, rssGrowth = 0;
     for (auto _ : state) {
-        ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(sender.port));
+        ApiClient client(sender.baseUrl());
         ImageBuild build;
         build.id = QStringLiteral("b1");
         build.deploymentId = QStringLiteral("3f2a9c1e-77b0");
@@ -88,15 +54,7 @@ void BM_LongBuild(benchmark::State& state)
         auto* page = new BuildLogsScreen(&client, build, true);
         page->resize(1024, 700);
         page->show();
-        QElapsedTimer wait;
-        wait.start();
-        bool connected = false;
-        while (!connected && wait.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QMetaObject::invokeMethod(
-                &sender, [&sender] { return sender.peer != nullptr; }, Qt::BlockingQueuedConnection, &connected);
-        }
-        if (!connected) {
+        if (!sender.waitForPeer()) {
             state.SkipWithError("the page did not connect");
             break;
         }
@@ -115,7 +73,7 @@ void BM_LongBuild(benchmark::State& state)
         tick.start();
         monitor.start();
         for (int from = 0; from < totalLines; from += burst) {
-            QMetaObject::invokeMethod(&sender, [&sender, from] { sender.sendBurst(from); });
+            sender.send([from](QWebSocket* peer) { sendBurst(peer, from); });
             // The next burst follows once this one is on screen (as a build's output comes in steps).
             while (page->stream().lastSeq() < from + burst && all.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -134,14 +92,7 @@ void BM_LongBuild(benchmark::State& state)
         documentChars = page->logView()->document()->characterCount();
         rssGrowth = residentBytes() - before;
         delete page;
-        QMetaObject::invokeMethod(
-            &sender,
-            [&sender] {
-                if (sender.peer)
-                    sender.peer->deleteLater();
-                sender.peer = nullptr;
-            },
-            Qt::BlockingQueuedConnection);
+        sender.drop();
     }
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["seconds_to_show_100k"] = seconds;
@@ -150,19 +101,8 @@ void BM_LongBuild(benchmark::State& state)
     state.counters["view_chars_M"] = documentChars / 1e6;
     state.counters["rss_growth_MB"] = rssGrowth / 1e6;
     state.SetItemsProcessed(state.iterations() * totalLines);
-    QMetaObject::invokeMethod(
-        &sender,
-        [&sender] {
-            delete sender.server;
-            sender.server = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
 }
 
 } // namespace
 
 BENCHMARK(BM_LongBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-#include "bench_build_log.moc"

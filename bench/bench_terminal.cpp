@@ -12,20 +12,17 @@
 #include "features/containers/container_terminal_screen.h"
 #include "features/containers/terminal_output_buffer.h"
 #include "features/containers/terminal_output_view.h"
+#include "resident_memory.h"
+#include "stream_sender.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QHostAddress>
 #include <QTextBlock>
-#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
-#include <QWebSocketServer>
 #include <benchmark/benchmark.h>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
@@ -40,14 +37,6 @@ QByteArray shellOutput(qsizetype bytes)
     }
     out.truncate(bytes);
     return out;
-}
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 // CPU time of the calling thread.
@@ -124,43 +113,6 @@ void BM_CursorForward1MiB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-// The shell's side of an exec stream, on its own thread: accepts the screen's socket and sends a burst.
-class Shell : public QObject {
-    Q_OBJECT
-
-public:
-    QWebSocketServer* server = nullptr;
-    QWebSocket* peer = nullptr;
-    quint16 port = 0;
-
-public slots:
-    void listen()
-    {
-        server = new QWebSocketServer(QStringLiteral("bench"), QWebSocketServer::NonSecureMode, this);
-        server->listen(QHostAddress::LocalHost, 0);
-        port = server->serverPort();
-        connect(server, &QWebSocketServer::newConnection, this, [this] { peer = server->nextPendingConnection(); });
-    }
-    // As a build prints: binary messages of `piece` bytes, as fast as the socket takes them.
-    void sendBurst(const QByteArray& bytes, qsizetype piece)
-    {
-        for (qsizetype at = 0; at < bytes.size(); at += piece)
-            peer->sendBinaryMessage(bytes.mid(at, piece));
-        peer->flush();
-    }
-    void drop()
-    {
-        if (peer)
-            peer->deleteLater();
-        peer = nullptr;
-    }
-    void stop()
-    {
-        delete server;
-        server = nullptr;
-    }
-};
-
 // The terminal screen while a 1 MB burst arrives in messages of 4 KB (arg 0), 64 KB (arg 1) or one
 // message of 1 MB (arg 2): the longest gap of a 1 ms timer on the UI thread, and the time until the
 // burst's last line is on screen.
@@ -171,27 +123,15 @@ void BM_ScreenBurst1MB(benchmark::State& state)
     QByteArray bytes = shellOutput(1024 * 1024 - 16);
     bytes.truncate(bytes.lastIndexOf("\r\n") + 2);
     bytes += "burst done\r\n";
-    QThread thread;
-    Shell shell;
-    shell.moveToThread(&thread);
-    thread.start();
-    QMetaObject::invokeMethod(&shell, &Shell::listen, Qt::BlockingQueuedConnection);
+    StreamSender shell;
     double longestGap = 0, longestBlock = 0, shownAfter = 0;
     for (auto _ : state) {
-        ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(shell.port));
+        ApiClient client(shell.baseUrl());
         auto* screen = new ContainerTerminalScreen(
             &client, QStringLiteral("s1"), QStringLiteral("c1"), QStringLiteral("web"), false);
         screen->resize(1024, 600);
         screen->show();
-        QElapsedTimer wait;
-        wait.start();
-        bool connected = false;
-        while (!connected && wait.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QMetaObject::invokeMethod(
-                &shell, [&shell] { return shell.peer != nullptr; }, Qt::BlockingQueuedConnection, &connected);
-        }
-        if (!connected) {
+        if (!shell.waitForPeer()) {
             state.SkipWithError("the screen did not connect");
             delete screen;
             break;
@@ -218,7 +158,11 @@ void BM_ScreenBurst1MB(benchmark::State& state)
         tick.start();
         cpuAt = threadCpuMs();
         monitor.start();
-        QMetaObject::invokeMethod(&shell, [&shell, &bytes, piece] { shell.sendBurst(bytes, piece); });
+        // As a build prints: binary messages of `piece` bytes, as fast as the socket takes them.
+        shell.send([&bytes, piece](QWebSocket* peer) {
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                peer->sendBinaryMessage(bytes.mid(at, piece));
+        });
         const auto shown = [screen] {
             const QTextBlock last = screen->outputView()->document()->lastBlock();
             return last.previous().text() == QLatin1String("burst done");
@@ -230,14 +174,11 @@ void BM_ScreenBurst1MB(benchmark::State& state)
         longestGap = std::max(longestGap, longest);
         longestBlock = std::max(longestBlock, longestCpu);
         delete screen;
-        QMetaObject::invokeMethod(&shell, &Shell::drop, Qt::BlockingQueuedConnection);
+        shell.drop();
     }
     state.counters["longest_gap_ms"] = longestGap;
     state.counters["longest_block_cpu_ms"] = longestBlock;
     state.counters["shown_after_ms"] = shownAfter;
-    QMetaObject::invokeMethod(&shell, &Shell::stop, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
 }
 
 // 100 MB without a single LF, in 1 MB binary messages, each followed by one sync and paint.
@@ -283,5 +224,3 @@ BENCHMARK(BM_Burst1MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_CursorForward1MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScreenBurst1MB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_NoLineFeed100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-#include "bench_terminal.moc"

@@ -1,9 +1,9 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/alerts/alert_card.h"
 #include "features/alerts/alert_rule_dialog.h"
 #include "features/alerts/alert_rule_row.h"
 #include "features/alerts/alerts_screen.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -99,14 +99,6 @@ QColor labelColor(const SummaryStat* stat)
     return {};
 }
 
-template <typename D> D* shownDialog(QWidget* owner)
-{
-    for (D* d : owner->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
-
 using test::field;
 
 void setField(QWidget* root, const QString& label, const QString& text)
@@ -146,11 +138,8 @@ QString suffixOf(QWidget* dialog, const QString& fieldLabel)
 
 } // namespace
 
-class TestAlerts : public QObject {
+class TestAlerts : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     void serve(const FakeJson& alerts, const FakeJson& rules, const FakeJson& servers = twoServers())
     {
@@ -193,7 +182,7 @@ class TestAlerts : public QObject {
     {
         auto parent = dialogParent();
         auto task = showAlertRuleDialog(parent.get(), client, std::nullopt, {});
-        auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+        auto* dialog = test::shown<AlertRuleDialog>(parent.get());
         setField(dialog, QStringLiteral("Name"), name);
         chooseMetric(dialog, metric);
         setField(dialog, QStringLiteral("Above"), threshold);
@@ -201,9 +190,9 @@ class TestAlerts : public QObject {
         const int before = fake->countOf("POST", "/api/container-alert-rules");
         test::button(dialog, QStringLiteral("Save"))->click();
         if (!QTest::qWaitFor(
-                [&] { return !shownDialog<AlertRuleDialog>(parent.get()) || !dialogError(dialog).isEmpty(); }))
+                [&] { return !test::shown<AlertRuleDialog>(parent.get()) || !dialogError(dialog).isEmpty(); }))
             return {QStringLiteral("timed out"), {}};
-        if (shownDialog<AlertRuleDialog>(parent.get())) {
+        if (test::shown<AlertRuleDialog>(parent.get())) {
             const QString error = dialogError(dialog);
             if (fake->countOf("POST", "/api/container-alert-rules") != before)
                 return {QStringLiteral("sent despite ") + error, {}};
@@ -220,16 +209,11 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("POST", "/api/container-alert-rules", {{"id", "r-new"}}, 201);
         fake->on("PUT", "/api/container-alert-rules/{id}", HttpResponse::empty(204));
     }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     // ---- the page
 
@@ -391,7 +375,7 @@ private slots:
             QVERIFY(!row->deleteButton());
         }
         QTest::mouseClick(screen->ruleRows()[0], Qt::LeftButton);
-        QVERIFY(!shownDialog<AlertRuleDialog>(screen.get()));
+        QVERIFY(!test::shown<AlertRuleDialog>(screen.get()));
 
         serve(FakeJson::array(), FakeJson::array());
         refreshButton(screen.get())->click();
@@ -429,8 +413,8 @@ private slots:
         QAbstractButton* add = test::button(screen->findChild<StateMessage*>(), QStringLiteral("New rule"));
         QVERIFY(add);
         add->click();
-        QTRY_VERIFY(shownDialog<AlertRuleDialog>(screen.get()));
-        QCOMPARE(shownDialog<AlertRuleDialog>(screen.get())->windowTitle(), QStringLiteral("New alert rule"));
+        QTRY_VERIFY(test::shown<AlertRuleDialog>(screen.get()));
+        QCOMPARE(test::shown<AlertRuleDialog>(screen.get())->windowTitle(), QStringLiteral("New alert rule"));
     }
 
     void loadFailures()
@@ -516,18 +500,18 @@ private slots:
                 QCOMPARE(row->enabledSwitch()->isOn(), false);
             } else {
                 row->deleteButton()->click();
-                QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
-                ConfirmDialog* confirm = shownDialog<ConfirmDialog>(screen.get());
+                QTRY_VERIFY(test::shown<ConfirmDialog>(screen.get()));
+                ConfirmDialog* confirm = test::shown<ConfirmDialog>(screen.get());
                 QVERIFY(test::showsText(confirm, QStringLiteral("Delete \"Forks\"?")));
                 QVERIFY(test::showsText(
                     confirm, QStringLiteral("Its open alerts are resolved; past alerts stay in the history.")));
                 // Dismissing deletes nothing.
                 QTest::keyClick(confirm, Qt::Key_Escape);
-                QTRY_VERIFY(!shownDialog<ConfirmDialog>(screen.get()));
+                QTRY_VERIFY(!test::shown<ConfirmDialog>(screen.get()));
                 QCOMPARE(fake->countOf(method, pattern), 0);
                 row->deleteButton()->click();
-                QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
-                test::button(shownDialog<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
+                QTRY_VERIFY(test::shown<ConfirmDialog>(screen.get()));
+                test::button(test::shown<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
             }
         }
         QTRY_COMPARE(fake->countOf(method, pattern), 1);
@@ -552,17 +536,17 @@ private slots:
         const int before = loads();
 
         QTest::mouseClick(screen->ruleRows()[1], Qt::LeftButton);
-        QTRY_VERIFY(shownDialog<AlertRuleDialog>(screen.get()));
-        AlertRuleDialog* dialog = shownDialog<AlertRuleDialog>(screen.get());
+        QTRY_VERIFY(test::shown<AlertRuleDialog>(screen.get()));
+        AlertRuleDialog* dialog = test::shown<AlertRuleDialog>(screen.get());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit alert rule"));
         test::button(dialog, QStringLiteral("Cancel"))->click();
-        QTRY_VERIFY(!shownDialog<AlertRuleDialog>(screen.get()));
+        QTRY_VERIFY(!test::shown<AlertRuleDialog>(screen.get()));
         QCoreApplication::processEvents();
         QCOMPARE(loads(), before);
 
         QTest::mouseClick(screen->ruleRows()[1], Qt::LeftButton);
-        QTRY_VERIFY(shownDialog<AlertRuleDialog>(screen.get()));
-        test::button(shownDialog<AlertRuleDialog>(screen.get()), QStringLiteral("Save"))->click();
+        QTRY_VERIFY(test::shown<AlertRuleDialog>(screen.get()));
+        test::button(test::shown<AlertRuleDialog>(screen.get()), QStringLiteral("Save"))->click();
         QTRY_COMPARE(loads(), before + 1);
         QCOMPARE(fake->requestsTo("PUT", "/api/container-alert-rules/{id}").constFirst().target,
             QByteArray("/api/container-alert-rules/r2"));
@@ -575,7 +559,7 @@ private slots:
         auto parent = dialogParent();
         const ServerNameList servers{{"srv-1", "edge-1"}, {"srv-2", "db-2"}};
         auto task = showAlertRuleDialog(parent.get(), client, std::nullopt, servers);
-        auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+        auto* dialog = test::shown<AlertRuleDialog>(parent.get());
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("New alert rule"));
         QCOMPARE(field(dialog, QStringLiteral("Above"))->text(), QStringLiteral("0.9"));
@@ -601,7 +585,7 @@ private slots:
     {
         auto parent = dialogParent();
         auto task = showAlertRuleDialog(parent.get(), client, std::nullopt, {});
-        auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+        auto* dialog = test::shown<AlertRuleDialog>(parent.get());
         const QList<std::pair<QString, QString>> steps{
             {"memory", "90"}, {"pids", "500"}, {"cpu", "0.9"}, {"memory", "90"}};
         const QStringList suffixes{"%", "processes", "cores", "%"};
@@ -745,7 +729,7 @@ private slots:
         auto parent = dialogParent();
         auto task = showAlertRuleDialog(parent.get(), client,
             ruleOf(ruleJson("r1", "R", nullptr, nullptr, metric.toUtf8().constData(), threshold, seconds)), {});
-        auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+        auto* dialog = test::shown<AlertRuleDialog>(parent.get());
         QCOMPARE(field(dialog, QStringLiteral("Above"))->text(), thresholdText);
         QCOMPARE(field(dialog, QStringLiteral("For at least"))->text(), durationText);
         dialog->reject();
@@ -759,7 +743,7 @@ private slots:
         // A disabled rule on a server that is no longer listed.
         auto task = showAlertRuleDialog(parent.get(), client,
             ruleOf(ruleJson("r9", "Old", "srv-gone", "db", "memory", 80, 120, "critical", false)), servers);
-        auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+        auto* dialog = test::shown<AlertRuleDialog>(parent.get());
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("server"))->currentText(), QStringLiteral("All servers"));
         QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("metric"))->currentText(),
             QStringLiteral("Memory (% of limit)"));
@@ -795,7 +779,7 @@ private slots:
         for (const Case& c : cases) {
             auto parent = dialogParent();
             auto task = showAlertRuleDialog(parent.get(), client, stored, servers);
-            auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+            auto* dialog = test::shown<AlertRuleDialog>(parent.get());
             QCOMPARE(field(dialog, QStringLiteral("Above"))->text(), QStringLiteral("0.12"));
             setField(dialog, QStringLiteral("Name"), QStringLiteral("CPU renamed"));
             if (!c.metric.isEmpty())
@@ -833,7 +817,7 @@ private slots:
         auto pending = fake->defer("POST", "/api/container-alert-rules");
         auto parent = dialogParent();
         auto task = showAlertRuleDialog(parent.get(), client, std::nullopt, {});
-        auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+        auto* dialog = test::shown<AlertRuleDialog>(parent.get());
         setField(dialog, QStringLiteral("Name"), QStringLiteral("Hot"));
         setField(dialog, QStringLiteral("Above"), QStringLiteral("1.25"));
         test::button(dialog, QStringLiteral("Save"))->click();
@@ -862,7 +846,7 @@ private slots:
     {
         auto parent = dialogParent();
         auto task = showAlertRuleDialog(parent.get(), client, std::nullopt, {});
-        auto* dialog = shownDialog<AlertRuleDialog>(parent.get());
+        auto* dialog = test::shown<AlertRuleDialog>(parent.get());
         setField(dialog, QStringLiteral("Name"), QStringLiteral("Hot"));
         QTest::mouseClick(parent.get(), Qt::LeftButton, {}, QPoint(5, 5));
         QCoreApplication::processEvents();
@@ -871,7 +855,7 @@ private slots:
         QCOMPARE(test::await(std::move(task)), std::optional<bool>(false));
 
         auto dismissed = showAlertRuleDialog(parent.get(), client, std::nullopt, {});
-        QTest::keyClick(shownDialog<AlertRuleDialog>(parent.get()), Qt::Key_Escape);
+        QTest::keyClick(test::shown<AlertRuleDialog>(parent.get()), Qt::Key_Escape);
         QVERIFY(!test::await(std::move(dismissed)).has_value());
         QCOMPARE(fake->requests.size(), 0);
     }
@@ -924,7 +908,7 @@ private slots:
 
         auto task = showAlertRuleDialog(
             screen.get(), client, ruleOf(threeRules()[1]), {{"srv-1", "edge-1"}, {"srv-2", "db-2"}});
-        auto* dialog = shownDialog<AlertRuleDialog>(screen.get());
+        auto* dialog = test::shown<AlertRuleDialog>(screen.get());
         setField(dialog, QStringLiteral("Above"), QStringLiteral("120"));
         test::button(dialog, QStringLiteral("Save"))->click();
         QTRY_VERIFY(!dialogError(dialog).isEmpty());
@@ -934,10 +918,10 @@ private slots:
         test::await(std::move(task));
         auto fresh = showAlertRuleDialog(screen.get(), client, std::nullopt, {{"srv-1", "edge-1"}});
         QCoreApplication::processEvents();
-        QVERIFY(shownDialog<AlertRuleDialog>(screen.get())
+        QVERIFY(test::shown<AlertRuleDialog>(screen.get())
                     ->grab()
                     .save(QDir(dir).filePath(QStringLiteral("rule_dialog_new.png"))));
-        shownDialog<AlertRuleDialog>(screen.get())->reject();
+        test::shown<AlertRuleDialog>(screen.get())->reject();
         test::await(std::move(fresh));
     }
 };

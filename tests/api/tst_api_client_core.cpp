@@ -365,12 +365,11 @@ private slots:
 
     void networkFailureHasNoStatus()
     {
-        quint16 port;
-        {
-            FakeControlPlane gone;
-            port = gone.port();
-        }
-        ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        // A port bound without listening refuses connections, and no other program can listen on it
+        // meanwhile (a port just closed could be taken by any server on the machine, which would answer).
+        QTcpSocket bound;
+        QVERIFY(bound.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+        ApiClient client(QStringLiteral("http://127.0.0.1:%1").arg(bound.localPort()));
         client.token = QStringLiteral("t");
         bool hooked = false;
         client.onUnauthorized = [&](const QString&) { hooked = true; };

@@ -1,6 +1,8 @@
+#include "api/api_client.h"
 #include "api/session_api.h"
 #include "fake_control_plane.h"
 #include "features/auth/login_screen.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "widgets/text_field.h"
 
@@ -31,11 +33,9 @@ QString deadAddress()
 
 } // namespace
 
-class TestLoginScreen : public QObject {
+class TestLoginScreen : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QStringList loggedIn;
     QStringList local;
 
@@ -55,16 +55,11 @@ class TestLoginScreen : public QObject {
 private slots:
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         loggedIn.clear();
         local.clear();
     }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void requiredOnlyOnSubmit_data()
     {

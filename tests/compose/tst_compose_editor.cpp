@@ -1,10 +1,10 @@
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/run_detached.h"
-#include "fake_control_plane.h"
 #include "features/compose/compose_editor_screen.h"
 #include "features/compose/compose_visual_editor.h"
 #include "features/shell/app_shell.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -40,19 +40,7 @@ FakeJson parsed(bool valid, bool editable, FakeJson errors = FakeJson::array(), 
         {"services", FakeJson::array({{{"name", "web"}, {"image", "nginx:1.25"}}})}, {"warnings", warnings}};
 }
 
-ConfirmDialog* shownConfirm(QWidget* owner)
-{
-    for (ConfirmDialog* d : owner->findChildren<ConfirmDialog*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
-
-QString snack(QWidget* screen)
-{
-    SnackBar* bar = SnackBar::current(screen);
-    return bar ? bar->text() : QString();
-}
+using test::snack;
 
 QStringList errorsOf(std::exception_ptr e)
 {
@@ -61,14 +49,10 @@ QStringList errorsOf(std::exception_ptr e)
 
 } // namespace
 
-class TestComposeEditor : public QObject {
+class TestComposeEditor : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
     ComposeEditorScreen* screen = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     void open(bool existing, const QString& content = shopYaml)
     {
@@ -76,8 +60,7 @@ class TestComposeEditor : public QObject {
         if (existing)
             file = ComposeFile::fromJson(fileJson("shop", content));
         screen = new ComposeEditorScreen(client, file);
-        pushed.emplace(navigator->push(screen));
-        navigator->show();
+        push(screen, {1000, 800});
         QTRY_VERIFY(screen->isVisible());
     }
     QLabel* shownLabel(const QString& prefix)
@@ -97,8 +80,8 @@ class TestComposeEditor : public QObject {
     void enterVisualAnyway()
     {
         chooseMode("visual");
-        QTRY_VERIFY(shownConfirm(screen));
-        test::button(shownConfirm(screen), "Switch anyway")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        test::button(test::shown<ConfirmDialog>(screen), "Switch anyway")->click();
         QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
     }
 
@@ -106,22 +89,13 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1000, 800);
+        startFake();
         fake->onJson("POST", "/api/compose-files", fileJson(), 201);
         fake->onJson("PATCH", "/api/compose-files/cf-1", fileJson());
         fake->onJson("POST", "/api/compose-files/render", {{"content", "services:\n  web:\n    image: rendered\n"}});
         fake->onJson("POST", "/api/compose-files/parse", parsed(true, true));
     }
-    void cleanup()
-    {
-        pushed.reset();
-        delete navigator;
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void opensNewAndExisting()
     {
@@ -249,15 +223,16 @@ private slots:
         open(true);
         chooseMode("visual");
         if (!dialogAnswer.isEmpty()) {
-            QTRY_VERIFY(shownConfirm(screen));
-            QCOMPARE(shownConfirm(screen)->windowTitle(), QString("Some settings aren't shown in Visual mode"));
+            QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+            QCOMPARE(test::shown<ConfirmDialog>(screen)->windowTitle(),
+                QString("Some settings aren't shown in Visual mode"));
             if (dialogAnswer == "dismiss")
-                shownConfirm(screen)->reject();
+                test::shown<ConfirmDialog>(screen)->reject();
             else
-                test::button(shownConfirm(screen), dialogAnswer)->click();
+                test::button(test::shown<ConfirmDialog>(screen), dialogAnswer)->click();
         }
         QFETCH(bool, visual);
-        QTRY_VERIFY(!screen->isBusy() && !shownConfirm(screen));
+        QTRY_VERIFY(!screen->isBusy() && !test::shown<ConfirmDialog>(screen));
         QTRY_COMPARE(screen->mode() == ComposeEditorScreen::Mode::Visual, visual);
         QCOMPARE(screen->modeControl()->value(), QString(visual ? "visual" : "yaml"));
         QCOMPARE(screen->yamlEdit()->toPlainText(), shopYaml);
@@ -295,17 +270,17 @@ private slots:
         chooseMode("visual");
         if (title.isEmpty()) {
             QTRY_COMPARE(screen->mode(), ComposeEditorScreen::Mode::Visual);
-            QVERIFY(!shownConfirm(screen));
+            QVERIFY(!test::shown<ConfirmDialog>(screen));
             return;
         }
-        QTRY_VERIFY(shownConfirm(screen));
-        ConfirmDialog* question = shownConfirm(screen);
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        ConfirmDialog* question = test::shown<ConfirmDialog>(screen);
         QCOMPARE(question->windowTitle(), title);
         QCOMPARE(test::showsText(question, "Comments in the file are not kept", true)
                 || test::showsText(question, "This file has comments.", true),
             mentionsComments);
         test::button(question, "Stay in YAML")->click();
-        QTRY_VERIFY(!shownConfirm(screen));
+        QTRY_VERIFY(!test::shown<ConfirmDialog>(screen));
         QCOMPARE(screen->mode(), ComposeEditorScreen::Mode::Yaml);
         QCOMPARE(screen->yamlEdit()->toPlainText(), content);
         QVERIFY(!screen->hasUnsavedEdits());
@@ -448,9 +423,9 @@ private slots:
             QCOMPARE(test::await(std::move(*pushed)), QVariant());
             return;
         }
-        QTRY_VERIFY(shownConfirm(screen));
-        QCOMPARE(shownConfirm(screen)->windowTitle(), QString("Discard unsaved changes?"));
-        QPointer<ConfirmDialog> first = shownConfirm(screen);
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        QCOMPARE(test::shown<ConfirmDialog>(screen)->windowTitle(), QString("Discard unsaved changes?"));
+        QPointer<ConfirmDialog> first = test::shown<ConfirmDialog>(screen);
         test::button(first, "Cancel")->click();
         if (switching)
             QCOMPARE(test::await(std::move(*switching)), false);
@@ -461,8 +436,8 @@ private slots:
         navigator->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(navigator));
         leave();
-        QTRY_VERIFY(shownConfirm(screen));
-        test::button(shownConfirm(screen), "Discard")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        test::button(test::shown<ConfirmDialog>(screen), "Discard")->click();
         if (switching) {
             QCOMPARE(test::await(std::move(*switching)), true);
             navigator->popToRoot();
@@ -487,15 +462,15 @@ private slots:
         QTRY_VERIFY(editor->isVisible());
         QTest::keyClicks(editor->nameEdit(), "blog");
         shell->selectModule(1);
-        QTRY_VERIFY(shownConfirm(editor));
-        QPointer<ConfirmDialog> first = shownConfirm(editor);
+        QTRY_VERIFY(test::shown<ConfirmDialog>(editor));
+        QPointer<ConfirmDialog> first = test::shown<ConfirmDialog>(editor);
         test::button(first, "Cancel")->click();
         QTRY_VERIFY(first.isNull());
         QCOMPARE(shell->selectedIndex(), 0);
         QCOMPARE(shell->moduleNavigator()->top(), editor);
         shell->selectModule(1);
-        QTRY_VERIFY(shownConfirm(editor));
-        test::button(shownConfirm(editor), "Discard")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(editor));
+        test::button(test::shown<ConfirmDialog>(editor), "Discard")->click();
         QTRY_COMPARE(shell->selectedIndex(), 1);
         QCOMPARE(shell->moduleNavigator()->depth(), 0);
         QCOMPARE(test::await(std::move(editing)), QVariant());

@@ -1,9 +1,9 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/compose/compose_editor_screen.h"
 #include "features/compose/compose_files_tab.h"
 #include "features/compose/compose_version_history_screen.h"
 #include "features/compose/dense_row_list.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -34,36 +34,21 @@ FakeJson file(const char* id, const char* name, FakeJson services = FakeJson::ar
     return f;
 }
 
-template <typename T> T* shown(QWidget* owner)
-{
-    for (T* d : owner->findChildren<T*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 } // namespace
 
-class TestComposeFilesTab : public QObject {
+class TestComposeFilesTab : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* nav = nullptr;
     ComposeFilesTab* tab = nullptr;
 
     void open()
     {
         tab = new ComposeFilesTab(client, true);
-        nav = new PageNavigator(tab);
-        nav->resize(1024, 700);
-        nav->show();
+        showNavigator({1024, 700}, tab);
     }
-    QString snack() const
-    {
-        SnackBar* bar = SnackBar::current(tab);
-        return bar ? bar->text() : QString();
-    }
+    QString snack() const { return test::snack(tab); }
     int lists() const { return fake->countOf("GET", "/api/compose-files"); }
     void waitRows(int n) { QTRY_COMPARE(tab->list()->model()->rowCount(), n); }
     void choose(int row, const QString& label)
@@ -77,18 +62,11 @@ class TestComposeFilesTab : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
+    void init() { startFake(); }
     void cleanup()
     {
-        delete nav;
-        nav = nullptr;
         tab = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void rowsShowServicesAndGitLine()
@@ -147,7 +125,7 @@ private slots:
             tab->findChild<QMenu*>("composeFileMenu") && tab->findChild<QMenu*>("composeFileMenu")->isVisible());
         tab->findChild<QMenu*>("composeFileMenu")->close();
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(nav->top()));
+        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(navigator->top()));
     }
 
     void failedLoadAndEmptyList()
@@ -163,7 +141,7 @@ private slots:
         QVERIFY(!shown<StateMessage>(tab)->isError());
         // Its action opens the editor for a new file.
         test::button(shown<StateMessage>(tab), "New Compose file")->click();
-        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(nav->top()));
+        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(navigator->top()));
     }
 
     void syncSnacksAndFailure_data()
@@ -267,17 +245,17 @@ private slots:
         // A tap on the row opens the editor.
         QTest::mouseClick(tab->list()->viewport(), Qt::LeftButton, {},
             tab->list()->visualRect(tab->list()->model()->index(0, 0)).center() - QPoint(200, 0));
-        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(nav->top()));
-        nav->pop(QVariant(QStringLiteral("true")));
-        QTRY_COMPARE(nav->depth(), 0);
+        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(navigator->top()));
+        navigator->pop(QVariant(QStringLiteral("true")));
+        QTRY_COMPARE(navigator->depth(), 0);
 
         choose(0, "Version history");
-        QTRY_VERIFY(qobject_cast<ComposeVersionHistoryScreen*>(nav->top()));
-        nav->pop(false);
-        QTRY_COMPARE(nav->depth(), 0);
+        QTRY_VERIFY(qobject_cast<ComposeVersionHistoryScreen*>(navigator->top()));
+        navigator->pop(false);
+        QTRY_COMPARE(navigator->depth(), 0);
         tab->openCreate();
-        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(nav->top()));
-        nav->pop(true);
+        QTRY_VERIFY(qobject_cast<ComposeEditorScreen*>(navigator->top()));
+        navigator->pop(true);
         // Only the last page's true reloads: the earlier results would have asked first.
         QTRY_COMPARE(lists(), 2);
         waitRows(1);

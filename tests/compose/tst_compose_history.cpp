@@ -1,8 +1,8 @@
 #include "api/api_client.h"
 #include "api/run_detached.h"
-#include "fake_control_plane.h"
 #include "features/compose/compose_diff_screen.h"
 #include "features/compose/compose_version_history_screen.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -35,19 +35,7 @@ FakeJson versions()
             {{"id", "ver-1"}, {"versionNumber", 1}, {"name", "shop"}, {"createdAt", "2026-11-10T10:00:00Z"}}});
 }
 
-ConfirmDialog* shownConfirm(QWidget* owner)
-{
-    for (ConfirmDialog* d : owner->findChildren<ConfirmDialog*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
-
-QString snack(QWidget* screen)
-{
-    SnackBar* bar = SnackBar::current(screen);
-    return bar ? bar->text() : QString();
-}
+using test::snack;
 
 QStringList rowTitles(QListView* list)
 {
@@ -59,45 +47,29 @@ QStringList rowTitles(QListView* list)
 
 } // namespace
 
-class TestComposeHistory : public QObject {
+class TestComposeHistory : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    QWidget* root = nullptr;
-    PageNavigator* navigator = nullptr;
     ComposeVersionHistoryScreen* screen = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     void open(const ComposeFile& file = shop())
     {
         screen = new ComposeVersionHistoryScreen(client, file);
-        pushed.emplace(navigator->push(screen));
-        navigator->show();
+        push(screen, {900, 700});
     }
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-        root = new QWidget;
-        navigator = new PageNavigator(root);
-        navigator->resize(900, 700);
+        startFake();
         fake->onJson("GET", "/api/compose-files/cf-1/versions", versions());
         fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-1",
             {{"id", "ver-1"}, {"content", "a\nc\n"}, {"createdAt", "2026-11-10T10:00:00Z"}});
         fake->onJson("GET", "/api/compose-files/cf-1/versions/ver-2",
             {{"id", "ver-2"}, {"content", "a\nb\n"}, {"createdAt", "2026-11-20T10:00:00Z"}});
     }
-    void cleanup()
-    {
-        pushed.reset();
-        delete navigator;
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void listsCurrentThenVersions()
     {
@@ -222,16 +194,16 @@ private slots:
         QTRY_COMPARE(screen->list()->model()->rowCount(), 3);
         screen->toggleSelected("ver-2");
         runDetached(screen->restore(ComposeFileVersionSummary::fromJson(versions()[1])));
-        QTRY_VERIFY(shownConfirm(screen));
-        QCOMPARE(shownConfirm(screen)->windowTitle(), QString("Restore version 1?"));
-        test::button(shownConfirm(screen), "Cancel")->click();
-        QTRY_VERIFY(!shownConfirm(screen));
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        QCOMPARE(test::shown<ConfirmDialog>(screen)->windowTitle(), QString("Restore version 1?"));
+        test::button(test::shown<ConfirmDialog>(screen), "Cancel")->click();
+        QTRY_VERIFY(!test::shown<ConfirmDialog>(screen));
         QCOMPARE(fake->countOf("POST", "/api/compose-files/cf-1/versions/{v}/restore"), 0);
         QCOMPARE(screen->chosen(), QStringList({"ver-2"}));
 
         runDetached(screen->restore(ComposeFileVersionSummary::fromJson(versions()[1])));
-        QTRY_VERIFY(shownConfirm(screen));
-        test::button(shownConfirm(screen), "Restore")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        test::button(test::shown<ConfirmDialog>(screen), "Restore")->click();
         QTRY_COMPARE(snack(screen), QString("Restored version 1."));
         QTRY_COMPARE(fake->countOf("GET", "/api/compose-files/cf-1/versions"), 2);
         QTRY_COMPARE(rowTitles(screen->list()).value(0), QString("Current (v4)"));
@@ -267,8 +239,8 @@ private slots:
         QTRY_COMPARE(screen->list()->model()->rowCount(), 3);
         screen->toggleSelected("current");
         runDetached(screen->restore(ComposeFileVersionSummary::fromJson(versions()[1])));
-        QTRY_VERIFY(shownConfirm(screen));
-        test::button(shownConfirm(screen), "Restore")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        test::button(test::shown<ConfirmDialog>(screen), "Restore")->click();
         QTRY_COMPARE(snack(screen), QString("Failed to restore: ApiException(409): busy"));
         QTRY_VERIFY(!screen->isRestoring());
         QCOMPARE(screen->chosen(), QStringList({"current"}));

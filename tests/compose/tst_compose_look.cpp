@@ -40,18 +40,11 @@ FakeJson file(const char* id, const char* name, const std::string& content, int 
 
 } // namespace
 
-class TestComposeLook : public QObject {
+class TestComposeLook : public test::LookTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     QList<ComposeFile> files;
 
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
     ComposeFile named(const QString& name)
     {
         for (const ComposeFile& f : files)

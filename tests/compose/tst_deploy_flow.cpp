@@ -1,10 +1,10 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/compose/compose_files_tab.h"
 #include "features/compose/deploy_preview_dialog.h"
 #include "features/compose/env_var_setup_dialog.h"
 #include "features/compose/env_variable_editor.h"
 #include "features/deployments/deployment_status_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -44,38 +44,23 @@ FakeJson server(const char* id, const char* name, const char* status)
 const FakeJson preview{
     {"name", "shop"}, {"services", {{{"name", "web"}, {"image", "nginx"}}, {{"name", "db"}, {"image", "postgres"}}}}};
 
-template <typename T> T* shown(QWidget* owner)
-{
-    for (T* d : owner->findChildren<T*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 } // namespace
 
-class TestDeployFlow : public QObject {
+class TestDeployFlow : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* nav = nullptr;
     ComposeFilesTab* tab = nullptr;
 
     void open(bool linked = false)
     {
         fake->onJson("GET", "/api/compose-files", FakeJson::array({file(linked)}));
         tab = new ComposeFilesTab(client, true);
-        nav = new PageNavigator(tab);
-        nav->resize(1024, 700);
-        nav->show();
+        showNavigator({1024, 700}, tab);
         QTRY_COMPARE(tab->files().size(), 1);
     }
-    QString snack() const
-    {
-        SnackBar* bar = SnackBar::current(tab);
-        return bar ? bar->text() : QString();
-    }
+    QString snack() const { return test::snack(tab); }
     // Starts the flow and picks the second server.
     EnvVarSetupDialog* toSetup()
     {
@@ -100,8 +85,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/servers", {server("s1", "edge", "online"), server("s2", "build", "offline")});
         fake->onJson("GET", "/api/env-var-groups", FakeJson::array());
         fake->onJson("POST", "/api/deployments/preview", preview);
@@ -110,11 +94,8 @@ private slots:
     }
     void cleanup()
     {
-        delete nav;
-        nav = nullptr;
         tab = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void noServersEndsBeforeAnyDialog()
@@ -214,8 +195,8 @@ private slots:
         QVERIFY(setup);
         test::button(setup, "Skip")->click();
         confirmPreview();
-        QTRY_VERIFY(qobject_cast<DeploymentStatusScreen*>(nav->top()));
-        auto* status = qobject_cast<DeploymentStatusScreen*>(nav->top());
+        QTRY_VERIFY(qobject_cast<DeploymentStatusScreen*>(navigator->top()));
+        auto* status = qobject_cast<DeploymentStatusScreen*>(navigator->top());
         QCOMPARE(status->deploymentId(), QStringLiteral("dep-9"));
         QCOMPARE(status->composeFileId(), std::optional<QString>("cf-1"));
         QCOMPARE(status->serviceNames(), (QStringList{"web", "db"}));
@@ -241,7 +222,7 @@ private slots:
         QDialog* gate = nullptr;
         QTRY_VERIFY((gate = shown<QDialog>(tab)) && gate->windowTitle() == "Outside the maintenance window");
         test::button(gate, "Override — run now")->click();
-        QTRY_VERIFY(qobject_cast<DeploymentStatusScreen*>(nav->top()));
+        QTRY_VERIFY(qobject_cast<DeploymentStatusScreen*>(navigator->top()));
         const QList<HttpRequest> sent = fake->requestsTo("POST", "/api/deployments");
         QCOMPARE(sent.size(), 2);
         FakeJson again = sent.at(1).json();
@@ -272,7 +253,7 @@ private slots:
         if (path == "/api/deployments")
             confirmPreview();
         QTRY_COMPARE(snack(), expected);
-        QCOMPARE(nav->depth(), 0);
+        QCOMPARE(navigator->depth(), 0);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "features/compose/env_var_groups_screen.h"
 #include "features/compose/env_var_setup_dialog.h"
 #include "look_support.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -50,28 +51,14 @@ FakeJson group(const char* id, const char* name, const char* env, int n)
         {"updatedAt", time0}};
 }
 
-template <typename T> T* shown(QWidget* owner)
-{
-    for (T* d : owner->findChildren<T*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 } // namespace
 
-class TestDeployLook : public QObject {
+class TestDeployLook : public test::LookTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     QString fileId = "cf-shop", serverId = "srv-build-02";
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
 
     void script()
     {

@@ -1,5 +1,4 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/compose/compose_files_tab.h"
 #include "features/compose/configuration_tab.h"
 #include "features/compose/docker_compose_screen.h"
@@ -8,6 +7,7 @@
 #include "features/deployments/git_report_screen.h"
 #include "features/deployments/git_repositories_screen.h"
 #include "features/governance/governance_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -17,11 +17,9 @@
 
 namespace tst_deploy_page {
 
-class TestDeployPage : public QObject {
+class TestDeployPage : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     DockerComposeScreen* page = nullptr;
 
     void open(bool admin)
@@ -43,8 +41,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/compose-files", FakeJson::array());
         fake->onJson("GET", "/api/env-var-groups", FakeJson::array());
     }
@@ -52,8 +49,7 @@ private slots:
     {
         delete page;
         page = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void tabsFollowTheRole()

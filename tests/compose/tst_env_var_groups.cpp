@@ -1,9 +1,9 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/compose/dense_row_list.h"
 #include "features/compose/env_var_group_dialog.h"
 #include "features/compose/env_var_groups_screen.h"
 #include "features/compose/env_variable_editor.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -33,21 +33,13 @@ FakeJson variable(const char* key, const char* value, const char* label = "", bo
     return {{"key", key}, {"label", label}, {"default", value}, {"secret", secret}};
 }
 
-template <typename T> T* shown(QWidget* owner)
-{
-    for (T* d : owner->findChildren<T*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 } // namespace
 
-class TestEnvVarGroups : public QObject {
+class TestEnvVarGroups : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     EnvVarGroupsScreen* screen = nullptr;
 
     void open()
@@ -66,17 +58,12 @@ class TestEnvVarGroups : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
+    void init() { startFake(); }
     void cleanup()
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void chipsFilterWithoutRequest()

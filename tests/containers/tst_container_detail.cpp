@@ -1,3 +1,4 @@
+#include "api/api_client.h"
 #include "api/servers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/container_detail_actions.h"
@@ -7,6 +8,7 @@
 #include "features/containers/container_overview_tab.h"
 #include "features/containers/container_terminal_screen.h"
 #include "models/formatters.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -83,11 +85,7 @@ ConfirmDialog* confirmation(QWidget* page)
     return nullptr;
 }
 
-QString snack(QWidget* page)
-{
-    SnackBar* bar = SnackBar::current(page);
-    return bar ? bar->text() : QString();
-}
+using test::snack;
 
 QString pill(ContainerDetailScreen* page)
 {
@@ -97,23 +95,15 @@ QString pill(ContainerDetailScreen* page)
 
 } // namespace
 
-class TestContainerDetail : public QObject {
+class TestContainerDetail : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
     std::optional<QVariant> result;
     int opened = 0;
 
     ContainerDetailScreen* open(bool admin = true, int tab = 0, ContainerInfo c = record())
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1100, 900);
-        navigator->show();
-        auto* page = new ContainerDetailScreen(client, "s1", "edge", std::move(c), admin, tab);
-        pushed = navigator->push(page);
+        auto* page = push(new ContainerDetailScreen(client, "s1", "edge", std::move(c), admin, tab), {1100, 900});
         // Collects the value this page is popped with. A page destroyed with its navigator completes
         // its push from the event loop, possibly after the next test opened its own page.
         const int mine = ++opened;
@@ -128,8 +118,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         result.reset();
         fake->onJson("GET", "/api/servers", FakeJson::array({serverJson("online", 5)}));
         fake->onJson("POST", "/api/servers/{s}/containers/{c}/inspect", inspection());
@@ -137,17 +126,7 @@ private slots:
         fake->onJson("GET", "/api/servers/{s}/containers/{c}/events", FakeJson::array());
         fake->onJson("GET", "/api/containers", listed("running", "Up 2 hours"));
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        // Lets the pushes and requests of the destroyed pages finish here rather than in the next test.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void tabsByRole_data()
     {
@@ -324,7 +303,7 @@ private slots:
         confirmation(page)->accept();
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, QVariant(true));
-        const FakeJson body = fake->last().json();
+        const FakeJson body = fake->requestFor("POST", "/api/servers/s1/containers/c1/action").json();
         QCOMPARE(body["action"].get<std::string>(), "remove");
         QCOMPARE(body["force"].get<bool>(), true);
     }

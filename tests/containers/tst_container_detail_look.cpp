@@ -42,11 +42,9 @@ FakeJson usage(double cpu, double mem, const char* id = "c0ffee03")
 
 } // namespace
 
-class TestContainerDetailLook : public QObject {
+class TestContainerDetailLook : public test::LookTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     bool demo = false;
     QString server = "s1";
     ContainerInfo container;
@@ -131,12 +129,6 @@ class TestContainerDetailLook : public QObject {
     {
         QCoro::Task<QVariant> pushed = navigator->push(page);
         co_await std::move(pushed);
-    }
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
     }
 
 private slots:

@@ -1,7 +1,9 @@
+#include "api/api_client.h"
 #include "api/containers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/container_config_form.h"
 #include "features/containers/create_container_sheet.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "widgets/text_field.h"
 
@@ -51,13 +53,7 @@ FakeJson serverJson(const char* id, const char* name, const char* status = "onli
         {"createdAt", "2024-01-01T00:00:00Z"}};
 }
 
-template <typename D> D* shown(QWidget* owner)
-{
-    for (D* d : owner->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 // A form whose submissions are kept.
 struct FormFixture {
@@ -87,23 +83,12 @@ struct FormFixture {
 
 } // namespace
 
-class TestContainerForms : public QObject {
+class TestContainerForms : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-
 private slots:
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     void formBuildsTheRequestBody()
     {

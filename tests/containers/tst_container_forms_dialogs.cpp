@@ -1,8 +1,10 @@
+#include "api/api_client.h"
 #include "api/containers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/clone_rename_dialogs.h"
 #include "features/containers/resource_limits_dialog.h"
 #include "features/containers/restart_policy_dialog.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "widgets/text_field.h"
 
@@ -26,13 +28,7 @@ QString dialogError(QDialog* dialog)
     return label && label->isVisibleTo(dialog) ? label->text() : QString();
 }
 
-template <typename D> D* shown(QWidget* owner)
-{
-    for (D* d : owner->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 const QString cpuLabel = "CPU limit, in cores (blank = unlimited)";
 const QString memoryLabel = "Memory limit, in MB (blank = unlimited)";
@@ -42,11 +38,9 @@ const QString retryLabel = "Max retry count (0 = unlimited)";
 
 } // namespace
 
-class TestContainerFormsDialogs : public QObject {
+class TestContainerFormsDialogs : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     std::unique_ptr<QWidget> owner;
 
     void roundTrip() { test::await(client->aiConfigured()); }
@@ -54,8 +48,7 @@ class TestContainerFormsDialogs : public QObject {
 private slots:
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         owner = std::make_unique<QWidget>();
         owner->resize(900, 700);
         owner->show();
@@ -63,8 +56,7 @@ private slots:
     void cleanup()
     {
         owner.reset();
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void cloneOpensWithCopyNameAndSendsTrimmed_data()

@@ -12,6 +12,7 @@
 #include "features/containers/resource_limits_dialog.h"
 #include "features/containers/schedule_dialog.h"
 #include "look_support.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
@@ -44,13 +45,7 @@ FakeJson serverJson(const char* id, const char* name)
         {"createdAt", "2024-01-01T00:00:00Z"}};
 }
 
-template <typename D> D* shown(QWidget* owner)
-{
-    for (D* d : owner->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 void leave(QLineEdit* edit)
 {
@@ -60,11 +55,8 @@ void leave(QLineEdit* edit)
 
 } // namespace
 
-class TestContainerFormsLook : public QObject {
+class TestContainerFormsLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     // The window with the dialog drawn where it stands over it.
     void save(QWidget* window, QDialog* dialog, const QString& name)

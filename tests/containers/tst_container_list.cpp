@@ -1,6 +1,5 @@
 #include "api/api_client.h"
 #include "container_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/containers/container_bulk_bar.h"
 #include "features/containers/container_card_list.h"
 #include "features/containers/container_detail_screen.h"
@@ -10,6 +9,7 @@
 #include "features/containers/container_table_delegate.h"
 #include "features/containers/container_table_model.h"
 #include "features/containers/container_tree_view.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
@@ -45,19 +45,7 @@ QList<std::pair<QString, QString>> counters(ContainerListScreen* screen)
     return out;
 }
 
-ConfirmDialog* shownConfirm(QWidget* owner)
-{
-    for (ConfirmDialog* d : owner->findChildren<ConfirmDialog*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
-
-QString snack(QWidget* screen)
-{
-    SnackBar* bar = SnackBar::current(screen);
-    return bar ? bar->text() : QString();
-}
+using test::snack;
 
 // The address of the last list request.
 QByteArray lastList(FakeControlPlane* fake)
@@ -117,19 +105,13 @@ FakeJson fourRunning()
 
 } // namespace
 
-class TestContainerList : public QObject {
+class TestContainerList : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
 
     ContainerListScreen* open(bool admin = true, int width = 1300)
     {
         auto* screen = new ContainerListScreen(client, admin);
-        navigator = new PageNavigator(screen);
-        navigator->resize(width, 800);
-        navigator->show();
+        showNavigator({width, 800}, screen);
         return screen;
     }
 
@@ -137,18 +119,14 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/servers", FakeJson::array());
     }
     void cleanup()
     {
         if (SnackBar* bar = navigator ? SnackBar::current(navigator) : nullptr)
             bar->dismiss();
-        delete navigator;
-        navigator = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void view_data()
@@ -316,10 +294,10 @@ private slots:
 
         // Removal asks; cancelling sends nothing.
         clickAction(screen, "s1:a", "Remove");
-        QTRY_VERIFY(shownConfirm(screen));
-        QVERIFY(test::showsText(shownConfirm(screen), "Remove container?"));
-        test::button(shownConfirm(screen), "Cancel")->click();
-        QTRY_VERIFY(!shownConfirm(screen));
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        QVERIFY(test::showsText(test::shown<ConfirmDialog>(screen), "Remove container?"));
+        test::button(test::shown<ConfirmDialog>(screen), "Cancel")->click();
+        QTRY_VERIFY(!test::shown<ConfirmDialog>(screen));
         QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/containers/{cid}/action"), 0);
 
         // Stop is sent at once, without force; no error text reads "stop failed" and reloads nothing.
@@ -340,8 +318,8 @@ private slots:
         // A confirmed removal goes with force and reloads the list (unfiltered, it gives the options too).
         fake->onJson("POST", "/api/servers/{sid}/containers/{cid}/action", {{"success", true}});
         clickAction(screen, "s2:d", "Remove");
-        QTRY_VERIFY(shownConfirm(screen));
-        test::button(shownConfirm(screen), "Remove")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        test::button(test::shown<ConfirmDialog>(screen), "Remove")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/containers"), loads + 1);
         QCOMPARE(fake->requestsTo("POST", "/api/servers/{sid}/containers/{cid}/action").last().body,
             QByteArray(R"({"action":"remove","force":true})"));
@@ -391,10 +369,10 @@ private slots:
 
         // Remove asks first; cancelling sends nothing and keeps the selection.
         test::button(screen->bulkBar(), "Remove")->click();
-        QTRY_VERIFY(shownConfirm(screen));
-        QVERIFY(test::showsText(shownConfirm(screen), "Remove 3 container(s)?"));
-        test::button(shownConfirm(screen), "Cancel")->click();
-        QTRY_VERIFY(!shownConfirm(screen));
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        QVERIFY(test::showsText(test::shown<ConfirmDialog>(screen), "Remove 3 container(s)?"));
+        test::button(test::shown<ConfirmDialog>(screen), "Cancel")->click();
+        QTRY_VERIFY(!test::shown<ConfirmDialog>(screen));
         QCOMPARE(fake->countOf("POST", "/api/containers/bulk-action"), 0);
         QCOMPARE(screen->selectedKeys().size(), 4);
 

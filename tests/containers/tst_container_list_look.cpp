@@ -27,17 +27,8 @@ namespace tst_container_list_look {
 
 using namespace container_fixtures;
 
-class TestContainerListLook : public QObject {
+class TestContainerListLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
 
     void scriptFleet()
     {

@@ -1,8 +1,8 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/containers/container_logs_screen.h"
 #include "features/containers/log_line_model.h"
 #include "features/containers/log_pane.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -70,11 +70,9 @@ QString utcIso(const QDateTime& local)
 
 } // namespace
 
-class TestContainerLogs : public QObject {
+class TestContainerLogs : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QList<Stream> streams;
     ContainerLogsScreen* screen = nullptr;
 
@@ -102,8 +100,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         streams.clear();
         fake->onSocket("/api/servers/{sid}/containers/{cid}/logs/stream", [this](QWebSocket* s, const HttpRequest& r) {
             streams.append({s, r});
@@ -114,8 +111,7 @@ private slots:
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void ring_data()

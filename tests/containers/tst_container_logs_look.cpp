@@ -41,21 +41,13 @@ QDialog* openDialog(const QString& name)
 
 } // namespace
 
-class TestContainerLogsLook : public QObject {
+class TestContainerLogsLook : public test::LookTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     bool demo = false;
     QString server = "s1";
     QString container = "c0ffee02b2c3";
     QString hostName = "edge-01";
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
 
     void script()
     {

@@ -1,9 +1,11 @@
+#include "api/api_client.h"
 #include "api/servers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/containers/container_insights_panel.h"
 #include "features/containers/container_inspection.h"
 #include "features/containers/container_resources_screen.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/notice_banner.h"
@@ -85,15 +87,11 @@ Sparkline* line(QWidget* root, const char* chart)
 
 } // namespace
 
-class TestContainerResources : public QObject {
+class TestContainerResources : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QList<QPointer<QWebSocket>> streams;
     QWidget* window = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     // The tab on its own, handed a finished inspection with the given limits.
     ContainerResourcesScreen* openTab(const QString& state = "running", ReviewSuggestedLimits review = {})
@@ -110,16 +108,11 @@ class TestContainerResources : public QObject {
 
     ContainerDetailScreen* openPage(bool admin, int tab)
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1100, 900);
-        navigator->show();
         ContainerInfo c;
         c.containerId = "c1";
         c.name = "web";
         c.state = "running";
-        auto* page = new ContainerDetailScreen(client, "s1", "edge", c, admin, tab);
-        pushed = navigator->push(page);
-        return page;
+        return push(new ContainerDetailScreen(client, "s1", "edge", c, admin, tab), {1100, 900});
     }
 
     void send(const FakeJson& json, int stream = -1)
@@ -134,8 +127,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         streams.clear();
         fake->onSocket("/api/servers/{id}/stream", [this](QWebSocket* s, const HttpRequest&) { streams.append(s); });
         fake->onJson("GET", metricsPath, FakeJson::array());
@@ -149,14 +141,7 @@ private slots:
     {
         delete window;
         window = nullptr;
-        delete navigator;
-        navigator = nullptr;
-        // Lets the pushes and requests of the destroyed pages finish here rather than in the next test.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        pushed.reset();
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void stoppedContainer_data()

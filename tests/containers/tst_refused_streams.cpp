@@ -1,10 +1,10 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/containers/container_logs_screen.h"
 #include "features/containers/container_terminal_screen.h"
 #include "features/containers/socket_error_text.h"
 #include "features/deployments/build_logs_screen.h"
 #include "features/deployments/deployment_status_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -30,27 +30,23 @@ FakeJson buildJson()
 
 // A stream whose handshake the control plane answers with a status other than an upgrade says it was
 // refused and with which status, on every page that shows a stream's failure, and never the token.
-class TestRefusedStreams : public QObject {
+class TestRefusedStreams : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QWidget* screen = nullptr;
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         client->token = token;
     }
     void cleanup()
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void showsTheRefusalAndItsStatus_data()

@@ -1,7 +1,9 @@
+#include "api/api_client.h"
 #include "api/containers_api.h"
 #include "fake_control_plane.h"
 #include "features/containers/container_schedules_screen.h"
 #include "features/containers/schedule_dialog.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/snack_bar.h"
@@ -62,21 +64,13 @@ QString dialogError(QDialog* dialog)
     return label && label->isVisibleTo(dialog) ? label->text() : QString();
 }
 
-template <typename D> D* shown(QWidget* owner, const QString& name = {})
-{
-    for (D* d : owner->findChildren<D*>(name))
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 } // namespace
 
-class TestSchedules : public QObject {
+class TestSchedules : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     std::unique_ptr<ZoneScope> utc;
 
     // One answered request: what the page sent before it has been answered too.
@@ -94,13 +88,11 @@ private slots:
     void init()
     {
         utc = std::make_unique<ZoneScope>("UTC");
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
     }
     void cleanup()
     {
-        delete client;
-        delete fake;
+        tearDown();
         utc.reset();
     }
 

@@ -1,9 +1,9 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/containers/container_terminal_screen.h"
 #include "features/containers/socket_error_text.h"
 #include "features/containers/terminal_output_view.h"
 #include "features/shell/host_terminal_page.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -26,11 +26,9 @@ struct Session {
 
 } // namespace
 
-class TestTerminal : public QObject {
+class TestTerminal : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QList<std::shared_ptr<Session>> sessions;
     ContainerTerminalScreen* screen = nullptr;
 
@@ -78,8 +76,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         sessions.clear();
         route("/api/servers/{sid}/containers/{cid}/exec");
         route("/api/servers/{sid}/exec");
@@ -88,8 +85,7 @@ private slots:
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void endMessages_data()

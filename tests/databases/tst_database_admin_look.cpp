@@ -33,17 +33,8 @@ namespace tst_database_admin_look {
 
 using namespace dbfix;
 
-class TestDatabaseAdminLook : public QObject {
+class TestDatabaseAdminLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
 
     void script()
     {

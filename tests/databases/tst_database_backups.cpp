@@ -1,11 +1,11 @@
 #include "api/api_client.h"
 #include "backup_fixtures.h"
 #include "database_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/databases/backup_policy_dialog.h"
 #include "features/databases/backups_card.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_widgets.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -61,22 +61,12 @@ QStringList comboTexts(QComboBox* box)
 
 } // namespace
 
-class TestDatabaseBackups : public QObject {
+class TestDatabaseBackups : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     DatabaseDetailScreen* open(bool admin = true)
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1000, 900);
-        navigator->show();
-        auto* page = new DatabaseDetailScreen(client, "d1", admin);
-        pushed = navigator->push(page);
-        return page;
+        return push(new DatabaseDetailScreen(client, "d1", admin), {1000, 900});
     }
     void serve(const FakeJson& d) { fake->onJson("GET", "/api/databases/d1", d); }
     FakeJson withBackups(FakeJson i, const FakeJson& backups)
@@ -97,19 +87,11 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         serve(detail(instance("d1", "orders")));
         fake->onJson("GET", "/api/databases/d1/credentials", FakeJson::array());
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     // Up to ten backups are listed; the rest are counted on one line.
     void listLength_data()

@@ -1,10 +1,10 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/databases/credential_dialogs.h"
 #include "features/databases/credential_row.h"
 #include "features/databases/credentials_card.h"
 #include "features/databases/database_detail_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -68,21 +68,12 @@ QString menuSummary(CredentialRow* row)
 
 } // namespace
 
-class TestDatabaseCredentials : public QObject {
+class TestDatabaseCredentials : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     DatabaseDetailScreen* open(bool admin = true)
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1000, 900);
-        navigator->show();
-        auto* page = new DatabaseDetailScreen(client, "d1", admin);
-        pushed = navigator->push(page);
+        auto* page = push(new DatabaseDetailScreen(client, "d1", admin), {1000, 900});
         (void)QTest::qWaitFor([page] { return page->detail().has_value(); });
         return page;
     }
@@ -105,8 +96,7 @@ private slots:
     void init()
     {
         logged.clear();
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/databases/d1", detail(instance("d1", "orders")));
         serveCredentials(FakeJson::array({credential("c1", "Admin password")}));
         fake->onJson("POST", "/api/secrets/{id}/reveal", {{"value", secret.toStdString()}});
@@ -120,11 +110,7 @@ private slots:
         if (navigator)
             if (SnackBar* bar = SnackBar::current(navigator))
                 QVERIFY(!bar->text().contains(secret) && !bar->text().contains(rotated));
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void visibility_data()

@@ -7,6 +7,7 @@
 #include "features/databases/database_widgets.h"
 #include "features/databases/postgres_admin_screen.h"
 #include "features/deployments/deployment_status_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -53,22 +54,12 @@ void fire(QTimer* timer)
 
 } // namespace
 
-class TestDatabaseDetail : public QObject {
+class TestDatabaseDetail : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     DatabaseDetailScreen* open(bool admin = true, QSize size = {1000, 900})
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(size);
-        navigator->show();
-        auto* page = new DatabaseDetailScreen(client, "d1", admin);
-        pushed = navigator->push(page);
-        return page;
+        return push(new DatabaseDetailScreen(client, "d1", admin), size);
     }
     void serve(const FakeJson& d) { fake->onJson("GET", "/api/databases/d1", d); }
 
@@ -76,19 +67,11 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         serve(detail(instance("d1", "orders")));
         fake->onJson("GET", "/api/databases/d1/credentials", FakeJson::array({credential("c1", "Admin password")}));
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void postgresConnection()
     {

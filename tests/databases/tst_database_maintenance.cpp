@@ -2,10 +2,10 @@
 #include "api/run_detached.h"
 #include "backup_fixtures.h"
 #include "database_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_maintenance.h"
 #include "features/databases/database_wizard_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -43,10 +43,7 @@ FakeJson withBackups(FakeJson i, const FakeJson& backups, bool canManage = true)
 
 QDialog* shownDialog(QWidget* page, const char* name)
 {
-    for (QDialog* d : page->findChildren<QDialog*>(name))
-        if (d->isVisible())
-            return d;
-    return nullptr;
+    return test::shown<QDialog>(page, name);
 }
 
 QStringList optionTexts(QDialog* dialog)
@@ -61,21 +58,12 @@ const FakeJson outcome{{"deploymentId", "dep-d1"}, {"status", "running"}, {"revi
 
 } // namespace
 
-class TestDatabaseMaintenance : public QObject {
+class TestDatabaseMaintenance : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     DatabaseDetailScreen* open()
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1000, 900);
-        navigator->show();
-        auto* page = new DatabaseDetailScreen(client, "d1", true);
-        pushed = navigator->push(page);
+        auto* page = push(new DatabaseDetailScreen(client, "d1", true), {1000, 900});
         [&] { QTRY_VERIFY(page->detail()); }();
         return page;
     }
@@ -95,20 +83,12 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/databases/d1", detail(pg("d1", "16.2")));
         fake->onJson("GET", "/api/databases/d1/credentials", FakeJson::array());
         fake->onJson("PATCH", "/api/databases/d1/configuration", {{"deployment", outcome}}, 202);
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     // What "Apply" sends: a non-Postgres engine keeps its version; CPUs "1" go as 1.0; letters stop it.
     void configure_data()

@@ -1,10 +1,10 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_list_models.h"
 #include "features/databases/database_marketplace_screen.h"
 #include "features/databases/database_wizard_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -75,19 +75,13 @@ void fire(QTimer* timer)
 
 } // namespace
 
-class TestDatabaseMarketplace : public QObject {
+class TestDatabaseMarketplace : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
 
     DatabaseMarketplaceScreen* open(bool admin = true)
     {
         auto* screen = new DatabaseMarketplaceScreen(client, admin);
-        navigator = new PageNavigator(screen);
-        navigator->resize(1100, 800);
-        navigator->show();
+        showNavigator({1100, 800}, screen);
         return screen;
     }
 
@@ -95,8 +89,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/database-engines", catalogue());
         fake->onJson("GET", "/api/databases",
             FakeJson::array({instance("d1", "orders"), instance("d2", "cache", "failed", "unknown")}));
@@ -104,13 +97,7 @@ private slots:
         fake->onJson("GET", "/api/databases/{id}/credentials", FakeJson::array());
         fake->onJson("GET", "/api/servers", FakeJson::array({server("s1", "edge-01", "amd64")}));
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void catalogFilters()
     {

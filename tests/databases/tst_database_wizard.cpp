@@ -1,7 +1,7 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/databases/database_wizard_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -52,23 +52,13 @@ void setText(QWidget* root, const QString& label, const QString& text)
 
 } // namespace
 
-class TestDatabaseWizard : public QObject {
+class TestDatabaseWizard : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     DatabaseWizardScreen* open(
         const FakeJson& e, std::optional<DatabaseInstance> source = {}, std::optional<QString> backup = {})
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1000, 900);
-        navigator->show();
-        auto* wizard = new DatabaseWizardScreen(client, engineFrom(e), source, backup);
-        pushed = navigator->push(wizard);
-        return wizard;
+        return push(new DatabaseWizardScreen(client, engineFrom(e), source, backup), {1000, 900});
     }
 
     // Fills Basics with valid values and waits for the server list.
@@ -102,22 +92,14 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/servers",
             FakeJson::array({server("s1", "edge-01", "amd64"), server("s2", "pi-02", "riscv64"),
                 server("s3", "old-03", "amd64", "removed"), server("s4", "new-04", "")}));
         fake->onJson("POST", "/api/databases/preview", previewBody());
         fake->on("POST", "/api/databases", HttpResponse::json(202, {{"database", instance("d9", "orders-db")}}));
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void namesDroppedAsTyped()
     {

@@ -34,17 +34,8 @@ namespace tst_databases_look {
 
 using namespace dbfix;
 
-class TestDatabasesLook : public QObject {
+class TestDatabasesLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
 
     void script()
     {

@@ -3,6 +3,7 @@
 #include "fake_control_plane.h"
 #include "features/databases/postgres_admin_parts.h"
 #include "features/databases/postgres_admin_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -40,31 +41,18 @@ QString metricValue(QWidget* page, const QString& label)
 
 QDialog* shownDialog(QWidget* page, const char* name)
 {
-    for (QDialog* d : page->findChildren<QDialog*>(name))
-        if (d->isVisible())
-            return d;
-    return nullptr;
+    return test::shown<QDialog>(page, name);
 }
 
 } // namespace
 
-class TestPostgresAdmin : public QObject {
+class TestPostgresAdmin : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     PostgresAdminScreen* open(bool manage = true)
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1000, 800);
-        navigator->show();
         DatabaseInstance i = DatabaseInstance::fromJson(instance("d1", "orders"));
-        auto* page = new PostgresAdminScreen(client, i, manage);
-        pushed = navigator->push(page);
-        return page;
+        return push(new PostgresAdminScreen(client, i, manage), {1000, 800});
     }
     QDialog* waitDialog(QWidget* page, const char* name)
     {
@@ -77,8 +65,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", base + "overview", overview());
         fake->onJson("GET", base + "metrics", {{"transactionRate", 12.345}, {"storageGrowthBytes", 1536.7}});
         fake->onJson("GET", base + "alerts", FakeJson::array({{{"kind", "long_transaction"}, {"message", "Idle."}}}));
@@ -86,14 +73,7 @@ private slots:
         fake->onJson("GET", base + "slow-queries", FakeJson::array());
         fake->onJson("GET", base + "sizes", {{"databases", FakeJson::array()}, {"tables", nullptr}});
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void jsonText_data()
     {

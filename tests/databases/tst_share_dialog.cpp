@@ -1,7 +1,7 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/databases/share_dialog.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -39,11 +39,9 @@ QStringList offered(QComboBox* box)
 
 } // namespace
 
-class TestShareDialog : public QObject {
+class TestShareDialog : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QWidget* host = nullptr;
 
     ShareDialog* open()
@@ -61,8 +59,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/users/directory",
             FakeJson::array({{{"id", "u-owner"}, {"email", "owner@example.com"}},
                 {{"id", "u-ann"}, {"email", "ann@example.com"}}, {{"id", "u-bob"}, {"email", "bob@example.com"}}}));
@@ -74,8 +71,7 @@ private slots:
     {
         delete host;
         host = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void grantsAndUsers()

@@ -1,10 +1,10 @@
 #include "api/api_client.h"
 #include "database_fixtures.h"
-#include "fake_control_plane.h"
 #include "features/databases/csv_line_model.h"
 #include "features/databases/postgres_admin_screen.h"
 #include "features/databases/postgres_sql_tab.h"
 #include "features/databases/query_download_io.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -36,10 +36,7 @@ const QString base = "/api/databases/d1/postgres/";
 
 QDialog* shownDialog(QWidget* page, const char* name)
 {
-    for (QDialog* d : page->findChildren<QDialog*>(name))
-        if (d->isVisible())
-            return d;
-    return nullptr;
+    return test::shown<QDialog>(page, name);
 }
 
 QStringList lines(const CsvLineModel& model)
@@ -52,22 +49,15 @@ QStringList lines(const CsvLineModel& model)
 
 } // namespace
 
-class TestSqlConsole : public QObject {
+class TestSqlConsole : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
-    std::optional<QCoro::Task<QVariant>> pushed;
     QTemporaryDir downloads;
 
     PostgresAdminScreen* open(bool manage = true)
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1000, 800);
-        navigator->show();
-        auto* page = new PostgresAdminScreen(client, DatabaseInstance::fromJson(instance("d1", "orders")), manage);
-        pushed = navigator->push(page);
+        auto* page = push(
+            new PostgresAdminScreen(client, DatabaseInstance::fromJson(instance("d1", "orders")), manage), {1000, 800});
         page->tabs()->setCurrentIndex(3);
         return page;
     }
@@ -112,21 +102,13 @@ private slots:
     void cleanupTestCase() { setQueryDownloadDirectories({}); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         for (const char* load : {"overview", "metrics", "sizes"})
             fake->onJson("GET", base + load, FakeJson::object());
         for (const char* load : {"alerts", "sessions", "slow-queries"})
             fake->onJson("GET", base + load, FakeJson::array());
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void lineModel_data()
     {

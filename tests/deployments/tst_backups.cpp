@@ -1,8 +1,8 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/backups_screen.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/deployments/open_deployment_status.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -25,37 +25,27 @@ FakeJson backup(const char* id, const char* status, std::optional<qint64> size =
         {"sizeBytes", size ? FakeJson(*size) : FakeJson(nullptr)}, {"createdAt", "2026-12-01T10:00:00.000250Z"}};
 }
 
-template <typename T> T* shown(QWidget* owner)
-{
-    for (T* d : owner->findChildren<T*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 } // namespace
 
-class TestBackups : public QObject {
+class TestBackups : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     BackupsScreen* screen = nullptr;
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onSocket("/api/deployments/{id}/stream", [](QWebSocket*, const HttpRequest&) {});
     }
     void cleanup()
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void formatSize_data()

@@ -1,6 +1,6 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/build_logs_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -51,11 +51,9 @@ QString logFrame(std::optional<qint64> seq, std::optional<QString> text)
 
 } // namespace
 
-class TestBuildLogs : public QObject {
+class TestBuildLogs : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QList<QPointer<QWebSocket>> streams;
     QList<QByteArray> targets;
     BuildLogsScreen* screen = nullptr;
@@ -72,8 +70,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         streams.clear();
         targets.clear();
         fake->onSocket("/api/builds/{id}/stream", [this](QWebSocket* s, const HttpRequest& r) {
@@ -85,8 +82,7 @@ private slots:
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     // The stream's sequence rules: what each run of frames leaves as log and last number.

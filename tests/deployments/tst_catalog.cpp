@@ -1,7 +1,7 @@
 #include "api/api_client.h"
 #include "api/run_detached.h"
-#include "fake_control_plane.h"
 #include "features/deployments/catalog_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -25,20 +25,15 @@ FakeJson stack(
 
 } // namespace
 
-class TestCatalog : public QObject {
+class TestCatalog : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
     CatalogScreen* screen = nullptr;
     std::optional<QVariant> result;
 
     void open()
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1024, 700);
-        navigator->show();
+        showNavigator({1024, 700});
         screen = new CatalogScreen(client, "s1", "edge-01");
         auto run = [](PageNavigator* n, QWidget* page, std::optional<QVariant>* out) -> QCoro::Task<void> {
             *out = co_await n->push(page);
@@ -52,17 +47,10 @@ private slots:
     void init()
     {
         result.reset();
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("POST", "/api/deployments", {{"deploymentId", "dep-5"}}, 202);
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void chipsAndRows()
     {

@@ -1,6 +1,6 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/deployment_history_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -36,20 +36,15 @@ DeploymentSummary decoded(const FakeJson& o)
 
 } // namespace
 
-class TestDeploymentHistory : public QObject {
+class TestDeploymentHistory : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
     DeploymentHistoryScreen* screen = nullptr;
 
     void open()
     {
         screen = new DeploymentHistoryScreen(client, true);
-        navigator = new PageNavigator(screen);
-        navigator->resize(1024, 700);
-        navigator->show();
+        showNavigator({1024, 700}, screen);
     }
     int loads() const { return fake->countOf("GET", "/api/deployments"); }
     // The targets of the loads after the first `from`, sorted: loads sent at once reach the fake in any order.
@@ -74,19 +69,12 @@ private slots:
     }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/deployments",
             FakeJson::array({summary("dep-1", 3, {{"sourceName", "shop"}, {"serverName", "edge-01"}}),
                 summary("dep-2", 0, {{"phase", "failed"}})}));
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     // The filters build the query; a cleared filter drops its key, and blanks count as no search.
     void queryFollowsFilters()

@@ -1,9 +1,9 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/deployment_dialogs.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/deployments/deployment_status_tabs.h"
 #include "features/deployments/open_deployment_status.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -60,13 +60,7 @@ QToolButton* toolButton(QWidget* root, const QString& tip)
     return nullptr;
 }
 
-template <typename T> T* shown(QWidget* owner)
-{
-    for (T* d : owner->findChildren<T*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
+using test::shown;
 
 // The options of the open pick list, and choosing one by its start.
 QListWidget* pickList(QWidget* owner)
@@ -103,11 +97,9 @@ FakeJson revision(qint64 n, const char* status, const char* commit = "")
 
 } // namespace
 
-class TestDeploymentStatus : public QObject {
+class TestDeploymentStatus : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QList<QPointer<QWebSocket>> streams;
     QList<QByteArray> streamTargets;
     DeploymentStatusScreen* screen = nullptr;
@@ -121,11 +113,7 @@ class TestDeploymentStatus : public QObject {
     }
     QWebSocket* stream() { return streams.constLast(); }
     int detailGets() const { return fake->countOf("GET", "/api/deployments/dep-1"); }
-    QString snackText() const
-    {
-        SnackBar* bar = SnackBar::current(screen);
-        return bar ? bar->text() : QString();
-    }
+    QString snackText() const { return test::snack(screen); }
     void showServices() { showTab(1); }
     void showTab(int index) { screen->findChild<QTabWidget*>("deploymentTabs")->setCurrentIndex(index); }
     DeploymentStatusScreen* openWith(FakeJson detail, bool manage = true, std::optional<QString> composeFileId = {})
@@ -155,8 +143,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         streams.clear();
         streamTargets.clear();
         fake->onSocket("/api/deployments/{id}/stream", [this](QWebSocket* s, const HttpRequest& r) {
@@ -169,8 +156,7 @@ private slots:
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void opensDetailAndStream()

@@ -58,18 +58,10 @@ FakeJson buildJson(const char* id, const char* service, const char* status)
 
 } // namespace
 
-class TestDeploymentStatusLook : public QObject {
+class TestDeploymentStatusLook : public test::LookTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     bool scripted = false;
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
 
     template <typename T> T* shown(QWidget* owner)
     {

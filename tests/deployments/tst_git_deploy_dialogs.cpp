@@ -1,8 +1,8 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/deploy_from_repository_dialog.h"
 #include "features/deployments/git_repositories_screen.h"
 #include "features/deployments/import_from_git_dialog.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -60,11 +60,8 @@ QLineEdit* edit(QWidget* dialog, const QString& name)
 
 } // namespace
 
-class TestGitDeployDialogs : public QObject {
+class TestGitDeployDialogs : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     // A deploy dialog with its choices loaded and, unless told otherwise, a ref and a server chosen.
     DeployFromRepositoryDialog* deployDialog(bool choose = true)
@@ -84,8 +81,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/git-repositories/{id}/refs", refs({"main", "develop"}, {"v1"}));
         fake->onJson("GET", "/api/servers",
             FakeJson::array(
@@ -97,11 +93,7 @@ private slots:
         fake->onJson("POST", "/api/git-repositories/{id}/generate-compose", composeFile("shop-generated"), 201);
         fake->onJson("POST", "/api/deployments", {{"deploymentId", "dep-7"}, {"status", "deploying"}}, 202);
     }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void parseEnv_data()
     {

@@ -25,11 +25,9 @@
 
 namespace tst_git_look {
 
-class TestGitLook : public QObject {
+class TestGitLook : public test::LookTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     bool demo = false;
 
     void settle() { QVERIFY(test::settle(client.get())); }

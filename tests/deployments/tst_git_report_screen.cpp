@@ -1,8 +1,8 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/git_environment_matrix.h"
 #include "features/deployments/git_report_csv.h"
 #include "features/deployments/git_report_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -63,11 +63,9 @@ FakeJson jsonRow(const char* id, const char* source, const char* env, const char
 
 } // namespace
 
-class TestGitReport : public QObject {
+class TestGitReport : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     GitReportScreen* screen = nullptr;
 
     void open(int width = 1024)
@@ -99,17 +97,12 @@ private slots:
         tzset();
         AppTheme::apply();
     }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
+    void init() { startFake(); }
     void cleanup()
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void days_data()

@@ -1,7 +1,7 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/git_repositories_screen.h"
 #include "features/deployments/import_from_git_dialog.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -41,27 +41,19 @@ FakeJson composeFile(const char* id, const char* repo, const char* path, bool sy
 
 template <typename T> T* shownDialog()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
+    return test::shownWindow<T>();
 }
 
 QDialog* shownDialogNamed(const QString& name)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name)
-            return d;
-    return nullptr;
+    return test::shownWindow<QDialog>(name);
 }
 
 } // namespace
 
-class TestGitRepositories : public QObject {
+class TestGitRepositories : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     GitRepositoriesScreen* screen = nullptr;
     int changes = 0;
 
@@ -79,11 +71,7 @@ class TestGitRepositories : public QObject {
                 out << b;
         return out;
     }
-    QString snack() const
-    {
-        SnackBar* bar = SnackBar::current(screen);
-        return bar ? bar->text() : QString();
-    }
+    QString snack() const { return test::snack(screen); }
     int loads() const { return fake->countOf("GET", "/api/git-repositories"); }
 
 private slots:
@@ -96,8 +84,7 @@ private slots:
     void init()
     {
         changes = 0;
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson(
             "GET", "/api/git-repositories", FakeJson::array({repository("shop", true), repository("docs", false)}));
         fake->onJson("GET", "/api/compose-files",
@@ -108,8 +95,7 @@ private slots:
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void cardTexts()

@@ -1,7 +1,7 @@
 // Rejecting and cancelling an approval request from the deployment status page.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/deployment_status_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -38,33 +38,23 @@ QPushButton* pushButton(QWidget* root, const QString& text)
 
 QDialog* shownDialog(QWidget* owner)
 {
-    for (QDialog* d : owner->findChildren<QDialog*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
+    return test::shown<QDialog>(owner);
 }
 
 } // namespace
 
-class TestRequestDecisions : public QObject {
+class TestRequestDecisions : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     DeploymentStatusScreen* screen = nullptr;
 
-    QString snackText() const
-    {
-        SnackBar* bar = SnackBar::current(screen);
-        return bar ? bar->text() : QString();
-    }
+    QString snackText() const { return test::snack(screen); }
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onSocket("/api/deployments/{id}/stream", [](QWebSocket*, const HttpRequest&) {});
         fake->onJson("GET", "/api/deployments/dep-1", detail());
         screen = new DeploymentStatusScreen(client, "dep-1", {"web"}, std::nullopt, true);
@@ -75,8 +65,7 @@ private slots:
     {
         delete screen;
         screen = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     // The banner's button asks for a comment, sends the decision with it, says so and reloads the page;

@@ -1,9 +1,9 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/governance/approvals_view.h"
 #include "features/governance/governance_screen.h"
 #include "models/formatters.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -41,10 +41,7 @@ QStringList buttonTexts(QWidget* root)
 
 QDialog* shownDialog(QWidget* owner)
 {
-    for (QDialog* d : owner->window()->findChildren<QDialog*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
+    return test::shown<QDialog>(owner->window());
 }
 
 QPushButton* pushButton(QWidget* root, const QString& text)
@@ -57,18 +54,12 @@ QPushButton* pushButton(QWidget* root, const QString& text)
 
 } // namespace
 
-class TestApprovals : public QObject {
+class TestApprovals : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
 
     template <typename View> View* open(View* view)
     {
-        navigator = new PageNavigator(view);
-        navigator->resize(1024, 700);
-        navigator->show();
+        showNavigator({1024, 700}, view);
         return view;
     }
     ApprovalsView* openApprovals(bool manage = true)
@@ -76,11 +67,7 @@ class TestApprovals : public QObject {
         auto* view = open(new ApprovalsView(client, manage));
         return view;
     }
-    QString snackText() const
-    {
-        SnackBar* bar = SnackBar::current(navigator);
-        return bar ? bar->text() : QString();
-    }
+    QString snackText() const { return test::snack(navigator); }
     // Clicks `action` on the first tile that has it, then confirms the prompt with `comment`.
     QDialog* decide(ApprovalsView* view, const QString& action)
     {
@@ -98,19 +85,12 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/deployment-requests", FakeJson::array());
         fake->onJson("GET", "/api/environment-policies", FakeJson::array());
         fake->onJson("GET", "/api/audit-events", FakeJson::array());
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void sectionsFollowTheManageFlag_data()
     {

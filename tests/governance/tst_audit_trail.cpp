@@ -1,7 +1,7 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/governance/audit_trail_view.h"
 #include "models/formatters.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -29,11 +29,9 @@ FakeJson page(qint64 first, int count, const char* type = "deployment")
 
 } // namespace
 
-class TestAuditTrail : public QObject {
+class TestAuditTrail : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     AuditTrailView* view = nullptr;
 
     AuditTrailView* open()
@@ -60,17 +58,12 @@ class TestAuditTrail : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
+    void init() { startFake(); }
     void cleanup()
     {
         delete view;
         view = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     // Pages of 100, then 0: the next page asks before the hundredth id, and an empty page ends paging.

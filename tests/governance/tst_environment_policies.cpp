@@ -1,8 +1,8 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/governance/environment_policies_view.h"
 #include "features/governance/window_editor.h"
 #include "models/formatters.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -32,10 +32,7 @@ const FakeJson weekendWindow = {{"days", {6, 0}}, {"start", "02:00"}, {"end", "0
 
 template <typename T> T* shown(QWidget* root)
 {
-    for (T* w : root->window()->findChildren<T*>())
-        if (w->isVisible())
-            return w;
-    return nullptr;
+    return test::shown<T>(root->window());
 }
 
 QPushButton* pushButton(QWidget* root, const QString& text)
@@ -56,11 +53,9 @@ QCheckBox* toggle(QWidget* root, const QString& text)
 
 } // namespace
 
-class TestEnvironmentPolicies : public QObject {
+class TestEnvironmentPolicies : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QWidget* view = nullptr;
 
     EnvironmentPoliciesView* openView(bool manage = true)
@@ -103,17 +98,12 @@ class TestEnvironmentPolicies : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
+    void init() { startFake(); }
     void cleanup()
     {
         delete view;
         view = nullptr;
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void cardsShowRulesWindowsAndStatus()

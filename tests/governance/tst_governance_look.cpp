@@ -41,11 +41,8 @@ FakeJson request(const char* id, const char* action, const char* status, FakeJso
 
 } // namespace
 
-class TestGovernanceLook : public QObject {
+class TestGovernanceLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     void script()
     {

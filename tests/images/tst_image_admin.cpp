@@ -5,6 +5,7 @@
 #include "features/images/image_policy_screen.h"
 #include "features/images/registries_screen.h"
 #include "image_fixtures.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -45,11 +46,8 @@ template <typename S> std::unique_ptr<S> shown(ApiClient* client)
     return screen;
 }
 
-class TestImageAdmin : public QObject {
+class TestImageAdmin : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     static void fill(QDialog* dialog, const QString& label, const QString& text)
     {
@@ -68,8 +66,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/registries", registries());
         fake->on("POST", "/api/registries", HttpResponse::json(201, FakeJson::object()));
         fake->on("DELETE", "/api/registries/{id}", HttpResponse::empty(204));
@@ -79,12 +76,7 @@ private slots:
         fake->on("POST", "/api/image-policies", HttpResponse::json(201, FakeJson::object()));
         fake->on("DELETE", "/api/image-policies/{id}", HttpResponse::empty(204));
     }
-    void cleanup()
-    {
-        closeAll();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void registryRowsShowTheUserAfterTheUrl()
     {
@@ -204,7 +196,7 @@ private slots:
         QTRY_VERIFY(screen->policySwitch()->isEnabled());
         screen->policySwitch()->click();
         QTRY_VERIFY(held->pending());
-        QCOMPARE(fake->last().body, QByteArray(R"({"enabled":true})"));
+        QCOMPARE(fake->lastTo("PATCH", "/api/image-policies/settings").body, QByteArray(R"({"enabled":true})"));
         QVERIFY(!screen->policySwitch()->isEnabled());
         QVERIFY(!screen->policySwitch()->isOn());
         held->release(status == 204 ? HttpResponse::empty(204) : HttpResponse::text(status, "admins only"));

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "features/images/image_detail_screen.h"
 #include "image_fixtures.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
@@ -31,11 +32,8 @@ FakeJson findings(int n)
     return list;
 }
 
-class TestImageDetail : public QObject {
+class TestImageDetail : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     struct Page {
         ImageDetailScreen* screen;
@@ -63,15 +61,10 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/servers/{sid}/images/{iid}/inspect", FakeJson::object());
     }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void aDanglingImageCanNeitherCheckNorScan()
     {

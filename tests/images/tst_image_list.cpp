@@ -8,6 +8,7 @@
 #include "features/images/image_table_model.h"
 #include "features/images/pull_image_sheet.h"
 #include "image_fixtures.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -37,11 +38,8 @@ FakeJson threeImages()
         image("s2", "build", "0123456789abcdef0123", {"Golang:1.22"}, 0)});
 }
 
-class TestImageList : public QObject {
+class TestImageList : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     struct Page {
         ImageListScreen* screen;
@@ -79,16 +77,10 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/servers", FakeJson::array());
     }
-    void cleanup()
-    {
-        closeAll();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void rowsShowTitleStatusAndCount_data()
     {

@@ -30,11 +30,8 @@ namespace tst_images_look {
 
 using namespace images;
 
-class TestImagesLook : public QObject {
+class TestImagesLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     void save(QWidget* scene, const QString& name) { QVERIFY(test::saveLook(scene->grab(), name)); }
 

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "features/images/pull_image_sheet.h"
 #include "image_fixtures.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/server_picker.h"
@@ -19,11 +20,9 @@ namespace tst_pull_image {
 
 using namespace images;
 
-class TestPullImage : public QObject {
+class TestPullImage : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     std::unique_ptr<QWidget> owner;
 
     PullImageSheet* open(
@@ -48,8 +47,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         owner = std::make_unique<QWidget>();
         owner->resize(1024, 700);
         owner->show();
@@ -59,11 +57,9 @@ private slots:
     }
     void cleanup()
     {
-        closeAll();
         result.reset();
         owner.reset();
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void theServerGivenOrChosen()
@@ -114,7 +110,7 @@ private slots:
         setText(sheet->tagField(), tag);
         sheet->pullButton()->click();
         QVERIFY(test::await(std::move(*result)));
-        const FakeJson body = fake->last().json();
+        const FakeJson body = fake->lastTo("POST", "/api/servers/{sid}/images/pull").json();
         QCOMPARE(QString::fromStdString(body["imageRef"].get<std::string>()), sent);
         QVERIFY(!body.contains("registryId"));
     }
@@ -173,16 +169,17 @@ private slots:
         QTest::keyClicks(sheet->searchField()->edit(), "ngin");
         QTRY_VERIFY(sheet->results()->isVisible());
         QVERIFY(!sheet->registryBox()->isVisible());
-        QCOMPARE(fake->last().query(), QByteArray("query=ngin"));
+        QCOMPARE(fake->lastTo("GET", "/api/registries/search").query(), QByteArray("query=ngin"));
         QTest::mouseClick(sheet->results()->viewport(), Qt::LeftButton, {},
             sheet->results()->visualItemRect(sheet->results()->item(0)).center());
         QTRY_VERIFY(sheet->tagChips()->isVisible());
-        QCOMPARE(fake->last().query(), QByteArray("image=nginx"));
+        QCOMPARE(fake->lastTo("GET", "/api/registries/tags").query(), QByteArray("image=nginx"));
         test::button(sheet, "1.25")->click();
         QCOMPARE(sheet->tagField()->text(), QStringLiteral("1.25"));
         sheet->pullButton()->click();
         QVERIFY(test::await(std::move(*result)));
-        QCOMPARE(fake->last().body, QByteArray(R"({"imageRef":"nginx:1.25"})"));
+        QCOMPARE(
+            fake->lastTo("POST", "/api/servers/{sid}/images/pull").body, QByteArray(R"({"imageRef":"nginx:1.25"})"));
     }
 
     void aChosenRegistryIsNamedEverywhere()
@@ -200,14 +197,14 @@ private slots:
         sheet->registryBox()->setCurrentIndex(1);
         QTest::keyClicks(sheet->searchField()->edit(), "private");
         QTRY_VERIFY(sheet->results()->isVisible());
-        QCOMPARE(fake->last().queryValue("registryId"), QStringLiteral("r1"));
+        QCOMPARE(fake->lastTo("GET", "/api/registries/search").queryValue("registryId"), QStringLiteral("r1"));
         QTest::mouseClick(sheet->results()->viewport(), Qt::LeftButton, {},
             sheet->results()->visualItemRect(sheet->results()->item(0)).center());
         QTRY_VERIFY(held->pending());
         QCOMPARE(sheet->imageField()->text(), QStringLiteral("acme/private-reports"));
         QVERIFY(!sheet->results()->isVisible());
         QVERIFY(sheet->isLoadingTags());
-        QCOMPARE(fake->last().queryValue("registryId"), QStringLiteral("r1"));
+        QCOMPARE(fake->lastTo("GET", "/api/registries/tags").queryValue("registryId"), QStringLiteral("r1"));
         held->release(HttpResponse::json(200, tags));
         QTRY_VERIFY(sheet->tagChips()->isVisible());
         const QList<QPushButton*> chips = sheet->tagChips()->findChildren<QPushButton*>();
@@ -215,7 +212,8 @@ private slots:
         QCOMPARE(chips.last()->text(), QStringLiteral("v29"));
         sheet->pullButton()->click();
         QVERIFY(test::await(std::move(*result)));
-        QCOMPARE(fake->last().body, QByteArray(R"({"imageRef":"acme/private-reports:latest","registryId":"r1"})"));
+        QCOMPARE(fake->lastTo("POST", "/api/servers/{sid}/images/pull").body,
+            QByteArray(R"({"imageRef":"acme/private-reports:latest","registryId":"r1"})"));
     }
 };
 

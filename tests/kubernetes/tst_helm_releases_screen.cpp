@@ -1,7 +1,6 @@
 // The Helm releases page against the fake control plane, with an in-memory open panel.
 // With VORNICK_LOOK_DIR set, renderLook also writes the page and its dialogs as PNGs.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/kubernetes/helm_history_dialog.h"
 #include "features/kubernetes/helm_install_dialog.h"
 #include "features/kubernetes/helm_releases_screen.h"
@@ -9,6 +8,7 @@
 #include "look_support.h"
 #include "memory_file_panels.h"
 #include "platform/plugin_registry.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
@@ -81,17 +81,14 @@ QAction* menuAction(QWidget* row, const QString& text)
 
 QString snackText(QWidget* anchor)
 {
-    SnackBar* bar = SnackBar::current(anchor);
-    return bar ? bar->text() : QString();
+    return test::snack(anchor);
 }
 
 } // namespace
 
-class TestHelmReleasesScreen : public QObject {
+class TestHelmReleasesScreen : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     std::shared_ptr<MemoryFilePanels> panels;
 
     HelmReleasesScreen* makeScreen(
@@ -129,18 +126,13 @@ private slots:
 
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         panels = std::make_shared<MemoryFilePanels>();
         PluginRegistry::instance().registerFilePanels(panels);
     }
     void cleanup()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                delete w;
-        delete client;
-        delete fake;
+        tearDown();
         PluginRegistry::instance().registerFilePanels(nullptr);
     }
 

@@ -1,8 +1,8 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "kubernetes_test_helpers.h"
 
+#include "screen_test.h"
 #include "test_main.h"
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -42,15 +42,12 @@ QStringList choices(QComboBox* box)
 
 } // namespace
 
-class TestKubernetesClusterScreen : public QObject {
+class TestKubernetesClusterScreen : public test::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     std::unique_ptr<KubernetesClusterScreen> open(bool admin, FakeJson cluster = {{"id", "c1"}, {"name", "prod"}})
     {
-        auto screen = std::make_unique<KubernetesClusterScreen>(client.get(), cluster, admin);
+        auto screen = std::make_unique<KubernetesClusterScreen>(client, cluster, admin);
         screen->resize(900, 900);
         screen->show();
         return screen;
@@ -60,16 +57,8 @@ class TestKubernetesClusterScreen : public QObject {
     QList<QByteArray> overviews() const { return fake->targetsOf("GET", "/api/kubernetes/clusters/{id}/overview"); }
 
 private slots:
-    void init()
-    {
-        fake = std::make_unique<FakeControlPlane>();
-        client = std::make_unique<ApiClient>(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        client.reset();
-        fake.reset();
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     // "All namespaces" first; a chosen namespace missing from the answer is still offered, last.
     void namespaceChoice()
@@ -107,7 +96,7 @@ private slots:
         screen->chooseNamespace(QStringLiteral("shop"));
         QTRY_COMPARE(held->count(), 2);
         // The newer answer first, then the older one, read by the client and dropped.
-        test::AnswerWatch watch(client.get());
+        test::AnswerWatch watch(client);
         held->releaseNewest(HttpResponse::json(200, overview({"shop", "newer"})));
         QTRY_VERIFY(screen->namespaceChoice());
         QTRY_COMPARE(choices(screen->namespaceChoice()), QStringList({"All namespaces", "shop", "newer"}));
@@ -181,7 +170,7 @@ private slots:
         QTRY_VERIFY(test::showsText(screen.get(), QStringLiteral("type_error"), true));
 
         auto noId = open(false, {{"name", "lost"}, {"id", 5}});
-        QVERIFY(test::settle(client.get()));
+        QVERIFY(test::settle(client));
         QVERIFY(test::showsText(noId.get(), QStringLiteral("type_error"), true));
         QCOMPARE(fake->countOf("GET", "/api/kubernetes/clusters/{id}/overview"), 1);
     }

@@ -1,9 +1,9 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/model_server_form_dialog.h"
 #include "features/kubernetes/workload_form_dialog.h"
 #include "kubernetes_test_helpers.h"
+#include "screen_test.h"
 #include "widgets/show_dialog.h"
 
 #include "test_main.h"
@@ -29,19 +29,17 @@ QString review(QDialog* d)
 
 } // namespace
 
-class TestKubernetesForms : public QObject {
+class TestKubernetesForms : public test::ScreenTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     std::unique_ptr<QWidget> window;
     int applied = 0;
 
     WorkloadFormDialog* workloadForm(std::optional<Json> existing = std::nullopt, QStringList gpus = {})
     {
         auto* form = new WorkloadFormDialog(
-            client.get(), QStringLiteral("c1"), {"default", "shop"}, gpus, QStringLiteral("default"),
-            std::move(existing), [this] { ++applied; }, window.get());
+            client, QStringLiteral("c1"), {"default", "shop"}, gpus, QStringLiteral("default"), std::move(existing),
+            [this] { ++applied; }, window.get());
         form->setAttribute(Qt::WA_DeleteOnClose);
         showDialog(form);
         return form;
@@ -49,7 +47,7 @@ class TestKubernetesForms : public QObject {
     ModelServerFormDialog* modelForm(QStringList gpus = {})
     {
         auto* form = new ModelServerFormDialog(
-            client.get(), QStringLiteral("c1"), {"default", "ml"}, gpus, QStringLiteral("ml"), [this] { ++applied; },
+            client, QStringLiteral("c1"), {"default", "ml"}, gpus, QStringLiteral("ml"), [this] { ++applied; },
             window.get());
         form->setAttribute(Qt::WA_DeleteOnClose);
         showDialog(form);
@@ -59,8 +57,7 @@ class TestKubernetesForms : public QObject {
 private slots:
     void init()
     {
-        fake = std::make_unique<FakeControlPlane>();
-        client = std::make_unique<ApiClient>(fake->baseUrl());
+        startFake();
         window = std::make_unique<QWidget>();
         window->resize(1000, 800);
         window->show();
@@ -69,8 +66,7 @@ private slots:
     void cleanup()
     {
         window.reset();
-        client.reset();
-        fake.reset();
+        tearDown();
     }
 
     void newDeploymentDryRunThenApply()
@@ -231,7 +227,7 @@ private slots:
         QTRY_COMPARE(held->count(), 1);
         QTest::keyClick(form, Qt::Key_Escape); // a click outside
         QTRY_VERIFY(form.isNull());
-        test::AnswerWatch watch(client.get());
+        test::AnswerWatch watch(client);
         held->release(HttpResponse::json(200, kDryRun));
         QVERIFY(watch.waitFor(1));
         QVERIFY(!k8stest::dialog(QStringLiteral("Review deployment")));
@@ -299,7 +295,7 @@ private slots:
         broken["image"] = 5;
         fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview",
             {{"namespaces", {"shop"}}, {"deployments", FakeJson::array({broken})}});
-        KubernetesClusterScreen screen(client.get(), {{"id", "c1"}, {"name", "prod"}}, true, window.get());
+        KubernetesClusterScreen screen(client, {{"id", "c1"}, {"name", "prod"}}, true, window.get());
         screen.show();
         QToolButton* actions = nullptr;
         QTRY_VERIFY((actions = screen.findChild<QToolButton*>(QStringLiteral("deploymentActions"))));

@@ -2,11 +2,11 @@
 //   VORNICK_LOOK_DIR=/tmp/look QT_QPA_PLATFORM=offscreen build/dev/tests/tst_kubernetes_look
 // Without VORNICK_LOOK_DIR it only checks that each scene renders.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "features/kubernetes/kubernetes_screen.h"
 #include "features/kubernetes/workload_form_dialog.h"
 #include "kubernetes_test_helpers.h"
+#include "screen_test.h"
 #include "theme/app_theme.h"
 #include "widgets/show_dialog.h"
 
@@ -17,11 +17,8 @@
 
 namespace tst_kubernetes_look {
 
-class TestKubernetesLook : public QObject {
+class TestKubernetesLook : public test::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     void save(QWidget* widget, const QString& name)
     {
@@ -38,8 +35,7 @@ private slots:
     void initTestCase()
     {
         AppTheme::apply();
-        fake = std::make_unique<FakeControlPlane>();
-        client = std::make_unique<ApiClient>(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/kubernetes/clusters",
             FakeJson::array({{{"id", "k8s-prod"}, {"name", "prod-east"}, {"apiServer", "https://10.20.0.10:6443"},
                                  {"localKindName", ""}},
@@ -69,15 +65,11 @@ private slots:
                         {"message", "Back-off restarting failed container"}}})},
                 {"truncated", true}});
     }
-    void cleanupTestCase()
-    {
-        client.reset();
-        fake.reset();
-    }
+    void cleanupTestCase() { tearDown(); }
 
     void clusterList()
     {
-        KubernetesScreen screen(client.get(), true);
+        KubernetesScreen screen(client, true);
         screen.resize(900, 520);
         screen.show();
         QTRY_VERIFY(test::showsText(&screen, QStringLiteral("prod-east")));
@@ -87,7 +79,7 @@ private slots:
     void emptyClusterList()
     {
         fake->onJson("GET", "/api/kubernetes/clusters", FakeJson::array());
-        KubernetesScreen screen(client.get(), true);
+        KubernetesScreen screen(client, true);
         screen.resize(900, 420);
         screen.show();
         QTRY_VERIFY(test::showsText(&screen, QStringLiteral("No Kubernetes clusters connected.")));
@@ -96,14 +88,14 @@ private slots:
 
     void clusterPage()
     {
-        KubernetesClusterScreen screen(client.get(), {{"id", "k8s-prod"}, {"name", "prod-east"}}, true);
+        KubernetesClusterScreen screen(client, {{"id", "k8s-prod"}, {"name", "prod-east"}}, true);
         screen.resize(1000, 900);
         screen.show();
         QTRY_VERIFY(screen.namespaceChoice());
-        QVERIFY(test::settle(client.get()));
+        QVERIFY(test::settle(client));
         save(&screen, QStringLiteral("kubernetes-cluster"));
 
-        auto* form = new WorkloadFormDialog(client.get(), QStringLiteral("k8s-prod"), screen.namespaces(),
+        auto* form = new WorkloadFormDialog(client, QStringLiteral("k8s-prod"), screen.namespaces(),
             screen.gpuResources(), screen.preferredNamespace(), std::nullopt, {}, &screen);
         form->setAttribute(Qt::WA_DeleteOnClose);
         auto task = showDialog(form);

@@ -1,7 +1,7 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/kubernetes/kubernetes_screen.h"
 #include "kubernetes_test_helpers.h"
+#include "screen_test.h"
 #include "widgets/progress_spinner.h"
 
 #include "test_main.h"
@@ -19,31 +19,20 @@ FakeJson cluster(const char* id, const char* name, const FakeJson& localKindName
 
 } // namespace
 
-class TestKubernetesScreen : public QObject {
+class TestKubernetesScreen : public test::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     std::unique_ptr<KubernetesScreen> open(bool admin)
     {
-        auto screen = std::make_unique<KubernetesScreen>(client.get(), admin);
+        auto screen = std::make_unique<KubernetesScreen>(client, admin);
         screen->resize(800, 600);
         screen->show();
         return screen;
     }
 
 private slots:
-    void init()
-    {
-        fake = std::make_unique<FakeControlPlane>();
-        client = std::make_unique<ApiClient>(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        client.reset();
-        fake.reset();
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     void loadingFailureAndEmptyStates_data()
     {
@@ -168,7 +157,7 @@ private slots:
         screen->refresh();
         QTRY_COMPARE(held->count(), 2);
         // The newer answer shows; the older one, read after it, is ignored.
-        test::AnswerWatch watch(client.get());
+        test::AnswerWatch watch(client);
         held->releaseNewest(HttpResponse::json(200, FakeJson::array({cluster("b", "newer", nullptr)})));
         QTRY_VERIFY(test::showsText(screen.get(), QStringLiteral("newer")));
         held->release(HttpResponse::json(200, FakeJson::array({cluster("a", "older", nullptr)})));
@@ -217,7 +206,7 @@ private slots:
         k8stest::field(dialog, QStringLiteral("Cluster name"))->setText(QStringLiteral("   "));
         test::button(dialog, QStringLiteral("Create"))->click();
         QTRY_VERIFY(!k8stest::dialog(QStringLiteral("Create local Kubernetes cluster")));
-        QVERIFY(test::settle(client.get()));
+        QVERIFY(test::settle(client));
         QCOMPARE(held->count(), 0);
         QVERIFY(!screen->isCreating());
 

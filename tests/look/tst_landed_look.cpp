@@ -59,11 +59,8 @@ using namespace fixtures;
 using test::cutLabels;
 using test::cutScrollAreas;
 
-class TestLandedLook : public QObject {
+class TestLandedLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     static void save(QWidget* scene, const QString& name) { QVERIFY(test::saveLook(scene->grab(), name)); }
 

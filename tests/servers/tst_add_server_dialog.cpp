@@ -1,7 +1,7 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/servers/add_server_dialog.h"
 #include "features/servers/copyable_command.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/snack_bar.h"
@@ -24,24 +24,13 @@ FakeJson token(const char* value, const char* expiresAt = "2025-03-04T17:05:09Z"
 
 } // namespace
 
-class TestAddServerDialog : public QObject {
+class TestAddServerDialog : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     void commandAndHint_data()
     {

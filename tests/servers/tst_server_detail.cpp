@@ -1,11 +1,11 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/servers/metric_grid.h"
 #include "features/servers/metric_history.h"
 #include "features/servers/server_container_row.h"
 #include "features/servers/server_detail_screen.h"
 #include "features/servers/server_menu_button.h"
+#include "screen_test.h"
 #include "server_fixtures.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -56,24 +56,15 @@ QStringList pills(ServerDetailScreen* page)
 
 } // namespace
 
-class TestServerDetail : public QObject {
+class TestServerDetail : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
     QList<QPointer<QWebSocket>> streams;
 
     ServerDetailScreen* open(bool admin = true)
     {
-        navigator = new PageNavigator(new QWidget);
-        navigator->resize(1100, 900);
-        navigator->show();
-        auto* page = new ServerDetailScreen(client, "s1", "edge", admin);
-        pushed = navigator->push(page);
-        return page;
+        return push(new ServerDetailScreen(client, "s1", "edge", admin), {1100, 900});
     }
-    std::optional<QCoro::Task<QVariant>> pushed;
 
     void send(const FakeJson& frame, int stream = -1)
     {
@@ -86,19 +77,11 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         streams.clear();
         fake->onSocket("/api/servers/{id}/stream", [this](QWebSocket* s, const HttpRequest&) { streams.append(s); });
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        pushed.reset();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void merge_data()
     {

@@ -1,5 +1,4 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/deployments/catalog_screen.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/servers/confirm_and_remove_server.h"
@@ -10,6 +9,7 @@
 #include "features/servers/server_list_screen.h"
 #include "features/servers/server_menu_button.h"
 #include "features/servers/usage_meter.h"
+#include "screen_test.h"
 #include "server_fixtures.h"
 #include "test_support.h"
 #include "theme/app_colors.h"
@@ -119,14 +119,6 @@ FakeJson steadyFleet(int count, const QString& prefix = "srv", double cpu = 20)
     return fleet;
 }
 
-ConfirmDialog* shownConfirm(QWidget* owner)
-{
-    for (ConfirmDialog* d : owner->findChildren<ConfirmDialog*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
-
 QList<std::pair<QString, QString>> counters(ServerListScreen* screen)
 {
     QList<std::pair<QString, QString>> out;
@@ -138,19 +130,13 @@ QList<std::pair<QString, QString>> counters(ServerListScreen* screen)
 
 } // namespace
 
-class TestServerList : public QObject {
+class TestServerList : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    PageNavigator* navigator = nullptr;
 
     ServerListScreen* open(bool admin, int width = 1112)
     {
         auto* screen = new ServerListScreen(client, admin);
-        navigator = new PageNavigator(screen);
-        navigator->resize(width, 900);
-        navigator->show();
+        showNavigator({width, 900}, screen);
         return screen;
     }
 
@@ -158,17 +144,10 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onSocket("/api/servers/{id}/stream", [](QWebSocket*, const HttpRequest&) {});
     }
-    void cleanup()
-    {
-        delete navigator;
-        navigator = nullptr;
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void cardsAndCounters()
     {
@@ -367,9 +346,9 @@ private slots:
             if (!menu)
                 return nullptr;
             menu->removeAction()->trigger();
-            if (!QTest::qWaitFor([&] { return shownConfirm(screen) != nullptr; }, 5000))
+            if (!QTest::qWaitFor([&] { return test::shown<ConfirmDialog>(screen) != nullptr; }, 5000))
                 return nullptr;
-            return shownConfirm(screen);
+            return test::shown<ConfirmDialog>(screen);
         };
 
         ConfirmDialog* confirm = removeGone();
@@ -380,9 +359,9 @@ private slots:
             "• Past deployments keep a record of which server they ran on.\n"
             "• Its agent can no longer connect. To add this machine back, enroll it again with Add server."));
         test::button(confirm, "Cancel")->click();
-        QTRY_VERIFY(!shownConfirm(screen));
+        QTRY_VERIFY(!test::shown<ConfirmDialog>(screen));
         removeGone()->close(); // dismissed
-        QTRY_VERIFY(!shownConfirm(screen));
+        QTRY_VERIFY(!test::shown<ConfirmDialog>(screen));
         QCOMPARE(fake->countOf("DELETE", "/api/servers/{id}"), 0);
 
         const int loads = fake->countOf("GET", "/api/servers");
@@ -418,8 +397,8 @@ private slots:
         delete dead;
         ApiClient offline(deadUrl);
         auto task = confirmAndRemoveServer(screen, &offline, "s3", "gone");
-        QTRY_VERIFY(shownConfirm(screen));
-        test::button(shownConfirm(screen), "Remove server")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen));
+        test::button(test::shown<ConfirmDialog>(screen), "Remove server")->click();
         QCOMPARE(test::await(std::move(task)), false);
         QVERIFY(SnackBar::current(screen));
         QVERIFY(SnackBar::current(screen)->text().startsWith("Couldn't remove server: "));
@@ -443,8 +422,8 @@ private slots:
         const int loads = fake->countOf("GET", "/api/servers");
 
         page->menuButton()->removeAction()->trigger();
-        QTRY_VERIFY(shownConfirm(page));
-        test::button(shownConfirm(page), "Remove server")->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(page));
+        test::button(test::shown<ConfirmDialog>(page), "Remove server")->click();
         QTRY_COMPARE(navigator->depth(), 0);
         QTRY_VERIFY(SnackBar::current(screen));
         QCOMPARE(SnackBar::current(screen)->text(), QString("Removed gone"));

@@ -23,18 +23,10 @@ namespace tst_servers_look {
 
 using namespace fixtures;
 
-class TestServersLook : public QObject {
+class TestServersLook : public test::LookTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     QString firstOnline = "s1";
-
-    void save(QWidget* scene, const QString& name)
-    {
-        QVERIFY(test::settleLook(scene));
-        QVERIFY(test::saveLook(scene->grab(), name));
-    }
 
     void scriptFleet()
     {

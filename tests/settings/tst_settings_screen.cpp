@@ -1,7 +1,7 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/settings/require_login_dialog.h"
 #include "features/settings/settings_screen.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "widgets/snack_bar.h"
 #include "widgets/toggle_switch.h"
@@ -11,11 +11,9 @@
 
 namespace tst_settings_screen {
 
-class TestSettingsScreen : public QObject {
+class TestSettingsScreen : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QList<bool> modeChanges;
 
     SettingsScreen* makeScreen()
@@ -35,15 +33,10 @@ class TestSettingsScreen : public QObject {
 private slots:
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         modeChanges.clear();
     }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void switchFollowsTheSettings_data()
     {

@@ -1,5 +1,4 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/containers/container_terminal_screen.h"
 #include "features/shell/account_menu.h"
 #include "features/shell/app_shell.h"
@@ -10,6 +9,7 @@
 #include "features/shell/navigation_rail.h"
 #include "features/shell/runtime_status_bar.h"
 #include "features/shell/sidebar_resize_handle.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "widgets/page_navigator.h"
 
@@ -71,11 +71,9 @@ MoreSheet* shownSheet(QWidget* shell)
 
 } // namespace
 
-class TestAppShell : public QObject {
+class TestAppShell : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     int logouts = 0;
 
     AppShell* makeShell(int width, bool localAccess = false)
@@ -92,18 +90,13 @@ class TestAppShell : public QObject {
 private slots:
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         fake->onJson("GET", "/api/*", FakeJson::array());
         fake->onJson("GET", "/api/auth/me", me("admin"));
         fake->onJson("GET", "/api/servers", onlineServer());
         logouts = 0;
     }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void modulesFollowTheUser_data()
     {

@@ -1,7 +1,7 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/shell/resource_figure.h"
 #include "features/shell/runtime_status_bar.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/status_tone.h"
@@ -41,11 +41,9 @@ FakeJson offline(const QString& id, FakeJson resources = nullptr)
 
 } // namespace
 
-class TestRuntimeStatusBar : public QObject {
+class TestRuntimeStatusBar : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     QList<Server> opened;
 
     RuntimeStatusBar* makeBar(bool isAdmin, int width = 900)
@@ -67,15 +65,10 @@ class TestRuntimeStatusBar : public QObject {
 private slots:
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         opened.clear();
     }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void pollsNeverOverlap()
     {

@@ -1,10 +1,10 @@
 // The Networks page against the fake control plane: server chips, the unfolding table, and the
 // remove, disconnect and connect flows.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/networks/network_dialogs.h"
 #include "features/networks/network_list_screen.h"
 #include "features/networks/network_table_model.h"
+#include "screen_test.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -24,11 +24,8 @@ using namespace storage;
 
 const std::string longId(64, 'f');
 
-class TestNetworkList : public QObject {
+class TestNetworkList : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     NetworkListScreen* makeScreen(bool isAdmin = true)
     {
@@ -58,17 +55,8 @@ class TestNetworkList : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        closeDialogs();
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     // Chips come from every answer in first-seen order and stay; the chosen chip reloads again.
     void serverChipsRememberServersAndReload()

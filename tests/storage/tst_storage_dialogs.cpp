@@ -1,8 +1,8 @@
 // The network create and connect dialogs and the volume create dialog against the fake control plane.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/networks/network_dialogs.h"
 #include "features/volumes/volume_dialogs.h"
+#include "screen_test.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -32,11 +32,8 @@ QString errorLine(QDialog* dialog)
     return label && !label->isHidden() ? label->text() : QString();
 }
 
-class TestStorageDialogs : public QObject {
+class TestStorageDialogs : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     void serveServers()
     {
@@ -61,16 +58,10 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         serveServers();
     }
-    void cleanup()
-    {
-        closeDialogs();
-        delete client;
-        delete fake;
-    }
+    void cleanup() { tearDown(); }
 
     void missingInputSendsNothing_data()
     {

@@ -32,11 +32,8 @@ namespace tst_storage_look {
 
 using namespace storage;
 
-class TestStorageLook : public QObject {
+class TestStorageLook : public test::LookTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
 
     void save(QWidget* scene, const QString& name) { QVERIFY(test::saveLook(scene->grab(), name)); }
 

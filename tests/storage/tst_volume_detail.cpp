@@ -1,10 +1,10 @@
 // A volume's detail page and the delete dialog against the fake control plane.
 #include "api/api_client.h"
 #include "api/run_detached.h"
-#include "fake_control_plane.h"
 #include "features/volumes/volume_detail_screen.h"
 #include "features/volumes/volume_dialogs.h"
 #include "features/volumes/volume_files_screen.h"
+#include "screen_test.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -20,11 +20,8 @@ namespace tst_volume_detail {
 
 using namespace storage;
 
-class TestVolumeDetail : public QObject {
+class TestVolumeDetail : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     struct Page {
         std::unique_ptr<PageNavigator> navigator;
@@ -56,17 +53,8 @@ class TestVolumeDetail : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        closeDialogs();
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     void actionsFollowRightsAndOrphanState_data()
     {

@@ -1,11 +1,11 @@
 // The volume file browser against the fake control plane, with in-memory file panels: listing and
 // walking, which files open how, saving edits byte for byte, downloads and uploads.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/volumes/volume_file_text.h"
 #include "features/volumes/volume_files_screen.h"
 #include "memory_file_panels.h"
 #include "platform/plugin_registry.h"
+#include "screen_test.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -37,11 +37,9 @@ VolumeSummary volumeRecord(std::optional<bool> orphaned)
     return VolumeSummary::fromJson(o);
 }
 
-class TestVolumeFiles : public QObject {
+class TestVolumeFiles : public test::ScreenTest {
     Q_OBJECT
 
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
     std::shared_ptr<MemoryFilePanels> panels;
 
     std::unique_ptr<VolumeFilesScreen> makeScreen(bool isAdmin = true, std::optional<bool> orphaned = true)
@@ -96,8 +94,7 @@ private slots:
     void initTestCase() { AppTheme::apply(); }
     void init()
     {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
+        startFake();
         panels = std::make_shared<MemoryFilePanels>();
         PluginRegistry::instance().registerFilePanels(panels);
         fake->onJson("GET", filesPath,
@@ -106,10 +103,8 @@ private slots:
     }
     void cleanup()
     {
-        closeDialogs();
         PluginRegistry::instance().registerFilePanels(nullptr);
-        delete client;
-        delete fake;
+        tearDown();
     }
 
     void bytesDecideHowAFileOpens_data()
@@ -193,8 +188,13 @@ private slots:
         QCOMPARE(screen->path(), QString());
         QCOMPARE(screen->title(), QStringLiteral("data / "));
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(fake->last().queryValue("path"), QString());
-        QVERIFY(fake->last().target.endsWith("?path") || fake->last().target.contains("path="));
+        // The two steps up load at once and reach the fake in either order: the top is asked for again.
+        QTRY_COMPARE(fake->countOf("GET", filesPath), 7);
+        QList<HttpRequest> tops = fake->requestsTo("GET", filesPath);
+        tops.removeIf([](const HttpRequest& r) { return !r.queryValue("path").isEmpty(); });
+        QCOMPARE(tops.size(), 2);
+        for (const HttpRequest& top : std::as_const(tops))
+            QVERIFY(top.target.endsWith("?path") || top.target.contains("path="));
     }
 
     void failedListingShowsItsText()

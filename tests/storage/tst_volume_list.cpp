@@ -1,12 +1,12 @@
 // The Volumes page against the fake control plane: local filters, empty states, cells, and the row's
 // detail and delete.
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/volumes/volume_detail_screen.h"
 #include "features/volumes/volume_dialogs.h"
 #include "features/volumes/volume_list_screen.h"
 #include "features/volumes/volume_table_model.h"
 #include "models/server.h"
+#include "screen_test.h"
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -35,11 +35,8 @@ FakeJson fourVolumes()
         volume("s2", "build", "DATA-lake", true)});
 }
 
-class TestVolumeList : public QObject {
+class TestVolumeList : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     struct Page {
         VolumeListScreen* screen;
@@ -73,17 +70,8 @@ class TestVolumeList : public QObject {
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        closeDialogs();
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     void filtersNarrowTheLoadedList_data()
     {

@@ -72,6 +72,12 @@ bool saveLook(const QPixmap& shot, const QString& name)
     return shot.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+void LookTest::save(QWidget* scene, const QString& name)
+{
+    QVERIFY(settleLook(scene));
+    QVERIFY(saveLook(scene->grab(), name));
+}
+
 bool openLookControlPlane(std::unique_ptr<FakeControlPlane>& fake, std::unique_ptr<ApiClient>& client)
 {
     const QString base = qEnvironmentVariable("VORNICK_LOOK_CONTROL_PLANE");

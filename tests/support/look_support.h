@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 
+#include <QObject>
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
@@ -27,6 +28,18 @@ bool saveLook(const QPixmap& shot, const QString& name);
 // Points `client` at the demo control plane when VORNICK_LOOK_CONTROL_PLANE is set and returns false;
 // otherwise makes `fake`, points `client` at it and returns true (the caller then scripts the fake).
 bool openLookControlPlane(std::unique_ptr<FakeControlPlane>& fake, std::unique_ptr<ApiClient>& client);
+
+// A look test's class derives from this: its initTestCase() calls openLookControlPlane(fake, client) and
+// scripts the fake when told to; save() lets a scene come to rest, then writes it.
+class LookTest : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<FakeControlPlane> fake;
+    std::unique_ptr<ApiClient> client;
+
+    void save(QWidget* scene, const QString& name);
+};
 
 // Labels under `root` whose text is cut: one-line text wider than the label that neither ends in "…"
 // (EllipsisLabel) nor says more in a tooltip, and wrapped text with a word wider than the label (no

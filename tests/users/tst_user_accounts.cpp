@@ -1,10 +1,10 @@
 #include "api/api_client.h"
-#include "fake_control_plane.h"
 #include "features/users/add_user_dialog.h"
 #include "features/users/change_password_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/users/user_list_screen.h"
 #include "features/users/user_row.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/snack_bar.h"
@@ -58,21 +58,10 @@ QString errorText(QDialog* dialog)
     return label && label->isVisibleTo(dialog) ? label->text() : QString();
 }
 
-template <typename D> D* shownDialog(QWidget* owner)
-{
-    for (D* d : owner->findChildren<D*>())
-        if (d->isVisible())
-            return d;
-    return nullptr;
-}
-
 } // namespace
 
-class TestUserAccounts : public QObject {
+class TestUserAccounts : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
 
     UserListScreen* makeList()
     {
@@ -83,16 +72,8 @@ class TestUserAccounts : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     void rowsShowRoleSelfAndDate()
     {
@@ -176,8 +157,8 @@ private slots:
 
         menuAction(shownRow, action)->trigger();
         if (action == "Delete") {
-            QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
-            test::button(shownDialog<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
+            QTRY_VERIFY(test::shown<ConfirmDialog>(screen.get()));
+            test::button(test::shown<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
         }
         if (actionStatus == 204) {
             // The reload's answer was shown: the error state, or rows made afresh.
@@ -228,24 +209,24 @@ private slots:
         QTRY_COMPARE(screen->rows().size(), 3);
 
         menuAction(screen->rows()[1], QStringLiteral("Delete"))->trigger();
-        QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
-        ConfirmDialog* confirm = shownDialog<ConfirmDialog>(screen.get());
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen.get()));
+        ConfirmDialog* confirm = test::shown<ConfirmDialog>(screen.get());
         QVERIFY(test::showsText(confirm, QStringLiteral("Delete bob@x.io? This cannot be undone.")));
         test::button(confirm, QStringLiteral("Cancel"))->click();
-        QTRY_VERIFY(!shownDialog<ConfirmDialog>(screen.get()));
+        QTRY_VERIFY(!test::shown<ConfirmDialog>(screen.get()));
         QCOMPARE(fake->countOf("DELETE", "/api/users/{id}"), 0);
 
         const int loads = fake->countOf("GET", "/api/users");
         menuAction(screen->rows()[1], QStringLiteral("Delete"))->trigger();
-        QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
-        test::button(shownDialog<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen.get()));
+        test::button(test::shown<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/users"), loads + 1);
         QCOMPARE(fake->requestsTo("DELETE", "/api/users/{id}").constFirst().target, QByteArray("/api/users/u2"));
 
         fake->on("DELETE", "/api/users/{id}", HttpResponse::text(409, "last admin"));
         menuAction(screen->rows()[1], QStringLiteral("Delete"))->trigger();
-        QTRY_VERIFY(shownDialog<ConfirmDialog>(screen.get()));
-        test::button(shownDialog<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
+        QTRY_VERIFY(test::shown<ConfirmDialog>(screen.get()));
+        test::button(test::shown<ConfirmDialog>(screen.get()), QStringLiteral("Delete"))->click();
         QTRY_VERIFY(SnackBar::current(screen.get()));
         QCOMPARE(SnackBar::current(screen.get())->text(),
             QStringLiteral("Failed to delete user: ApiException(409): last admin"));
@@ -260,15 +241,15 @@ private slots:
         const int loads = fake->countOf("GET", "/api/users");
 
         test::button(screen.get(), QStringLiteral("Add user"))->click();
-        QTRY_VERIFY(shownDialog<AddUserDialog>(screen.get()));
-        test::button(shownDialog<AddUserDialog>(screen.get()), QStringLiteral("Cancel"))->click();
-        QTRY_VERIFY(!shownDialog<AddUserDialog>(screen.get()));
+        QTRY_VERIFY(test::shown<AddUserDialog>(screen.get()));
+        test::button(test::shown<AddUserDialog>(screen.get()), QStringLiteral("Cancel"))->click();
+        QTRY_VERIFY(!test::shown<AddUserDialog>(screen.get()));
         QCoreApplication::processEvents();
         QCOMPARE(fake->countOf("GET", "/api/users"), loads);
 
         test::button(screen.get(), QStringLiteral("Add user"))->click();
-        QTRY_VERIFY(shownDialog<AddUserDialog>(screen.get()));
-        AddUserDialog* add = shownDialog<AddUserDialog>(screen.get());
+        QTRY_VERIFY(test::shown<AddUserDialog>(screen.get()));
+        AddUserDialog* add = test::shown<AddUserDialog>(screen.get());
         QCOMPARE(add->findChild<QComboBox*>(QStringLiteral("role"))->currentText(), QStringLiteral("Viewer"));
         QTest::keyClicks(field(add, QStringLiteral("Email"))->edit(), QStringLiteral("  new@x.io "));
         QTest::keyClicks(field(add, QStringLiteral("Password"))->edit(), QStringLiteral(" pass word "));

@@ -1,7 +1,9 @@
 // The gated run of a change and the phase words and controls that the deployment screens share,
 // driven against the fake control plane's redeploy route.
+#include "api/api_client.h"
 #include "api/deployments_api.h"
 #include "fake_control_plane.h"
+#include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/commit_lines.h"
@@ -48,17 +50,15 @@ QStringList buttonTexts(QWidget* root)
 
 } // namespace
 
-class TestDeploymentWidgets : public QObject {
+class TestDeploymentWidgets : public test::ScreenTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeControlPlane> fake;
-    std::unique_ptr<ApiClient> client;
     std::unique_ptr<QWidget> window;
     QWidget* page = nullptr;
 
     QCoro::Task<std::optional<DeploymentActionOutcome>> redeploy(bool showOutcome = true)
     {
-        ApiClient* c = client.get();
+        ApiClient* c = client;
         return runGatedAction(
             page, [c](GateOptions gate) { return c->redeployDeployment(QStringLiteral("d1"), gate); },
             QStringLiteral("Failed to redeploy"), showOutcome);
@@ -69,8 +69,7 @@ private slots:
 
     void init()
     {
-        fake = std::make_unique<FakeControlPlane>();
-        client = std::make_unique<ApiClient>(fake->baseUrl());
+        startFake();
         window = std::make_unique<QWidget>();
         window->resize(900, 600);
         page = new QWidget(window.get());
@@ -81,8 +80,7 @@ private slots:
     void cleanup()
     {
         window.reset();
-        client.reset();
-        fake.reset();
+        tearDown();
     }
 
     void successShowsTheOutcomeUnlessAskedNotTo()

@@ -4,8 +4,6 @@
 #include "../databases/database_fixtures.h"
 #include "../storage/storage_fixtures.h"
 #include "api/api_client.h"
-#include "api/run_detached.h"
-#include "fake_control_plane.h"
 #include "features/containers/clone_rename_dialogs.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/maintenance_dialogs.h"
@@ -13,6 +11,7 @@
 #include "features/images/image_admin_widgets.h"
 #include "features/networks/network_dialogs.h"
 #include "features/volumes/volume_detail_screen.h"
+#include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -36,51 +35,22 @@ namespace tst_dialog_keys {
 
 namespace {
 
-QDialog* shownDialog(const QString& name = QString())
+QDialog* shownDialog(const QString& name = {})
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && (name.isEmpty() || d->objectName() == name))
-            return d;
-    return nullptr;
+    return test::shownWindow<QDialog>(name);
 }
 
 const QString postgres = "/api/databases/d1/postgres/";
 
 } // namespace
 
-class TestDialogKeys : public QObject {
+class TestDialogKeys : public test::ScreenTest {
     Q_OBJECT
-
-    FakeControlPlane* fake = nullptr;
-    ApiClient* client = nullptr;
-    std::unique_ptr<PageNavigator> navigator;
-
-    QWidget* pushPage(QWidget* page)
-    {
-        navigator = std::make_unique<PageNavigator>(new QWidget);
-        navigator->resize(1000, 800);
-        navigator->show();
-        auto push = [](PageNavigator* nav, QWidget* screen) -> QCoro::Task<void> { co_await nav->push(screen); };
-        runDetached(push(navigator.get(), page));
-        return page;
-    }
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
-    void init()
-    {
-        fake = new FakeControlPlane;
-        client = new ApiClient(fake->baseUrl());
-    }
-    void cleanup()
-    {
-        navigator.reset();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                delete w;
-        delete client;
-        delete fake;
-    }
+    void init() { startFake(); }
+    void cleanup() { tearDown(); }
 
     // The caller reads the dialog and deletes it as soon as its answer is in, whatever closed it.
     void callerDeletesTheDialogAtOnce_data()
@@ -171,7 +141,7 @@ private slots:
         v.serverId = "s1";
         v.serverName = "edge";
         v.name = "pg";
-        auto* screen = static_cast<VolumeDetailScreen*>(pushPage(new VolumeDetailScreen(client, v, true)));
+        auto* screen = push(new VolumeDetailScreen(client, v, true));
         QAbstractButton* clone = nullptr;
         QTRY_VERIFY((clone = test::button(screen, "Clone volume")));
         clone->click();
@@ -196,8 +166,8 @@ private slots:
         fake->onJson("GET", postgres + "slow-queries", FakeJson::array());
         fake->onJson("GET", postgres + "sizes", {{"databases", FakeJson::array()}, {"tables", FakeJson::array()}});
         fake->onJson("POST", postgres + "databases", FakeJson::object(), 201);
-        auto* screen = static_cast<PostgresAdminScreen*>(pushPage(
-            new PostgresAdminScreen(client, DatabaseInstance::fromJson(dbfix::instance("d1", "orders")), true)));
+        auto* screen
+            = push(new PostgresAdminScreen(client, DatabaseInstance::fromJson(dbfix::instance("d1", "orders")), true));
         screen->tabs()->setCurrentIndex(2);
         QAbstractButton* create = nullptr;
         QTRY_VERIFY((create = test::button(screen, "Create database")) && create->isEnabled());
@@ -363,10 +333,10 @@ private slots:
     {
         fake->onJson("GET", "/api/databases/d1", dbfix::detail(dbfix::instance("d1", "orders")));
         fake->onJson("GET", "/api/databases/d1/credentials", FakeJson::array());
-        auto* page = pushPage(new DatabaseDetailScreen(client, "d1", true));
+        auto* page = push(new DatabaseDetailScreen(client, "d1", true));
         QTRY_COMPARE(navigator->depth(), 1);
         navigator->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(navigator.get()));
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
         QToolButton* actions = nullptr;
         QTRY_VERIFY((actions = page->findChild<QToolButton*>("databaseActions")) && actions->isVisible());
         actions->setFocus();
