@@ -1,3 +1,4 @@
+#include "api/containers_api.h"
 #include "api/deployments_api.h"
 #include "api/servers_api.h"
 #include "api/session_api.h"

@@ -256,7 +256,7 @@ private slots:
         if (dialog == "alert-rule")
             return new AlertRuleDialog(client.get(), std::nullopt, {{"s1", "edge-01"}, {"s2", "build-02"}}, window);
         if (dialog == "helm-install")
-            return new HelmInstallDialog(window);
+            return new HelmInstallDialog({}, window);
         if (dialog == "workload-form")
             return new WorkloadFormDialog(
                 client.get(), "k1", {"default", "ml"}, {"nvidia.com/gpu"}, "default", std::nullopt, [] {}, window);
