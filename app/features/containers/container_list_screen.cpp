@@ -7,6 +7,10 @@
 #include "features/containers/container_bulk_bar.h"
 #include "features/containers/container_card_list.h"
 #include "features/containers/container_detail_screen.h"
+#include "features/containers/container_list_header.h"
+#include "features/containers/container_list_jobs.h"
+#include "features/containers/container_list_messages.h"
+#include "features/containers/container_row_actions.h"
 #include "features/containers/container_table.h"
 #include "features/containers/container_table_model.h"
 #include "features/containers/container_tree_view.h"
@@ -15,26 +19,21 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
-#include "widgets/confirm_dialog.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/formatting.h"
-#include "widgets/notice_banner.h"
 #include "widgets/page_cover.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/scroll_away_page.h"
-#include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
-#include "widgets/summary_stat.h"
 #include "widgets/width_watcher.h"
 
 #include <QAction>
 #include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,64 +49,7 @@ namespace {
 
 enum MessageKind { NoMessage, ErrorMessage, NoMatchMessage, EmptyMessage };
 
-QByteArray digestOf(const QByteArray& body)
-{
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256);
-}
-
 } // namespace
-
-QList<int> ContainerListScreen::fleetNumbers(const QList<FleetContainer>& all, const ContainerViewer& view)
-{
-    int running = 0, attention = 0, stopped = 0, failed = 0, unknown = 0;
-    for (const FleetContainer& c : all) {
-        const ContainerView v = view(c);
-        running += v.status.label == QLatin1String("Running");
-        attention += v.status.tone == StatusTone::Warning;
-        stopped += v.status.label == QLatin1String("Stopped");
-        failed += v.status.tone == StatusTone::Failed;
-        unknown += !v.connected;
-    }
-    return {int(all.size()), running, attention, stopped, failed, unknown};
-}
-
-std::function<ContainerListScreen::DecodedList()> ContainerListScreen::listJob(HttpReply reply, bool wholeFleet) const
-{
-    // Everything the thread pool needs, copied now: the last body's digest, the grouping, the servers'
-    // view and what is shown. Decoding 20,000 containers takes far longer than a frame.
-    const QByteArray last = answer_ && !error_ ? listDigest_ : QByteArray();
-    return
-        [reply = std::move(reply), wholeFleet, last, key = groupBy_, view = viewer(), snapshot = model_->snapshot()] {
-            DecodedList d;
-            d.digest = digestOf(reply.body);
-            if (reply.status == 200 && d.digest == last) {
-                d.same = true;
-                return d;
-            }
-            d.list = ApiClient::decodeContainerList(reply);
-            d.prepared = ContainerTableModel::prepare(groupContainers(d.list, key), view, snapshot);
-            if (wholeFleet)
-                d.fleet = DecodedFleet{
-                    false, d.digest, d.list, ContainerFilterOptions::from(d.list), fleetNumbers(d.list, view)};
-            return d;
-        };
-}
-
-std::function<ContainerListScreen::DecodedFleet()> ContainerListScreen::fleetJob(HttpReply reply) const
-{
-    return [reply = std::move(reply), last = fleetDigest_, view = viewer()] {
-        DecodedFleet d;
-        d.digest = digestOf(reply.body);
-        if (reply.status == 200 && d.digest == last) {
-            d.same = true;
-            return d;
-        }
-        d.list = ApiClient::decodeContainerList(reply);
-        d.options = ContainerFilterOptions::from(d.list);
-        d.numbers = fleetNumbers(d.list, view);
-        return d;
-    };
-}
 
 ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent)
@@ -119,28 +61,13 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    appBar_ = new AppBar(this, QStringLiteral("Containers"));
-    refreshButton_ = new QToolButton(appBar_);
-    refreshButton_->setIcon(AppIcons::icon(AppIcons::Ref("refresh"), c.onSurfaceVariant));
-    refreshButton_->setToolTip(QStringLiteral("Refresh"));
-    refreshButton_->setAccessibleName(QStringLiteral("Refresh"));
-    connect(refreshButton_, &QToolButton::clicked, this, [this] { refresh(true); });
-    appBar_->addTrailing(refreshButton_);
     const PrimaryAction create(
         QStringLiteral("Create container"), AppIcons::Ref("add"), [this] { openCreateContainer(); });
-    if (isAdmin_) {
-        selectButton_ = new QPushButton(appBar_);
-        selectButton_->setObjectName(QStringLiteral("selectButton"));
-        AppTheme::setRole(selectButton_, "text");
-        connect(selectButton_, &QPushButton::clicked, this, &ContainerListScreen::toggleSelectionMode);
-        appBar_->addTrailing(selectButton_);
-        createBox_ = new QWidget(appBar_);
-        auto* createLayout = new QHBoxLayout(createBox_);
-        createLayout->setContentsMargins(0, 0, 0, 0);
-        createLayout->addWidget(create.appBarAction(createBox_));
-        appBar_->addTrailing(createBox_);
-    }
-    layout->addWidget(appBar_);
+    bar_ = makeContainerListBar(this, isAdmin_, create);
+    connect(bar_.refresh, &QToolButton::clicked, this, [this] { refresh(true); });
+    if (bar_.select)
+        connect(bar_.select, &QPushButton::clicked, this, &ContainerListScreen::toggleSelectionMode);
+    layout->addWidget(bar_.bar);
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
@@ -155,31 +82,12 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     auto* page = new ScrollAwayPage(this);
     page->headerLayout()->addWidget(intro_);
 
-    auto* content = new QWidget(page->header());
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(24, 8, 24, 0);
-    contentLayout->setSpacing(12);
-    noticeSlot_ = new QWidget(content);
-    auto* noticeLayout = new QVBoxLayout(noticeSlot_);
-    noticeLayout->setContentsMargins(0, 0, 0, 0);
-    noticeSlot_->hide();
-    contentLayout->addWidget(noticeSlot_);
-
-    search_ = new QLineEdit(content);
-    search_->setObjectName(QStringLiteral("containerSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search by container name"));
-    search_->setAccessibleName(QStringLiteral("Search by container name"));
-    search_->addAction(AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
-    clearSearch_
-        = search_->addAction(AppIcons::icon(AppIcons::Ref("close"), c.onSurfaceVariant), QLineEdit::TrailingPosition);
-    clearSearch_->setToolTip(QStringLiteral("Clear search"));
-    clearSearch_->setText(QStringLiteral("Clear search"));
-    clearSearch_->setVisible(false);
-    contentLayout->addWidget(search_);
-
-    filterBar_ = new ContainerFilterBar(content);
-    contentLayout->addWidget(filterBar_);
-    page->headerLayout()->addWidget(content);
+    const ContainerListHeaderArea area = makeContainerListHeaderArea(page->header());
+    noticeSlot_ = area.noticeSlot;
+    search_ = area.search;
+    clearSearch_ = area.clearSearch;
+    filterBar_ = area.filterBar;
+    page->headerLayout()->addWidget(area.widget);
 
     auto* listBox = new QWidget(page);
     auto* listLayout = new QVBoxLayout(listBox);
@@ -225,12 +133,7 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
         debounce_->start();
     });
     connect(clearSearch_, &QAction::triggered, this, [this] {
-        debounce_->stop();
-        {
-            QSignalBlocker block(search_);
-            search_->clear();
-        }
-        clearSearch_->setVisible(false);
+        emptySearch();
         updateFilterBar();
         refresh();
     });
@@ -245,7 +148,7 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     // The table's and the cards' gestures.
     connect(table_, &ContainerTable::toggled, this, [this](const FleetContainer& container) {
         toggleSelected(container);
-        selectionMode_ = !selected_.isEmpty();
+        selectionMode_ = !selection_.isEmpty();
         applySelection();
     });
     connect(table_, &ContainerTable::toggledAll, this, &ContainerListScreen::toggleAll);
@@ -316,16 +219,7 @@ void ContainerListScreen::refresh(bool reloadOptions)
 
 ContainerListFilter ContainerListScreen::query() const
 {
-    ContainerListFilter q;
-    q.name = search_->text().trimmed();
-    q.serverId = filters_.server.value_or(QString());
-    q.image = filters_.image.value_or(QString());
-    q.status = filters_.status.value_or(QString());
-    q.ownerId = filters_.owner.value_or(QString());
-    q.environment = filters_.environment.value_or(QString());
-    if (filters_.tag)
-        q.tags = QStringList{*filters_.tag};
-    return q;
+    return containerListQuery(search_->text(), filters_);
 }
 
 ContainerViewer ContainerListScreen::viewer() const
@@ -353,8 +247,11 @@ QCoro::Task<void> ContainerListScreen::load()
         }
         const QString key = groupBy_;
         servers = serversRevision_;
-        auto job = runOffThread(listJob(std::move(reply), wholeFleet));
-        DecodedList decoded = co_await std::move(job);
+        // The last body's digest, to skip decoding an answer equal to the one shown.
+        const QByteArray last = answer_ && !error_ ? listDigest_ : QByteArray();
+        auto job
+            = runOffThread(containerListJob(std::move(reply), wholeFleet, last, key, viewer(), model_->snapshot()));
+        DecodedContainerList decoded = co_await std::move(job);
         if (!guard)
             co_return;
         // An answer equal to the one shown changes nothing: it was not decoded, the model is not touched.
@@ -387,10 +284,10 @@ void ContainerListScreen::judgeViewsNow()
 {
     const auto view = viewer();
     model_->apply(ContainerTableModel::prepareViews(view, model_->snapshot()));
-    updateHeader(fleetNumbers(allContainers_, view));
+    updateHeader(containerFleetNumbers(allContainers_, view));
 }
 
-void ContainerListScreen::applyFleet(DecodedFleet fleet)
+void ContainerListScreen::applyFleet(DecodedContainerFleet fleet)
 {
     fleetDigest_ = fleet.digest;
     releaseOffThread(std::exchange(allContainers_, std::move(fleet.list)));
@@ -411,8 +308,8 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
             HttpReply reply = co_await client_->fetchContainerList({});
             if (!guard)
                 co_return;
-            auto job = runOffThread(fleetJob(std::move(reply)));
-            DecodedFleet fleet = co_await std::move(job);
+            auto job = runOffThread(containerFleetJob(std::move(reply), fleetDigest_, viewer()));
+            DecodedContainerFleet fleet = co_await std::move(job);
             if (!guard)
                 co_return;
             if (!fleet.same)
@@ -423,11 +320,6 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
         if (!guard)
             co_return;
     }
-    struct Judged {
-        quint64 revision = 0;
-        ContainerTableModel::Prepared prepared;
-        QList<int> numbers;
-    };
     try {
         const QList<Server> servers = co_await client_->listServers();
         if (!guard)
@@ -442,12 +334,8 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
         // whose rows keep changing under the job judges them here, so the counters never wait a poll.
         bool applied = false;
         for (int attempt = 0; attempt < 3 && !applied; ++attempt) {
-            const ContainerTableModel::Snapshot snapshot = model_->snapshot();
-            auto job = runOffThread([view = viewer(), snapshot, fleet = allContainers_] {
-                return Judged{
-                    snapshot.revision, ContainerTableModel::prepareViews(view, snapshot), fleetNumbers(fleet, view)};
-            });
-            Judged judged = co_await std::move(job);
+            auto job = runOffThread(containerJudgeJob(viewer(), model_->snapshot(), allContainers_));
+            JudgedContainerViews judged = co_await std::move(job);
             if (!guard)
                 co_return;
             if (judged.revision != model_->snapshot().revision)
@@ -471,39 +359,7 @@ void ContainerListScreen::updateHeader(const QList<int>& numbers)
     if (numbers == headerNumbers_)
         return;
     headerNumbers_ = numbers;
-    const int total = numbers[0], running = numbers[1], attention = numbers[2], stopped = numbers[3],
-              failed = numbers[4], unknown = numbers[5];
-    QList<QWidget*> stats;
-    if (total > 0) {
-        stats.append(new SummaryStat(QString::number(running), QStringLiteral("running"),
-            running > 0 ? std::optional(QColor::fromRgba(0xFF4CC26A)) : std::nullopt));
-        if (attention > 0)
-            stats.append(new SummaryStat(
-                QString::number(attention), QStringLiteral("need attention"), QColor::fromRgba(0xFFE0A93B)));
-        stats.append(new SummaryStat(QString::number(stopped), QStringLiteral("stopped")));
-        if (failed > 0)
-            stats.append(
-                new SummaryStat(QString::number(failed), QStringLiteral("failed"), QColor::fromRgba(0xFFF0625A)));
-        if (unknown > 0)
-            stats.append(new SummaryStat(QString::number(unknown), QStringLiteral("unknown")));
-        stats.append(new SummaryStat(QString::number(total), QStringLiteral("total")));
-    }
-    intro_->setStats(stats);
-
-    if (notice_) {
-        notice_->deleteLater();
-        notice_ = nullptr;
-    }
-    if (unknown > 0) {
-        const QString title = unknown == 1 ? QStringLiteral("1 container is on a disconnected server")
-                                           : QStringLiteral("%1 containers are on a disconnected server").arg(unknown);
-        notice_ = new NoticeBanner(StatusTone::Warning, AppIcons::Ref("link_off"), title,
-            QStringLiteral("Their status is from the server's last report and may be out of date. Actions are "
-                           "unavailable until its agent reconnects."),
-            {}, {}, noticeSlot_);
-        noticeSlot_->layout()->addWidget(notice_);
-    }
-    noticeSlot_->setVisible(unknown > 0);
+    showContainerCounters(numbers, intro_, noticeSlot_, notice_);
 }
 
 void ContainerListScreen::showMessage(QWidget* message, int kind)
@@ -541,27 +397,12 @@ void ContainerListScreen::showBody()
         const bool filtered = hasActiveFilters();
         const int kind = filtered ? NoMatchMessage : EmptyMessage;
         if (messageKind_ != kind) {
-            if (filtered) {
-                showMessage(new StateMessage(
-                                AppIcons::Ref("search"), QStringLiteral("No containers match"),
-                                QStringLiteral("Nothing matches the current search and filters. Clear them to see "
-                                               "every container."),
-                                QStringLiteral("Clear filters"), AppIcons::Ref("filter_alt_off"),
-                                [this] { clearFilters(); }, false, body_),
-                    kind);
-            } else {
-                std::optional<QString> action;
-                std::function<void()> onAction;
-                if (isAdmin_) {
-                    action = QStringLiteral("Create container");
-                    onAction = [this] { openCreateContainer(); };
-                }
-                showMessage(new StateMessage(AppIcons::Ref("view_in_ar"), QStringLiteral("No containers yet"),
-                                QStringLiteral("Containers running on your enrolled servers show up here. Create "
-                                               "one, or deploy an app from the Servers tab."),
-                                action, AppIcons::Ref("add"), onAction, false, body_),
-                    kind);
-            }
+            std::function<void()> onCreate;
+            if (isAdmin_)
+                onCreate = [this] { openCreateContainer(); };
+            showMessage(containerListEmptyMessage(
+                            filtered, [this] { clearFilters(); }, onCreate, body_),
+                kind);
         } else {
             body_->setCurrentWidget(message_);
         }
@@ -630,11 +471,7 @@ QCoro::Task<void> ContainerListScreen::regroup()
     const QString key = groupBy_;
     const quint64 answer = answerRevision_;
     try {
-        // The job lets go of the model's rows before it finishes, so the model's next change does not copy them.
-        auto job = runOffThread([list = *answer_, key, view = viewer(), snapshot = model_->snapshot()]() mutable {
-            const ContainerTableModel::Snapshot shown = std::exchange(snapshot, {});
-            return ContainerTableModel::prepare(groupContainers(list, key), view, shown);
-        });
+        auto job = runOffThread(containerRegroupJob(*answer_, key, viewer(), model_->snapshot()));
         ContainerTableModel::Prepared prepared = co_await std::move(job);
         // A newer answer or grouping is drawn by its own load or regrouping.
         if (!guard || key != groupBy_ || answer != answerRevision_ || error_)
@@ -648,7 +485,7 @@ QCoro::Task<void> ContainerListScreen::regroup()
     }
 }
 
-void ContainerListScreen::clearFilters()
+void ContainerListScreen::emptySearch()
 {
     debounce_->stop();
     {
@@ -656,6 +493,11 @@ void ContainerListScreen::clearFilters()
         search_->clear();
     }
     clearSearch_->setVisible(false);
+}
+
+void ContainerListScreen::clearFilters()
+{
+    emptySearch();
     filters_ = {};
     updateFilterBar();
     refresh();
@@ -663,16 +505,8 @@ void ContainerListScreen::clearFilters()
 
 void ContainerListScreen::updateChrome()
 {
-    const int n = int(selectedOrder_.size());
-    appBar_->title()->setText(selectionMode_ ? QStringLiteral("%1 selected").arg(n) : QStringLiteral("Containers"));
-    refreshButton_->setVisible(!selectionMode_);
-    if (selectButton_) {
-        const ColorScheme& c = AppTheme::current().colors;
-        selectButton_->setText(selectionMode_ ? QStringLiteral("Cancel selection") : QStringLiteral("Select"));
-        selectButton_->setIcon(AppIcons::icon(AppIcons::Ref(selectionMode_ ? "close" : "checklist"), c.primary));
-    }
-    if (createBox_)
-        createBox_->setVisible(!selectionMode_);
+    const int n = int(selection_.order().size());
+    showContainerListBar(bar_, selectionMode_, n);
     if (fab_)
         fab_->setVisible(compact_ && !selectionMode_);
     bulkBar_->setVisible(selectionMode_ && n > 0);
@@ -681,7 +515,7 @@ void ContainerListScreen::updateChrome()
 
 void ContainerListScreen::applySelection()
 {
-    model_->setSelectedKeys(selected_);
+    model_->setSelectedKeys(selection_.keys());
     cards_->setSelectionMode(selectionMode_);
     updateChrome();
 }
@@ -689,37 +523,21 @@ void ContainerListScreen::applySelection()
 void ContainerListScreen::toggleSelectionMode()
 {
     selectionMode_ = !selectionMode_;
-    if (!selectionMode_) {
-        selectedOrder_.clear();
-        selected_.clear();
-    }
+    if (!selectionMode_)
+        selection_.clear();
     applySelection();
 }
 
 void ContainerListScreen::toggleSelected(const FleetContainer& container)
 {
-    const QString key = selectionKey(container);
-    if (selected_.remove(key)) {
-        selectedOrder_.removeOne(key);
-    } else {
-        selected_.insert(key);
-        selectedOrder_.append(key);
-    }
+    selection_.toggle(container);
     applySelection();
 }
 
 void ContainerListScreen::toggleAll(const QList<FleetContainer>& containers, bool value)
 {
-    for (const FleetContainer& c : containers) {
-        const QString key = selectionKey(c);
-        if (value && !selected_.contains(key)) {
-            selected_.insert(key);
-            selectedOrder_.append(key);
-        } else if (!value && selected_.remove(key)) {
-            selectedOrder_.removeOne(key);
-        }
-    }
-    selectionMode_ = !selected_.isEmpty();
+    selection_.setAll(containers, value);
+    selectionMode_ = !selection_.isEmpty();
     applySelection();
 }
 
@@ -743,89 +561,31 @@ void ContainerListScreen::onRowAction(const FleetContainer& container, Container
 QCoro::Task<void> ContainerListScreen::runRowAction(FleetContainer container, QString action)
 {
     QPointer<ContainerListScreen> guard(this);
-    const bool remove = action == QLatin1String("remove");
-    if (remove) {
-        auto* dialog = new ConfirmDialog(QStringLiteral("Remove container?"),
-            QStringLiteral("This permanently deletes the container, stopping it first if running. Any data outside "
-                           "a named volume is lost."),
-            QStringLiteral("Remove"), true, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        const int answer = co_await showDialog(dialog);
-        if (!guard || answer != QDialog::Accepted)
-            co_return;
-    }
-    try {
-        const ContainerOpResult result
-            = co_await client_->containerAction(container.serverId, container.container.containerId, action, remove);
-        if (!guard)
-            co_return;
-        if (!result.success) {
-            SnackBar::show(
-                this, result.error && !result.error->isEmpty() ? *result.error : action + QStringLiteral(" failed"));
-            co_return;
-        }
+    QCoro::Task<bool> run = runContainerRowAction(this, client_, std::move(container), std::move(action));
+    if (co_await std::move(run) && guard)
         refresh(true);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        SnackBar::show(this,
-            QStringLiteral("Failed to ") + action + QStringLiteral(" container: ")
-                + errorText(std::current_exception()));
-    }
 }
 
 QCoro::Task<void> ContainerListScreen::runBulkAction(QString action)
 {
     QPointer<ContainerListScreen> guard(this);
     // Selected containers that the shown answer does not hold (filtered out or gone) are skipped and stay selected.
-    QList<BulkActionTarget> targets;
-    if (answer_) {
-        const QSet<QString> wanted(selectedOrder_.cbegin(), selectedOrder_.cend());
-        QHash<QString, const FleetContainer*> shown;
-        for (const FleetContainer& c : *answer_)
-            if (const QString key = selectionKey(c); wanted.contains(key))
-                shown.insert(key, &c);
-        for (const QString& key : selectedOrder_)
-            if (const FleetContainer* c = shown.value(key))
-                targets.append({c->serverId, c->container.containerId});
-    }
+    const QList<BulkActionTarget> targets
+        = answer_ ? bulkActionTargets(*answer_, selection_.order()) : QList<BulkActionTarget>();
     if (targets.isEmpty() || bulkRunning_)
         co_return;
-    const bool remove = action == QLatin1String("remove");
-    if (remove) {
-        auto* dialog = new ConfirmDialog(QStringLiteral("Remove %1 container(s)?").arg(targets.size()),
-            QStringLiteral("This permanently deletes them, stopping any that are still running. Any data outside a "
-                           "named volume is lost."),
-            QStringLiteral("Remove"), true, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        const int answer = co_await showDialog(dialog);
-        if (!guard || answer != QDialog::Accepted)
-            co_return;
-    }
-    bulkRunning_ = true;
-    updateChrome();
-    try {
-        const QList<BulkActionResult> results = co_await client_->bulkContainerAction(targets, action, remove);
-        if (!guard)
-            co_return;
-        int succeeded = 0;
-        for (const BulkActionResult& r : results)
-            succeeded += r.success;
-        const int failed = int(results.size()) - succeeded;
-        QString text = action + QStringLiteral(": %1 succeeded").arg(succeeded);
-        if (failed > 0)
-            text += QStringLiteral(", %1 failed").arg(failed);
-        SnackBar::show(this, text);
+    QCoro::Task<bool> run = runContainerBulkAction(this, client_, targets, std::move(action), [this] {
+        bulkRunning_ = true;
+        updateChrome();
+    });
+    const bool done = co_await std::move(run);
+    if (!guard || !bulkRunning_)
+        co_return;
+    if (done) {
         selectionMode_ = false;
-        selectedOrder_.clear();
-        selected_.clear();
+        selection_.clear();
         applySelection();
         refresh(true);
-    } catch (...) {
-        if (!guard)
-            co_return;
-        SnackBar::show(
-            this, QStringLiteral("Bulk ") + action + QStringLiteral(" failed: ") + errorText(std::current_exception()));
     }
     bulkRunning_ = false;
     updateChrome();

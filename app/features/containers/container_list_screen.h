@@ -1,7 +1,9 @@
 #pragma once
-#include "api/http_reply.h"
 #include "features/containers/container_filter_bar.h"
 #include "features/containers/container_filter_options.h"
+#include "features/containers/container_list_header.h"
+#include "features/containers/container_list_jobs.h"
+#include "features/containers/container_selection.h"
 #include "features/containers/container_table_model.h"
 #include "features/containers/container_view.h"
 #include "models/container.h"
@@ -9,11 +11,9 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <exception>
-#include <functional>
 #include <optional>
 
 class ApiClient;
@@ -26,10 +26,8 @@ class PageIntro;
 class QAbstractButton;
 class QAction;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
 
 // The Containers module: every container on every enrolled server in one searchable, filterable and
 // groupable list, drawn as a table in wide list areas and as cards in narrow ones, with row actions,
@@ -49,7 +47,7 @@ public:
     // A new list load (the page shows the newest); with `reloadOptions` also the options load.
     void refresh(bool reloadOptions = false);
 
-    AppBar* appBar() const { return appBar_; }
+    AppBar* appBar() const { return bar_.bar; }
     PageIntro* intro() const { return intro_; }
     NoticeBanner* notice() const { return notice_; }
     QLineEdit* searchField() const { return search_; }
@@ -60,7 +58,7 @@ public:
     ContainerBulkBar* bulkBar() const { return bulkBar_; }
     QStackedWidget* body() const { return body_; }
     QWidget* message() const { return message_; }
-    const QStringList& selectedKeys() const { return selectedOrder_; }
+    const QStringList& selectedKeys() const { return selection_.order(); }
     bool selectionMode() const { return selectionMode_; }
     bool bulkRunning() const { return bulkRunning_; }
     const ContainerFilters& filters() const { return filters_; }
@@ -77,45 +75,27 @@ private slots:
     void openCreateContainer();
 
 private:
-    // The unfiltered fleet's filter options and counters.
-    struct DecodedFleet {
-        bool same = false; // the body is the last one: nothing decoded
-        QByteArray digest;
-        QList<FleetContainer> list;
-        ContainerFilterOptions options;
-        QList<int> numbers;
-    };
-    struct DecodedList {
-        bool same = false; // the body is the one shown: nothing decoded
-        QByteArray digest; // of the body
-        QList<FleetContainer> list;
-        ContainerTableModel::Prepared prepared;
-        std::optional<DecodedFleet> fleet; // the list was the unfiltered fleet
-    };
-    // The work on a list reply for the thread pool, with its inputs copied: comparing the body with the
-    // last one, decoding, grouping and preparing the model's rows, and for an unfiltered list the
-    // options and counters from the same decode.
-    std::function<DecodedList()> listJob(HttpReply reply, bool wholeFleet) const;
-    std::function<DecodedFleet()> fleetJob(HttpReply reply) const;
+    // A list reply is compared with the last, decoded, grouped and prepared for the model on the
+    // thread pool; for an unfiltered list the options and counters come from the same decode.
     QCoro::Task<void> load();
     QCoro::Task<void> loadOptions();
     // Groups the answer shown again by the grouping chosen, on the thread pool, and draws it.
     QCoro::Task<void> regroup();
     // Judges every row's view and the counters against the servers known now, on this thread.
     void judgeViewsNow();
-    void applyFleet(DecodedFleet fleet);
+    void applyFleet(DecodedContainerFleet fleet);
     void showBody();
     void showList();
     void showMessage(QWidget* message, int kind);
     void updateHeader(const QList<int>& numbers);
-    // Total, running, need attention, stopped, failed and unknown over the unfiltered fleet.
-    static QList<int> fleetNumbers(const QList<FleetContainer>& all, const ContainerViewer& view);
     void updateChrome();
     void updateFilterBar();
     void applySelection();
     void setFilter(ContainerFilters::Field field, const std::optional<QString>& value);
     void setGroupBy(const QString& key);
     void clearFilters();
+    // Empties the search field without sending a request.
+    void emptySearch();
     bool hasActiveFilters() const;
     ContainerListFilter query() const;
     ContainerViewer viewer() const;
@@ -151,8 +131,7 @@ private:
 
     // Selection and bulk actions.
     bool selectionMode_ = false;
-    QStringList selectedOrder_;
-    QSet<QString> selected_;
+    ContainerSelection selection_;
     bool bulkRunning_ = false;
 
     // The unfiltered fleet (the list answer itself when nothing filters it) and the servers, for the
@@ -165,10 +144,7 @@ private:
 
     QTimer* poll_;
     QTimer* debounce_;
-    AppBar* appBar_;
-    QToolButton* refreshButton_;
-    QPushButton* selectButton_ = nullptr;
-    QWidget* createBox_ = nullptr;
+    ContainerListBar bar_;
     QAbstractButton* fab_ = nullptr;
     PageIntro* intro_;
     NoticeBanner* notice_ = nullptr;
