@@ -117,3 +117,11 @@ QLabel* AppText::label(const QString& text, const TextStyle& style, QWidget* par
     apply(label, style);
     return label;
 }
+
+QLabel* AppText::selectableLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    QLabel* shown = label(text, style, parent);
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return shown;
+}

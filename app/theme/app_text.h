@@ -30,4 +30,6 @@ public:
     static void applyLineHeight(QTextDocument* document, const TextStyle& style);
     // A label showing `text` in `style`.
     static QLabel* label(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+    // The same, wrapping, its text selectable with the mouse (values a user may copy).
+    static QLabel* selectableLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 };

@@ -136,3 +136,20 @@ QCoro::Task<void> FormDialog::submit()
     setBusy(false);
     showFailure(*failure);
 }
+
+std::optional<bool> FormDialog::savedOrCancelled(int result)
+{
+    if (result == QDialog::Accepted)
+        return true;
+    if (result == Cancelled)
+        return false;
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> FormDialog::showForOutcome(FormDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto showing = showDialog(dialog);
+    const int result = co_await std::move(showing);
+    co_return savedOrCancelled(result);
+}

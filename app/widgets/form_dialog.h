@@ -24,6 +24,11 @@ class FormDialog : public QDialog {
 public:
     enum Outcome { Cancelled = 2 };
 
+    // A closed dialog's result as its caller reads it: true saved, false cancelled, nullopt dismissed.
+    static std::optional<bool> savedOrCancelled(int result);
+    // Shows `dialog` (deleted when it closes) and completes with savedOrCancelled of its result.
+    static QCoro::Task<std::optional<bool>> showForOutcome(FormDialog* dialog);
+
     // What a request answered: a refusal shown in the dialog, or success with the value it produced.
     struct Reply {
         QVariant value;

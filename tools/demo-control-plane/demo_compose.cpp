@@ -158,8 +158,9 @@ DJson withVisualLimits(const std::string& content, DJson parsed)
         // A shell-form health check is what the visual editor writes, and reads back.
         if (key == QLatin1String("healthcheck") && content.find("test: [\"CMD-SHELL\"") != std::string::npos)
             continue;
-        parsed["warnings"].push_back(
-            "\"" + key.toStdString() + "\" is kept in the file but not shown in the visual editor");
+        const QString warning
+            = QLatin1Char('"') + key + QStringLiteral("\" is kept in the file but not shown in the visual editor");
+        parsed["warnings"].push_back(warning.toStdString());
         parsed["visualEditable"] = false;
     }
     return parsed;

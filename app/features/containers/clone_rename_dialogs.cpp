@@ -95,9 +95,5 @@ QCoro::Task<std::optional<bool>> showRenameContainerDialog(
     auto* dialog = new ContainerNameDialog(ContainerNameDialog::Kind::Rename, client, std::move(containerId),
         std::move(currentName), std::move(serverId), context);
     const auto [result, made] = co_await clone_rename_dialogs::run(dialog);
-    if (result == QDialog::Accepted)
-        co_return true;
-    if (result == FormDialog::Cancelled)
-        co_return false;
-    co_return std::nullopt;
+    co_return FormDialog::savedOrCancelled(result);
 }

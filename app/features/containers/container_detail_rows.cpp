@@ -28,15 +28,6 @@ QString breakable(const QString& text, const QFont& font, int width)
 
 } // namespace
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = AppText::label(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 QHBoxLayout* addHeading(QVBoxLayout* column, QWidget* parent, const QString& title)
 {
     auto* row = new QHBoxLayout;
@@ -51,18 +42,18 @@ void addRows(QVBoxLayout* column, QWidget* parent, const QList<DetailRow>& rows)
 {
     for (const DetailRow& r : rows) {
         if (r.label.isEmpty()) {
-            column->addWidget(plainLabel(r.value, AppText::bodySmall(), parent));
+            column->addWidget(AppText::selectableLabel(r.value, AppText::bodySmall(), parent));
             continue;
         }
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
         const QString text = breakable(r.label, AppText::bodySmall().font, 140);
-        auto* label = plainLabel(text, AppText::bodySmall(), parent);
+        auto* label = AppText::selectableLabel(text, AppText::bodySmall(), parent);
         label->setFixedWidth(140);
         if (text != r.label)
             label->setToolTip(plainToolTip(r.label));
         line->addWidget(label, 0, Qt::AlignTop);
-        line->addWidget(plainLabel(r.value, AppText::bodyMedium(), parent), 1);
+        line->addWidget(AppText::selectableLabel(r.value, AppText::bodyMedium(), parent), 1);
         column->addLayout(line);
     }
 }

@@ -19,8 +19,6 @@ struct DetailRow {
     QString value;
 };
 
-// A selectable plain-text label that wraps.
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent);
 // A heading with an optional button area at its right.
 QHBoxLayout* addHeading(QVBoxLayout* column, QWidget* parent, const QString& title);
 // Rows with a label draw it in a 140-pixel column; rows without one draw only their value, small.

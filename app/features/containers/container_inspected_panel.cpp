@@ -58,7 +58,7 @@ void ContainerInspectedPanel::showDetail(
     col->setSpacing(4);
 
     if (error) {
-        auto* line = plainLabel(QStringLiteral("Failed to load container details: ") + *error,
+        auto* line = AppText::selectableLabel(QStringLiteral("Failed to load container details: ") + *error,
             AppText::bodyMedium().withColor(container_inspected_panel::detailAmber), body);
         line->setObjectName(QStringLiteral("detailError"));
         col->addWidget(line);

@@ -58,15 +58,6 @@ void setTint(QToolButton* button, const char* icon, bool active)
     button->setIcon(AppIcons::icon(AppIcons::Ref(icon), active ? activeColor() : idleColor()));
 }
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = AppText::label(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 } // namespace container_logs_screen
 
 ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QString containerId, QString displayName,
@@ -147,13 +138,7 @@ ContainerLogsScreen::~ContainerLogsScreen()
 
 void ContainerLogsScreen::closeSocket()
 {
-    if (!socket_)
-        return;
-    QWebSocket* old = socket_;
-    socket_ = nullptr;
-    // The subscription ends before the socket closes: nothing of the old stream reaches the new one.
-    old->disconnect(this);
-    retireSocket(old);
+    retireSocket(socket_, this);
 }
 
 void ContainerLogsScreen::connectStream()
@@ -245,13 +230,13 @@ void ContainerLogsScreen::rebuildAnalysis()
     heading->addWidget(icon);
     heading->addWidget(AppText::label(QStringLiteral("AI summary"), AppText::titleSmall(), panel), 1);
     column->addLayout(heading);
-    column->addWidget(container_logs_screen::plainLabel(analysis_->summary, AppText::bodyMedium(), panel));
+    column->addWidget(AppText::selectableLabel(analysis_->summary, AppText::bodyMedium(), panel));
     const auto section = [&](const QString& title, const QString& text) {
         if (text.isEmpty())
             return;
         column->addSpacing(4);
         column->addWidget(AppText::label(title, AppText::labelLarge().withColor(colors.onSurfaceVariant), panel));
-        column->addWidget(container_logs_screen::plainLabel(text, AppText::bodyMedium(), panel));
+        column->addWidget(AppText::selectableLabel(text, AppText::bodyMedium(), panel));
     };
     section(QStringLiteral("Likely root cause"), analysis_->rootCause);
     section(QStringLiteral("Recommendation"), analysis_->recommendation);

@@ -37,9 +37,10 @@ ContainerOverviewTab::ContainerOverviewTab(const ContainerInfo& container, const
         const QWidget* shown = parent ? parent : this;
         icon->setPixmap(AppIcons::pixmap(AppIcons::Ref("info"), shown->palette().color(QPalette::WindowText), 20));
         row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(plainLabel(QStringLiteral("This container belongs to a deployed stack. Lifecycle actions here "
-                                                 "act on the container directly and won't update the stack's desired "
-                                                 "configuration."),
+        row->addWidget(AppText::selectableLabel(
+                           QStringLiteral("This container belongs to a deployed stack. Lifecycle actions here "
+                                          "act on the container directly and won't update the stack's desired "
+                                          "configuration."),
                            AppText::bodyMedium(), card),
             1);
         column->addWidget(card);

@@ -143,13 +143,7 @@ bool ContainerTerminalScreen::isCurrent(const QWebSocket* socket) const
 void ContainerTerminalScreen::closeSocket()
 {
     pending_.clear();
-    if (!socket_)
-        return;
-    QWebSocket* old = socket_;
-    socket_ = nullptr;
-    // Its late signals must reach nothing.
-    old->disconnect(this);
-    retireSocket(old);
+    retireSocket(socket_, this);
 }
 
 void ContainerTerminalScreen::connectStream()

@@ -9,23 +9,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace resource_limits_dialog {
-namespace {
-
-QCoro::Task<std::optional<bool>> outcome(FormDialog* dialog)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await showDialog(dialog);
-    if (result == QDialog::Accepted)
-        co_return true;
-    if (result == FormDialog::Cancelled)
-        co_return false;
-    co_return std::nullopt;
-}
-
-} // namespace
-} // namespace resource_limits_dialog
-
 ResourceLimitsDialog::ResourceLimitsDialog(ApiClient* client, QString containerId, qint64 memoryLimitBytes,
     qint64 memoryReservationBytes, qint64 nanoCpus, qint64 pidsLimit, QString serverId, QWidget* parent)
     : FormDialog(QStringLiteral("Resource limits"), QStringLiteral("Save"), QStringLiteral("Failed to update limits: "),
@@ -85,6 +68,8 @@ QCoro::Task<FormDialog::Reply> ResourceLimitsDialog::request()
 QCoro::Task<std::optional<bool>> showResourceLimitsDialog(QWidget* context, ApiClient* client, QString containerId,
     qint64 memoryLimitBytes, qint64 memoryReservationBytes, qint64 nanoCpus, qint64 pidsLimit, QString serverId)
 {
-    co_return co_await resource_limits_dialog::outcome(new ResourceLimitsDialog(client, std::move(containerId),
-        memoryLimitBytes, memoryReservationBytes, nanoCpus, pidsLimit, std::move(serverId), context));
+    auto* dialog = new ResourceLimitsDialog(client, std::move(containerId), memoryLimitBytes, memoryReservationBytes,
+        nanoCpus, pidsLimit, std::move(serverId), context);
+    auto showing = FormDialog::showForOutcome(dialog);
+    co_return co_await std::move(showing);
 }

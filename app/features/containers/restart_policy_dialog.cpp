@@ -81,11 +81,6 @@ QCoro::Task<std::optional<bool>> showRestartPolicyDialog(QWidget* context, ApiCl
 {
     auto* dialog = new RestartPolicyDialog(
         client, std::move(containerId), maxRetryCount, std::move(policyName), std::move(serverId), context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await showDialog(dialog);
-    if (result == QDialog::Accepted)
-        co_return true;
-    if (result == FormDialog::Cancelled)
-        co_return false;
-    co_return std::nullopt;
+    auto showing = FormDialog::showForOutcome(dialog);
+    co_return co_await std::move(showing);
 }

@@ -53,3 +53,13 @@ void retireSocket(QWebSocket* socket)
         socket->abort();
     socket->deleteLater();
 }
+
+void retireSocket(QPointer<QWebSocket>& socket, QObject* owner)
+{
+    QWebSocket* old = socket;
+    socket = nullptr;
+    if (!old)
+        return;
+    old->disconnect(owner);
+    retireSocket(old);
+}

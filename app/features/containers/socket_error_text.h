@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -19,3 +20,6 @@ std::optional<QString> refusedHandshakeText(const QString& text);
 // Ends a stream's socket that its owner no longer listens to: an open one sends its close frame, one
 // still opening is dropped (it has no connection to send a frame on), and it is deleted later.
 void retireSocket(QWebSocket* socket);
+// Lets go of `owner`'s stream socket: the pointer is cleared first and the socket's signals to `owner`
+// are cut, so nothing of the old stream reaches the owner or a new stream; then it is retired.
+void retireSocket(QPointer<QWebSocket>& socket, QObject* owner);

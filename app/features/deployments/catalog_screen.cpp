@@ -71,9 +71,9 @@ DeployParamsSheet::DeployParamsSheet(const StackSummary& stack, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(0);
-    column->addWidget(plainLabel(windowTitle(), AppText::titleLarge(), this));
+    column->addWidget(AppText::label(windowTitle(), AppText::titleLarge(), this));
     column->addSpacing(4);
-    auto* description = plainLabel(stack.description, AppText::bodySmall(), this);
+    auto* description = AppText::label(stack.description, AppText::bodySmall(), this);
     description->setWordWrap(true);
     column->addWidget(description);
     column->addSpacing(16);
@@ -210,8 +210,9 @@ void CatalogScreen::rebuild()
         row->addWidget(glyph, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(plainLabel(s.name, AppText::titleMedium(), card));
-        auto* description = plainLabel(s.description, AppText::bodyMedium().withColor(colors.onSurfaceVariant), card);
+        texts->addWidget(AppText::label(s.name, AppText::titleMedium(), card));
+        auto* description
+            = AppText::label(s.description, AppText::bodyMedium().withColor(colors.onSurfaceVariant), card);
         description->setWordWrap(isThreeLine(s));
         if (isThreeLine(s))
             description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);

@@ -1,4 +1,5 @@
 #include "features/deployments/deploy_from_repository_dialog.h"
+#include "features/deployments/deployment_page_parts.h"
 
 #include "api/api_exception.h"
 #include "api/deployments_api.h"
@@ -82,12 +83,8 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     using namespace deploy_from_repository_dialog;
     setObjectName(QStringLiteral("deployFromRepositoryDialog"));
     setWindowTitle(QStringLiteral("Deploy from ") + repository_.name);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 20, 24, 16);
+    auto* outer = titledDialogColumn(this);
     outer->setSpacing(12);
-    auto* title = AppText::label(windowTitle(), AppText::titleLarge(), this);
-    title->setTextFormat(Qt::PlainText);
-    outer->addWidget(title);
 
     stack_ = new QStackedWidget(this);
     auto* loading = new QWidget(stack_);

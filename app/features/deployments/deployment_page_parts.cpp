@@ -4,17 +4,11 @@
 #include "widgets/progress_spinner.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* l = AppText::label(text, style, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 QVBoxLayout* scrolledColumn(QWidget* owner)
 {
@@ -36,7 +30,7 @@ QLabel* addLoadingAndFailure(QStackedWidget* body)
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new ProgressSpinner(36, loading), 0, Qt::AlignCenter);
     body->addWidget(loading);
-    QLabel* failure = plainLabel(QString(), AppText::bodyMedium(), body);
+    QLabel* failure = AppText::label(QString(), AppText::bodyMedium(), body);
     failure->setAlignment(Qt::AlignCenter);
     failure->setWordWrap(true);
     body->addWidget(failure);
@@ -50,4 +44,12 @@ void addRefreshShortcut(QWidget* page, std::function<void()> refresh)
     shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QAction::triggered, page, std::move(refresh));
     page->addAction(shortcut);
+}
+
+QVBoxLayout* titledDialogColumn(QDialog* dialog)
+{
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(24, 20, 24, 16);
+    outer->addWidget(AppText::label(dialog->windowTitle(), AppText::titleLarge(), dialog));
+    return outer;
 }

@@ -2,15 +2,13 @@
 // Small parts the deployment pages build the same way.
 #include <functional>
 
+class QDialog;
 class QLabel;
 class QString;
 struct TextStyle;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
-
-// A label showing `text` as plain text (never as rich text) in `style`.
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent);
 
 // Fills `owner` with a frameless scroll area and returns the layout of the column it scrolls.
 QVBoxLayout* scrolledColumn(QWidget* owner);
@@ -21,3 +19,6 @@ QLabel* addLoadingAndFailure(QStackedWidget* body);
 
 // Ctrl+R (the platform's Refresh key) anywhere in `page` calls `refresh`.
 void addRefreshShortcut(QWidget* page, std::function<void()> refresh);
+
+// Gives `dialog` its outer column: the dialog margins and its window title as the heading.
+QVBoxLayout* titledDialogColumn(QDialog* dialog);

@@ -1,4 +1,5 @@
 #include "features/deployments/git_cell_details_dialog.h"
+#include "features/deployments/deployment_page_parts.h"
 
 #include "features/deployments/git_environment_matrix.h"
 #include "theme/app_icons.h"
@@ -22,11 +23,7 @@ CellDetailsDialog::CellDetailsDialog(const GitReportApp& app, const QString& env
     setWindowTitle(app.name + QStringLiteral(" · ") + environmentLabel(environment));
     setAttribute(Qt::WA_DeleteOnClose);
     const QColor muted = AppTheme::current().colors.onSurfaceVariant;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 20, 24, 16);
-    auto* title = AppText::label(windowTitle(), AppText::titleLarge(), this);
-    title->setTextFormat(Qt::PlainText);
-    outer->addWidget(title);
+    auto* outer = titledDialogColumn(this);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -193,7 +193,7 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
         auto* name = AppText::label(label, AppText::labelMedium(), content);
         name->setFixedWidth(70);
         line->addWidget(name);
-        auto* value = plainLabel(shown, AppText::mono(12).withColor(colors.onSurface), content);
+        auto* value = AppText::label(shown, AppText::mono(12).withColor(colors.onSurface), content);
         value->setWordWrap(true);
         if (selectable)
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -275,7 +275,7 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     }
     body_ = new QStackedWidget(this);
     failure_ = addLoadingAndFailure(body_);
-    empty_ = plainLabel(manage_
+    empty_ = AppText::label(manage_
             ? QStringLiteral("No Git repositories yet.\nAdd one to import Compose files from GitHub, GitLab, "
                              "Azure DevOps, or Bitbucket.")
             : QStringLiteral("No Git repositories yet. Ask an admin to add one."),
@@ -394,9 +394,9 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
     header->addWidget(icon("source", 24, frame), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plainLabel(repository.name, AppText::titleMedium(), frame));
-    auto* subtitle
-        = plainLabel(repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
+    titles->addWidget(AppText::label(repository.name, AppText::titleMedium(), frame));
+    auto* subtitle = AppText::label(
+        repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -424,7 +424,7 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
     }
     column->addLayout(header);
     if (files.isEmpty()) {
-        column->addWidget(plainLabel(QStringLiteral("No Compose files imported from this repository yet."),
+        column->addWidget(AppText::label(QStringLiteral("No Compose files imported from this repository yet."),
             AppText::bodySmall().withColor(colors.onSurfaceVariant), frame));
     }
     for (const ComposeFile& f : files) {
@@ -434,8 +434,8 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         line->addWidget(icon("layers", 20, frame));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(plainLabel(f.name, AppText::bodyMedium(), frame));
-        auto* sub = plainLabel(fileSubtitle(f), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
+        texts->addWidget(AppText::label(f.name, AppText::bodyMedium(), frame));
+        auto* sub = AppText::label(fileSubtitle(f), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
         sub->setWordWrap(true);
         texts->addWidget(sub);
         line->addLayout(texts, 1);

@@ -1,4 +1,5 @@
 #include "features/deployments/import_from_git_dialog.h"
+#include "features/deployments/deployment_page_parts.h"
 
 #include "api/api_exception.h"
 #include "api/git_api.h"
@@ -60,12 +61,8 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     using namespace import_from_git_dialog;
     setObjectName(QStringLiteral("importFromGitDialog"));
     setWindowTitle(QStringLiteral("Import from ") + repository_.name);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 20, 24, 16);
+    auto* outer = titledDialogColumn(this);
     outer->setSpacing(12);
-    auto* title = AppText::label(windowTitle(), AppText::titleLarge(), this);
-    title->setTextFormat(Qt::PlainText);
-    outer->addWidget(title);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -341,11 +341,8 @@ void ServerDetailScreen::streamEnded()
 
 void ServerDetailScreen::reconnect()
 {
-    if (socket_) {
-        // Its late "disconnected" must not pause the new stream.
-        socket_->disconnect(this);
-        retireSocket(socket_);
-    }
+    // Its late "disconnected" must not pause the new stream.
+    retireSocket(socket_, this);
     paused_ = false;
     connectStream();
     rebuild();

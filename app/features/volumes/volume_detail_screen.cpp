@@ -33,21 +33,12 @@
 namespace volume_detail_screen {
 namespace {
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = AppText::label(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 // A section: its title, 8 below it the rows.
 QVBoxLayout* addSection(QVBoxLayout* column, QWidget* parent, const QString& title)
 {
     auto* box = new QVBoxLayout;
     box->setSpacing(8);
-    box->addWidget(plainLabel(title, AppText::titleMedium(), parent));
+    box->addWidget(AppText::selectableLabel(title, AppText::titleMedium(), parent));
     column->addLayout(box);
     return box;
 }
@@ -58,7 +49,7 @@ void addRow(QVBoxLayout* section, QWidget* parent, const QString& label, const Q
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     // A long label key ends in "…" at 100 and shows whole in its tooltip.
-    auto* name = plainLabel(label, AppText::bodyMedium().withWeight(500), parent);
+    auto* name = AppText::selectableLabel(label, AppText::bodyMedium().withWeight(500), parent);
     name->setFixedWidth(100);
     const QString shown = name->fontMetrics().elidedText(label, Qt::ElideRight, 100);
     if (shown != label) {
@@ -66,7 +57,7 @@ void addRow(QVBoxLayout* section, QWidget* parent, const QString& label, const Q
         name->setToolTip(plainToolTip(label));
     }
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* text = plainLabel(value.isEmpty() ? QStringLiteral("—") : value, AppText::bodyMedium(), parent);
+    auto* text = AppText::selectableLabel(value.isEmpty() ? QStringLiteral("—") : value, AppText::bodyMedium(), parent);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(name, 0, Qt::AlignTop);
     row->addWidget(text, 1, Qt::AlignTop);
@@ -161,10 +152,10 @@ void VolumeDetailScreen::showVolume(const VolumeSummary& v)
 
     QVBoxLayout* users = addSection(column, page, QStringLiteral("In use by"));
     if (v.inUseBy.isEmpty())
-        users->addWidget(plainLabel(QStringLiteral("No containers currently mount this volume."),
+        users->addWidget(AppText::selectableLabel(QStringLiteral("No containers currently mount this volume."),
             AppText::bodyMedium().withColor(c.onSurfaceVariant), page));
     for (const QString& id : v.inUseBy) {
-        auto* line = plainLabel(id.left(12), AppText::mono(13), page);
+        auto* line = AppText::selectableLabel(id.left(12), AppText::mono(13), page);
         line->setObjectName(QStringLiteral("containerId"));
         users->addWidget(line);
     }
