@@ -1,8 +1,7 @@
 #include "widgets/load_slot.h"
 
+#include "held_task.h"
 #include "test_main.h"
-#include <QCoroFuture>
-#include <QPromise>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -11,30 +10,7 @@ namespace tst_load_slot {
 
 namespace {
 
-// A load the test finishes by hand: with a value, or with a failure.
-class HeldLoad {
-public:
-    HeldLoad() { promise_.start(); }
-    QCoro::Task<int> task()
-    {
-        QFuture<int> future = promise_.future();
-        co_await future;
-        co_return future.result();
-    }
-    void answer(int value)
-    {
-        promise_.addResult(value);
-        promise_.finish();
-    }
-    void refuse()
-    {
-        promise_.setException(std::make_exception_ptr(std::runtime_error("refused")));
-        promise_.finish();
-    }
-
-private:
-    QPromise<int> promise_;
-};
+using HeldLoad = test::Held<int>;
 
 struct Page : QObject {
     LoadSlot slot;

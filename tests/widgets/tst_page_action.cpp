@@ -1,12 +1,11 @@
 #include "widgets/page_action.h"
 
 #include "api/api_exception.h"
+#include "held_task.h"
 #include "test_main.h"
 #include "test_support.h"
 #include "widgets/snack_bar.h"
 
-#include <QCoroFuture>
-#include <QPromise>
 #include <QtTest>
 #include <memory>
 
@@ -14,29 +13,11 @@ namespace tst_page_action {
 
 namespace {
 
+using HeldRequest = test::Held<PageActionResult>;
+
 // What a page saw of one action, in order.
 struct Trace {
     QStringList steps;
-};
-
-// A request the test ends by hand.
-class HeldRequest {
-public:
-    HeldRequest() { promise_.start(); }
-    QCoro::Task<PageActionResult> task()
-    {
-        QFuture<PageActionResult> future = promise_.future();
-        co_await future;
-        co_return future.result();
-    }
-    void answer(PageActionResult result)
-    {
-        promise_.addResult(result);
-        promise_.finish();
-    }
-
-private:
-    QPromise<PageActionResult> promise_;
 };
 
 PageActionHost hostOf(QWidget* page, std::shared_ptr<Trace> trace)
