@@ -28,7 +28,13 @@ bool MeteredApplication::notify(QObject* receiver, QEvent* event)
     QElapsedTimer timer;
     timer.start();
     const bool result = QApplication::notify(receiver, event);
-    gui_block_meter::longest = std::max(gui_block_meter::longest, timer.nsecsElapsed());
+    const qint64 took = timer.nsecsElapsed();
+    gui_block_meter::longest = std::max(gui_block_meter::longest, took);
+    // VORNICK_METER_TRACE=<ms> names every event that held the thread longer, to find what a figure is.
+    static const int traceMs = qEnvironmentVariableIntValue("VORNICK_METER_TRACE");
+    if (traceMs > 0 && took > qint64(traceMs) * 1000000)
+        qInfo("held %.1f ms: event %d to %s", double(took) / 1e6, int(event->type()),
+            receiver ? receiver->metaObject()->className() : "?");
     --depth_;
     return result;
 }
