@@ -30,9 +30,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
-#if __has_include(<malloc.h>)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -76,10 +73,6 @@ struct Page {
     explicit Page(int fleetSize)
         : size(fleetSize)
     {
-#ifdef M_ARENA_MAX
-        // As the panel's main does, before the first decode starts a pool thread.
-        mallopt(M_ARENA_MAX, 2);
-#endif
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
         const quint16 port = probe.serverPort();
@@ -112,10 +105,7 @@ struct Page {
         demo.kill();
         demo.waitForFinished();
     }
-    ContainerTreeView* view() const
-    {
-        return screen->table()->view();
-    }
+    ContainerTreeView* view() const { return screen->table()->view(); }
 };
 
 Page* current = nullptr;

@@ -21,6 +21,9 @@
 //     keyed_rows::apply(*this, {}, ColumnCount, rows_, std::move(next),
 //         [](const Row& r) { return r.key; }, [](const Row& a, const Row& b) { return a.view == b.view; });
 //
+// A model that prepares its rows off the UI thread makes the `plan` there too, against the rows it
+// snapshotted, and hands it to `applyPlan` when nothing changed the shown rows meanwhile.
+//
 // `Rows` is a QList or std::vector of default-constructible rows; `keyOf(row)` gives a hashable key,
 // `same(shown, fresh)` tells whether a row looks unchanged. A changed row is replaced by the answer's
 // (or handed to `replace(shown, std::move(fresh))`, for a model that keeps part of a row, such as
@@ -96,11 +99,85 @@ inline void changePersistent(QAbstractItemModel& m, const QModelIndexList& from,
 }
 } // namespace detail
 
-template <typename Rows, typename KeyOf, typename Same, typename Replace = MoveAssign>
-Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer, KeyOf keyOf,
-    Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
+// What turns the shown rows into the answer's, worked out from their keys alone: the hashing that costs
+// most on a large list, done where the rows were prepared (off the UI thread) so that applying it there
+// only moves rows and compares them.
+struct Plan {
+    qsizetype shownCount = -1; // the rows it was made for; -1: none made
+    qsizetype answerCount = 0;
+    bool sameKeys = false;                     // the usual poll: the same keys in the same order
+    bool reset = false;                        // repeated keys or too many runs: shown afresh
+    std::vector<std::pair<int, int>> removals; // runs of gone rows [first, last], last run first
+    std::vector<int> from;                     // for each row that stays, in shown order: its row in the answer
+    std::vector<int> fresh;                    // answer rows not shown yet, in the answer's order
+
+    // Whether it was made for rows of these sizes (a plan for other rows is never applied).
+    bool fits(qsizetype shown, qsizetype answer) const { return shownCount == shown && answerCount == answer; }
+};
+
+template <typename Rows, typename KeyOf>
+Plan plan(const Rows& shown, const Rows& answer, KeyOf keyOf, Order order = Order::Answer, int maxRuns = 64)
 {
     using Key = std::decay_t<decltype(keyOf(std::declval<const typename Rows::value_type&>()))>;
+    Plan p;
+    p.shownCount = qsizetype(shown.size());
+    p.answerCount = qsizetype(answer.size());
+    const int n = int(answer.size());
+    p.sameKeys = int(shown.size()) == n;
+    for (int i = 0; p.sameKeys && i < n; ++i)
+        p.sameKeys = keyOf(shown[i]) == keyOf(answer[i]);
+    if (p.sameKeys)
+        return p;
+
+    QHash<Key, int> next; // key → row in the answer
+    next.reserve(n);
+    for (int j = 0; j < n; ++j)
+        next.insert(keyOf(answer[j]), j);
+    QHash<Key, int> old; // key → row shown
+    old.reserve(qsizetype(shown.size()));
+    for (int i = 0; i < int(shown.size()); ++i)
+        old.insert(keyOf(shown[i]), i);
+    // Runs of gone rows, and of new rows (where the answer has them, or all at the end).
+    int runs = 0;
+    for (int i = 0; i < int(shown.size()); ++i)
+        runs += !next.contains(keyOf(shown[i])) && (i == 0 || next.contains(keyOf(shown[i - 1])));
+    if (order == Order::Answer) {
+        for (int j = 0; j < n; ++j)
+            runs += !old.contains(keyOf(answer[j])) && (j == 0 || old.contains(keyOf(answer[j - 1])));
+    } else {
+        runs += std::any_of(answer.cbegin(), answer.cend(), [&](const auto& row) { return !old.contains(keyOf(row)); });
+    }
+    if (next.size() != n || old.size() != qsizetype(shown.size()) || runs > maxRuns) {
+        p.reset = true;
+        return p;
+    }
+    for (int i = int(shown.size()) - 1; i >= 0;) {
+        if (next.contains(keyOf(shown[i]))) {
+            --i;
+            continue;
+        }
+        const int last = i;
+        while (i > 0 && !next.contains(keyOf(shown[i - 1])))
+            --i;
+        p.removals.emplace_back(i, last);
+        --i;
+    }
+    p.from.reserve(std::size_t(n));
+    for (const auto& row : shown)
+        if (const auto it = next.constFind(keyOf(row)); it != next.cend())
+            p.from.push_back(*it);
+    for (int j = 0; j < n; ++j)
+        if (!old.contains(keyOf(answer[j])))
+            p.fresh.push_back(j);
+    return p;
+}
+
+// Applies `answer` by a plan made for exactly these shown rows and this answer (see plan()).
+template <typename Rows, typename Same, typename Replace = MoveAssign>
+Changes applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer, Plan p,
+    Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
+{
+    Q_ASSERT(p.fits(qsizetype(shown.size()), qsizetype(answer.size())));
     Changes changes;
     const int n = int(answer.size());
     std::vector<char> changed;
@@ -137,39 +214,14 @@ Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns,
         ++changes.changed;
     };
 
-    // The usual poll: the same keys in the same order, compared row by row without hashing.
-    bool sameKeys = int(shown.size()) == n;
-    for (int i = 0; sameKeys && i < n; ++i)
-        sameKeys = keyOf(std::as_const(shown[i])) == keyOf(std::as_const(answer[i]));
-    if (sameKeys) {
+    if (p.sameKeys) {
         changed.assign(std::size_t(n), 0);
         for (int i = 0; i < n; ++i)
             compare(i, i);
         report();
         return changes;
     }
-
-    QHash<Key, int> next; // key → row in the answer
-    next.reserve(n);
-    for (int j = 0; j < n; ++j)
-        next.insert(keyOf(std::as_const(answer[j])), j);
-    QHash<Key, int> old; // key → row shown
-    old.reserve(shown.size());
-    for (int i = 0; i < int(shown.size()); ++i)
-        old.insert(keyOf(std::as_const(shown[i])), i);
-    // Runs of gone rows, and of new rows (where the answer has them, or all at the end).
-    int runs = 0;
-    for (int i = 0; i < int(shown.size()); ++i)
-        runs += !next.contains(keyOf(std::as_const(shown[i])))
-            && (i == 0 || next.contains(keyOf(std::as_const(shown[i - 1]))));
-    if (order == Order::Answer) {
-        for (int j = 0; j < n; ++j)
-            runs += !old.contains(keyOf(std::as_const(answer[j])))
-                && (j == 0 || old.contains(keyOf(std::as_const(answer[j - 1]))));
-    } else {
-        runs += std::any_of(answer.cbegin(), answer.cend(), [&](const auto& row) { return !old.contains(keyOf(row)); });
-    }
-    if (next.size() != n || old.size() != qsizetype(shown.size()) || runs > maxRuns) {
+    if (p.reset) {
         detail::beginReset(model);
         shown = std::move(answer);
         detail::endReset(model);
@@ -178,27 +230,15 @@ Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns,
     }
 
     // Gone rows, in contiguous runs from the end.
-    for (int i = int(shown.size()) - 1; i >= 0;) {
-        if (next.contains(keyOf(std::as_const(shown[i])))) {
-            --i;
-            continue;
-        }
-        const int last = i;
-        while (i > 0 && !next.contains(keyOf(std::as_const(shown[i - 1]))))
-            --i;
-        detail::beginRemove(model, parent, i, last);
-        shown.erase(shown.cbegin() + i, shown.cbegin() + last + 1);
+    for (const auto& [first, last] : p.removals) {
+        detail::beginRemove(model, parent, first, last);
+        shown.erase(shown.cbegin() + first, shown.cbegin() + last + 1);
         detail::endRemove(model);
-        changes.removed += last - i + 1;
-        --i;
+        changes.removed += last - first + 1;
     }
 
     // from[i]: the answer's row for shown row i.
-    std::vector<int> from;
-    from.reserve(std::size_t(n));
-    for (const auto& row : shown)
-        from.push_back(next.value(keyOf(row)));
-
+    std::vector<int> from = std::move(p.from);
     if (order == Order::Answer) {
         bool inOrder = true;
         for (std::size_t i = 1; i < from.size() && inOrder; ++i)
@@ -238,10 +278,7 @@ Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns,
     }
 
     // New rows, in contiguous runs: where the answer has them, or all at the end.
-    std::vector<int> fresh; // answer rows not shown yet, in the answer's order
-    for (int j = 0; j < n; ++j)
-        if (!old.contains(keyOf(std::as_const(answer[j]))))
-            fresh.push_back(j);
+    const std::vector<int>& fresh = p.fresh;
     std::vector<char> inserted(from.size(), 0);
     auto insertRun = [&](int at, std::size_t k, std::size_t end) {
         const int count = int(end - k);
@@ -281,6 +318,14 @@ Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns,
             compare(i, from[std::size_t(i)]);
     report();
     return changes;
+}
+
+template <typename Rows, typename KeyOf, typename Same, typename Replace = MoveAssign>
+Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer, KeyOf keyOf,
+    Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
+{
+    Plan p = plan(std::as_const(shown), std::as_const(answer), keyOf, order, maxRuns);
+    return applyPlan(model, parent, columns, shown, std::move(answer), std::move(p), same, order, replace, maxRuns);
 }
 
 } // namespace keyed_rows

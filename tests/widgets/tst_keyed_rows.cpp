@@ -29,11 +29,19 @@ template <typename Rows> class TableModel final : public QAbstractTableModel {
 public:
     Rows rows;
 
-    keyed_rows::Changes apply(Rows next, keyed_rows::Order order, int maxRuns)
+    // With `planned`, the plan is made first from the keys alone (as a model does on the thread pool)
+    // and then applied.
+    keyed_rows::Changes apply(Rows next, keyed_rows::Order order, int maxRuns, bool planned = false)
     {
+        const auto key = [](const Row& r) { return r.key; };
+        const auto same = [](const Row& a, const Row& b) { return a.value == b.value; };
+        if (planned) {
+            keyed_rows::Plan plan = keyed_rows::plan(rows, next, key, order, maxRuns);
+            return keyed_rows::applyPlan(
+                *this, {}, 2, rows, std::move(next), std::move(plan), same, order, keyed_rows::MoveAssign(), maxRuns);
+        }
         return keyed_rows::apply(
-            *this, {}, 2, rows, std::move(next), [](const Row& r) { return r.key; },
-            [](const Row& a, const Row& b) { return a.value == b.value; }, order, keyed_rows::MoveAssign(), maxRuns);
+            *this, {}, 2, rows, std::move(next), key, same, order, keyed_rows::MoveAssign(), maxRuns);
     }
     QString text() const
     {
@@ -80,7 +88,7 @@ struct Spies {
 class TestKeyedRows : public QObject {
     Q_OBJECT
 
-    template <typename Rows> void runCase()
+    template <typename Rows> void runCase(bool planned = false)
     {
         QFETCH(QString, shown);
         QFETCH(QString, answer);
@@ -98,7 +106,7 @@ class TestKeyedRows : public QObject {
                 onC = model.index(i, 1);
         Spies spies(&model);
         const auto order = keepShownOrder ? keyed_rows::Order::Shown : keyed_rows::Order::Answer;
-        const keyed_rows::Changes changes = model.apply(parse<Rows>(answer), order, maxRuns);
+        const keyed_rows::Changes changes = model.apply(parse<Rows>(answer), order, maxRuns, planned);
         QCOMPARE(model.text(), expected);
         QCOMPARE(spies.text(), signalCounts);
         QCOMPARE(changes.any(), signalCounts != QLatin1String("i0 r0 c0 l0 z0"));
@@ -140,6 +148,19 @@ private slots:
     void apply() { runCase<QList<Row>>(); }
     void applyToVector_data() { apply_data(); }
     void applyToVector() { runCase<std::vector<Row>>(); }
+    void applyPlanned_data() { apply_data(); }
+    void applyPlanned() { runCase<QList<Row>>(true); }
+
+    // A plan made for other rows is refused rather than applied to rows it does not describe.
+    void planFitsOnlyItsRows()
+    {
+        const auto rows = parse<QList<Row>>(QStringLiteral("a1 b1 c1"));
+        const auto answer = parse<QList<Row>>(QStringLiteral("a1 c1"));
+        const keyed_rows::Plan plan = keyed_rows::plan(rows, answer, [](const Row& r) { return r.key; });
+        QVERIFY(plan.fits(3, 2));
+        QVERIFY(!plan.fits(2, 2));
+        QVERIFY(!keyed_rows::Plan().fits(0, 0));
+    }
 
     // A row the model keeps part of goes through `replace`, never copied over.
     void replaceKeepsWhatTheModelOwns()

@@ -277,7 +277,27 @@ QCoro::Task<void> ContainerListScreen::load()
     showBody();
     // A server list that arrived while the answer was decoded judges its rows and counters again.
     if (servers != serversRevision_)
-        judgeViewsNow();
+        runDetached(judgeViews());
+}
+
+QCoro::Task<void> ContainerListScreen::judgeViews()
+{
+    QPointer<ContainerListScreen> guard(this);
+    // Every row's view is judged again on the thread pool. Rows that changed meanwhile are judged again
+    // from them; a page whose rows keep changing under the job judges them here, so the counters never
+    // wait a poll.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto job = runOffThread(containerJudgeJob(viewer(), model_->snapshot(), allContainers_));
+        JudgedContainerViews judged = co_await std::move(job);
+        if (!guard)
+            co_return;
+        if (judged.revision != model_->revision())
+            continue;
+        model_->apply(std::move(judged.prepared));
+        updateHeader(judged.numbers);
+        co_return;
+    }
+    judgeViewsNow();
 }
 
 void ContainerListScreen::judgeViewsNow()
@@ -329,23 +349,9 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
             byId.insert(s.id, s);
         serversById_ = std::move(byId);
         ++serversRevision_;
-        // Connections age with time even when the servers list reads the same: every row's view is
-        // judged again on the thread pool. Rows that changed meanwhile are judged again from them; a page
-        // whose rows keep changing under the job judges them here, so the counters never wait a poll.
-        bool applied = false;
-        for (int attempt = 0; attempt < 3 && !applied; ++attempt) {
-            auto job = runOffThread(containerJudgeJob(viewer(), model_->snapshot(), allContainers_));
-            JudgedContainerViews judged = co_await std::move(job);
-            if (!guard)
-                co_return;
-            if (judged.revision != model_->snapshot().revision)
-                continue;
-            model_->apply(std::move(judged.prepared));
-            updateHeader(judged.numbers);
-            applied = true;
-        }
-        if (!applied)
-            judgeViewsNow();
+        // Connections age with time even when the servers list reads the same.
+        QCoro::Task<void> judged = judgeViews();
+        co_await std::move(judged);
     } catch (...) {
         // Until a server list arrives every container counts as connected.
     }
@@ -418,12 +424,24 @@ void ContainerListScreen::showList()
 {
     if (!answerDrawn_) {
         // Only an answer or a grouping that changed reaches the model; an equal answer stops above.
-        if (prepared_ && preparedGroupBy_ == groupBy_)
-            model_->apply(std::move(*prepared_));
-        else
+        // An answer prepared against rows that changed since (views judged meanwhile) is prepared again
+        // on the thread pool, so the model never compares every row here.
+        const bool usable = prepared_ && preparedGroupBy_ == groupBy_;
+        if (usable && prepared_->revision != model_->revision() && stalePrepared_ < 3) {
+            ++stalePrepared_;
+            prepared_.reset();
+            runDetached(regroup());
+        } else if (usable) {
+            model_->apply(std::move(*std::exchange(prepared_, std::nullopt)));
+            stalePrepared_ = 0;
+            answerDrawn_ = true;
+        } else if (!regrouping_) {
+            // Drawn here only when no grouping is on its way from the thread pool.
             model_->setGroups(groupContainers(*answer_, groupBy_), viewer());
-        prepared_.reset();
-        answerDrawn_ = true;
+            prepared_.reset();
+            stalePrepared_ = 0;
+            answerDrawn_ = true;
+        }
     }
     const bool useCards = body_->width() < 720;
     QWidget* target = useCards ? static_cast<QWidget*>(cards_) : table_;
@@ -470,18 +488,30 @@ QCoro::Task<void> ContainerListScreen::regroup()
     QPointer<ContainerListScreen> guard(this);
     const QString key = groupBy_;
     const quint64 answer = answerRevision_;
+    ++regrouping_;
     try {
         auto job = runOffThread(containerRegroupJob(*answer_, key, viewer(), model_->snapshot()));
         ContainerTableModel::Prepared prepared = co_await std::move(job);
-        // A newer answer or grouping is drawn by its own load or regrouping.
-        if (!guard || key != groupBy_ || answer != answerRevision_ || error_)
+        if (!guard)
             co_return;
+        --regrouping_;
+        // A newer grouping is drawn by its own regrouping; a newer answer not drawn yet because this
+        // regrouping ran is grouped again here.
+        if (key != groupBy_ || error_)
+            co_return;
+        if (answer != answerRevision_) {
+            if (!answerDrawn_ && !regrouping_)
+                runDetached(regroup());
+            co_return;
+        }
         prepared_ = std::move(prepared);
         preparedGroupBy_ = key;
         answerDrawn_ = false;
         showList();
     } catch (...) {
         // Only running out of memory fails a grouping; the rows shown stay.
+        if (guard)
+            --regrouping_;
     }
 }
 

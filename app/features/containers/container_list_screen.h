@@ -43,7 +43,7 @@ public:
     // What the poll timer runs every 10 s; nothing while a load is still running.
     void onPollTick();
     // Whether a list, options or servers load is running.
-    bool loading() const { return slot_.busy() || optionsLoading_; }
+    bool loading() const { return slot_.busy() || optionsLoading_ || regrouping_ > 0; }
     // A new list load (the page shows the newest); with `reloadOptions` also the options load.
     void refresh(bool reloadOptions = false);
 
@@ -81,7 +81,9 @@ private:
     QCoro::Task<void> loadOptions();
     // Groups the answer shown again by the grouping chosen, on the thread pool, and draws it.
     QCoro::Task<void> regroup();
-    // Judges every row's view and the counters against the servers known now, on this thread.
+    // The rows' views and the counters judged again against the servers known now, off the UI thread.
+    QCoro::Task<void> judgeViews();
+    // The same on this thread, when the rows keep changing under the thread pool's judgement.
     void judgeViewsNow();
     void applyFleet(DecodedContainerFleet fleet);
     void showBody();
@@ -121,6 +123,8 @@ private:
     QByteArray fleetDigest_;
     // The answer prepared for the model off the UI thread, and the grouping it was prepared for.
     std::optional<ContainerTableModel::Prepared> prepared_;
+    int regrouping_ = 0;    // regroupings running on the thread pool
+    int stalePrepared_ = 0; // answers prepared again in a row because the rows changed under them
     QString preparedGroupBy_;
 
     // Search, filters and grouping.

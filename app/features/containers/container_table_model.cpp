@@ -2,12 +2,20 @@
 
 #include "api/decode_off_thread.h"
 #include "models/share_unchanged.h"
-#include "widgets/keyed_rows.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+const QString& rowKey(const ContainerTableModel::RowPtr& r)
+{
+    return r->key;
+}
+
+} // namespace
 
 ContainerTableModel::ContainerTableModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -74,6 +82,7 @@ ContainerTableModel::Prepared ContainerTableModel::prepare(
             [](const RowPtr& shown, const RowPtr& fresh) {
                 return shown->view == fresh->view && sameContainer(shown->container, fresh->container);
             });
+        g.plan = keyed_rows::plan(snapshot.rowsByGroup.value(source.name), g.rows, rowKey);
         prepared.groups.append(std::move(g));
     }
     return prepared;
@@ -99,6 +108,7 @@ ContainerTableModel::Prepared ContainerTableModel::prepareViews(const ViewFuncti
             copy->view = std::move(v);
             g.rows.append(std::move(copy));
         }
+        g.plan = keyed_rows::plan(rows, g.rows, rowKey);
         prepared.groups.append(std::move(g));
     }
     return prepared;
@@ -113,7 +123,6 @@ void ContainerTableModel::apply(Prepared prepared)
 {
     // Prepared against what is shown, a row equal to the shown one is the shown one.
     const bool exact = prepared.revision == revision_;
-    ++revision_;
     // Every row the model held until now, let go of on the thread pool: rows removed or replaced below
     // are freed there, not here.
     QList<QList<RowPtr>> before;
@@ -143,6 +152,7 @@ void ContainerTableModel::apply(Prepared prepared)
         }
         renumberGroups();
         endResetModel();
+        ++revision_;
         releaseOffThread(std::move(before));
         return;
     }
@@ -150,13 +160,17 @@ void ContainerTableModel::apply(Prepared prepared)
     if (!grouped_) {
         if (groups_.empty())
             groups_.push_back(std::make_unique<Group>());
-        diffRows(*groups_.front(),
-            prepared.groups.isEmpty() ? QList<RowPtr>() : std::move(prepared.groups.front().rows), exact);
+        const bool any = prepared.groups.isEmpty() ? diffRows(*groups_.front(), {}, exact)
+                                                   : diffRows(*groups_.front(), std::move(prepared.groups.front().rows),
+                                                       exact, std::move(prepared.groups.front().plan));
+        // An answer that changes nothing leaves the revision, so answers prepared meanwhile stay exact.
+        revision_ += any ? 1 : 0;
         releaseOffThread(std::move(before));
         return;
     }
 
     // Groups come sorted by name, so the ones that stay keep their relative order.
+    bool any = false;
     QSet<QString> wanted;
     for (const PreparedGroup& g : prepared.groups)
         wanted.insert(g.name);
@@ -172,6 +186,7 @@ void ContainerTableModel::apply(Prepared prepared)
         groups_.erase(groups_.begin() + (i + 1), groups_.begin() + (end + 1));
         renumberGroups();
         endRemoveRows();
+        any = true;
     }
     QSet<QString> present;
     for (const auto& g : groups_)
@@ -194,6 +209,7 @@ void ContainerTableModel::apply(Prepared prepared)
             groups_.begin() + i, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
         renumberGroups();
         endInsertRows();
+        any = true;
         for (int k = i; k <= end; ++k) {
             present.insert(groups_[std::size_t(k)]->name);
             inserted[std::size_t(k)] = true;
@@ -202,24 +218,30 @@ void ContainerTableModel::apply(Prepared prepared)
     }
     for (int i = 0; i < count; ++i)
         if (!inserted[std::size_t(i)])
-            diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i].rows), exact);
+            any |= diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i].rows), exact,
+                std::move(prepared.groups[i].plan));
+    revision_ += any ? 1 : 0;
     releaseOffThread(std::move(before));
 }
 
-void ContainerTableModel::diffRows(Group& g, QList<RowPtr> fresh, bool exact)
+bool ContainerTableModel::diffRows(Group& g, QList<RowPtr> fresh, bool exact, keyed_rows::Plan plan)
 {
     // Rows never change in place: prepared against what is shown, a row that differs by identity differs.
     auto same = [exact](const RowPtr& shown, const RowPtr& next) {
         return shown == next
             || (!exact && shown->view == next->view && sameContainer(shown->container, next->container));
     };
-    keyed_rows::apply(
-        *this, parentOf(g), ColumnCount, g.rows, std::move(fresh),
-        [](const RowPtr& r) -> const QString& { return r->key; }, same);
+    // Prepared against what is shown, the plan made off the UI thread holds: only rows move here.
+    const keyed_rows::Changes changes = exact && plan.fits(g.rows.size(), fresh.size())
+        ? keyed_rows::applyPlan(*this, parentOf(g), ColumnCount, g.rows, std::move(fresh), std::move(plan), same)
+        : keyed_rows::apply(*this, parentOf(g), ColumnCount, g.rows, std::move(fresh), rowKey, same);
+    if (!changes.any())
+        return false;
     const int runningBefore = g.running;
     countRunning(g);
     if (grouped_ && runningBefore != g.running)
         emit dataChanged(createIndex(g.row, 0, nullptr), createIndex(g.row, ColumnCount - 1, nullptr));
+    return true;
 }
 
 void ContainerTableModel::refreshViews(const ViewFunction& view)

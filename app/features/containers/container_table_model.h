@@ -1,5 +1,6 @@
 #pragma once
 #include "features/containers/container_view.h"
+#include "widgets/keyed_rows.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -56,7 +57,8 @@ public:
     };
     struct PreparedGroup {
         QString name;
-        QList<RowPtr> rows; // a row equal to the shown one is the shown one
+        QList<RowPtr> rows;    // a row equal to the shown one is the shown one
+        keyed_rows::Plan plan; // from the snapshot's rows of this group to `rows`
     };
     // An answer ready to apply: built off the UI thread, applied on it as a diff.
     struct Prepared {
@@ -75,6 +77,8 @@ public:
     // answer prepared against an older snapshot is still applied correctly, comparing rows by value.
     // Rows the model lets go of are freed on the thread pool.
     Snapshot snapshot() const;
+    // Changes with every change of the rows shown.
+    quint64 revision() const { return revision_; }
     static Prepared prepare(const QList<ContainerGroup>& groups, const ViewFunction& view, const Snapshot& snapshot);
     void apply(Prepared prepared);
     // Recomputes every row's view (the server list changed); rows whose view changed emit dataChanged.
@@ -125,7 +129,8 @@ signals:
 private:
     static RowPtr makeRow(const FleetContainer& c, ContainerView view);
     QModelIndex parentOf(const Group& g) const;
-    void diffRows(Group& g, QList<RowPtr> fresh, bool exact);
+    // Whether any row changed.
+    bool diffRows(Group& g, QList<RowPtr> fresh, bool exact, keyed_rows::Plan plan = {});
     void countRunning(Group& g) const;
     void renumberGroups();
 
