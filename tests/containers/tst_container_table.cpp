@@ -345,6 +345,36 @@ private slots:
         QCOMPARE(reset.size(), 0);
     }
 
+    // A poll that changes rows all over a large list repaints the rows on screen, with their new data.
+    void changesSpreadOverTheListRepaintTheRowsShown()
+    {
+        QList<FleetContainer> list = manyContainers(600);
+        ContainerTableModel model;
+        model.setGroups({ContainerGroup{"", list}}, ownStatus());
+        ContainerTable table(&model);
+        table.resize(1200, 500);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QApplication::processEvents();
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        table.view()->viewport()->installEventFilter(&counter);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        // Every other row changes: more runs than are reported one by one.
+        for (int i = 0; i < list.size(); i += 2)
+            list[i].container.state = list[i].container.state == "running" ? "exited" : "running";
+        model.setGroups({ContainerGroup{"", list}}, ownStatus());
+        QCOMPARE(changed.size(), 1);
+        QTRY_VERIFY(counter.paints > 0);
+        QCOMPARE(model.rowAt(model.index(0, 0))->container.container.state, list[0].container.state);
+    }
+
     void reorderedRowsMoveWithTheirIndexes()
     {
         QList<FleetContainer> list = manyContainers(6);

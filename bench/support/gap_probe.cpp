@@ -1,0 +1,56 @@
+// Loaded into the running panel (LD_PRELOAD=libvornick_gap_probe.so), it measures the panel's own GUI
+// thread as a user meets it: a 5 ms timer on that thread logs every gap between its ticks longer than a
+// frame, and once a minute the longest gap of that minute and the resident memory (VmRSS).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+void startProbe()
+{
+    auto* clock = new QElapsedTimer;
+    auto* since = new QElapsedTimer;
+    auto* minuteWorst = new double(0);
+    clock->start();
+    since->start();
+    auto* ticks = new QTimer(QCoreApplication::instance());
+    ticks->setTimerType(Qt::PreciseTimer);
+    QObject::connect(ticks, &QTimer::timeout, [=] {
+        const double gap = double(since->nsecsElapsed()) / 1e6 - 5.0;
+        since->start();
+        *minuteWorst = std::max(*minuteWorst, gap);
+        if (gap > 16.0)
+            std::fprintf(stderr, "gap_probe %.1f s: held %.1f ms\n", double(clock->elapsed()) / 1000.0, gap);
+    });
+    ticks->start(5);
+    auto* minutes = new QTimer(QCoreApplication::instance());
+    QObject::connect(minutes, &QTimer::timeout, [=] {
+        // What the allocator holds: in use, and freed but kept (in its arenas, not given back).
+        const struct mallinfo2 heap = mallinfo2();
+        std::fprintf(stderr, "gap_probe %.1f s: minute worst %.1f ms, VmRSS %.1f MiB (heap in use %.1f, kept free %.1f)\n",
+            double(clock->elapsed()) / 1000.0, *minuteWorst, residentMiB(),
+            double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
+        *minuteWorst = 0;
+    });
+    minutes->start(60000);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startProbe)
