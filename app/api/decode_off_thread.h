@@ -11,14 +11,23 @@
 #include <optional>
 #include <type_traits>
 
+// The one thread that decodes and prepares fleet-wide lists (thousands of records at each poll). The
+// allocator gives each thread an arena of its own and keeps in it what that thread's work freed, so
+// fleet-sized work spread over every pool thread would keep a fleet's worth of memory per thread.
+QThreadPool* fleetThread();
+
+// Whether a reply is fleet-sized: its decoding runs on fleetThread().
+constexpr qsizetype fleetSizedReply = qsizetype(1) << 20;
+
 template <typename T> struct OffThreadResult {
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-// Runs `work` on the thread pool and completes with its value on the caller's thread; an exception
-// of `work` is raised here. `work` touches no QObject and no UI state.
-template <typename F> auto runOffThread(F work) -> QCoro::Task<std::invoke_result_t<F&>>
+// Runs `work` on the thread pool (or `pool`) and completes with its value on the caller's thread; an
+// exception of `work` is raised here. `work` touches no QObject and no UI state.
+template <typename F>
+auto runOffThread(F work, QThreadPool* pool = QThreadPool::globalInstance()) -> QCoro::Task<std::invoke_result_t<F&>>
 {
     using T = std::invoke_result_t<F&>;
     // The value travels beside the future, not in it: a future's result is copied out, and the copy
@@ -28,7 +37,7 @@ template <typename F> auto runOffThread(F work) -> QCoro::Task<std::invoke_resul
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, result, work = std::move(work)]() mutable {
+    pool->start([promise, result, work = std::move(work)]() mutable {
         try {
             result->value.emplace(work());
         } catch (...) {
@@ -47,7 +56,8 @@ template <typename F> auto runOffThread(F work) -> QCoro::Task<std::invoke_resul
 // the reply's bytes and returns plain records: it touches no QObject and no client state.
 template <typename T> QCoro::Task<T> decodeOffThread(HttpReply reply, T (*decode)(const HttpReply&))
 {
-    auto task = runOffThread([reply = std::move(reply), decode] { return decode(reply); });
+    QThreadPool* pool = reply.body.size() > fleetSizedReply ? fleetThread() : QThreadPool::globalInstance();
+    auto task = runOffThread([reply = std::move(reply), decode] { return decode(reply); }, pool);
     co_return co_await std::move(task);
 }
 

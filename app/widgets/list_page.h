@@ -219,7 +219,8 @@ QCoro::Task<ListPage::Answer> ListPage::fetch(QPointer<Model> model, ApiClient* 
     QList<Record> records = co_await std::move(listed);
     if (!model)
         co_return Answer{};
-    // The rows and the servers they name are worked out off the UI thread too.
+    // The rows and the servers they name are worked out off the UI thread too; a fleet's on its thread.
+    QThreadPool* pool = records.size() > 1000 ? fleetThread() : QThreadPool::globalInstance();
     auto prepare = runOffThread([records = std::move(records), shown = model->rows(), rowsOf]() mutable {
         Prepared answer;
         for (const Record& r : std::as_const(records))
@@ -229,7 +230,7 @@ QCoro::Task<ListPage::Answer> ListPage::fetch(QPointer<Model> model, ApiClient* 
             answer.rows, shown, [](const Row& r) -> const QString& { return r.key; }, &Model::sameRow);
         shown = {};
         return answer;
-    });
+    }, pool);
     Prepared prepared = co_await std::move(prepare);
     co_return Answer{std::move(prepared.servers), [model, rows = std::move(prepared.rows)]() mutable {
                          if (model)

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "api/decode_off_thread.h"
 #include "widgets/text_field.h"
 
 #include <QDeadlineTimer>
@@ -23,7 +24,8 @@ static bool repliesDone(const QObject* client)
 static bool drain(const QObject* client, bool withReplies, const QDeadlineTimer& deadline)
 {
     const auto idle = [client, withReplies] {
-        return QThreadPool::globalInstance()->activeThreadCount() == 0 && (!withReplies || repliesDone(client));
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && fleetThread()->activeThreadCount() == 0
+            && (!withReplies || repliesDone(client));
     };
     for (int quiet = 0; quiet < 2;) {
         if (!QTest::qWaitFor(idle, int(qMax<qint64>(0, deadline.remainingTime()))))

@@ -250,7 +250,8 @@ QCoro::Task<void> ContainerListScreen::load()
         // The last body's digest, to skip decoding an answer equal to the one shown.
         const QByteArray last = answer_ && !error_ ? listDigest_ : QByteArray();
         auto job
-            = runOffThread(containerListJob(std::move(reply), wholeFleet, last, key, viewer(), model_->snapshot()));
+            = runOffThread(containerListJob(std::move(reply), wholeFleet, last, key, viewer(), model_->snapshot()),
+                fleetThread());
         DecodedContainerList decoded = co_await std::move(job);
         if (!guard)
             co_return;
@@ -287,7 +288,7 @@ QCoro::Task<void> ContainerListScreen::judgeViews()
     // from them; a page whose rows keep changing under the job judges them here, so the counters never
     // wait a poll.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        auto job = runOffThread(containerJudgeJob(viewer(), model_->snapshot(), allContainers_));
+        auto job = runOffThread(containerJudgeJob(viewer(), model_->snapshot(), allContainers_), fleetThread());
         JudgedContainerViews judged = co_await std::move(job);
         if (!guard)
             co_return;
@@ -328,7 +329,7 @@ QCoro::Task<void> ContainerListScreen::loadOptions()
             HttpReply reply = co_await client_->fetchContainerList({});
             if (!guard)
                 co_return;
-            auto job = runOffThread(containerFleetJob(std::move(reply), fleetDigest_, viewer()));
+            auto job = runOffThread(containerFleetJob(std::move(reply), fleetDigest_, viewer()), fleetThread());
             DecodedContainerFleet fleet = co_await std::move(job);
             if (!guard)
                 co_return;
@@ -490,7 +491,7 @@ QCoro::Task<void> ContainerListScreen::regroup()
     const quint64 answer = answerRevision_;
     ++regrouping_;
     try {
-        auto job = runOffThread(containerRegroupJob(*answer_, key, viewer(), model_->snapshot()));
+        auto job = runOffThread(containerRegroupJob(*answer_, key, viewer(), model_->snapshot()), fleetThread());
         ContainerTableModel::Prepared prepared = co_await std::move(job);
         if (!guard)
             co_return;
