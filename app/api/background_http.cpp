@@ -95,8 +95,9 @@ QCoro::Task<std::optional<FinishedReply>> BackgroundHttp::exchange(
     call->promise.start();
     QMetaObject::invokeMethod(
         worker_,
-        [worker = worker_, call, request = std::move(request), method = std::move(method),
-            body = std::move(body)] { worker->start(call, request, method, body); },
+        [worker = worker_, call, request = std::move(request), method = std::move(method), body = std::move(body)] {
+            worker->start(call, request, method, body);
+        },
         Qt::QueuedConnection);
     co_await done;
     if (!call->answered)
