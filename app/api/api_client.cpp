@@ -1,80 +1,36 @@
 #include "api/api_client.h"
 
+#include "api/background_http.h"
 #include "api/decode_off_thread.h"
 #include "api/end_waiter.h"
+#include "api/finished_reply.h"
+#include "api/network_access.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace {
 
-// Keeps no cookie: the session travels only in the Authorization header.
-class NoCookieJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-};
-
-// Whether the reply's error tells of a broken transfer (a reset, a body that cannot be decompressed)
-// rather than of its HTTP status: Qt also reports statuses of 400 and above, and a redirect it would
-// not follow, as errors.
-bool isTransportError(QNetworkReply::NetworkError error, int status)
-{
-    if (error == QNetworkReply::NoError || error == QNetworkReply::TooManyRedirectsError
-        || error == QNetworkReply::InsecureRedirectError)
-        return false;
-    if (status < 400)
-        return true;
-    const bool fromStatus = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || error == QNetworkReply::ProxyAuthenticationRequiredError;
-    return !fromStatus;
-}
-
-// A body read out of the reply as it arrives, a piece at each readyRead: the reply never buffers a
-// large body whole, and reading it never copies megabytes at once on the UI thread.
-struct BodyPieces {
-    QList<QByteArray> pieces;
-    qsizetype size = 0;
-
-    void take(QNetworkReply* reply)
-    {
-        QByteArray piece = reply->readAll();
-        if (piece.isEmpty())
-            return;
-        size += piece.size();
-        pieces.append(std::move(piece));
-    }
-};
-
-QByteArray joined(const QList<QByteArray>& pieces, qsizetype size)
-{
-    if (pieces.size() == 1)
-        return pieces.front();
-    QByteArray body;
-    body.reserve(size);
-    for (const QByteArray& piece : pieces)
-        body.append(piece);
-    return body;
-}
-
 // Above this size the pieces of a body are joined on the thread pool (joining a megabyte takes well
 // under a frame; a fleet-wide list is ten).
 constexpr qsizetype joinOffThreadAbove = qsizetype(1) << 20;
 
-bool isLoopbackHost(const QString& host)
+// Sends the request on `http` and reads its reply here, as it arrives; none when the reply was deleted
+// first (its manager went with the client).
+QCoro::Task<std::optional<FinishedReply>> exchangeOnThisThread(
+    QNetworkAccessManager* http, QNetworkRequest request, QByteArray method, QByteArray body)
 {
-    if (host == QLatin1String("localhost"))
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    QNetworkReply* reply = http->sendCustomRequest(request, method, body);
+    QPointer<QNetworkReply> guard(reply);
+    auto received = std::make_shared<FinishedReply>();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { received->take(reply); });
+    co_await EndWaiter(reply, &QNetworkReply::finished);
+    if (!guard)
+        co_return std::nullopt;
+    received->finish(reply);
+    reply->deleteLater();
+    co_return std::move(*received);
 }
 
 } // namespace
@@ -94,14 +50,23 @@ ApiClient::ApiClient(const QString& baseUrl_, QObject* parent)
     , baseUrl(baseUrl_)
     , http_(new QNetworkAccessManager(this))
 {
-    http_->setCookieJar(new NoCookieJar(http_));
-    // Redirects stay on the control plane's origin, so the token never leaves it.
-    http_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    if (isLoopbackHost(QUrl(baseUrl).host()))
-        http_->setProxy(QNetworkProxy::NoProxy);
+    configureNetworkAccess(http_, baseUrl);
 }
 
 ApiClient::~ApiClient() = default;
+
+BackgroundHttp& ApiClient::background()
+{
+    if (!background_)
+        background_ = std::make_unique<BackgroundHttp>(baseUrl);
+    return *background_;
+}
+
+void ApiClient::noteAnswerRead()
+{
+    --openRequests_;
+    emit answerRead();
+}
 
 QList<std::pair<QByteArray, QByteArray>> ApiClient::headers() const
 {
@@ -111,8 +76,8 @@ QList<std::pair<QByteArray, QByteArray>> ApiClient::headers() const
     return out;
 }
 
-QCoro::Task<HttpReply> ApiClient::send(
-    QByteArray method, QByteArray path, std::optional<api::Query> query, std::optional<QByteArray> body, Headers mode)
+QCoro::Task<HttpReply> ApiClient::send(QByteArray method, QByteArray path, std::optional<api::Query> query,
+    std::optional<QByteArray> body, Headers mode, Transport transport)
 {
     if (api::hasDotSegment(path))
         throw std::invalid_argument("Refused a request whose address has a \".\" or \"..\" segment");
@@ -143,29 +108,24 @@ QCoro::Task<HttpReply> ApiClient::send(
     const QString carriedToken = carriesAuthorization ? token.value_or(QString()) : QString();
 
     QPointer<ApiClient> self(this);
-    QNetworkReply* reply = http_->sendCustomRequest(request, method, body.value_or(QByteArray()));
-    QPointer<QNetworkReply> guard(reply);
-    auto received = std::make_shared<BodyPieces>();
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { received->take(reply); });
-    co_await EndWaiter(reply, &QNetworkReply::finished);
-    if (!guard)
+    ++openRequests_;
+    auto exchange = transport == Transport::Background
+        ? background().exchange(std::move(request), std::move(method), body.value_or(QByteArray()))
+        : exchangeOnThisThread(http_, std::move(request), std::move(method), body.value_or(QByteArray()));
+    std::optional<FinishedReply> done = co_await std::move(exchange);
+    if (self)
+        self->noteAnswerRead();
+    if (!done)
         throw NetworkException(QStringLiteral("The request was cancelled"));
+    if (done->transportError)
+        throw NetworkException(*done->transportError);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(reply->error(), status.toInt())) {
-        const QString message = reply->errorString();
-        reply->deleteLater();
-        throw NetworkException(message);
-    }
-    received->take(reply);
-    HttpReply result{status.toInt(), {}, reply->rawHeader("Content-Type")};
-    reply->deleteLater();
-    if (received->size > joinOffThreadAbove) {
-        auto join = runOffThread(
-            [pieces = std::exchange(received->pieces, {}), size = received->size] { return joined(pieces, size); });
+    HttpReply result{done->status, {}, std::move(done->contentType)};
+    if (done->size > joinOffThreadAbove && done->pieces.size() > 1) {
+        auto join = runOffThread([read = std::move(*done)] { return read.joined(); });
         result.body = co_await std::move(join);
     } else {
-        result.body = joined(received->pieces, received->size);
+        result.body = done->joined();
     }
 
     // The unauthorized watcher: a refused token is reported once per reply, and
@@ -175,9 +135,9 @@ QCoro::Task<HttpReply> ApiClient::send(
     co_return result;
 }
 
-QCoro::Task<HttpReply> ApiClient::get(QByteArray path, std::optional<api::Query> query)
+QCoro::Task<HttpReply> ApiClient::get(QByteArray path, std::optional<api::Query> query, Transport transport)
 {
-    return send("GET", std::move(path), std::move(query));
+    return send("GET", std::move(path), std::move(query), {}, Headers::Standard, transport);
 }
 
 QCoro::Task<HttpReply> ApiClient::del(QByteArray path, std::optional<api::Query> query)

@@ -17,9 +17,11 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct EnrollmentToken;
+class BackgroundHttp;
 class QNetworkAccessManager;
 
 class ApiClient : public QObject {
@@ -43,6 +45,9 @@ public:
     // "Content-Type" and, while a token is held, "Authorization".
     QList<std::pair<QByteArray, QByteArray>> headers() const;
 
+    // The requests sent whose answer has not been read yet, on either transport.
+    int openRequests() const { return openRequests_; }
+
     // ---- live stream addresses (an invalid QUrl when an id is empty: nothing is sent)
     QUrl serverStreamUri(const QString& serverId) const;
     QUrl containerLogsStreamUri(const QString& serverId, const QString& containerId,
@@ -60,12 +65,21 @@ public:
         None,            // no header at all
         OctetStream,     // headers() with "Content-Type" "application/octet-stream"
     };
+    // Where the reply's bytes are read. Both give the same reply and raise the same failures.
+    enum class Transport {
+        Main,       // on the client's thread
+        Background, // on the client's own network thread, for the fleet-wide lists: their megabytes
+                    // never pass through the UI thread before they are decoded
+    };
     // Sends `method` to baseUrl + path (+ "?" + query when a query is given, even
     // an empty one) and returns the complete reply. No HTTP status at all, or a transfer
-    // that broke after it (a reset, a body that cannot be decompressed), raises NetworkException.
+    // that broke after it (a reset, a body that cannot be decompressed), raises NetworkException;
+    // a client destroyed meanwhile raises NetworkException "The request was cancelled".
     QCoro::Task<HttpReply> send(QByteArray method, QByteArray path, std::optional<api::Query> query = {},
-        std::optional<QByteArray> body = {}, Headers headers = Headers::Standard);
-    QCoro::Task<HttpReply> get(QByteArray path, std::optional<api::Query> query = {});
+        std::optional<QByteArray> body = {}, Headers headers = Headers::Standard,
+        Transport transport = Transport::Main);
+    QCoro::Task<HttpReply> get(
+        QByteArray path, std::optional<api::Query> query = {}, Transport transport = Transport::Main);
     QCoro::Task<HttpReply> del(QByteArray path, std::optional<api::Query> query = {});
     // A JSON body with the standard headers.
     QCoro::Task<HttpReply> sendJson(
@@ -383,8 +397,17 @@ public:
     QCoro::Task<void> enablePostgresInsights(QString databaseId);
     QCoro::Task<void> postgresTerminateSession(QString databaseId, qint64 pid);
 
+signals:
+    // An answer was read (or its transfer failed), on this client's thread, for either transport.
+    void answerRead();
+
 private:
     QUrl streamUri(const QByteArray& path, api::Query query) const;
+    BackgroundHttp& background();
+    void noteAnswerRead();
 
     QNetworkAccessManager* http_;
+    // Made at the first background request; stopped and joined with the client.
+    std::unique_ptr<BackgroundHttp> background_;
+    int openRequests_ = 0;
 };

@@ -54,7 +54,7 @@ QCoro::Task<HttpReply> ApiClient::fetchContainerList(ContainerListFilter filter)
     add("environment", filter.environment);
     if (!filter.tags.isEmpty())
         q.add(QStringLiteral("tag"), filter.tags);
-    co_return co_await get("/api/containers", q);
+    co_return co_await get("/api/containers", q, Transport::Background);
 }
 
 QCoro::Task<QList<BulkActionResult>> ApiClient::bulkContainerAction(

@@ -99,7 +99,7 @@ QCoro::Task<QList<DatabaseEngine>> ApiClient::listDatabaseEngines()
 
 QCoro::Task<QList<DatabaseInstance>> ApiClient::listDatabases()
 {
-    const HttpReply r = co_await get("/api/databases");
+    const HttpReply r = co_await get("/api/databases", {}, Transport::Background);
     expectStatus(r, {200}, Failure::Structured);
     co_return co_await decodeOffThread(r, &api_client_databases::decodeDatabases);
 }

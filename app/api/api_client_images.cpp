@@ -35,7 +35,7 @@ QCoro::Task<QList<ImageSummary>> ApiClient::listImages(QString serverId)
     api::Query q;
     if (!serverId.isEmpty())
         q.add(QStringLiteral("serverId"), serverId);
-    const HttpReply r = co_await get("/api/images", q);
+    const HttpReply r = co_await get("/api/images", q, Transport::Background);
     expectStatus(r, {200}, Failure::BodyText);
     // A fleet's list is decoded off the UI thread.
     co_return co_await decodeOffThread(r, &api_client_images::decodeImages);

@@ -55,7 +55,7 @@ QList<VolumeSummary> decodeVolumes(const HttpReply& reply)
 
 QCoro::Task<QList<NetworkSummary>> ApiClient::listNetworks(QString serverId)
 {
-    const HttpReply r = co_await get("/api/networks", serverQuery(serverId));
+    const HttpReply r = co_await get("/api/networks", serverQuery(serverId), Transport::Background);
     expectStatus(r, {200}, Failure::BodyText);
     // A fleet's list is decoded off the UI thread.
     co_return co_await decodeOffThread(r, &api_client_networks_volumes::decodeNetworks);
@@ -96,7 +96,7 @@ QCoro::Task<NetworkOpResult> ApiClient::disconnectContainerFromNetwork(
 
 QCoro::Task<QList<VolumeSummary>> ApiClient::listVolumes(QString serverId)
 {
-    const HttpReply r = co_await get("/api/volumes", serverQuery(serverId));
+    const HttpReply r = co_await get("/api/volumes", serverQuery(serverId), Transport::Background);
     expectStatus(r, {200}, Failure::BodyText);
     co_return co_await decodeOffThread(r, &api_client_networks_volumes::decodeVolumes);
 }

@@ -15,7 +15,7 @@ QList<Server> decodeServers(const HttpReply& reply)
 
 QCoro::Task<QList<Server>> ApiClient::listServers()
 {
-    const HttpReply r = co_await get("/api/servers");
+    const HttpReply r = co_await get("/api/servers", {}, Transport::Background);
     expectStatus(r, {200}, Failure::BodyText);
     // A fleet's list is decoded off the UI thread.
     co_return co_await decodeOffThread(r, &api_client_servers::decodeServers);

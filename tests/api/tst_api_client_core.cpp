@@ -1,13 +1,18 @@
 #include "api/containers_api.h"
+#include "api/databases_api.h"
 #include "api/deployments_api.h"
+#include "api/images_api.h"
+#include "api/networks_volumes_api.h"
 #include "api/servers_api.h"
 #include "api/session_api.h"
 #include "fake_control_plane.h"
 #include "models/json_read.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include "test_main.h"
 #include "widgets/describe_load_error.h"
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -26,6 +31,30 @@ struct TestOpResult {
 HttpReply reply(int status, QByteArray body, QByteArray type = "application/json")
 {
     return HttpReply{status, std::move(body), std::move(type)};
+}
+
+ApiClient::Transport transport(bool background)
+{
+    return background ? ApiClient::Transport::Background : ApiClient::Transport::Main;
+}
+
+// One row per transport: "main: <what>" and "background: <what>".
+template <typename... Values> void addTransportRows(const char* what, Values... values)
+{
+    for (const bool background : {false, true})
+        ((QTest::addRow("%s: %s", background ? "background" : "main", what) << background) << ... << values);
+}
+
+// The NetworkException text a request ends with (empty when it ended otherwise).
+template <typename T> QString networkFailureOf(QCoro::Task<T> task)
+{
+    try {
+        test::await(std::move(task));
+    } catch (const NetworkException& e) {
+        return e.message;
+    } catch (...) {
+    }
+    return {};
 }
 
 // Answers every request with the given raw bytes, then resets the connection or closes it.
@@ -109,20 +138,122 @@ private slots:
     }
 
     // The hook names the token the refused request carried, also when a newer one replaced it meanwhile.
+    void unauthorizedHookNamesTheRefusedToken_data()
+    {
+        QTest::addColumn<bool>("background");
+        addTransportRows("token replaced meanwhile");
+    }
     void unauthorizedHookNamesTheRefusedToken()
     {
+        QFETCH(bool, background);
         FakeControlPlane fake;
         auto held = fake.defer("GET", "/api/slow");
         ApiClient client(fake.baseUrl());
         QStringList refused;
         client.onUnauthorized = [&](const QString& token) { refused << token; };
         client.token = QStringLiteral("first");
-        auto late = client.get("/api/slow");
+        auto late = client.get("/api/slow", {}, transport(background));
         QTRY_VERIFY(held->pending());
         client.token = QStringLiteral("second");
         held->release(HttpResponse::json(401, {{"error", "expired"}}));
         QCOMPARE(test::await(std::move(late)).status, 401);
         QCOMPARE(refused, QStringList{"first"});
+    }
+
+    // A request ends alike on either transport: without a status it is a NetworkException and no refused
+    // token; a 401 reaches the operation as a reply and is reported once, only when the request carried a
+    // token. The client counts it open until its answer is read, then reports that answer once.
+    void requestsEndAlikeOnBothTransports_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("token"); // empty: none held
+        addTransportRows("unreachable", false, QStringLiteral("t"));
+        addTransportRows("401 with a token", true, QStringLiteral("t"));
+        addTransportRows("401 without a token", true, QString());
+    }
+    void requestsEndAlikeOnBothTransports()
+    {
+        QFETCH(bool, background);
+        QFETCH(bool, reachable);
+        QFETCH(QString, token);
+        // A port bound without listening refuses connections.
+        QTcpSocket bound;
+        QVERIFY(bound.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+        FakeControlPlane fake;
+        auto held = fake.defer("GET", "/api/x");
+        ApiClient client(reachable ? fake.baseUrl() : QStringLiteral("http://127.0.0.1:%1").arg(bound.localPort()));
+        if (!token.isEmpty())
+            client.token = token;
+        QStringList refused;
+        client.onUnauthorized = [&](const QString& t) { refused << t; };
+        QSignalSpy answers(&client, &ApiClient::answerRead);
+
+        auto request = client.get("/api/x", {}, transport(background));
+        QCOMPARE(client.openRequests(), 1);
+        if (!reachable) {
+            const QString failure = networkFailureOf(std::move(request));
+            QVERIFY(!failure.isEmpty());
+            QVERIFY(failure != QStringLiteral("The request was cancelled"));
+        } else {
+            QTRY_VERIFY(held->pending());
+            QCOMPARE(client.openRequests(), 1);
+            QCOMPARE(answers.count(), 0);
+            held->release(HttpResponse::json(401, {{"error", "expired"}}));
+            const HttpReply answer = test::await(std::move(request));
+            QCOMPARE(answer.status, 401);
+            QCOMPARE(answer.contentType, QByteArray("application/json"));
+            QCOMPARE(answer.json(), Json({{"error", "expired"}}));
+        }
+        QCOMPARE(refused, reachable && !token.isEmpty() ? QStringList{token} : QStringList());
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(client.openRequests(), 0);
+    }
+
+    // The fleet-wide lists are read on the client's own network thread: the manager of the UI thread never
+    // sees their replies, while the client still counts and reports each answer. Their records decode as
+    // on the UI thread (largeFleetListReadsAsItsBytes, and each area's wire table).
+    void fleetListsAreReadOffTheUiThread_data()
+    {
+        QTest::addColumn<wire::Call>("call");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<bool>("offThread");
+        const auto row = [](const char* name, wire::Call call, const char* target, bool offThread = true) {
+            QTest::newRow(name) << call << QByteArray(target) << offThread;
+        };
+        row("containers", wire::call([](ApiClient& c) { return c.listContainers(); }), "/api/containers?");
+        row("containers filtered",
+            wire::call([](ApiClient& c) { return c.listContainers(ContainerListFilter{.serverId = "s1"}); }),
+            "/api/containers?serverId=s1");
+        row("container list reply", wire::call([](ApiClient& c) { return c.fetchContainerList(); }),
+            "/api/containers?");
+        row("servers", wire::call([](ApiClient& c) { return c.listServers(); }), "/api/servers");
+        row("images", wire::call([](ApiClient& c) { return c.listImages(); }), "/api/images?");
+        row("networks", wire::call([](ApiClient& c) { return c.listNetworks(); }), "/api/networks?");
+        row("volumes", wire::call([](ApiClient& c) { return c.listVolumes(); }), "/api/volumes?");
+        row("databases", wire::call([](ApiClient& c) { return c.listDatabases(); }), "/api/databases");
+        row("any other request stays on the UI thread",
+            wire::call([](ApiClient& c) { return c.get("/api/servers/s1"); }), "/api/servers/s1", false);
+    }
+    void fleetListsAreReadOffTheUiThread()
+    {
+        QFETCH(wire::Call, call);
+        QFETCH(QByteArray, target);
+        QFETCH(bool, offThread);
+        FakeControlPlane fake;
+        fake.onJson("GET", "/*", FakeJson::array());
+        ApiClient client(fake.baseUrl());
+        client.token = QStringLiteral("t");
+        QSignalSpy uiThreadReplies(client.findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
+        QSignalSpy answers(&client, &ApiClient::answerRead);
+        auto running = call(client);
+        QCOMPARE(client.openRequests(), 1);
+        test::await(std::move(running));
+        QCOMPARE(fake.last().target, target);
+        QCOMPARE(fake.last().header("Authorization"), QByteArray("Bearer t"));
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(client.openRequests(), 0);
+        QCOMPARE(uiThreadReplies.count(), offThread ? 0 : 1);
     }
 
     void throwApiErrorTexts_data()
@@ -391,15 +522,31 @@ private slots:
         QVERIFY(!fake.last().hasHeader("Cookie"));
     }
 
+    // Destroying the client ends an open request on either transport, held by the control plane or not
+    // yet sent: the awaiting task resumes with the cancelled error, nothing it left behind is touched.
+    void clientDestroyedMidRequest_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<bool>("held");
+        addTransportRows("held by the control plane", true);
+        addTransportRows("not sent yet", false);
+    }
     void clientDestroyedMidRequest()
     {
+        QFETCH(bool, background);
+        QFETCH(bool, held);
         FakeControlPlane fake;
-        auto held = fake.defer("GET", "/api/slow");
+        auto deferred = fake.defer("GET", "/api/slow");
         auto* client = new ApiClient(fake.baseUrl());
-        auto task = client->get("/api/slow");
-        QTRY_VERIFY(held->pending());
+        client->token = QStringLiteral("t");
+        bool hooked = false;
+        client->onUnauthorized = [&](const QString&) { hooked = true; };
+        auto task = client->get("/api/slow", {}, transport(background));
+        if (held)
+            QTRY_VERIFY(deferred->pending());
         delete client;
-        QVERIFY_THROWS_EXCEPTION(NetworkException, test::await(std::move(task)));
+        QCOMPARE(networkFailureOf(std::move(task)), QStringLiteral("The request was cancelled"));
+        QVERIFY(!hooked);
     }
 
     // A transfer that breaks after the status line is a network failure, not a reply to decode; a
@@ -447,20 +594,23 @@ private slots:
         }
     }
 
-    // A body arrives in pieces and is read as it comes; one above a megabyte is joined on the thread pool.
-    // Whatever its size, the operation gets the bytes sent, in order, with the status.
+    // A body arrives in pieces and is read as it comes; on the UI thread one above a megabyte is joined on
+    // the thread pool, on the network thread it is joined there. Whatever its size and transport, the
+    // operation gets the bytes sent, in order, with the status.
     void bodiesArriveWhole_data()
     {
+        QTest::addColumn<bool>("background");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("status");
-        QTest::newRow("empty") << 0 << 200;
-        QTest::newRow("small") << 37 << 200;
-        QTest::newRow("just under the pool's share") << (1 << 20) - 5 << 200;
-        QTest::newRow("large") << 5 * (1 << 20) + 3 << 200;
-        QTest::newRow("large refusal") << 3 * (1 << 20) << 503;
+        addTransportRows("empty", 0, 200);
+        addTransportRows("small", 37, 200);
+        addTransportRows("just under the pool's share", (1 << 20) - 5, 200);
+        addTransportRows("large", 5 * (1 << 20) + 3, 200);
+        addTransportRows("large refusal", 3 * (1 << 20), 503);
     }
     void bodiesArriveWhole()
     {
+        QFETCH(bool, background);
         QFETCH(int, size);
         QFETCH(int, status);
         QByteArray body(size, Qt::Uninitialized);
@@ -469,7 +619,7 @@ private slots:
         FakeControlPlane fake;
         fake.on("GET", "/api/blob", HttpResponse::text(status, body, "application/octet-stream"));
         ApiClient client(fake.baseUrl());
-        const HttpReply reply = test::await(client.get("/api/blob"));
+        const HttpReply reply = test::await(client.get("/api/blob", {}, transport(background)));
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.contentType, QByteArray("application/octet-stream"));
         QCOMPARE(reply.body.size(), body.size());

@@ -1,31 +1,22 @@
 #include "test_support.h"
 
+#include "api/api_client.h"
 #include "api/decode_off_thread.h"
 #include "widgets/text_field.h"
 
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QThreadPool>
 
 namespace test {
 
-static bool repliesDone(const QObject* client)
-{
-    for (const QNetworkReply* reply : client->findChildren<QNetworkReply*>())
-        if (reply->isRunning())
-            return false;
-    return true;
-}
-
 // Waits until nothing runs on the thread pool (where answers are decoded) and the events posted
 // meanwhile have run, twice in a row: a decode that ends posts its result before its thread counts
 // as idle, and an applied answer may start the next decode.
-static bool drain(const QObject* client, bool withReplies, const QDeadlineTimer& deadline)
+static bool drain(const ApiClient* client, bool withReplies, const QDeadlineTimer& deadline)
 {
     const auto idle = [client, withReplies] {
         return QThreadPool::globalInstance()->activeThreadCount() == 0 && fleetThread()->activeThreadCount() == 0
-            && (!withReplies || repliesDone(client));
+            && (!withReplies || client->openRequests() == 0);
     };
     for (int quiet = 0; quiet < 2;) {
         if (!QTest::qWaitFor(idle, int(qMax<qint64>(0, deadline.remainingTime()))))
@@ -37,21 +28,16 @@ static bool drain(const QObject* client, bool withReplies, const QDeadlineTimer&
     return true;
 }
 
-int requestsInFlight(const QObject* client)
+int requestsInFlight(const ApiClient* client)
 {
     QCoreApplication::sendPostedEvents();
-    int running = 0;
-    for (const QNetworkReply* reply : client->findChildren<QNetworkReply*>())
-        running += reply->isRunning() ? 1 : 0;
-    return running;
+    return client->openRequests();
 }
 
-AnswerWatch::AnswerWatch(const QObject* client)
+AnswerWatch::AnswerWatch(const ApiClient* client)
     : client_(client)
 {
-    const auto* manager = client->findChild<QNetworkAccessManager*>();
-    Q_ASSERT(manager);
-    connection_ = QObject::connect(manager, &QNetworkAccessManager::finished, [read = read_] { ++*read; });
+    connection_ = QObject::connect(client, &ApiClient::answerRead, [read = read_] { ++*read; });
 }
 
 AnswerWatch::~AnswerWatch()
@@ -67,7 +53,7 @@ bool AnswerWatch::waitFor(int count, int timeoutMs) const
     return drain(client_, false, deadline);
 }
 
-bool settle(const QObject* client, int timeoutMs)
+bool settle(const ApiClient* client, int timeoutMs)
 {
     return drain(client, true, QDeadlineTimer(timeoutMs));
 }

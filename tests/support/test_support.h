@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class ApiClient;
 class TextField;
 
 namespace test {
@@ -75,21 +76,21 @@ template <typename T> std::optional<ApiException> apiFailureOf(QCoro::Task<T> ta
     return std::nullopt;
 }
 
-// Runs the event loop until `client` has no request in flight, nothing runs on the thread pool (where
-// answers are decoded) and the events they posted have run: an answer that was coming has then been
-// read and applied or dropped. A test that proves something did not happen waits for this (after the
-// request it expects was recorded, or a held answer was released), then asserts. False on timeout.
-[[nodiscard]] bool settle(const QObject* client, int timeoutMs = 10000);
+// Runs the event loop until `client` has no request open (ApiClient::openRequests), nothing runs on the thread pool
+// (where answers are decoded) and the events they posted have run: an answer that was coming has then been read and
+// applied or dropped. A test that proves something did not happen waits for this (after the request it expects was
+// recorded, or a held answer was released), then asserts. False on timeout.
+[[nodiscard]] bool settle(const ApiClient* client, int timeoutMs = 10000);
 
 // The requests `client` has sent and has no answer to yet, once the events posted so far have run (a
 // load a call starts is then on its way). For proving that nothing was sent while a held request waits.
-int requestsInFlight(const QObject* client);
+int requestsInFlight(const ApiClient* client);
 
-// Counts the answers a client has read from the moment it is made. A test that proves a late answer
-// is dropped releases the held answer, waits here until the client has read it, then asserts.
+// Counts the answers a client has read (ApiClient::answerRead) from the moment it is made. A test that proves a late
+// answer is dropped releases the held answer, waits here until the client has read it, then asserts.
 class AnswerWatch {
 public:
-    explicit AnswerWatch(const QObject* client);
+    explicit AnswerWatch(const ApiClient* client);
     ~AnswerWatch();
     AnswerWatch(const AnswerWatch&) = delete;
     AnswerWatch& operator=(const AnswerWatch&) = delete;
@@ -98,7 +99,7 @@ public:
     [[nodiscard]] bool waitFor(int count, int timeoutMs = 10000) const;
 
 private:
-    const QObject* client_;
+    const ApiClient* client_;
     std::shared_ptr<int> read_ = std::make_shared<int>(0);
     QMetaObject::Connection connection_;
 };
