@@ -1,5 +1,9 @@
 #include "api/decode_off_thread.h"
 
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
 QThreadPool* fleetThread()
 {
     static QThreadPool* const pool = [] {
@@ -10,4 +14,11 @@ QThreadPool* fleetThread()
         return &one;
     }();
     return pool;
+}
+
+void trimFleetMemory()
+{
+#if defined(__GLIBC__)
+    fleetThread()->start([] { malloc_trim(0); });
+#endif
 }

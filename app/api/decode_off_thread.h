@@ -64,7 +64,11 @@ template <typename T> QCoro::Task<T> decodeOffThread(HttpReply reply, T (*decode
 // Lets go of `value` on the thread pool: when it holds the last reference to a large answer (rows,
 // records, reply bytes), that memory is freed there rather than on the UI thread. `value` holds only
 // what no thread changes any more (implicitly shared Qt values, shared pointers to immutable rows).
-template <typename T> void releaseOffThread(T value)
+template <typename T> void releaseOffThread(T value, QThreadPool* pool = QThreadPool::globalInstance())
 {
-    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { T gone = std::move(value); });
+    pool->start([value = std::move(value)]() mutable { T gone = std::move(value); });
 }
+
+// Gives the memory the allocator keeps free after a fleet-sized answer back to the system, on
+// fleetThread() once its queued work (a previous answer let go of there) is done.
+void trimFleetMemory();

@@ -221,16 +221,18 @@ QCoro::Task<ListPage::Answer> ListPage::fetch(QPointer<Model> model, ApiClient* 
         co_return Answer{};
     // The rows and the servers they name are worked out off the UI thread too; a fleet's on its thread.
     QThreadPool* pool = records.size() > 1000 ? fleetThread() : QThreadPool::globalInstance();
-    auto prepare = runOffThread([records = std::move(records), shown = model->rows(), rowsOf]() mutable {
-        Prepared answer;
-        for (const Record& r : std::as_const(records))
-            answer.servers.record(r.serverId, r.serverName);
-        answer.rows = rowsOf(std::move(records));
-        shareUnchanged(
-            answer.rows, shown, [](const Row& r) -> const QString& { return r.key; }, &Model::sameRow);
-        shown = {};
-        return answer;
-    }, pool);
+    auto prepare = runOffThread(
+        [records = std::move(records), shown = model->rows(), rowsOf]() mutable {
+            Prepared answer;
+            for (const Record& r : std::as_const(records))
+                answer.servers.record(r.serverId, r.serverName);
+            answer.rows = rowsOf(std::move(records));
+            shareUnchanged(
+                answer.rows, shown, [](const Row& r) -> const QString& { return r.key; }, &Model::sameRow);
+            shown = {};
+            return answer;
+        },
+        pool);
     Prepared prepared = co_await std::move(prepare);
     co_return Answer{std::move(prepared.servers), [model, rows = std::move(prepared.rows)]() mutable {
                          if (model)

@@ -1,5 +1,7 @@
 #include "widgets/table_frame.h"
 
+#include "widgets/wide_change.h"
+
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -185,6 +187,13 @@ TableFrame::TableFrame(QWidget* parent)
         if (opensDetail_ && index.isValid())
             emit rowClicked(index);
     });
+}
+
+void TableFrame::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Rows are of one height (uniform heights) and a row's children come and go by insertion and removal.
+    if (!repaintWideChange(viewport(), topLeft, bottomRight))
+        QTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void TableFrame::setActionColumn(int column)

@@ -43,7 +43,8 @@ void startProbe()
     QObject::connect(minutes, &QTimer::timeout, [=] {
         // What the allocator holds: in use, and freed but kept (in its arenas, not given back).
         const struct mallinfo2 heap = mallinfo2();
-        std::fprintf(stderr, "gap_probe %.1f s: minute worst %.1f ms, VmRSS %.1f MiB (heap in use %.1f, kept free %.1f)\n",
+        std::fprintf(stderr,
+            "gap_probe %.1f s: minute worst %.1f ms, VmRSS %.1f MiB (heap in use %.1f, kept free %.1f)\n",
             double(clock->elapsed()) / 1000.0, *minuteWorst, residentMiB(),
             double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
         *minuteWorst = 0;

@@ -249,16 +249,15 @@ QCoro::Task<void> ContainerListScreen::load()
         servers = serversRevision_;
         // The last body's digest, to skip decoding an answer equal to the one shown.
         const QByteArray last = answer_ && !error_ ? listDigest_ : QByteArray();
-        auto job
-            = runOffThread(containerListJob(std::move(reply), wholeFleet, last, key, viewer(), model_->snapshot()),
-                fleetThread());
+        auto job = runOffThread(
+            containerListJob(std::move(reply), wholeFleet, last, key, viewer(), model_->snapshot()), fleetThread());
         DecodedContainerList decoded = co_await std::move(job);
         if (!guard)
             co_return;
         // An answer equal to the one shown changes nothing: it was not decoded, the model is not touched.
         if (slot_.finish(ticket) && !decoded.same) {
             listDigest_ = decoded.digest;
-            releaseOffThread(std::exchange(answer_, std::move(decoded.list)));
+            releaseOffThread(std::exchange(answer_, std::move(decoded.list)), fleetThread());
             ++answerRevision_;
             prepared_ = std::move(decoded.prepared);
             preparedGroupBy_ = key;
@@ -266,6 +265,9 @@ QCoro::Task<void> ContainerListScreen::load()
             answerDrawn_ = false;
             if (decoded.fleet)
                 applyFleet(std::move(*decoded.fleet));
+            // The previous answer is let go of on the fleet thread; then what it held goes back.
+            if (answer_->size() > 1000)
+                trimFleetMemory();
         }
     } catch (...) {
         if (!guard)
@@ -311,7 +313,7 @@ void ContainerListScreen::judgeViewsNow()
 void ContainerListScreen::applyFleet(DecodedContainerFleet fleet)
 {
     fleetDigest_ = fleet.digest;
-    releaseOffThread(std::exchange(allContainers_, std::move(fleet.list)));
+    releaseOffThread(std::exchange(allContainers_, std::move(fleet.list)), fleetThread());
     if (!(fleet.options == options_)) {
         options_ = std::move(fleet.options);
         updateFilterBar();

@@ -33,7 +33,7 @@ class ContainerTerminalScreen : public QWidget {
 
 public:
     // Time per frame for feeding the buffer and syncing the view with what was fed.
-    static constexpr int frameBudgetMs = 8;
+    static constexpr int frameBudgetMs = 5;
     // Output waiting beyond this is fed without waiting for later frames, so that a flood faster
     // than the screen can show holds bounded memory.
     static constexpr qsizetype backlogLimit = 16 * 1024 * 1024;

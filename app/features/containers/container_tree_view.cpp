@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "widgets/plain_text.h"
+#include "widgets/wide_change.h"
 
-#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,15 +55,9 @@ bool ContainerTreeView::showsFocusRing(const QModelIndex& index) const
 
 void ContainerTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
-    // A row's height never follows its data (a container row is 56 px, a group row 48) and container rows
-    // have no children, so a change only needs what is on screen repainted. The tree's own handling
-    // visits every row of the range, which for a poll that touched rows all over the fleet is every row.
-    // Assistive tools are told of each changed cell, so they get the full handling.
-    if (bottomRight.row() - topLeft.row() < 64 || QAccessible::isActive()) {
+    // A container row is 56 px and a group row 48 whatever their data, and container rows have no children.
+    if (!repaintWideChange(viewport(), topLeft, bottomRight))
         QTreeView::dataChanged(topLeft, bottomRight, roles);
-        return;
-    }
-    viewport()->update();
 }
 
 bool ContainerTreeView::viewportEvent(QEvent* event)

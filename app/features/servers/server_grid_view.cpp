@@ -1,5 +1,7 @@
 #include "features/servers/server_grid_view.h"
 
+#include "widgets/wide_change.h"
+
 #include "features/servers/server_grid_layout.h"
 #include "features/servers/server_list_model.h"
 
@@ -42,6 +44,13 @@ void ServerGridView::setModel(QAbstractItemModel* model)
 int ServerGridView::count() const
 {
     return model() ? model()->rowCount() : 0;
+}
+
+void ServerGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Every card has the same height whatever it shows.
+    if (!repaintWideChange(viewport(), topLeft, bottomRight))
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 QRect ServerGridView::visualRect(const QModelIndex& index) const

@@ -16,9 +16,11 @@ QCoro::Task<QList<ServerRowPtr>> loadServerRows(ApiClient* client, QList<ServerR
     // The worker gets the reply's bytes and gives back plain records. It lets go of its copy of the shown
     // rows before it finishes, so the model's next change does not copy its row list.
     QThreadPool* pool = reply.body.size() > fleetSizedReply ? fleetThread() : QThreadPool::globalInstance();
-    auto decode = runOffThread([reply = std::move(reply), shown = std::move(shown)]() mutable {
-        const QList<ServerRowPtr> model = std::exchange(shown, {});
-        return sharedServerRows(decodeJsonList<Server>(reply), QDateTime::currentDateTime(), model);
-    }, pool);
+    auto decode = runOffThread(
+        [reply = std::move(reply), shown = std::move(shown)]() mutable {
+            const QList<ServerRowPtr> model = std::exchange(shown, {});
+            return sharedServerRows(decodeJsonList<Server>(reply), QDateTime::currentDateTime(), model);
+        },
+        pool);
     co_return co_await std::move(decode);
 }
