@@ -80,7 +80,8 @@ private slots:
         // A failed load shows its error and keeps polling.
         fake->on("GET", "/api/deployments/dep-1/backups", HttpResponse::text(503, "down"));
         test::await(screen->refresh());
-        QVERIFY(test::showsText(screen, "Failed to load backups: ApiException(503): down"));
+        // The message, like new rows, shows from the event loop.
+        QTRY_VERIFY(test::showsText(screen, "Failed to load backups: ApiException(503): down"));
         QVERIFY(screen->isPolling());
         fake->onJson("GET", "/api/deployments/dep-1/backups",
             FakeJson::array({backup("b2", "completed", 1048576), backup("b1", "failed", 2048)}));
