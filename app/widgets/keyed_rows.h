@@ -89,6 +89,16 @@ inline void endReset(QAbstractItemModel& m)
 {
     (m.*&Access::endResetModel)();
 }
+// Moves row `i` out of `rows`, or copies that one row when the list is shared: moving out of a shared
+// QList would first copy the whole list.
+template <typename Rows> typename Rows::value_type take(Rows& rows, qsizetype i)
+{
+    if constexpr (requires { rows.isDetached(); }) {
+        if (!rows.isDetached())
+            return std::as_const(rows)[i];
+    }
+    return std::move(rows[i]);
+}
 inline QModelIndexList persistent(const QAbstractItemModel& m)
 {
     return (m.*&Access::persistentIndexList)();
@@ -207,9 +217,10 @@ Changes applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int colu
         }
     };
     auto compare = [&](int row, int from) {
-        if (same(std::as_const(shown[row]), std::as_const(answer[from])))
+        // Read without detaching: a list shared with a job still running is copied only to change it.
+        if (same(std::as_const(shown)[row], std::as_const(answer)[from]))
             return;
-        replace(shown[row], std::move(answer[from]));
+        replace(shown[row], detail::take(answer, from));
         changed[std::size_t(row)] = 1;
         ++changes.changed;
     };
@@ -259,7 +270,7 @@ Changes applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int colu
             std::vector<int> reorderedFrom;
             reorderedFrom.reserve(std::size_t(n));
             for (const int at : sorted) {
-                reordered.push_back(std::move(shown[at]));
+                reordered.push_back(detail::take(shown, at));
                 reorderedFrom.push_back(from[std::size_t(at)]);
             }
             QModelIndexList before, after;
@@ -287,7 +298,7 @@ Changes applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int colu
         from.insert(from.begin() + at, std::size_t(count), -1);
         inserted.insert(inserted.begin() + at, std::size_t(count), 1);
         for (int c = 0; c < count; ++c) {
-            shown[at + c] = std::move(answer[fresh[k + std::size_t(c)]]);
+            shown[at + c] = detail::take(answer, fresh[k + std::size_t(c)]);
             from[std::size_t(at + c)] = fresh[k + std::size_t(c)];
         }
         detail::endInsert(model);

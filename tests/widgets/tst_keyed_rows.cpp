@@ -151,6 +151,23 @@ private slots:
     void applyPlanned_data() { apply_data(); }
     void applyPlanned() { runCase<QList<Row>>(true); }
 
+    // Rows still shared with another holder (a job that has not let go of the answer) are copied, one
+    // by one, never moved out from under it.
+    void sharedListsKeepTheirRows()
+    {
+        TableModel<QList<Row>> model;
+        model.rows = parse<QList<Row>>(QStringLiteral("a1 b1 c1"));
+        const QList<Row> shownBefore = model.rows;
+        const QList<Row> answer = parse<QList<Row>>(QStringLiteral("x1 a2 c1 y3"));
+        model.apply(answer, keyed_rows::Order::Answer, 64, true);
+        QCOMPARE(model.text(), QStringLiteral("x1 a2 c1 y3"));
+        QStringList held;
+        for (const QList<Row>* rows : {&shownBefore, &answer})
+            for (const Row& r : *rows)
+                held.append(r.key + QString::number(r.value));
+        QCOMPARE(held.join(QLatin1Char(' ')), QStringLiteral("a1 b1 c1 x1 a2 c1 y3"));
+    }
+
     // A plan made for other rows is refused rather than applied to rows it does not describe.
     void planFitsOnlyItsRows()
     {
