@@ -15,17 +15,8 @@ namespace {
 
 bool sameLabels(const VolumeSummary& a, const VolumeSummary& b)
 {
-    if (a.labels.size() != b.labels.size())
-        return false;
-    if (a.labels.isEmpty())
-        return true;
-    const QStringList keys = a.labels.keys();
-    if (keys != b.labels.keys())
-        return false;
-    for (const QString& k : keys)
-        if (a.labels.value(k) != b.labels.value(k))
-            return false;
-    return true;
+    // The same pairs in the same order; compared in place, as this runs for every row at each reload.
+    return a.labels == b.labels;
 }
 
 bool sameRow(const VolumeSummary& a, const VolumeSummary& b)
