@@ -286,28 +286,24 @@ QCoro::Task<void> ContainerListScreen::load()
 QCoro::Task<void> ContainerListScreen::judgeViews()
 {
     QPointer<ContainerListScreen> guard(this);
-    // Every row's view is judged again on the thread pool. Rows that changed meanwhile are judged again
-    // from them; a page whose rows keep changing under the job judges them here, so the counters never
-    // wait a poll.
+    // Every row's view and the counters are judged again on the thread pool. The counters come from the
+    // whole fleet and apply at once; rows that changed meanwhile (an answer applied while typing a
+    // search) are judged again from them, and a page whose rows keep changing leaves the rest to its
+    // next poll rather than judging twenty thousand rows here.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        const QByteArray fleet = fleetDigest_;
         auto job = runOffThread(containerJudgeJob(viewer(), model_->snapshot(), allContainers_), fleetThread());
         JudgedContainerViews judged = co_await std::move(job);
         if (!guard)
             co_return;
+        // A fleet answer applied meanwhile brought its own counters.
+        if (fleet == fleetDigest_)
+            updateHeader(judged.numbers);
         if (judged.revision != model_->revision())
             continue;
         model_->apply(std::move(judged.prepared));
-        updateHeader(judged.numbers);
         co_return;
     }
-    judgeViewsNow();
-}
-
-void ContainerListScreen::judgeViewsNow()
-{
-    const auto view = viewer();
-    model_->apply(ContainerTableModel::prepareViews(view, model_->snapshot()));
-    updateHeader(containerFleetNumbers(allContainers_, view));
 }
 
 void ContainerListScreen::applyFleet(DecodedContainerFleet fleet)

@@ -83,8 +83,6 @@ private:
     QCoro::Task<void> regroup();
     // The rows' views and the counters judged again against the servers known now, off the UI thread.
     QCoro::Task<void> judgeViews();
-    // The same on this thread, when the rows keep changing under the thread pool's judgement.
-    void judgeViewsNow();
     void applyFleet(DecodedContainerFleet fleet);
     void showBody();
     void showList();
