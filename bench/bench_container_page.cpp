@@ -17,10 +17,10 @@
 #include "features/containers/container_table_model.h"
 #include "features/containers/container_tree_view.h"
 #include "gui_block_meter.h"
+#include "resident_memory.h"
 #include "widgets/page_navigator.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -49,17 +49,6 @@ double heldMs()
 {
     const double gap = double(MeteredApplication::longestGapNs()) / 1e6 - 1.0;
     return std::max({0.0, gap, double(MeteredApplication::longestBlockNs()) / 1e6});
-}
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
 }
 
 // The demo control plane with `size` containers, the client and the page, shared by the cases of one size.
@@ -147,7 +136,7 @@ void BM_PollTick(benchmark::State& state)
         spin(10000);
         record(state, heldMs());
     }
-    state.counters["rss_mib"] = residentMiB();
+    state.counters["rss_mib"] = double(residentBytes()) / 1048576.0;
     state.counters["rows"] = p.screen->model()->containerCount();
 }
 BENCHMARK(BM_PollTick)

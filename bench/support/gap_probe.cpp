@@ -1,26 +1,16 @@
 // Loaded into the running panel (LD_PRELOAD=libvornick_gap_probe.so), it measures the panel's own GUI
 // thread as a user meets it: a 5 ms timer on that thread logs every gap between its ticks longer than a
 // frame, and once a minute the longest gap of that minute and the resident memory (VmRSS).
+#include "resident_memory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 
 namespace {
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
 
 void startProbe()
 {
@@ -45,7 +35,7 @@ void startProbe()
         const struct mallinfo2 heap = mallinfo2();
         std::fprintf(stderr,
             "gap_probe %.1f s: minute worst %.1f ms, VmRSS %.1f MiB (heap in use %.1f, kept free %.1f)\n",
-            double(clock->elapsed()) / 1000.0, *minuteWorst, residentMiB(),
+            double(clock->elapsed()) / 1000.0, *minuteWorst, double(residentBytes()) / 1048576.0,
             double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
         *minuteWorst = 0;
     });
