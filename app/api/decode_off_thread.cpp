@@ -4,16 +4,23 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+// One thread that stays: a thread started anew could be given another arena.
+struct FleetThread : QThreadPool {
+    FleetThread()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+
+} // namespace
+
 QThreadPool* fleetThread()
 {
-    static QThreadPool* const pool = [] {
-        static QThreadPool one;
-        one.setMaxThreadCount(1);
-        // Its thread stays: a thread started anew could be given another arena.
-        one.setExpiryTimeout(-1);
-        return &one;
-    }();
-    return pool;
+    static FleetThread pool;
+    return &pool;
 }
 
 void trimFleetMemory()

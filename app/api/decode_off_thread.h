@@ -16,8 +16,18 @@
 // fleet-sized work spread over every pool thread would keep a fleet's worth of memory per thread.
 QThreadPool* fleetThread();
 
-// Whether a reply is fleet-sized: its decoding runs on fleetThread().
+// Fleet-sized work (a reply of more than a megabyte, more than a thousand rows) runs on fleetThread(),
+// the rest on Qt's global pool.
 constexpr qsizetype fleetSizedReply = qsizetype(1) << 20;
+constexpr qsizetype fleetSizedRows = 1000;
+inline QThreadPool* threadForReply(const HttpReply& reply)
+{
+    return reply.body.size() > fleetSizedReply ? fleetThread() : QThreadPool::globalInstance();
+}
+inline QThreadPool* threadForRows(qsizetype rows)
+{
+    return rows > fleetSizedRows ? fleetThread() : QThreadPool::globalInstance();
+}
 
 template <typename T> struct OffThreadResult {
     std::optional<T> value;
@@ -56,7 +66,7 @@ auto runOffThread(F work, QThreadPool* pool = QThreadPool::globalInstance()) -> 
 // the reply's bytes and returns plain records: it touches no QObject and no client state.
 template <typename T> QCoro::Task<T> decodeOffThread(HttpReply reply, T (*decode)(const HttpReply&))
 {
-    QThreadPool* pool = reply.body.size() > fleetSizedReply ? fleetThread() : QThreadPool::globalInstance();
+    QThreadPool* pool = threadForReply(reply);
     auto task = runOffThread([reply = std::move(reply), decode] { return decode(reply); }, pool);
     co_return co_await std::move(task);
 }

@@ -220,7 +220,7 @@ QCoro::Task<ListPage::Answer> ListPage::fetch(QPointer<Model> model, ApiClient* 
     if (!model)
         co_return Answer{};
     // The rows and the servers they name are worked out off the UI thread too; a fleet's on its thread.
-    QThreadPool* pool = records.size() > 1000 ? fleetThread() : QThreadPool::globalInstance();
+    QThreadPool* pool = threadForRows(records.size());
     auto prepare = runOffThread(
         [records = std::move(records), shown = model->rows(), rowsOf]() mutable {
             Prepared answer;

@@ -266,7 +266,7 @@ QCoro::Task<void> ContainerListScreen::load()
             if (decoded.fleet)
                 applyFleet(std::move(*decoded.fleet));
             // The previous answer is let go of on the fleet thread; then what it held goes back.
-            if (answer_->size() > 1000)
+            if (answer_->size() > fleetSizedRows)
                 trimFleetMemory();
         }
     } catch (...) {

@@ -15,7 +15,7 @@ QCoro::Task<QList<ServerRowPtr>> loadServerRows(ApiClient* client, QList<ServerR
     expectStatus(reply, {200}, Failure::BodyText);
     // The worker gets the reply's bytes and gives back plain records. It lets go of its copy of the shown
     // rows before it finishes, so the model's next change does not copy its row list.
-    QThreadPool* pool = reply.body.size() > fleetSizedReply ? fleetThread() : QThreadPool::globalInstance();
+    QThreadPool* pool = threadForReply(reply);
     auto decode = runOffThread(
         [reply = std::move(reply), shown = std::move(shown)]() mutable {
             const QList<ServerRowPtr> model = std::exchange(shown, {});
