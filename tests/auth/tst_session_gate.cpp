@@ -155,6 +155,8 @@ private slots:
         QStringList answered;
         QObject::connect(gate.client()->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished, &gate,
             [&answered](QNetworkReply* reply) { answered << reply->url().path(); });
+        // The deadline can pass before the held request is even read on a loaded machine.
+        QTRY_VERIFY(held->pending());
         held->release(HttpResponse::json(200, {{"token", "late"}}));
         QTRY_VERIFY(answered.contains("/api/auth/local-session"));
         if (signInMeanwhile) {
