@@ -74,18 +74,19 @@ with ThreadPoolExecutor(jobs()) as pool:
             print(f"--- precompiled header {header} fails optimised:\n{done.stderr}", file=sys.stderr)
             sys.exit(1)
 
-# The files that the units compile, for the moc outputs they include: a batch's are the sources it includes.
-sources = []
+# The files that each unit compiles: a batch's are the sources it includes.
+files = {}
 for name, _, _, _ in units:
     if name.endswith(".cxx"):
-        sources += re.findall(r'^#include "([^"]+)"', (build / name).read_text(), re.M)
+        files[name] = [Path(f) for f in re.findall(r'^#include "([^"]+)"', (build / name).read_text(), re.M)]
     else:
-        sources.append(root / name)
+        files[name] = [root / name]
 check.mkdir(parents=True, exist_ok=True)
-stubs = moc_stubs(check, sources)
+stubs = moc_stubs(check, [f for unit in files.values() for f in unit])
 units = [(name, arguments + ["-idirafter", str(stubs)], text, directory) for name, arguments, text, directory in units]
-# The largest units first, so that the last one to finish is a short one.
-units.sort(key=lambda unit: not unit[0].endswith(".cxx"))
+# The unit holding the most recently changed source first, so that a fault just made shows at once;
+# then the batches before the single sources, so that the last unit to finish is a short one.
+units.sort(key=lambda unit: (-max(f.stat().st_mtime for f in files[unit[0]]), not unit[0].endswith(".cxx")))
 if run(units, "does not compile optimised", stop_at_first=True):
     print(f"all {len(units)} units compile optimised (-O2, NDEBUG)")
 else:
