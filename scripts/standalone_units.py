@@ -8,38 +8,15 @@ header takes the command of a source of the same target (found by its folder) an
 as the only include of an otherwise empty unit. Prints each failure and exits 1 if any.
 """
 import json
-import os
-import re
 import shlex
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+from syntax_units import folders, jobs, moc_stubs, root, run, syntax_only
+
 build = Path(sys.argv[1]).resolve()
-root = Path(__file__).resolve().parent.parent
-folders = ("app", "tests", "tools", "host")
-
-
-def syntax_only(arguments):
-    """The command without its output and dependency files, checking syntax only."""
-    out, skip = [], False
-    if Path(arguments[0]).name == "ccache":  # nothing to cache without an output
-        arguments = arguments[1:]
-    for a in arguments:
-        if skip:
-            skip = False
-            continue
-        if a in ("-o", "-MF", "-MT", "-MQ"):
-            skip = True
-            continue
-        if a in ("-c", "-MD", "-MMD"):
-            continue
-        out.append(a)
-    return out + ["-fsyntax-only"]
-
-
-jobs = int(os.environ.get("STANDALONE_JOBS", os.cpu_count() or 2))
 
 # The precompiled headers, with the build's own commands.
 targets = subprocess.run(["ninja", "-C", str(build), "-t", "targets", "all"], check=True, capture_output=True,
@@ -53,15 +30,11 @@ def build_pch(target):
     return target, subprocess.run(commands[-1], shell=True, cwd=build, capture_output=True, text=True)
 
 
-with ThreadPoolExecutor(jobs) as pool:
+with ThreadPoolExecutor(jobs()) as pool:
     for target, done in pool.map(build_pch, pch_targets):
         if done.returncode != 0:
             print(f"--- precompiled header {target} failed:\n{done.stderr}", file=sys.stderr)
             sys.exit(1)
-
-# Empty stand-ins for the moc outputs that sources include.
-stubs = build / "standalone-moc-stubs"
-stubs.mkdir(exist_ok=True)
 
 units = []  # (name, arguments, stdin text or None, working directory)
 commands_by_folder = {}
@@ -73,9 +46,7 @@ for entry in json.load(open(build / "compile_commands.json")):
     if relative.parts[0] not in folders:
         continue
     arguments = entry.get("arguments") or shlex.split(entry["command"])
-    arguments = syntax_only(arguments) + ["-idirafter", str(stubs)]
-    for moc in re.findall(r'^#include "([^"/]+\.moc)"', source.read_text(), re.M):
-        (stubs / moc).touch()
+    arguments = syntax_only(arguments)
     units.append((str(relative), arguments, None, entry["directory"]))
     commands_by_folder.setdefault(relative.parent, (arguments, entry["directory"], source))
 
@@ -104,20 +75,9 @@ for header in headers:
     units.append((str(header), arguments, f'#include "{root / header}"\n', directory))
 
 
-def check(unit):
-    name, arguments, text, directory = unit
-    done = subprocess.run(arguments, input=text, cwd=directory, capture_output=True, text=True)
-    return name, done.returncode, done.stderr
-
-
-failed = 0
-with ThreadPoolExecutor(jobs) as pool:
-    for name, code, errors in pool.map(check, units):
-        if code != 0 or errors.strip():
-            failed += 1
-            print(f"--- {name} does not compile on its own:\n{errors}", file=sys.stderr)
-if failed:
-    print(f"{failed} of {len(units)} units do not compile on their own", file=sys.stderr)
-else:
+stubs = moc_stubs(build, [root / name for name, _, text, _ in units if text is None])
+units = [(name, arguments + ["-idirafter", str(stubs)], text, directory) for name, arguments, text, directory in units]
+if run(units, "does not compile on its own"):
     print(f"all {len(units)} sources and headers compile on their own")
-sys.exit(1 if failed else 0)
+else:
+    sys.exit(1)

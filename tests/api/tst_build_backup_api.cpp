@@ -1,6 +1,7 @@
 #include "api/builds_api.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include "test_main.h"
 #include <QtTest>
@@ -10,7 +11,7 @@ namespace tst_build_backup_api {
 namespace {
 
 // An operation; gives the text it yields, or nothing.
-using Call = std::function<QCoro::Task<QString>(ApiClient&)>;
+using Call = wire::TextCall;
 
 const char* const kTime = "2024-05-01T12:00:00Z";
 

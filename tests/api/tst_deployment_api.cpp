@@ -2,6 +2,7 @@
 #include "fake_control_plane.h"
 #include "models/formatters.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include "test_main.h"
 #include <QtTest>
@@ -10,7 +11,7 @@ namespace tst_deployment_api {
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(ApiClient&)>;
+using wire::Call;
 
 const char* const kTime = "2024-05-01T12:00:00Z";
 

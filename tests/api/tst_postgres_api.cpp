@@ -117,8 +117,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<std::function<QCoro::Task<void>(ApiClient&)>>("call");
-        using Call = std::function<QCoro::Task<void>(ApiClient&)>;
+        QTest::addColumn<wire::Call>("call");
+        using wire::Call;
         QTest::newRow("sessions as an object")
             << QByteArray("/api/databases/db-1/postgres/sessions") << QByteArray(R"({"pid":1})")
             << Call([](ApiClient& c) { return wire::drop(c.postgresSessions("db-1")); });
@@ -136,8 +136,7 @@ private slots:
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
-        using Call = std::function<QCoro::Task<void>(ApiClient&)>;
-        QFETCH(Call, call);
+        QFETCH(wire::Call, call);
         FakeControlPlane fake;
         const bool created = path.endsWith("/users");
         fake.on("*", QString::fromLatin1(path), HttpResponse::text(created ? 201 : 200, body, "application/json"));

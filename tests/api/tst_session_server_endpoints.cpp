@@ -2,6 +2,7 @@
 #include "api/session_api.h"
 #include "fake_control_plane.h"
 #include "test_support.h"
+#include "wire_check.h"
 
 #include "test_main.h"
 #include <QtTest>
@@ -10,7 +11,7 @@ namespace tst_session_server_endpoints {
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(ApiClient&)>;
+using wire::Call;
 
 template <typename T> Call call(std::function<QCoro::Task<T>(ApiClient&)> op)
 {

@@ -13,7 +13,19 @@
 
 namespace wire {
 
+// The operations that API test tables take as a column, declared here once with their metatypes: a
+// second spelling of the same std::function used as a column before this header, in the same unity
+// unit, would instantiate its metatype early, and GCC at -O2 then rejects the declaration below.
 using Call = std::function<QCoro::Task<void>(ApiClient&)>;
+// An operation that yields a text.
+using TextCall = std::function<QCoro::Task<QString>(ApiClient&)>;
+
+} // namespace wire
+
+Q_DECLARE_METATYPE(wire::Call)
+Q_DECLARE_METATYPE(wire::TextCall)
+
+namespace wire {
 
 enum class Style {
     BodyText,   // ApiException with the whole reply text
@@ -77,7 +89,6 @@ inline void expectRefused(FakeControlPlane& fake, ApiClient& client, const Call&
 
 } // namespace wire
 
-Q_DECLARE_METATYPE(wire::Call)
 Q_DECLARE_METATYPE(wire::Style)
 
 namespace wire {
