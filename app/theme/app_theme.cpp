@@ -228,6 +228,8 @@ QCalendarWidget QToolButton#qt_calendar_nextmonth { qproperty-icon: url(@nextIma
 QCalendarWidget QTableView { background: transparent; color: @onSurface; alternate-background-color: transparent;
     selection-background-color: @primary; selection-color: @onPrimary; outline: none; }
 QCalendarWidget QTableView::item { padding: 0px; border: none; }
+QCalendarWidget QTableView { border: 2px solid transparent; border-radius: 8px; }
+QCalendarWidget QTableView:focus { border-color: @focusRing; }
 QCalendarWidget QTableView:disabled { color: @disabledFg; }
 
 QMenu { background: @surfaceContainerHigh; color: @onSurface; border: 1px solid @outlineVariant; border-radius: 10px;

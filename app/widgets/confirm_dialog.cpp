@@ -2,10 +2,10 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/wrapped_label.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,19 +36,12 @@ ConfirmDialog::ConfirmDialog(
     AppText::apply(body, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant));
     body->setMaximumWidth(column);
     layout->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel_, "text");
-    cancel_->setAutoDefault(false);
-    auto* confirm = new QPushButton(confirmLabel, this);
-    AppTheme::setRole(confirm, destructive ? "danger" : "filled");
-    confirm->setAutoDefault(false);
     // Return answers the question; for a destructive action it declines, so that a stray key deletes nothing.
-    (destructive ? cancel_ : confirm)->setDefault(true);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    const DialogFoot foot = dialogFoot(
+        this, QStringLiteral("Cancel"), confirmLabel, destructive ? FootAction::Destroys : FootAction::Confirms);
+    cancel_ = foot.dismiss;
+    auto* confirm = foot.confirm;
+    layout->addLayout(foot.row);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 }

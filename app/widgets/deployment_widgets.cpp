@@ -4,6 +4,7 @@
 #include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -56,14 +57,18 @@ public:
             connect(override, &QPushButton::clicked, this, [this] { done(Override); });
             buttons->addWidget(override);
         }
+        // Return waits for the next window where it may; running now is never a default.
+        QPushButton* byDefault = cancel;
         if (refusal.nextWindow) {
             auto* schedule = new QPushButton(QStringLiteral("Schedule for next window"), this);
             AppTheme::setRole(schedule, "filled");
             connect(schedule, &QPushButton::clicked, this, [this] { done(Schedule); });
             buttons->addWidget(schedule);
+            byDefault = schedule;
         }
         for (QPushButton* b : findChildren<QPushButton*>())
             b->setAutoDefault(false);
+        byDefault->setDefault(true);
         layout->addLayout(buttons);
     }
 };
@@ -97,19 +102,11 @@ public:
         fieldColumn->addWidget(field);
         layout->addLayout(fieldColumn);
 
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        AppTheme::setRole(cancel, "text");
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        auto* confirm = new QPushButton(confirmLabel, this);
-        AppTheme::setRole(confirm, destructive ? "danger" : "filled");
-        connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-        for (QPushButton* b : {cancel, confirm}) {
-            b->setAutoDefault(false);
-            buttons->addWidget(b);
-        }
-        layout->addLayout(buttons);
+        const DialogFoot foot = dialogFoot(
+            this, QStringLiteral("Cancel"), confirmLabel, destructive ? FootAction::Destroys : FootAction::Confirms);
+        connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+        connect(foot.confirm, &QPushButton::clicked, this, &QDialog::accept);
+        layout->addLayout(foot.row);
         field->setFocus();
     }
 

@@ -4,6 +4,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
@@ -45,17 +46,10 @@ FormDialog::FormDialog(
     column->addWidget(error_);
     layout->addWidget(column_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel_, "text");
-    cancel_->setAutoDefault(false);
     action_ = new BusyButton(actionLabel, this);
-    action_->setAutoDefault(false);
-    action_->setDefault(true);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(action_);
-    layout->addLayout(buttons);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), action_);
+    cancel_ = foot.dismiss;
+    layout->addLayout(foot.row);
 
     connect(cancel_, &QPushButton::clicked, this, [this] { done(Cancelled); });
     connect(action_, &QPushButton::clicked, this, [this] { submit(); });
@@ -77,6 +71,11 @@ void FormDialog::showFailure(const QString& text)
     error_->setText(text);
     error_->show();
     growDialogToContent(this);
+}
+
+void FormDialog::clearFailure()
+{
+    error_->hide();
 }
 
 void FormDialog::reject()

@@ -68,6 +68,8 @@ protected:
     void setClosableWhileBusy(bool closable) { closableWhileBusy_ = closable; }
     // Shows a failure of the request; by default in the error line under the fields.
     virtual void showFailure(const QString& text);
+    // Takes a shown failure away once the fields it was about changed.
+    void clearFailure();
 
     // Shows the fields' own messages; false stops the submission.
     virtual bool validate() = 0;

@@ -2,6 +2,7 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/text_field.h"
 
 #include <QHBoxLayout>
@@ -22,21 +23,10 @@ NamePromptDialog::NamePromptDialog(const QString& title, const QString& fieldLab
     field_->setMinimumWidth(fieldWidth);
     field_->edit()->setText(proposal);
     layout->addWidget(field_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel, "text");
-    cancel->setAutoDefault(false);
-    auto* confirm = new QPushButton(confirmLabel, this);
-    AppTheme::setRole(confirm, "filled");
-    confirm->setAutoDefault(false);
-    // Return in the field reaches the dialog, which clicks its default button.
-    confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), confirmLabel);
+    layout->addLayout(foot.row);
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    connect(foot.confirm, &QPushButton::clicked, this, &QDialog::accept);
     field_->edit()->setFocus();
 }
 

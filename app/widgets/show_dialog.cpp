@@ -2,14 +2,17 @@
 
 #include "theme/app_theme.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -78,19 +81,157 @@ bool takesText(QWidget* w)
     return false;
 }
 
-// A dialog that chose no focus of its own opens with its first text field focused, so that what the
-// user types first lands there (the focus chain would start at whichever button was made first).
-void focusFirstField(QDialog* dialog)
+// A control the keyboard can work in the dialog; a scroll area is a frame around controls, not one.
+bool canTakeFocus(const QDialog* dialog, const QWidget* w)
 {
-    if (dialog->focusWidget())
+    return w && w != dialog && dialog->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(dialog)
+        && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QScrollArea*>(w);
+}
+
+bool isReturn(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return && !key->modifiers())
+        || (key->key() == Qt::Key_Enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+}
+
+QPushButton* defaultButton(QDialog* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->isDefault() && b->window() == dialog)
+            return b;
+    return nullptr;
+}
+
+// A dialog that names no default action of its own runs its one filled button on Return (a destructive
+// action, "danger", never becomes a default).
+void chooseDefaultAction(QDialog* dialog)
+{
+    if (defaultButton(dialog))
         return;
+    QPushButton* filled = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->window() != dialog || !b->isVisibleTo(dialog)
+            || b->property("role").toString() != QLatin1String("filled"))
+            continue;
+        if (filled)
+            return;
+        filled = b;
+    }
+    if (filled)
+        filled->setDefault(true);
+}
+
+// Opens the keyboard focus inside the dialog: where the dialog put it, else its first text field (what
+// the user types first lands there), else its default button, else the first control Tab reaches.
+void focusInside(QDialog* dialog)
+{
+    if (canTakeFocus(dialog, dialog->focusWidget()))
+        return;
+    QWidget* first = nullptr;
     for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
-        if (dialog->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(dialog) && (w->focusPolicy() & Qt::TabFocus)
-            && takesText(w)) {
+        if (!canTakeFocus(dialog, w))
+            continue;
+        if (takesText(w)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
+        if (!first)
+            first = w;
     }
+    QPushButton* byDefault = defaultButton(dialog);
+    if (canTakeFocus(dialog, byDefault))
+        byDefault->setFocus(Qt::TabFocusReason);
+    else if (first)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+// The keys every dialog takes alike, and its hold on the keyboard while it is open.
+// - Return or Enter on a focused button presses it, as Space does (a toggle toggles), whatever the
+//   button's default flags; Qt would otherwise run the dialog's default button instead.
+// - Return on a focused list is the list's own: it activates its current item, and the dialog's default
+//   action does not run as well.
+// - Elsewhere Return reaches QDialog, which clicks the default button.
+// - While the dialog is open, the window it blocks taking the activation or the focus back (the window
+//   manager finishing the click that opened the dialog, a popup closing after the dialog opened) hands
+//   the activation back to the dialog: keys sent to the blocked window would go nowhere.
+class KeyRule : public QObject {
+public:
+    explicit KeyRule(QDialog* dialog)
+        : QObject(dialog)
+        , dialog_(dialog)
+    {
+        dialog->installEventFilter(this);
+        if (QWidget* parent = dialog->parentWidget()) {
+            window_ = parent->window();
+            window_->installEventFilter(this);
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                if (!now || now->window() == window_)
+                    handBack();
+            });
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_) {
+            if (event->type() == QEvent::WindowActivate)
+                handBack();
+            return false;
+        }
+        if (watched != dialog_ || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isReturn(key))
+            return false;
+        QWidget* focus = dialog_->focusWidget();
+        if (!focus || focus->window() != dialog_)
+            return false;
+        if (QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(focus)) {
+            if (!key->isAutoRepeat()) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                QCoreApplication::sendEvent(button, &press);
+                // Pressing may have opened a menu and run its choice: the button can be gone.
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                if (button)
+                    QCoreApplication::sendEvent(button, &release);
+            }
+            return true;
+        }
+        return qobject_cast<QAbstractItemView*>(focus) != nullptr;
+    }
+
+private:
+    void handBack()
+    {
+        if (!dialog_->isVisible() || !dialog_->isModal())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // Only from the window it blocks: another application or another window of ours keeps it.
+                if (!dialog_->isVisible() || !window_ || QApplication::activeWindow() != window_)
+                    return;
+                // The platform may have activated the dialog while the widgets missed it (a popup was open).
+                if (QGuiApplication::focusWindow() == dialog_->windowHandle())
+                    QApplication::setActiveWindow(dialog_);
+                else
+                    dialog_->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QDialog* dialog_;
+    QPointer<QWidget> window_;
+};
+
+void installKeyRule(QDialog* dialog)
+{
+    // Once, also for a dialog shown again.
+    if (dialog->property("keyRule").toBool())
+        return;
+    dialog->setProperty("keyRule", true);
+    new KeyRule(dialog);
 }
 
 // The page behind a bottom sheet, dimmed while the sheet is open.
@@ -162,6 +303,9 @@ public:
         state_->finished = QObject::connect(dialog_.data(), &QDialog::finished, [end](int result) { end(result); });
         state_->destroyed = QObject::connect(dialog_.data(), &QObject::destroyed, [end] { end(std::nullopt); });
         dialog_->open();
+        // A window manager may leave the activation with the window the dialog opened from.
+        if (!dialog_->isActiveWindow() && qApp->applicationState() == Qt::ApplicationActive)
+            dialog_->activateWindow();
     }
 
     int await_resume() const noexcept { return state_ ? state_->result : int(QDialog::Rejected); }
@@ -193,7 +337,9 @@ int dialogColumnWidth(const QWidget* parent, int preferred, int sides)
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
     fitDialogToContent(dialog);
-    show_dialog::focusFirstField(dialog);
+    show_dialog::installKeyRule(dialog);
+    show_dialog::chooseDefaultAction(dialog);
+    show_dialog::focusInside(dialog);
     show_dialog::DialogEnd end(dialog);
     co_return co_await end;
 }

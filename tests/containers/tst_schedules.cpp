@@ -161,7 +161,9 @@ private slots:
         test::button(dialog, "Create")->click();
         QTRY_COMPARE(dialogError(dialog), QStringLiteral("Select at least one day"));
 
+        // The refusal was about the weekdays: it goes with them.
         test::button(dialog, "One-time")->click();
+        QCOMPARE(dialogError(dialog), QString());
         QVERIFY(test::showsText(dialog, "Pick a date"));
         QVERIFY(test::showsText(dialog, "Pick a time"));
         // A date alone is not enough.

@@ -1,10 +1,13 @@
-// Closing dialogs from the keyboard: Return in a question whose caller deletes the dialog at once (the
+// Keys in dialogs: the one key rule over every kind of house dialog (where the focus opens, Return, Enter,
+// Space and Esc on each kind of control), Return in a question whose caller deletes the dialog at once (the
 // key handler that closed it must have returned first), and Esc or the close button on a form dialog
 // whose request is still running.
 #include "../databases/database_fixtures.h"
 #include "../storage/storage_fixtures.h"
 #include "api/api_client.h"
 #include "features/containers/clone_rename_dialogs.h"
+#include "features/containers/date_time_pickers.h"
+#include "features/containers/schedule_dialog.h"
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/maintenance_dialogs.h"
 #include "features/databases/postgres_admin_screen.h"
@@ -21,6 +24,8 @@
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,10 +47,79 @@ QDialog* shownDialog(const QString& name = {})
 
 const QString postgres = "/api/databases/d1/postgres/";
 
+// Counts the times a window is activated.
+class ActivationCount : public QObject {
+public:
+    explicit ActivationCount(QWidget* window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::WindowActivate;
+        return false;
+    }
+};
+
+// Runs a dialog's task to its end and keeps how it ended, described.
+template <typename T, typename Describe>
+QCoro::Task<void> describeEnd(QCoro::Task<T> shown, Describe describe, std::shared_ptr<std::optional<QString>> out)
+{
+    const T answer = co_await std::move(shown);
+    *out = describe(answer);
+}
+
+QString resultText(int result)
+{
+    return result == QDialog::Accepted    ? QStringLiteral("accepted")
+        : result == FormDialog::Cancelled ? QStringLiteral("cancelled")
+                                          : QStringLiteral("rejected");
+}
+
 } // namespace
 
 class TestDialogKeys : public test::ScreenTest {
     Q_OBJECT
+
+    // Opens one kind of house dialog over `window`; `ended` gets how it ended.
+    QCoro::Task<void> openKind(const QString& kind, QWidget* window, std::shared_ptr<std::optional<QString>> ended)
+    {
+        if (kind == "form")
+            return describeEnd(
+                showScheduleDialog(window, client, "c1", "web", "s1"),
+                [](std::optional<bool> saved) {
+                    return resultText(!saved ? 0 : *saved ? 1 : FormDialog::Cancelled);
+                },
+                ended);
+        if (kind == "choices")
+            return describeEnd(
+                chooseOption(window, QStringLiteral("Permission"), {"read", "write", "none"}),
+                [](std::optional<int> chosen) {
+                    return chosen ? QStringLiteral("chose ") + QStringList{"read", "write", "none"}.at(*chosen)
+                                  : resultText(QDialog::Rejected);
+                },
+                ended);
+        if (kind == "date")
+            return describeEnd(
+                pickDate(window, QStringLiteral("Show logs since"), QDate(2026, 3, 1), QDate(2026, 3, 20),
+                    QDate(2026, 3, 10)),
+                [](std::optional<QDate> day) {
+                    return day ? QStringLiteral("picked ") + day->toString(Qt::ISODate) : resultText(QDialog::Rejected);
+                },
+                ended);
+        QDialog* dialog = nullptr;
+        if (kind == "prompt")
+            dialog = new NamePromptDialog(QStringLiteral("Clone volume"), QStringLiteral("New volume name"),
+                QStringLiteral("pg-copy"), QStringLiteral("Clone"), 312, window);
+        else if (kind == "destructive")
+            dialog = new ConfirmDialog(QStringLiteral("Delete schedule?"), QStringLiteral("The schedule is removed."),
+                QStringLiteral("Delete"), true, window);
+        else
+            dialog = new ConfirmDialog(QStringLiteral("Restart?"), QStringLiteral("The container restarts."),
+                QStringLiteral("Restart"), false, window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        return describeEnd(showDialog(dialog), resultText, ended);
+    }
 
 private slots:
     void initTestCase() { AppTheme::apply(); }
@@ -96,6 +170,164 @@ private slots:
         QCOMPARE(outcome->result, expected);
         QCOMPARE(outcome->name, QStringLiteral("pg-2"));
         QVERIFY(dialog.isNull());
+    }
+
+    // The key rule, alike in every kind of house dialog: Return or Enter on a focused button presses it, as
+    // Space does (a chip toggles); elsewhere Return runs the default action, which for a destructive
+    // question is Cancel; a list of choices takes Return on its focused item; a date picker takes it as
+    // OK; Esc dismisses.
+    void keyRule_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("focus"); // empty: where the dialog opened it; else a button's text, or "calendar"
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("outcome");
+        const int ret = Qt::Key_Return;
+        const int enter = Qt::Key_Enter;
+        QTest::newRow("form, opened, Return") << "form"
+                                              << "" << ret << "accepted";
+        QTest::newRow("form, Cancel, Return") << "form"
+                                              << "Cancel" << ret << "cancelled";
+        QTest::newRow("form, day chip, Return") << "form"
+                                                << "Sat" << ret << "toggled";
+        QTest::newRow("prompt, field, Enter") << "prompt"
+                                              << "" << enter << "accepted";
+        QTest::newRow("prompt, Cancel, Enter") << "prompt"
+                                               << "Cancel" << enter << "rejected";
+        QTest::newRow("destructive, opened, Return") << "destructive"
+                                                     << "" << ret << "rejected";
+        QTest::newRow("destructive, Delete, Return") << "destructive"
+                                                     << "Delete" << ret << "accepted";
+        QTest::newRow("question, opened, Return") << "question"
+                                                  << "" << ret << "accepted";
+        QTest::newRow("question, Cancel, Space") << "question"
+                                                 << "Cancel" << int(Qt::Key_Space) << "rejected";
+        QTest::newRow("choices, item, Return") << "choices"
+                                               << "write" << ret << "chose write";
+        QTest::newRow("date, calendar, Return") << "date"
+                                                << "calendar" << ret << "picked 2026-03-10";
+        QTest::newRow("date, calendar, Enter") << "date"
+                                               << "calendar" << enter << "picked 2026-03-10";
+        QTest::newRow("date, Cancel, Return") << "date"
+                                              << "Cancel" << ret << "rejected";
+        QTest::newRow("date, calendar, Esc") << "date"
+                                             << "calendar" << int(Qt::Key_Escape) << "rejected";
+    }
+    void keyRule()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, outcome);
+        fake->onJson("POST", "/api/schedules", {{"id", "s9"}}, 201);
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        auto ended = std::make_shared<std::optional<QString>>();
+        auto ending = openKind(kind, &window, ended);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog()));
+        QTRY_VERIFY(dialog->isActiveWindow());
+        if (focus == "calendar")
+            dialog->findChild<QCalendarWidget*>()->setFocus(Qt::TabFocusReason);
+        else if (!focus.isEmpty())
+            test::button(dialog, focus)->setFocus(Qt::TabFocusReason);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && dialog->isAncestorOf(focused));
+        auto* chip = qobject_cast<QAbstractButton*>(focused);
+        const bool wasChecked = chip && chip->isChecked();
+        QTest::keyClick(focused, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        if (outcome == "toggled") {
+            QCOMPARE(chip->isChecked(), !wasChecked);
+            QVERIFY(dialog->isVisible());
+            dialog->reject();
+            outcome = "rejected";
+        }
+        QTRY_VERIFY2(ended->has_value(), "the dialog is still open");
+        test::await(std::move(ending));
+        QCOMPARE(ended->value_or("still open"), outcome);
+        QCOMPARE(fake->countOf("POST", "/api/schedules"), kind == "form" && outcome == "accepted" ? 1 : 0);
+    }
+
+    // Every kind of dialog opens with the keyboard focus inside it: its first field, else its default button,
+    // else its first control. When the window behind it is activated meanwhile (a window manager finishing
+    // the click that opened the dialog), the activation comes back to the dialog, its focus where it was.
+    void opensWithFocusInside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("focused"); // a button's text, "field" or "calendar"
+        QTest::newRow("form without a text field") << "form"
+                                                   << "Create";
+        QTest::newRow("prompt") << "prompt"
+                                << "field";
+        QTest::newRow("destructive question") << "destructive"
+                                              << "Cancel";
+        QTest::newRow("question") << "question"
+                                  << "Restart";
+        QTest::newRow("choices") << "choices"
+                                 << "read";
+        QTest::newRow("date picker") << "date"
+                                     << "calendar";
+    }
+    void opensWithFocusInside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, focused);
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto ended = std::make_shared<std::optional<QString>>();
+        auto ending = openKind(kind, &window, ended);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog()));
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QWidget* expected = nullptr;
+        if (focused == "field")
+            expected = dialog->findChild<QLineEdit*>();
+        else if (focused == "calendar")
+            expected = dialog->findChild<QCalendarWidget*>()->focusProxy();
+        else
+            expected = test::button(dialog, focused);
+        QVERIFY(expected);
+        QCOMPARE(QApplication::focusWidget(), expected);
+
+        ActivationCount activated(&window);
+        window.activateWindow();
+        QTRY_VERIFY(activated.count > 0);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), expected);
+        // The same when only the widgets took the window for active (as after a popup closed) while the
+        // platform kept the dialog's.
+        QApplication::setActiveWindow(&window);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), expected);
+        dialog->reject();
+        test::await(std::move(ending));
+    }
+
+    // A date picker's days outside its range, which cannot be picked, look disabled, also after a page turn.
+    void datePickerDimsDaysItCannotPick()
+    {
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        auto picking = pickDate(
+            &window, QStringLiteral("Show logs since"), QDate(2026, 3, 5), QDate(2026, 4, 20), QDate(2026, 3, 10));
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog("datePicker")));
+        auto* calendar = dialog->findChild<QCalendarWidget*>();
+        const QColor dim = calendar->palette().color(QPalette::Disabled, QPalette::Text);
+        auto looksDisabled
+            = [calendar, dim](QDate day) { return calendar->dateTextFormat(day).foreground().color() == dim; };
+        QVERIFY(looksDisabled(QDate(2026, 3, 4)));
+        QVERIFY(!looksDisabled(QDate(2026, 3, 5)));
+        QVERIFY(!looksDisabled(QDate(2026, 3, 31)));
+        calendar->setCurrentPage(2026, 4);
+        QVERIFY(looksDisabled(QDate(2026, 4, 21)));
+        QVERIFY(!looksDisabled(QDate(2026, 4, 20)));
+        dialog->reject();
+        QCOMPARE(test::await(std::move(picking)), std::nullopt);
     }
 
     // A dialog deleted on close stays readable right after the await, then goes; one destroyed while

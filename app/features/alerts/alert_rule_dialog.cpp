@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
 #include "widgets/column_scroll_area.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
@@ -153,16 +154,10 @@ AlertRuleDialog::AlertRuleDialog(
     scroll_ = scroll;
     fitContents();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel_, "text");
-    cancel_->setAutoDefault(false);
     save_ = new BusyButton(QStringLiteral("Save"), this);
-    save_->setDefault(true);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
-    layout->addLayout(buttons);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), save_);
+    cancel_ = foot.dismiss;
+    layout->addLayout(foot.row);
 
     connect(metricBox_, &QComboBox::activated, this,
         [this](int index) { setMetric(metricBox_->itemData(index).toString()); });

@@ -12,6 +12,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
@@ -383,17 +384,10 @@ QCoro::Task<void> ContainerLogsScreen::pickCombine()
     scroll->setMinimumWidth(320);
     scroll->setMaximumHeight(360);
     layout->addWidget(scroll);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    AppTheme::setRole(cancel, "text");
-    auto* apply = new QPushButton(QStringLiteral("Apply"), dialog);
-    AppTheme::setRole(apply, "filled");
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    layout->addLayout(buttons);
+    const DialogFoot foot = dialogFoot(dialog, QStringLiteral("Cancel"), QStringLiteral("Apply"));
+    connect(foot.dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(foot.confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addLayout(foot.row);
 
     QPointer<QDialog> open(dialog);
     const int result = co_await showDialog(dialog);
@@ -439,13 +433,9 @@ QCoro::Task<void> ContainerLogsScreen::download()
     body->setFixedSize(600, 500);
     body->setPlainText(text);
     layout->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
-    AppTheme::setRole(close, "text");
-    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    const DialogFoot foot = closeFoot(dialog, QStringLiteral("Close"));
+    connect(foot.dismiss, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addLayout(foot.row);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_await showDialog(dialog);
 }

@@ -9,7 +9,6 @@
 #include "widgets/show_dialog.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -150,6 +149,8 @@ ScheduleDialog::ScheduleDialog(
         type_,
         [this](const QString& value) {
             type_ = value;
+            // What the last Create refused was about the other kind of schedule.
+            clearFailure();
             showValues();
         },
         nullptr));
@@ -171,6 +172,7 @@ ScheduleDialog::ScheduleDialog(
                 weekdays_.insert(d);
             else
                 weekdays_.remove(d);
+            clearFailure();
         });
         chips->addWidget(chip);
     }
@@ -234,20 +236,9 @@ QCoro::Task<void> ScheduleDialog::pickOneTimeDate()
 {
     QPointer<ScheduleDialog> guard(this);
     const QDate today = QDate::currentDate();
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setMinimumDate(today);
-    calendar->setMaximumDate(today.addDays(365));
-    calendar->setSelectedDate(oneTimeDate_.value_or(today));
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    QPointer<QDialog> dialog
-        = schedule_dialog::pickerDialog(QStringLiteral("datePicker"), QStringLiteral("Select date"), calendar, this);
-    calendar->setFocus();
-    const int result = co_await showDialog(dialog);
-    const std::optional<QDate> picked
-        = dialog && result == QDialog::Accepted ? std::optional(calendar->selectedDate()) : std::nullopt;
-    if (dialog)
-        dialog->deleteLater();
+    auto picking
+        = ::pickDate(this, QStringLiteral("Select date"), today, today.addDays(365), oneTimeDate_.value_or(today));
+    const std::optional<QDate> picked = co_await picking;
     if (!guard || !picked)
         co_return;
     oneTimeDate_ = *picked;

@@ -5,6 +5,7 @@
 #include "features/databases/database_widgets.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/switch_row.h"
 #include "widgets/text_field.h"
@@ -100,18 +101,10 @@ BackupPolicyDialog::BackupPolicyDialog(ApiClient* client, DatabaseInstance insta
     error_->hide();
     layout->addWidget(error_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel, "text");
-    save_ = new QPushButton(QStringLiteral("Save"), this);
-    AppTheme::setRole(save_, "filled");
-    for (QPushButton* b : {cancel, save_}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Save"));
+    save_ = foot.confirm;
+    layout->addLayout(foot.row);
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     setMinimumWidth(440);
 }

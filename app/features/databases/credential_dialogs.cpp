@@ -4,6 +4,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/flow_layout.h"
 #include "widgets/notice_banner.h"
 #include "widgets/show_dialog.h"
@@ -30,11 +31,13 @@ QPushButton* copyButton(QWidget* parent)
     return copy;
 }
 
+// The dialog's filled button, its default action.
 QPushButton* filledButton(const QString& label, QWidget* parent)
 {
     auto* button = new QPushButton(label, parent);
     AppTheme::setRole(button, "filled");
     button->setAutoDefault(false);
+    button->setDefault(true);
     return button;
 }
 
@@ -114,14 +117,10 @@ QCoro::Task<std::optional<std::chrono::hours>> showTemporaryCredentialDialog(QWi
         flow->addWidget(chip);
     }
     content->addWidget(chipBox);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    AppTheme::setRole(cancel, "text");
-    cancel->setAutoDefault(false);
-    auto* issue = filledButton(QStringLiteral("Issue"), dialog);
-    buttons->addWidget(cancel);
-    buttons->addWidget(issue);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(issue, &QPushButton::clicked, dialog, &QDialog::accept);
+    const DialogFoot foot = dialogFoot(dialog, QStringLiteral("Cancel"), QStringLiteral("Issue"));
+    buttons->addLayout(foot.row);
+    QObject::connect(foot.dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(foot.confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     const int result = co_await showDialog(dialog);
     if (!dialog)
         co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "features/databases/credential_dialogs.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/plain_text.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
@@ -65,17 +66,10 @@ QCoro::Task<std::optional<ResourceEntries>> showConfigureDialog(
     scroll->setWidget(fields);
     scroll->setMinimumHeight(std::min(fields->sizeHint().height(), 420));
     content->addWidget(scroll);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    AppTheme::setRole(cancel, "text");
-    auto* apply = new QPushButton(QStringLiteral("Apply"), dialog);
-    AppTheme::setRole(apply, "filled");
-    for (QPushButton* b : {cancel, apply}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    apply->setDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
+    const DialogFoot foot = dialogFoot(dialog, QStringLiteral("Cancel"), QStringLiteral("Apply"));
+    buttons->addLayout(foot.row);
+    QObject::connect(foot.dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(foot.confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     (version ? version : memory)->edit()->setFocus();
 
     const int result = co_await showDialog(dialog);

@@ -7,6 +7,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
@@ -178,18 +179,10 @@ QCoro::Task<std::optional<QString>> askText(QWidget* context, QString title, QSt
     field->setObjectName(label);
     field->edit()->setText(initial);
     content->addWidget(field);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    AppTheme::setRole(cancel, "text");
-    auto* go = new QPushButton(QStringLiteral("Continue"), dialog);
-    AppTheme::setRole(go, "filled");
-    for (QPushButton* b : {cancel, go}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    // Return in the field reaches the dialog, which clicks its default button.
-    go->setDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(go, &QPushButton::clicked, dialog, &QDialog::accept);
+    const DialogFoot foot = dialogFoot(dialog, QStringLiteral("Cancel"), QStringLiteral("Continue"));
+    buttons->addLayout(foot.row);
+    QObject::connect(foot.dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(foot.confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     field->edit()->setFocus();
     const int result = co_await showDialog(dialog);
     std::optional<QString> answer;

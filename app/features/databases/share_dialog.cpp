@@ -8,6 +8,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/flow_layout.h"
 #include "widgets/load_slot.h"
 #include "widgets/show_dialog.h"
@@ -86,18 +87,10 @@ ShareDialog::ShareDialog(ApiClient* client, DatabaseCredential credential, QWidg
     error_->hide();
     layout->addWidget(error_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    AppTheme::setRole(close, "text");
-    close->setAutoDefault(false);
-    share_ = new QPushButton(QStringLiteral("Share"), this);
-    AppTheme::setRole(share_, "filled");
-    share_->setAutoDefault(false);
-    buttons->addWidget(close);
-    buttons->addWidget(share_);
-    layout->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Close"), QStringLiteral("Share"));
+    share_ = foot.confirm;
+    layout->addLayout(foot.row);
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
     connect(share_, &QPushButton::clicked, this, [this] { runDetached(share()); });
     connect(users_, &QComboBox::currentIndexChanged, this, [this] { updateShareButton(); });
     updateShareButton();

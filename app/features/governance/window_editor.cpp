@@ -6,6 +6,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 
 #include <QAction>
@@ -43,18 +44,10 @@ public:
         edit->setTime(QTime(hour, minute));
         edit->setMinimumWidth(160);
         layout->addWidget(edit);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        AppTheme::setRole(cancel, "text");
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        AppTheme::setRole(ok, "filled");
-        ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        buttons->addWidget(cancel);
-        buttons->addWidget(ok);
-        layout->addLayout(buttons);
+        const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("OK"));
+        connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+        connect(foot.confirm, &QPushButton::clicked, this, &QDialog::accept);
+        layout->addLayout(foot.row);
         edit->setFocus();
     }
 

@@ -2,6 +2,7 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/plain_text.h"
 #include "widgets/text_field.h"
 
@@ -97,22 +98,11 @@ AddFormDialog::AddFormDialog(const QString& title, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     layout->addWidget(fields_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    AppTheme::setRole(cancel, "text");
-    cancel->setAutoDefault(false);
-    auto* add = new QPushButton(QStringLiteral("Add"), this);
-    add->setObjectName(QStringLiteral("addButton"));
-    AppTheme::setRole(add, "filled");
-    add->setAutoDefault(false);
-    // Return in any field reaches the dialog, which clicks its default button.
-    add->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(add);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(add, &QPushButton::clicked, this, &QDialog::accept);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Add"));
+    foot.confirm->setObjectName(QStringLiteral("addButton"));
+    layout->addLayout(foot.row);
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    connect(foot.confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TextField* AddFormDialog::addField(const QString& label, const QString& hint)

@@ -2,6 +2,7 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_foot.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,12 +30,7 @@ void KubernetesViewDialog::setContent(QWidget* content)
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(content, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    AppTheme::setRole(close, closeRole_);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    const DialogFoot foot = closeFoot(this, QStringLiteral("Close"), closeRole_);
+    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(foot.row);
 }

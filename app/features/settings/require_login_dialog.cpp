@@ -32,7 +32,6 @@ RequireLoginDialog::RequireLoginDialog(QWidget* parent)
     layout->addWidget(field);
 
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Require login"));
-    foot.confirm->setDefault(true);
     layout->addLayout(foot.row);
 
     connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
