@@ -13,7 +13,10 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/ellipsis_label.h"
+#include "widgets/flow_layout.h"
 #include "widgets/form_dialog.h"
 #include "widgets/plain_text.h"
 #include "widgets/primary_action.h"
@@ -25,6 +28,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +37,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +55,13 @@ QLabel* icon(const char* name, int size, QWidget* parent)
     l->setPixmap(AppIcons::pixmap(
         AppIcons::Ref(name), AppTheme::current().colors.onSurfaceVariant, size, parent->devicePixelRatioF()));
     l->setFixedSize(size, size);
+    return l;
+}
+
+QLabel* ellipsisLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* l = new EllipsisLabel(text, parent);
+    AppText::apply(l, style);
     return l;
 }
 
@@ -164,6 +174,99 @@ private:
     TextField* token_;
 };
 
+// A repository's card: icon, titles and "More actions" on top, the Compose files under them. The
+// "Import Compose file" and "Deploy from repository" buttons stand beside the titles while the card
+// has room for both, else on their own line under the titles (one under the other when even that
+// line is too narrow), so the card never needs more than the page's width.
+class RepositoryCard final : public QFrame {
+public:
+    explicit RepositoryCard(QWidget* parent)
+        : QFrame(parent)
+    {
+        AppTheme::setRole(this, "card");
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(16, 12, 12, 12);
+        column_->setSpacing(6);
+        // The card's least width is the one with the buttons under the titles (minimumSizeHint).
+        column_->setSizeConstraint(QLayout::SetNoConstraint);
+        top_ = new QGridLayout;
+        top_->setHorizontalSpacing(12);
+        top_->setVerticalSpacing(6);
+        top_->setColumnStretch(1, 1);
+        column_->addLayout(top_);
+    }
+
+    QVBoxLayout* column() const { return column_; }
+
+    void setTop(QWidget* icon, QWidget* titles, QWidget* actions, QWidget* more)
+    {
+        top_->addWidget(icon, 0, 0, Qt::AlignTop);
+        top_->addWidget(titles, 0, 1);
+        if (more)
+            top_->addWidget(more, 0, 3, Qt::AlignTop);
+        titles_ = titles;
+        actions_ = actions;
+        more_ = more;
+        if (actions_)
+            place(false);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize all = QFrame::minimumSizeHint();
+        if (!beside_)
+            return all;
+        // As narrow as the buttons under the titles allow, or the Compose file lines under them.
+        const QMargins m = column_->contentsMargins();
+        const int spacing = top_->horizontalSpacing();
+        int width = m.left() + m.right() + top_->itemAtPosition(0, 0)->sizeHint().width() + spacing
+            + std::max(titles_->minimumSizeHint().width() + (more_ ? spacing + more_->sizeHint().width() : 0),
+                actions_->minimumSizeHint().width());
+        for (int i = 1; i < column_->count(); ++i)
+            width = std::max(width, m.left() + m.right() + column_->itemAt(i)->minimumSize().width());
+        return {width, all.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        if (!actions_)
+            return;
+        const QMargins m = column_->contentsMargins();
+        const int spacing = top_->horizontalSpacing();
+        const int beside = m.left() + m.right() + top_->itemAtPosition(0, 0)->sizeHint().width() + spacing + titlesWidth
+            + spacing + actions_->sizeHint().width() + (more_ ? spacing + more_->sizeHint().width() : 0);
+        place(width() >= beside);
+    }
+
+private:
+    // The least width the titles keep beside the buttons.
+    static constexpr int titlesWidth = 280;
+
+    void place(bool beside)
+    {
+        if (placed_ && beside == beside_)
+            return;
+        placed_ = true;
+        beside_ = beside;
+        top_->removeWidget(actions_);
+        if (beside)
+            top_->addWidget(actions_, 0, 2, Qt::AlignTop);
+        else
+            top_->addWidget(actions_, 1, 1, 1, 3);
+        updateGeometry();
+    }
+
+    QVBoxLayout* column_;
+    QGridLayout* top_;
+    QWidget* titles_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QWidget* more_ = nullptr;
+    bool placed_ = false;
+    bool beside_ = false;
+};
+
 } // namespace git_repositories_screen
 
 GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate, QWidget* parent)
@@ -236,10 +339,14 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     outer->addWidget(buttons);
 }
 
-QString GitRepositoriesScreen::repositorySubtitle(const GitRepository& r)
+QString GitRepositoriesScreen::repositoryAddress(const GitRepository& r)
 {
-    return r.providerLabel() + QStringLiteral(" • ") + r.url + QLatin1Char('\n') + QStringLiteral("Default branch ")
-        + (r.defaultBranch.isEmpty() ? QStringLiteral("main") : r.defaultBranch)
+    return r.providerLabel() + QStringLiteral(" • ") + r.url;
+}
+
+QString GitRepositoriesScreen::repositoryBranch(const GitRepository& r)
+{
+    return QStringLiteral("Default branch ") + (r.defaultBranch.isEmpty() ? QStringLiteral("main") : r.defaultBranch)
         + (r.hasToken ? QStringLiteral(" • credentials configured") : QStringLiteral(" • public (no credentials)"));
 }
 
@@ -283,10 +390,7 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
     body_->addWidget(empty_);
-    auto* scroll = new QScrollArea(body_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
+    auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 88);
     pageLayout->setSpacing(12);
@@ -302,8 +406,8 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     cardsLayout_->setSpacing(12);
     pageLayout->addWidget(cards_);
     pageLayout->addStretch(1);
-    scroll->setWidget(page);
-    body_->addWidget(scroll);
+    // The cards fold their buttons under their titles rather than scroll sideways.
+    body_->addWidget(columnScrollArea(body_, page));
     layout->addWidget(body_, 1);
     refresh();
 }
@@ -384,34 +488,35 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
 {
     using namespace git_repositories_screen;
     const ColorScheme& colors = AppTheme::current().colors;
-    auto* frame = new QFrame(parent);
-    AppTheme::setRole(frame, "card");
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 12, 12, 12);
-    column->setSpacing(6);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(icon("source", 24, frame), 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(AppText::label(repository.name, AppText::titleMedium(), frame));
-    auto* subtitle = AppText::label(
-        repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+    const TextStyle small = AppText::bodySmall().withColor(colors.onSurfaceVariant);
+    auto* frame = new RepositoryCard(parent);
+    auto* titles = new QWidget(frame);
+    auto* titlesColumn = new QVBoxLayout(titles);
+    titlesColumn->setContentsMargins(0, 0, 0, 0);
+    titlesColumn->setSpacing(2);
+    // A long name or address ends in "…" and shows whole in its tooltip.
+    titlesColumn->addWidget(ellipsisLabel(repository.name, AppText::titleMedium(), titles));
+    titlesColumn->addWidget(ellipsisLabel(repositoryAddress(repository), small, titles));
+    auto* branch = AppText::label(repositoryBranch(repository), small, titles);
+    branch->setWordWrap(true);
+    titlesColumn->addWidget(branch);
+    QWidget* actions = nullptr;
+    QToolButton* more = nullptr;
     if (manage_) {
-        auto* importButton = new QPushButton(QStringLiteral("Import Compose file"), frame);
+        actions = new QWidget(frame);
+        auto* actionsRow = new FlowLayout(actions, 12, 4);
+        actionsRow->setContentsMargins(0, 0, 0, 0);
+        auto* importButton = new QPushButton(QStringLiteral("Import Compose file"), actions);
         importButton->setIcon(AppIcons::icon(AppIcons::Ref("download"), colors.primary));
         AppTheme::setRole(importButton, "text");
         connect(importButton, &QPushButton::clicked, this, [this, repository] { runDetached(importFrom(repository)); });
-        header->addWidget(importButton, 0, Qt::AlignTop);
-        auto* deployButton = new QPushButton(QStringLiteral("Deploy from repository"), frame);
+        actionsRow->addWidget(importButton);
+        auto* deployButton = new QPushButton(QStringLiteral("Deploy from repository"), actions);
         deployButton->setIcon(AppIcons::icon(AppIcons::Ref("rocket_launch"), colors.primary));
         AppTheme::setRole(deployButton, "text");
         connect(deployButton, &QPushButton::clicked, this, [this, repository] { runDetached(deployFrom(repository)); });
-        header->addWidget(deployButton, 0, Qt::AlignTop);
-        auto* more = AppBar::iconButton(AppIcons::Ref("more_vert"), QStringLiteral("More actions"), frame);
+        actionsRow->addWidget(deployButton);
+        more = AppBar::iconButton(AppIcons::Ref("more_vert"), QStringLiteral("More actions"), frame);
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
         menu->addAction(
@@ -420,12 +525,14 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         menu->addSeparator();
         menu->addAction(QStringLiteral("Remove"), this, [this, repository] { runDetached(remove(repository)); });
         more->setMenu(menu);
-        header->addWidget(more, 0, Qt::AlignTop);
     }
-    column->addLayout(header);
+    frame->setTop(icon("source", 24, frame), titles, actions, more);
+    QVBoxLayout* column = frame->column();
     if (files.isEmpty()) {
-        column->addWidget(AppText::label(QStringLiteral("No Compose files imported from this repository yet."),
-            AppText::bodySmall().withColor(colors.onSurfaceVariant), frame));
+        auto* none
+            = AppText::label(QStringLiteral("No Compose files imported from this repository yet."), small, frame);
+        none->setWordWrap(true);
+        column->addWidget(none);
     }
     for (const ComposeFile& f : files) {
         auto* line = new QHBoxLayout;
@@ -434,8 +541,8 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         line->addWidget(icon("layers", 20, frame));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(AppText::label(f.name, AppText::bodyMedium(), frame));
-        auto* sub = AppText::label(fileSubtitle(f), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
+        texts->addWidget(ellipsisLabel(f.name, AppText::bodyMedium(), frame));
+        auto* sub = AppText::label(fileSubtitle(f), small, frame);
         sub->setWordWrap(true);
         texts->addWidget(sub);
         line->addLayout(texts, 1);
