@@ -8,6 +8,7 @@
 #include "api/git_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/deploy_from_repository_dialog.h"
+#include "features/deployments/git_repository_card.h"
 #include "features/deployments/import_from_git_dialog.h"
 #include "models/formatters.h"
 #include "theme/app_text.h"
@@ -15,7 +16,6 @@
 #include "widgets/app_bar.h"
 #include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/ellipsis_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/form_dialog.h"
 #include "widgets/plain_text.h"
@@ -28,7 +28,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,22 +47,6 @@ const QList<std::pair<QString, QString>> providers{{QStringLiteral("github"), QS
     {QStringLiteral("azure_devops"), QStringLiteral("Azure DevOps")},
     {QStringLiteral("bitbucket"), QStringLiteral("Bitbucket")},
     {QStringLiteral("generic"), QStringLiteral("Other Git server")}};
-
-QLabel* icon(const char* name, int size, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setPixmap(AppIcons::pixmap(
-        AppIcons::Ref(name), AppTheme::current().colors.onSurfaceVariant, size, parent->devicePixelRatioF()));
-    l->setFixedSize(size, size);
-    return l;
-}
-
-QLabel* ellipsisLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* l = new EllipsisLabel(text, parent);
-    AppText::apply(l, style);
-    return l;
-}
 
 // Adds or edits a repository; the token is sent only when typed and never shown.
 class RepositoryDialog final : public FormDialog {
@@ -172,99 +155,6 @@ private:
     TextField* branch_;
     TextField* username_;
     TextField* token_;
-};
-
-// A repository's card: icon, titles and "More actions" on top, the Compose files under them. The
-// "Import Compose file" and "Deploy from repository" buttons stand beside the titles while the card
-// has room for both, else on their own line under the titles (one under the other when even that
-// line is too narrow), so the card never needs more than the page's width.
-class RepositoryCard final : public QFrame {
-public:
-    explicit RepositoryCard(QWidget* parent)
-        : QFrame(parent)
-    {
-        AppTheme::setRole(this, "card");
-        column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(16, 12, 12, 12);
-        column_->setSpacing(6);
-        // The card's least width is the one with the buttons under the titles (minimumSizeHint).
-        column_->setSizeConstraint(QLayout::SetNoConstraint);
-        top_ = new QGridLayout;
-        top_->setHorizontalSpacing(12);
-        top_->setVerticalSpacing(6);
-        top_->setColumnStretch(1, 1);
-        column_->addLayout(top_);
-    }
-
-    QVBoxLayout* column() const { return column_; }
-
-    void setTop(QWidget* icon, QWidget* titles, QWidget* actions, QWidget* more)
-    {
-        top_->addWidget(icon, 0, 0, Qt::AlignTop);
-        top_->addWidget(titles, 0, 1);
-        if (more)
-            top_->addWidget(more, 0, 3, Qt::AlignTop);
-        titles_ = titles;
-        actions_ = actions;
-        more_ = more;
-        if (actions_)
-            place(false);
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        const QSize all = QFrame::minimumSizeHint();
-        if (!beside_)
-            return all;
-        // As narrow as the buttons under the titles allow, or the Compose file lines under them.
-        const QMargins m = column_->contentsMargins();
-        const int spacing = top_->horizontalSpacing();
-        int width = m.left() + m.right() + top_->itemAtPosition(0, 0)->sizeHint().width() + spacing
-            + std::max(titles_->minimumSizeHint().width() + (more_ ? spacing + more_->sizeHint().width() : 0),
-                actions_->minimumSizeHint().width());
-        for (int i = 1; i < column_->count(); ++i)
-            width = std::max(width, m.left() + m.right() + column_->itemAt(i)->minimumSize().width());
-        return {width, all.height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QFrame::resizeEvent(event);
-        if (!actions_)
-            return;
-        const QMargins m = column_->contentsMargins();
-        const int spacing = top_->horizontalSpacing();
-        const int beside = m.left() + m.right() + top_->itemAtPosition(0, 0)->sizeHint().width() + spacing + titlesWidth
-            + spacing + actions_->sizeHint().width() + (more_ ? spacing + more_->sizeHint().width() : 0);
-        place(width() >= beside);
-    }
-
-private:
-    // The least width the titles keep beside the buttons.
-    static constexpr int titlesWidth = 280;
-
-    void place(bool beside)
-    {
-        if (placed_ && beside == beside_)
-            return;
-        placed_ = true;
-        beside_ = beside;
-        top_->removeWidget(actions_);
-        if (beside)
-            top_->addWidget(actions_, 0, 2, Qt::AlignTop);
-        else
-            top_->addWidget(actions_, 1, 1, 1, 3);
-        updateGeometry();
-    }
-
-    QVBoxLayout* column_;
-    QGridLayout* top_;
-    QWidget* titles_ = nullptr;
-    QWidget* actions_ = nullptr;
-    QWidget* more_ = nullptr;
-    bool placed_ = false;
-    bool beside_ = false;
 };
 
 } // namespace git_repositories_screen
@@ -486,24 +376,11 @@ void GitRepositoriesScreen::rebuild()
 
 QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QList<ComposeFile>& files, QWidget* parent)
 {
-    using namespace git_repositories_screen;
     const ColorScheme& colors = AppTheme::current().colors;
-    const TextStyle small = AppText::bodySmall().withColor(colors.onSurfaceVariant);
-    auto* frame = new RepositoryCard(parent);
-    auto* titles = new QWidget(frame);
-    auto* titlesColumn = new QVBoxLayout(titles);
-    titlesColumn->setContentsMargins(0, 0, 0, 0);
-    titlesColumn->setSpacing(2);
-    // A long name or address ends in "…" and shows whole in its tooltip.
-    titlesColumn->addWidget(ellipsisLabel(repository.name, AppText::titleMedium(), titles));
-    titlesColumn->addWidget(ellipsisLabel(repositoryAddress(repository), small, titles));
-    auto* branch = AppText::label(repositoryBranch(repository), small, titles);
-    branch->setWordWrap(true);
-    titlesColumn->addWidget(branch);
-    QWidget* actions = nullptr;
-    QToolButton* more = nullptr;
+    auto* card
+        = new GitRepositoryCard(repository.name, repositoryAddress(repository), repositoryBranch(repository), parent);
     if (manage_) {
-        actions = new QWidget(frame);
+        auto* actions = new QWidget(card);
         auto* actionsRow = new FlowLayout(actions, 12, 4);
         actionsRow->setContentsMargins(0, 0, 0, 0);
         auto* importButton = new QPushButton(QStringLiteral("Import Compose file"), actions);
@@ -516,7 +393,7 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         AppTheme::setRole(deployButton, "text");
         connect(deployButton, &QPushButton::clicked, this, [this, repository] { runDetached(deployFrom(repository)); });
         actionsRow->addWidget(deployButton);
-        more = AppBar::iconButton(AppIcons::Ref("more_vert"), QStringLiteral("More actions"), frame);
+        auto* more = AppBar::iconButton(AppIcons::Ref("more_vert"), QStringLiteral("More actions"), card);
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
         menu->addAction(
@@ -525,34 +402,17 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         menu->addSeparator();
         menu->addAction(QStringLiteral("Remove"), this, [this, repository] { runDetached(remove(repository)); });
         more->setMenu(menu);
+        card->setActions(actions, more);
     }
-    frame->setTop(icon("source", 24, frame), titles, actions, more);
-    QVBoxLayout* column = frame->column();
-    if (files.isEmpty()) {
-        auto* none
-            = AppText::label(QStringLiteral("No Compose files imported from this repository yet."), small, frame);
-        none->setWordWrap(true);
-        column->addWidget(none);
-    }
+    if (files.isEmpty())
+        card->addNote(QStringLiteral("No Compose files imported from this repository yet."));
     for (const ComposeFile& f : files) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(36, 0, 0, 0);
-        line->setSpacing(12);
-        line->addWidget(icon("layers", 20, frame));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(ellipsisLabel(f.name, AppText::bodyMedium(), frame));
-        auto* sub = AppText::label(fileSubtitle(f), small, frame);
-        sub->setWordWrap(true);
-        texts->addWidget(sub);
-        line->addLayout(texts, 1);
-        auto* syncButton = AppBar::iconButton(AppIcons::Ref("sync"), QStringLiteral("Sync from Git"), frame);
+        auto* syncButton = AppBar::iconButton(AppIcons::Ref("sync"), QStringLiteral("Sync from Git"), card);
         syncButton->setEnabled(manage_ && !syncing_);
         connect(syncButton, &QToolButton::clicked, this, [this, f] { runDetached(sync(f)); });
-        line->addWidget(syncButton);
-        column->addLayout(line);
+        card->addFile(f.name, fileSubtitle(f), syncButton);
     }
-    return frame;
+    return card;
 }
 
 QCoro::Task<void> GitRepositoriesScreen::sync(ComposeFile file)
