@@ -286,6 +286,35 @@ private slots:
         QTRY_COMPARE(screen->body()->currentWidget(), cards ? static_cast<QWidget*>(screen->cards()) : screen->table());
     }
 
+    // A card is as tall as its lines: its server line takes two lines in a narrow list and one in a
+    // wider one, and the card grows and shrinks with it, however the list came to its width.
+    void cardHeightsFollowTheListWidth()
+    {
+        FakeJson ported = fleet("s1", "a", "web");
+        FakeJson ports = FakeJson::array();
+        for (int p : {8080, 8443, 9113, 5000})
+            ports.push_back({{"privatePort", p}, {"publicPort", p}, {"type", "tcp"}});
+        ported["ports"] = ports;
+        fake->onJson("GET", "/api/containers", FakeJson::array({ported, fleet("s1", "b", "api")}));
+        ContainerListScreen* screen = open(true, 1300);
+        QTRY_COMPARE(shownNames(screen).size(), 2);
+        ContainerTreeView* view = screen->cards()->view();
+        auto heights = [&] {
+            return std::pair(view->visualRect(screen->model()->index(0, 0)).height(),
+                view->visualRect(screen->model()->index(1, 0)).height());
+        };
+        const int chrome = 1300 - screen->body()->width();
+        for (int listWidth : {460, 700, 460}) {
+            navigator->resize(chrome + listWidth, 800);
+            QTRY_COMPARE(screen->body()->width(), listWidth);
+            QTRY_COMPARE(screen->body()->currentWidget(), static_cast<QWidget*>(screen->cards()));
+            if (listWidth < 600)
+                QTRY_VERIFY(heights().first > heights().second);
+            else
+                QTRY_COMPARE(heights().first, heights().second);
+        }
+    }
+
     void rowActions()
     {
         fake->onJson("GET", "/api/containers", fourRunning());

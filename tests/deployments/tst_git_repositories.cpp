@@ -101,10 +101,10 @@ private slots:
     void cardTexts()
     {
         open();
-        QTRY_VERIFY(test::showsText(
-            screen, "GitHub • https://git.example/acme/shop.git\nDefault branch main • credentials configured"));
-        QVERIFY(test::showsText(
-            screen, "GitHub • https://git.example/acme/docs.git\nDefault branch main • public (no credentials)"));
+        QTRY_VERIFY(test::showsText(screen, "GitHub • https://git.example/acme/shop.git"));
+        QVERIFY(test::showsText(screen, "Default branch main • credentials configured"));
+        QVERIFY(test::showsText(screen, "GitHub • https://git.example/acme/docs.git"));
+        QVERIFY(test::showsText(screen, "Default branch main • public (no credentials)"));
         QVERIFY(test::showsText(screen, "deploy/compose.yaml @ main • 0123456 • synced 2026-12-02 08:30"));
         QVERIFY(test::showsText(screen, "Generated from Dockerfile @ main • 0123456"));
         QVERIFY(test::showsText(screen, "No Compose files imported from this repository yet."));
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(syncButtons().size(), 2);
 
         GitRepository odd = GitRepository::fromJson(repository("x", false, "gitea"));
-        QVERIFY(GitRepositoriesScreen::repositorySubtitle(odd).startsWith("gitea • "));
+        QVERIFY(GitRepositoriesScreen::repositoryAddress(odd).startsWith("gitea • "));
     }
 
     // Every sync button is off while one sync runs and back after it failed; a failure neither

@@ -1,5 +1,7 @@
 #include "look_support.h"
 
+#include "features/shell/app_shell.h"
+#include "test_support.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/scroll_away_page.h"
 
@@ -88,6 +90,38 @@ bool openLookControlPlane(std::unique_ptr<FakeControlPlane>& fake, std::unique_p
     fake = std::make_unique<FakeControlPlane>();
     client = std::make_unique<ApiClient>(fake->baseUrl());
     return true;
+}
+
+void scriptLookAdmin(FakeControlPlane* fake)
+{
+    fake->onJson("GET", "/api/*", FakeJson::array());
+    fake->onJson("GET", "/api/auth/me",
+        {{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"}, {"createdAt", "2024-01-01T00:00:00Z"}});
+    fake->onJson("GET", "/api/settings", {{"localLoginRequired", false}});
+}
+
+std::unique_ptr<AppShell> openLookShell(ApiClient* client, QSize size)
+{
+    std::unique_ptr<AppShell> shell(new AppShell(
+        client, [] {}, false, [](bool) {}));
+    shell->resize(size);
+    shell->show();
+    if (!QTest::qWaitForWindowExposed(shell.get()) || !QTest::qWaitFor([&] { return shell->isReady(); }))
+        qWarning("the shell did not open");
+    return shell;
+}
+
+QWidget* showLookModule(AppShell* shell, const ApiClient* client, const QString& label)
+{
+    for (int i = 0; i < shell->modules().size(); ++i) {
+        if (shell->modules()[i].shortLabel != label)
+            continue;
+        shell->selectModule(i);
+        if (!settle(client) || !settleLook(shell))
+            qWarning("the module did not settle");
+        return shell->moduleScreen(i);
+    }
+    return nullptr;
 }
 
 QStringList cutLabels(QWidget* root)
@@ -238,6 +272,24 @@ QPushButton* primaryButton(QDialog* dialog)
     return primary ? primary : defaultButton(dialog);
 }
 
+bool wheelDown(ScrollAwayPage* page, const std::function<bool()>& until)
+{
+    QAbstractScrollArea* list = page->shownList();
+    if (!list)
+        return false;
+    QScrollBar* bar = list->verticalScrollBar();
+    const QPoint at = list->viewport()->rect().center();
+    for (int i = 0; i < 100 && !until(); ++i) {
+        const int before = page->offset() * 100000 + bar->value();
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+        if (page->offset() * 100000 + bar->value() == before)
+            break;
+    }
+    return until();
+}
+
 QStringList shortLists(QWidget* root, int minimum, int* pages)
 {
     QStringList faults;
@@ -250,15 +302,7 @@ QStringList shortLists(QWidget* root, int minimum, int* pages)
         if (!list)
             continue;
         QScrollBar* bar = list->verticalScrollBar();
-        const QPoint at = list->viewport()->rect().center();
-        for (int i = 0; i < 100 && (page->offset() < page->headerHeight() || bar->value() < bar->maximum()); ++i) {
-            const int before = page->offset() * 100000 + bar->value();
-            QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(list->viewport(), &wheel);
-            if (page->offset() * 100000 + bar->value() == before)
-                break;
-        }
+        wheelDown(page, [&] { return page->offset() >= page->headerHeight() && bar->value() >= bar->maximum(); });
         const bool rowsOutOfView = bar->maximum() > bar->minimum();
         if (rowsOutOfView && list->height() < minimum)
             faults << describe(list)

@@ -10,10 +10,13 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class AppShell;
 class QDialog;
 class QPushButton;
+class ScrollAwayPage;
 
 namespace test {
 
@@ -28,6 +31,16 @@ bool saveLook(const QPixmap& shot, const QString& name);
 // Points `client` at the demo control plane when VORNICK_LOOK_CONTROL_PLANE is set and returns false;
 // otherwise makes `fake`, points `client` at it and returns true (the caller then scripts the fake).
 bool openLookControlPlane(std::unique_ptr<FakeControlPlane>& fake, std::unique_ptr<ApiClient>& client);
+
+// Scripts `fake` for an administrator's panel: every list under /api/ empty until the caller scripts it,
+// the signed-in administrator ops@example.com and no local login required.
+void scriptLookAdmin(FakeControlPlane* fake);
+
+// The panel's shell on `client`, `size` large, shown, with its modules built; a warning when it does not open.
+std::unique_ptr<AppShell> openLookShell(ApiClient* client, QSize size);
+// Shows the module whose short label is `label`, lets its first answers arrive and returns its screen
+// (nullptr when the shell has no such module).
+QWidget* showLookModule(AppShell* shell, const ApiClient* client, const QString& label);
 
 // A look test's class derives from this: its initTestCase() calls openLookControlPlane(fake, client) and
 // scripts the fake when told to; save() lets a scene come to rest, then writes it.
@@ -60,6 +73,9 @@ QWidget* firstField(QDialog* dialog);
 QPushButton* defaultButton(QDialog* dialog);
 // The dialog's filled (or red) action button, else its default button, or nullptr.
 QPushButton* primaryButton(QDialog* dialog);
+// Turns the wheel down over `page`'s shown list, a notch at a time, until `until` holds or nothing moves
+// any more (the header first scrolls away, then the list); whether `until` holds.
+bool wheelDown(ScrollAwayPage* page, const std::function<bool()>& until);
 // The list pages shown under `root` (each a ScrollAwayPage) whose list, once scrolled to its end by
 // the wheel, still shows less than `minimum` pixels of height while it has rows out of view.
 // `pages` counts the list pages shown (their list may be hidden behind a message).

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 ContainerCardList::ContainerCardList(ContainerTableModel* model, QWidget* parent)
@@ -62,6 +63,9 @@ ContainerCardList::ContainerCardList(ContainerTableModel* model, QWidget* parent
         else if (const FleetContainer* c = containerOf(index))
             emit tapped(*c);
     };
+    // A card's height follows the width (its server line may take two lines): a new width lays the
+    // cards out again, once per turn of the event loop however many resizes came.
+    view_->viewport()->installEventFilter(this);
     connect(view_, &ContainerTreeView::keyActivated, this, activate);
     connect(view_, &ContainerTreeView::keyToggled, this, activate);
 
@@ -80,6 +84,24 @@ void ContainerCardList::setSelectionMode(bool on)
     delegate_->setSelectionMode(on);
     // The text width changes with the check box: card heights follow.
     view_->doItemsLayout();
+}
+
+bool ContainerCardList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->oldSize().width() != view_->viewport()->width() && !relayoutPending_
+        && view_->model()) {
+        relayoutPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                relayoutPending_ = false;
+                if (view_->model())
+                    view_->doItemsLayout();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContainerCardList::hideColumns()

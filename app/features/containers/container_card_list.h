@@ -31,6 +31,9 @@ signals:
     void longPressed(const FleetContainer& container);
     void actionRequested(const FleetContainer& container, const QString& action);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void hideColumns();
     void expandGroups(int first, int last);
@@ -41,4 +44,5 @@ private:
     ContainerTreeView* view_;
     ContainerCardDelegate* delegate_;
     QSet<QString> collapsed_;
+    bool relayoutPending_ = false;
 };

@@ -62,7 +62,7 @@ ContainerListHeaderArea makeContainerListHeaderArea(QWidget* parent)
     ContainerListHeaderArea area;
     area.widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(area.widget);
-    layout->setContentsMargins(24, 8, 24, 0);
+    layout->setContentsMargins(16, 8, 16, 0);
     layout->setSpacing(12);
     area.noticeSlot = new QWidget(area.widget);
     auto* noticeLayout = new QVBoxLayout(area.noticeSlot);

@@ -7,9 +7,9 @@
 #include "features/containers/container_bulk_bar.h"
 #include "features/containers/container_card_list.h"
 #include "features/containers/container_detail_screen.h"
+#include "features/containers/container_list_area.h"
 #include "features/containers/container_list_header.h"
 #include "features/containers/container_list_jobs.h"
-#include "features/containers/container_list_messages.h"
 #include "features/containers/container_row_actions.h"
 #include "features/containers/container_table.h"
 #include "features/containers/container_table_model.h"
@@ -26,10 +26,8 @@
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
-#include "widgets/progress_spinner.h"
 #include "widgets/scroll_away_page.h"
 #include "widgets/snack_bar.h"
-#include "widgets/state_message.h"
 #include "widgets/width_watcher.h"
 
 #include <QAction>
@@ -40,14 +38,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-enum MessageKind { NoMessage, ErrorMessage, NoMatchMessage, EmptyMessage };
+// The floating button's height and its margin, and a gap above it.
+constexpr int fabRoom = 56 + 16 + 8;
 
 } // namespace
 
@@ -89,25 +87,16 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     filterBar_ = area.filterBar;
     page->headerLayout()->addWidget(area.widget);
 
-    auto* listBox = new QWidget(page);
-    auto* listLayout = new QVBoxLayout(listBox);
-    listLayout->setContentsMargins(24, 12, 24, 16);
-    body_ = new QStackedWidget(listBox);
-    body_->setObjectName(QStringLiteral("containerListArea"));
-    loading_ = new QWidget(body_);
-    auto* loadingLayout = new QVBoxLayout(loading_);
-    loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
-    body_->addWidget(loading_);
+    listBox_ = new QWidget(page);
+    auto* listLayout = new QVBoxLayout(listBox_);
+    listLayout->setContentsMargins(16, 12, 16, 16);
     model_ = new ContainerTableModel(this);
     model_->setReadOnly(!isAdmin_);
-    table_ = new ContainerTable(model_, body_);
-    body_->addWidget(table_);
-    cards_ = new ContainerCardList(model_, body_);
-    cards_->setShown(false);
-    body_->addWidget(cards_);
-    body_->installEventFilter(this);
+    body_ = new ContainerListArea(model_, listBox_);
+    table_ = body_->table();
+    cards_ = body_->cards();
     listLayout->addWidget(body_);
-    page->setBody(listBox);
+    page->setBody(listBox_);
     page->follow(table_->view());
     page->follow(cards_->view());
     layout->addWidget(page, 1);
@@ -193,13 +182,6 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
 }
 
 ContainerListScreen::~ContainerListScreen() = default;
-
-bool ContainerListScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == body_ && event->type() == QEvent::Resize && answer_ && !answer_->isEmpty() && !error_)
-        showList();
-    return QWidget::eventFilter(watched, event);
-}
 
 void ContainerListScreen::onPollTick()
 {
@@ -367,55 +349,26 @@ void ContainerListScreen::updateHeader(const QList<int>& numbers)
     showContainerCounters(numbers, intro_, noticeSlot_, notice_);
 }
 
-void ContainerListScreen::showMessage(QWidget* message, int kind)
-{
-    if (message_) {
-        body_->removeWidget(message_);
-        message_->deleteLater();
-    }
-    message_ = message;
-    messageKind_ = kind;
-    if (message_) {
-        body_->addWidget(message_);
-        body_->setCurrentWidget(message_);
-    }
-}
-
 void ContainerListScreen::showBody()
 {
     if (!answer_ && !error_) {
         if (slot_.busy())
-            body_->setCurrentWidget(loading_);
+            body_->showLoading();
         return;
     }
     if (error_) {
-        if (messageKind_ != ErrorMessage || slot_.busy() == false) {
-            showMessage(StateMessage::error(
-                            error_, [this] { refresh(true); }, QStringLiteral("containers"), body_),
-                ErrorMessage);
-        }
-        table_->resetGroups();
-        cards_->resetSections();
+        body_->showError(
+            error_, [this] { refresh(true); }, !slot_.busy());
         return;
     }
     if (answer_->isEmpty()) {
-        const bool filtered = hasActiveFilters();
-        const int kind = filtered ? NoMatchMessage : EmptyMessage;
-        if (messageKind_ != kind) {
-            std::function<void()> onCreate;
-            if (isAdmin_)
-                onCreate = [this] { openCreateContainer(); };
-            showMessage(containerListEmptyMessage(
-                            filtered, [this] { clearFilters(); }, onCreate, body_),
-                kind);
-        } else {
-            body_->setCurrentWidget(message_);
-        }
-        table_->resetGroups();
-        cards_->resetSections();
+        std::function<void()> onCreate;
+        if (isAdmin_)
+            onCreate = [this] { openCreateContainer(); };
+        body_->showEmpty(
+            hasActiveFilters(), [this] { clearFilters(); }, onCreate);
         return;
     }
-    showMessage(nullptr, NoMessage);
     showList();
 }
 
@@ -442,16 +395,7 @@ void ContainerListScreen::showList()
             answerDrawn_ = true;
         }
     }
-    const bool useCards = body_->width() < 720;
-    QWidget* target = useCards ? static_cast<QWidget*>(cards_) : table_;
-    if (body_->currentWidget() != target) {
-        if (useCards)
-            table_->resetGroups();
-        else
-            cards_->resetSections();
-        cards_->setShown(useCards);
-        body_->setCurrentWidget(target);
-    }
+    body_->showRows();
 }
 
 bool ContainerListScreen::hasActiveFilters() const
@@ -536,8 +480,12 @@ void ContainerListScreen::updateChrome()
 {
     const int n = int(selection_.order().size());
     showContainerListBar(bar_, selectionMode_, n);
-    if (fab_)
-        fab_->setVisible(compact_ && !selectionMode_);
+    if (fab_) {
+        const bool floating = compact_ && !selectionMode_;
+        fab_->setVisible(floating);
+        // The list ends above the floating button, which then never covers a card's buttons.
+        listBox_->layout()->setContentsMargins(16, 12, 16, floating ? fabRoom : 16);
+    }
     bulkBar_->setVisible(selectionMode_ && n > 0);
     bulkBar_->setBusy(bulkRunning_);
 }

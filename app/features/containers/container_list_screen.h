@@ -1,6 +1,7 @@
 #pragma once
 #include "features/containers/container_filter_bar.h"
 #include "features/containers/container_filter_options.h"
+#include "features/containers/container_list_area.h"
 #include "features/containers/container_list_header.h"
 #include "features/containers/container_list_jobs.h"
 #include "features/containers/container_selection.h"
@@ -26,7 +27,6 @@ class PageIntro;
 class QAbstractButton;
 class QAction;
 class QLineEdit;
-class QStackedWidget;
 class QTimer;
 
 // The Containers module: every container on every enrolled server in one searchable, filterable and
@@ -56,8 +56,8 @@ public:
     ContainerTable* table() const { return table_; }
     ContainerCardList* cards() const { return cards_; }
     ContainerBulkBar* bulkBar() const { return bulkBar_; }
-    QStackedWidget* body() const { return body_; }
-    QWidget* message() const { return message_; }
+    ContainerListArea* body() const { return body_; }
+    QWidget* message() const { return body_->message(); }
     const QStringList& selectedKeys() const { return selection_.order(); }
     bool selectionMode() const { return selectionMode_; }
     bool bulkRunning() const { return bulkRunning_; }
@@ -66,9 +66,6 @@ public:
 
     void toggleSelectionMode();
     void toggleSelected(const FleetContainer& container);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     // "Create container": the create sheet is wired here; until it exists the call shows nothing.
@@ -86,7 +83,6 @@ private:
     void applyFleet(DecodedContainerFleet fleet);
     void showBody();
     void showList();
-    void showMessage(QWidget* message, int kind);
     void updateHeader(const QList<int>& numbers);
     void updateChrome();
     void updateFilterBar();
@@ -154,10 +150,8 @@ private:
     QLineEdit* search_;
     QAction* clearSearch_;
     ContainerFilterBar* filterBar_;
-    QStackedWidget* body_;
-    QWidget* loading_;
-    QWidget* message_ = nullptr;
-    int messageKind_ = 0;
+    QWidget* listBox_;
+    ContainerListArea* body_;
     ContainerTableModel* model_;
     ContainerTable* table_;
     ContainerCardList* cards_;

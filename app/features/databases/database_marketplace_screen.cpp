@@ -117,11 +117,17 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
     filter_->setSourceModel(engines_);
     cardDelegate_ = new EngineCardDelegate(engines_, this);
     cardDelegate_->setInteractive(isAdmin_);
-    gridStack_ = new QStackedWidget(catalogPage_);
+    // The grid's cards stand 6 pixels inside the grid (half the gap between two cards): 10 more on the
+    // left puts them under the intro, the search and the chips. The margins are a box's: a stacked
+    // widget's own give way to its frame's.
+    auto* gridBox = new QWidget(catalogPage_);
+    auto* gridBoxLayout = new QVBoxLayout(gridBox);
+    gridBoxLayout->setContentsMargins(10, 0, 10, 0);
+    gridStack_ = new QStackedWidget(gridBox);
+    gridBoxLayout->addWidget(gridStack_);
     grid_ = new EngineGridView(cardDelegate_, gridStack_);
     grid_->setObjectName(QStringLiteral("engineGrid"));
     grid_->setModel(filter_);
-    gridStack_->setContentsMargins(10, 0, 10, 0);
     if (isAdmin_) {
         grid_->viewport()->setCursor(Qt::PointingHandCursor);
         auto open = [this](const QModelIndex& index) {
@@ -140,7 +146,7 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
     noMatch_ = new StateMessage(AppIcons::Ref("search_off"), QStringLiteral("No matching databases"),
         QStringLiteral("Try a different search or category."), {}, {}, {}, false, gridStack_);
     gridStack_->addWidget(noMatch_);
-    catalogPage->setBody(gridStack_);
+    catalogPage->setBody(gridBox);
     catalogPage->follow(grid_);
     catalogStack_->addWidget(catalogPage_);
     tabs_->addTab(catalogStack_, QStringLiteral("Marketplace"));

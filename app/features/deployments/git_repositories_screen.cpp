@@ -8,12 +8,15 @@
 #include "api/git_api.h"
 #include "api/run_detached.h"
 #include "features/deployments/deploy_from_repository_dialog.h"
+#include "features/deployments/git_repository_card.h"
 #include "features/deployments/import_from_git_dialog.h"
 #include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/flow_layout.h"
 #include "widgets/form_dialog.h"
 #include "widgets/plain_text.h"
 #include "widgets/primary_action.h"
@@ -33,7 +36,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,15 +47,6 @@ const QList<std::pair<QString, QString>> providers{{QStringLiteral("github"), QS
     {QStringLiteral("azure_devops"), QStringLiteral("Azure DevOps")},
     {QStringLiteral("bitbucket"), QStringLiteral("Bitbucket")},
     {QStringLiteral("generic"), QStringLiteral("Other Git server")}};
-
-QLabel* icon(const char* name, int size, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setPixmap(AppIcons::pixmap(
-        AppIcons::Ref(name), AppTheme::current().colors.onSurfaceVariant, size, parent->devicePixelRatioF()));
-    l->setFixedSize(size, size);
-    return l;
-}
 
 // Adds or edits a repository; the token is sent only when typed and never shown.
 class RepositoryDialog final : public FormDialog {
@@ -236,10 +229,14 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     outer->addWidget(buttons);
 }
 
-QString GitRepositoriesScreen::repositorySubtitle(const GitRepository& r)
+QString GitRepositoriesScreen::repositoryAddress(const GitRepository& r)
 {
-    return r.providerLabel() + QStringLiteral(" • ") + r.url + QLatin1Char('\n') + QStringLiteral("Default branch ")
-        + (r.defaultBranch.isEmpty() ? QStringLiteral("main") : r.defaultBranch)
+    return r.providerLabel() + QStringLiteral(" • ") + r.url;
+}
+
+QString GitRepositoriesScreen::repositoryBranch(const GitRepository& r)
+{
+    return QStringLiteral("Default branch ") + (r.defaultBranch.isEmpty() ? QStringLiteral("main") : r.defaultBranch)
         + (r.hasToken ? QStringLiteral(" • credentials configured") : QStringLiteral(" • public (no credentials)"));
 }
 
@@ -283,10 +280,7 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
     body_->addWidget(empty_);
-    auto* scroll = new QScrollArea(body_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
+    auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 88);
     pageLayout->setSpacing(12);
@@ -302,8 +296,8 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     cardsLayout_->setSpacing(12);
     pageLayout->addWidget(cards_);
     pageLayout->addStretch(1);
-    scroll->setWidget(page);
-    body_->addWidget(scroll);
+    // The cards fold their buttons under their titles rather than scroll sideways.
+    body_->addWidget(columnScrollArea(body_, page));
     layout->addWidget(body_, 1);
     refresh();
 }
@@ -382,36 +376,24 @@ void GitRepositoriesScreen::rebuild()
 
 QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QList<ComposeFile>& files, QWidget* parent)
 {
-    using namespace git_repositories_screen;
     const ColorScheme& colors = AppTheme::current().colors;
-    auto* frame = new QFrame(parent);
-    AppTheme::setRole(frame, "card");
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 12, 12, 12);
-    column->setSpacing(6);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(icon("source", 24, frame), 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(AppText::label(repository.name, AppText::titleMedium(), frame));
-    auto* subtitle = AppText::label(
-        repositorySubtitle(repository), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+    auto* card
+        = new GitRepositoryCard(repository.name, repositoryAddress(repository), repositoryBranch(repository), parent);
     if (manage_) {
-        auto* importButton = new QPushButton(QStringLiteral("Import Compose file"), frame);
+        auto* actions = new QWidget(card);
+        auto* actionsRow = new FlowLayout(actions, 12, 4);
+        actionsRow->setContentsMargins(0, 0, 0, 0);
+        auto* importButton = new QPushButton(QStringLiteral("Import Compose file"), actions);
         importButton->setIcon(AppIcons::icon(AppIcons::Ref("download"), colors.primary));
         AppTheme::setRole(importButton, "text");
         connect(importButton, &QPushButton::clicked, this, [this, repository] { runDetached(importFrom(repository)); });
-        header->addWidget(importButton, 0, Qt::AlignTop);
-        auto* deployButton = new QPushButton(QStringLiteral("Deploy from repository"), frame);
+        actionsRow->addWidget(importButton);
+        auto* deployButton = new QPushButton(QStringLiteral("Deploy from repository"), actions);
         deployButton->setIcon(AppIcons::icon(AppIcons::Ref("rocket_launch"), colors.primary));
         AppTheme::setRole(deployButton, "text");
         connect(deployButton, &QPushButton::clicked, this, [this, repository] { runDetached(deployFrom(repository)); });
-        header->addWidget(deployButton, 0, Qt::AlignTop);
-        auto* more = AppBar::iconButton(AppIcons::Ref("more_vert"), QStringLiteral("More actions"), frame);
+        actionsRow->addWidget(deployButton);
+        auto* more = AppBar::iconButton(AppIcons::Ref("more_vert"), QStringLiteral("More actions"), card);
         more->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(more);
         menu->addAction(
@@ -420,32 +402,17 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         menu->addSeparator();
         menu->addAction(QStringLiteral("Remove"), this, [this, repository] { runDetached(remove(repository)); });
         more->setMenu(menu);
-        header->addWidget(more, 0, Qt::AlignTop);
+        card->setActions(actions, more);
     }
-    column->addLayout(header);
-    if (files.isEmpty()) {
-        column->addWidget(AppText::label(QStringLiteral("No Compose files imported from this repository yet."),
-            AppText::bodySmall().withColor(colors.onSurfaceVariant), frame));
-    }
+    if (files.isEmpty())
+        card->addNote(QStringLiteral("No Compose files imported from this repository yet."));
     for (const ComposeFile& f : files) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(36, 0, 0, 0);
-        line->setSpacing(12);
-        line->addWidget(icon("layers", 20, frame));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(AppText::label(f.name, AppText::bodyMedium(), frame));
-        auto* sub = AppText::label(fileSubtitle(f), AppText::bodySmall().withColor(colors.onSurfaceVariant), frame);
-        sub->setWordWrap(true);
-        texts->addWidget(sub);
-        line->addLayout(texts, 1);
-        auto* syncButton = AppBar::iconButton(AppIcons::Ref("sync"), QStringLiteral("Sync from Git"), frame);
+        auto* syncButton = AppBar::iconButton(AppIcons::Ref("sync"), QStringLiteral("Sync from Git"), card);
         syncButton->setEnabled(manage_ && !syncing_);
         connect(syncButton, &QToolButton::clicked, this, [this, f] { runDetached(sync(f)); });
-        line->addWidget(syncButton);
-        column->addLayout(line);
+        card->addFile(f.name, fileSubtitle(f), syncButton);
     }
-    return frame;
+    return card;
 }
 
 QCoro::Task<void> GitRepositoriesScreen::sync(ComposeFile file)

@@ -29,7 +29,8 @@ public:
     bool isSyncing() const { return syncing_; }
 
     // A card's texts.
-    static QString repositorySubtitle(const GitRepository& repository);
+    static QString repositoryAddress(const GitRepository& repository);
+    static QString repositoryBranch(const GitRepository& repository);
     static QString fileSubtitle(const ComposeFile& file);
 
 private:

@@ -51,6 +51,19 @@ void NavDestinationButton::setLabel(QString label)
     update();
 }
 
+void NavDestinationButton::setStackedFont(const QFont& font)
+{
+    stackedFont_ = font;
+    update();
+}
+
+QFont NavDestinationButton::labelFont() const
+{
+    QFont font = shape_ == Shape::Row ? AppText::labelLarge().font : stackedFont_.value_or(AppText::labelMedium().font);
+    font.setWeight(selected_ ? QFont::DemiBold : QFont::Medium);
+    return font;
+}
+
 QSize NavDestinationButton::sizeHint() const
 {
     return shape_ == Shape::Row ? QSize(200, 56) : QSize(72, 64);
@@ -77,8 +90,7 @@ void NavDestinationButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor iconColor = selected_ ? c.onPrimaryContainer : c.onSurfaceVariant;
     const QColor labelColor = selected_ ? c.primary : c.onSurfaceVariant;
-    QFont font = shape_ == Shape::Row ? AppText::labelLarge().font : AppText::labelMedium().font;
-    font.setWeight(selected_ ? QFont::DemiBold : QFont::Medium);
+    const QFont font = labelFont();
     QColor hover = c.onSurface;
     hover.setAlphaF(0.08);
 
@@ -108,7 +120,8 @@ void NavDestinationButton::paintEvent(QPaintEvent*)
     AppIcons::icon(shownIcon(), iconColor).paint(&p, iconRect);
     p.setFont(font);
     p.setPen(labelColor);
-    const QRect textRect(2, int(pill.bottom()) + 4, width() - 4, 18);
+    const int room = stackedLabelRoom(width());
+    const QRect textRect((width() - room) / 2, int(pill.bottom()) + 4, room, 18);
     p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
         QFontMetrics(font).elidedText(label_, Qt::ElideRight, textRect.width()));
 }

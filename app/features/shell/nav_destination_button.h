@@ -2,6 +2,7 @@
 #include "theme/app_icons.h"
 
 #include <QAbstractButton>
+#include <optional>
 
 // One destination of the rail or the bottom bar: the icon in a pill-shaped indicator with the
 // label under it (stacked), or icon and label in one row (extended rail). The filled icon and the
@@ -22,6 +23,13 @@ public:
     void setLabel(QString label);
     AppIcons::Ref shownIcon() const { return selected_ ? selectedIcon_ : icon_; }
     QString label() const { return label_; }
+    // The font of the label under the icon (its weight follows the selection); the label style's
+    // until set. The rail sets one in which every one of its labels fits.
+    void setStackedFont(const QFont& font);
+    // The font the label is painted in now.
+    QFont labelFont() const;
+    // The width a label under the icon has in a button `width` wide.
+    static int stackedLabelRoom(int width) { return width - 4; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -38,4 +46,5 @@ private:
     Shape shape_ = Shape::Stacked;
     bool selected_ = false;
     bool hovered_ = false;
+    std::optional<QFont> stackedFont_;
 };

@@ -3,6 +3,7 @@
 #include "features/shell/account_menu.h"
 #include "features/shell/app_brand.h"
 #include "features/shell/nav_destination_button.h"
+#include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flush_column.h"
 
@@ -88,8 +89,35 @@ void NavigationRail::setExtended(bool extended, int width)
         d->setShape(extended ? NavDestinationButton::Shape::Row : NavDestinationButton::Shape::Stacked);
     for (int i = 0; i < destinations_.size(); ++i)
         destinations_[i]->setLabel(extended ? labels_[i].first : labels_[i].second);
+    if (!extended) {
+        const QFont font = collapsedLabelFont(NavDestinationButton::stackedLabelRoom(width));
+        for (NavDestinationButton* d : destinations_)
+            d->setStackedFont(font);
+    }
     if (accountMenu_)
         accountMenu_->setExtended(extended);
+}
+
+QFont NavigationRail::collapsedLabelFont(int room) const
+{
+    // The label style's font, letters closer together, then a pixel smaller at a time: the first in
+    // which the widest short label, in the bolder weight of a selected one, fits.
+    QFont font = AppText::labelMedium().font;
+    font.setWeight(QFont::DemiBold);
+    const qreal spacing = font.letterSpacing();
+    auto fits = [&] {
+        return std::all_of(labels_.begin(), labels_.end(),
+            [&](const auto& l) { return QFontMetrics(font).horizontalAdvance(l.second) <= room; });
+    };
+    for (int size = font.pixelSize(); size >= 9; --size) {
+        font.setPixelSize(size);
+        for (qreal s : {spacing, 0.0}) {
+            font.setLetterSpacing(QFont::AbsoluteSpacing, s);
+            if (fits())
+                return font;
+        }
+    }
+    return font;
 }
 
 void NavigationRail::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include "features/shell/module_destination.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QList>
 #include <optional>
@@ -41,6 +42,9 @@ protected:
 
 private:
     void placeIndicator();
+    // The font of the collapsed rail's labels: as close to the label style as lets each of them fit
+    // in `room` pixels.
+    QFont collapsedLabelFont(int room) const;
 
     QScrollArea* scroll_;
     QScrollBar* indicator_;
