@@ -20,21 +20,22 @@ ConfirmDialog::ConfirmDialog(
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     // Titles and texts carry names from the control plane: never read them as markup. The text column is
-    // at least as wide as the title (up to a limit where the title wraps), and the text wraps within it.
+    // a form's width, wider for a long title (up to a limit where the title wraps), narrowed only by a
+    // small window. It is fixed: a wrapped label left to choose its own width takes a narrow, tall shape.
     auto* heading = new WrappedLabel(this);
     heading->setTextFormat(Qt::PlainText);
     heading->setText(title);
     AppText::apply(heading, AppText::headlineSmall());
     const int titleWidth = heading->fontMetrics().horizontalAdvance(title) + 1;
     const int column = dialogColumnWidth(parent, std::clamp(titleWidth, 420, 560), 2 * 24);
-    heading->setMaximumWidth(column);
+    heading->setFixedWidth(column);
     layout->addWidget(heading);
     auto* body = new WrappedLabel(this);
     body->setObjectName(QStringLiteral("dialogText"));
     body->setTextFormat(Qt::PlainText);
     body->setText(text);
     AppText::apply(body, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant));
-    body->setMaximumWidth(column);
+    body->setFixedWidth(column);
     layout->addWidget(body);
     // Return answers the question; for a destructive action it declines, so that a stray key deletes nothing.
     const DialogFoot foot = dialogFoot(

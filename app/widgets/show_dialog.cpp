@@ -15,11 +15,73 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <optional>
+
+namespace show_dialog {
+namespace {
+
+// The window a dialog opened on `parent` may fill: the application's window, also when the dialog opens
+// over another dialog (which is smaller than the room the new one may take).
+const QWidget* roomFor(const QWidget* parent)
+{
+    const QWidget* window = parent->window();
+    while (qobject_cast<const QDialog*>(window) && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+// Scroll areas of `dialog` that never scroll sideways and are not inside another one: their content
+// takes the dialog's width, so the dialog can give them the height that content needs. A page of a stack
+// counts while another page shows: the stack is as tall as its tallest page.
+QList<QScrollArea*> upright(QDialog* dialog)
+{
+    QList<QScrollArea*> areas;
+    for (QScrollArea* area : dialog->findChildren<QScrollArea*>()) {
+        const bool page = qobject_cast<QStackedWidget*>(area->parentWidget());
+        if (!area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            || (area->isHidden() && !page))
+            continue;
+        bool nested = false;
+        for (QWidget* w = area->parentWidget(); w && w != dialog; w = w->parentWidget())
+            nested = nested || qobject_cast<QScrollArea*>(w);
+        if (!nested)
+            areas << area;
+    }
+    return areas;
+}
+
+// The height that shows `dialog`'s content at `width` without scrolling: what its layout asks at that
+// width (a wrapped label's preferred size guesses a narrower, taller shape than the one it gets), with
+// each upright scroll area counted at its content's height rather than its own size hint, which stops
+// at a few hundred pixels. The dialog is laid out at `width` already: a scroll area's content wraps at
+// the width the area has, less a scroll bar.
+int neededHeight(QDialog* dialog, QLayout* layout, int width)
+{
+    int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    for (QScrollArea* area : upright(dialog)) {
+        QWidget* content = area->widget();
+        int contentWidth = area->width() - 2 * area->frameWidth();
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            contentWidth -= area->verticalScrollBar()->sizeHint().width();
+        contentWidth = std::min(contentWidth, content->maximumWidth());
+        contentWidth = std::max({contentWidth, content->minimumWidth(), content->minimumSizeHint().width()});
+        int contentHeight
+            = content->hasHeightForWidth() ? content->heightForWidth(contentWidth) : content->sizeHint().height();
+        contentHeight = std::max(contentHeight, content->minimumSizeHint().height());
+        // What the layout gives the area already: its size hint, or a least height it was given.
+        const int given = std::max(area->sizeHint().height(), area->minimumHeight());
+        need += std::max(0, contentHeight + 2 * area->frameWidth() - given);
+    }
+    return std::max(need, layout->totalMinimumSize().height());
+}
+
+} // namespace
+} // namespace show_dialog
 
 void fitDialogToContent(QDialog* dialog)
 {
@@ -38,14 +100,26 @@ void fitDialogToContent(QDialog* dialog)
     // A size the dialog chose itself (a bottom sheet's) stands.
     if (dialog->testAttribute(Qt::WA_Resized))
         return;
-    if (QLayout* layout = dialog->layout())
+    // Sized as it will be drawn: the style's fonts and margins apply from the first polish.
+    dialog->ensurePolished();
+    QLayout* layout = dialog->layout();
+    if (layout)
         layout->activate();
-    QSize size = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
-    if (QWidget* parent = dialog->parentWidget()) {
-        // Within the window where it fits; a taller dialog scrolls or wraps inside its own layout.
-        const QSize room = parent->window()->size() - QSize(32, 32);
-        size = size.boundedTo(room).expandedTo(dialog->minimumSizeHint());
+    // A width the dialog fixed for itself holds.
+    const QSize least = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+    QSize size = dialog->sizeHint().expandedTo(least).boundedTo(dialog->maximumSize());
+    const QWidget* room = dialog->parentWidget() ? show_dialog::roomFor(dialog->parentWidget()) : nullptr;
+    // Within the window where it fits; a taller dialog scrolls or wraps inside its own layout.
+    if (room)
+        size.setWidth(std::max(std::min(size.width(), room->width() - 32), least.width()));
+    if (layout) {
+        // Laid out at that width first, so that what wraps in a scroll area wraps at the width it gets.
+        dialog->resize(size);
+        layout->setGeometry(dialog->rect());
+        size.setHeight(std::max(show_dialog::neededHeight(dialog, layout, size.width()), least.height()));
     }
+    if (room)
+        size.setHeight(std::max(std::min(size.height(), room->height() - 32), least.height()));
     dialog->resize(size);
 }
 
@@ -55,14 +129,23 @@ void growDialogToContent(QDialog* dialog)
     if (!layout)
         return;
     layout->activate();
-    const int width = dialog->width();
-    int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
-    need = std::max(need, layout->totalMinimumSize().height());
+    int need = show_dialog::neededHeight(dialog, layout, dialog->width());
     if (need <= dialog->height())
         return;
-    if (QWidget* parent = dialog->parentWidget())
-        need = std::min(need, std::max(dialog->height(), parent->window()->height() - 32));
-    dialog->resize(width, need);
+    QWidget* parent = dialog->parentWidget();
+    if (!parent) {
+        dialog->resize(dialog->width(), need);
+        return;
+    }
+    const QWidget* room = show_dialog::roomFor(parent);
+    need = std::min(need, std::max(dialog->height(), room->height() - 32));
+    // Grown downwards, then moved up as far as it takes to end 16 px above the window's bottom edge.
+    const QRect area(room->mapToGlobal(QPoint(16, 16)), room->size() - QSize(32, 32));
+    QRect frame = dialog->geometry();
+    frame.setHeight(need);
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(std::max(area.bottom(), area.top() + need - 1));
+    dialog->setGeometry(frame);
 }
 
 namespace show_dialog {
@@ -330,7 +413,7 @@ int dialogColumnWidth(const QWidget* parent, int preferred, int sides)
     if (!parent)
         return preferred;
     // fitDialogToContent keeps 16 px of the window free on each side.
-    const int room = parent->window()->width() - 32 - sides;
+    const int room = show_dialog::roomFor(parent)->width() - 32 - sides;
     return std::clamp(room, std::min(preferred, 240), preferred);
 }
 

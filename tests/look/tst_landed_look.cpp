@@ -11,12 +11,17 @@
 #include "api/api_client.h"
 #include "fake_control_plane.h"
 #include "features/alerts/alert_rule_dialog.h"
+#include "features/compose/compose_files_tab.h"
 #include "features/containers/date_time_pickers.h"
 #include "features/containers/schedule_dialog.h"
+#include "features/databases/credential_dialogs.h"
 #include "features/deployments/deploy_from_repository_dialog.h"
+#include "features/deployments/import_from_git_dialog.h"
+#include "features/deployments/scale_dialog.h"
 #include "features/kubernetes/helm_install_dialog.h"
 #include "features/kubernetes/model_server_form_dialog.h"
 #include "features/kubernetes/workload_form_dialog.h"
+#include "features/kubernetes/workload_revisions_dialog.h"
 #include "features/networks/network_dialogs.h"
 #include "features/servers/add_server_dialog.h"
 #include "features/settings/require_login_dialog.h"
@@ -43,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -61,6 +67,9 @@ using test::cutScrollAreas;
 
 class TestLandedLook : public test::LookTest {
     Q_OBJECT
+
+    // The temporary login dialog's own flow, while it runs.
+    std::optional<QCoro::Task<std::optional<std::chrono::hours>>> temporaryLogin;
 
     static void save(QWidget* scene, const QString& name) { QVERIFY(test::saveLook(scene->grab(), name)); }
 
@@ -102,6 +111,11 @@ class TestLandedLook : public test::LookTest {
                 {"state", i % 7 == 0 ? "exited" : "running"}, {"image", "registry.lan/shop/worker:1." + n}});
         }
         fake->onJson("GET", "/api/containers", containers);
+        fake->onJson("GET", "/api/git-repositories/r1/file",
+            {{"commit", "4f2a9c1e7b5d4a60"}, {"content", "services:\n  web:\n    image: nginx:1.27\n"},
+                {"parse",
+                    {{"valid", true}, {"serviceNames", FakeJson::array({"web"})},
+                        {"warnings", FakeJson::array({"web publishes port 80 on every address of the server"})}}}});
         fake->onJson("GET", "/api/git-repositories/r1/refs",
             {{"branches", FakeJson::array({{{"name", "main"}, {"commit", "4f2a9c1"}}})}, {"tags", FakeJson::array()}});
         fake->onJson("GET", "/api/users",
@@ -240,8 +254,88 @@ private slots:
         save(&bar, QStringLiteral("status-bar-down"));
     }
 
+    // The confirmations as the panel words them, with a name filled in where they name something.
+    static ConfirmDialog* confirmation(const QString& dialog, QWidget* window)
+    {
+        struct Question {
+            const char* name;
+            const char* title;
+            const char* text;
+            const char* action;
+            bool destructive;
+        };
+        static const Question questions[] = {
+            {"confirm-long-title", "Some settings aren't shown in Visual mode",
+                "Saving from the Visual editor rewrites the file without them: they are deleted. Edit them in the "
+                "YAML editor to keep them.",
+                "Save anyway", true},
+            {"confirm-remove-container", "Remove container?",
+                "This permanently deletes the container, stopping it first if running. Any data outside a named "
+                "volume is lost.",
+                "Remove", true},
+            {"confirm-remove-containers", "Remove 2 container(s)?",
+                "This permanently deletes them, stopping any that are still running. Any data outside a named volume "
+                "is lost.",
+                "Remove", true},
+            {"confirm-delete-schedule", "Delete schedule?", "Remove the restart schedule for shop-web?", "Delete", true},
+            {"confirm-restore-backup", "Restore this backup?",
+                "This overwrites the current state of this deployment with the snapshot from 2025-03-04 "
+                "17:05:09.000. The deployment will be briefly unavailable while it redeploys.",
+                "Restore", false},
+            {"confirm-roll-back", "Roll back deployment?",
+                "Restore default/shop-web to revision 3? Kubernetes dry-run validation passed.", "Roll back", false},
+            {"confirm-restore-version", "Restore version 4?",
+                "This replaces the current content with this version. The current content is kept in history and "
+                "can be restored again.",
+                "Restore", false},
+        };
+        for (const Question& q : questions)
+            if (dialog == QLatin1String(q.name))
+                return new ConfirmDialog(QString::fromUtf8(q.title), QString::fromUtf8(q.text),
+                    QString::fromUtf8(q.action), q.destructive, window);
+        return nullptr;
+    }
+
+    // Makes the dialog named `dialog` over `window`, or, for a dialog the panel opens itself, starts the
+    // panel's own way of opening it and returns nullptr.
     QDialog* makeDialog(const QString& dialog, QWidget* window)
     {
+        if (ConfirmDialog* question = confirmation(dialog, window))
+            return question;
+        if (dialog == "temporary-login") {
+            temporaryLogin.emplace(showTemporaryCredentialDialog(window));
+            return nullptr;
+        }
+        if (dialog == "export-yaml") {
+            auto* tab = new ComposeFilesTab(client.get(), true, window);
+            tab->setGeometry(window->rect());
+            tab->show();
+            tab->exportFile(ComposeFile{.id = "f1",
+                .name = "shop-backend-with-a-long-name",
+                .content = QStringLiteral("services:\n  web:\n    image: registry.example.com/shop/web:2025.03.04-4f2a9c1"
+                                          "   # the tag the release pipeline stamps on every build\n")
+                               .repeated(12),
+                .version = 3,
+                .serviceNames = {"web"},
+                .updatedAt = {},
+                .gitRepositoryId = {},
+                .gitRef = {},
+                .gitPath = {},
+                .gitCommit = {},
+                .gitSyncedAt = {}});
+            return nullptr;
+        }
+        if (dialog == "scale")
+            return new ScaleDialog(QStringLiteral("web"), 2, window);
+        if (dialog == "workload-revisions") {
+            QList<Json> revisions;
+            for (int n = 1; n <= 4; ++n)
+                revisions.append(Json{{"revision", n}, {"image", "registry.lan/shop/web-frontend:1.4." + std::to_string(n)},
+                    {"createdAt", "2025-03-0" + std::to_string(n) + "T17:05:09Z"}, {"current", n == 4}});
+            return new WorkloadRevisionsDialog(QStringLiteral("shop-web"), revisions, window);
+        }
+        if (dialog == "import-from-git")
+            return new ImportFromGitDialog(client.get(), lookRepository(), window);
         if (dialog == "add-server")
             return new AddServerDialog(client.get(), window);
         if (dialog == "add-user")
@@ -279,20 +373,27 @@ private slots:
         }
         if (dialog == "schedule")
             return new ScheduleDialog(client.get(), "c1", "shop-web", "s1", window);
-        if (dialog == "confirm-long-title")
-            return new ConfirmDialog(QStringLiteral("Some settings aren't shown in Visual mode"),
-                QStringLiteral("Saving from the Visual editor rewrites the file without them: they are deleted. "
-                               "Edit them in the YAML editor to keep them."),
-                QStringLiteral("Save anyway"), true, window);
-        return new DeployFromRepositoryDialog(client.get(),
-            GitRepository{.id = "r1",
-                .name = "shop",
-                .provider = "github",
-                .url = "https://github.com/acme/shop.git",
-                .username = {},
-                .hasToken = false,
-                .defaultBranch = "main"},
-            window);
+        return new DeployFromRepositoryDialog(client.get(), lookRepository(), window);
+    }
+
+    static GitRepository lookRepository()
+    {
+        return GitRepository{.id = "r1",
+            .name = "shop",
+            .provider = "github",
+            .url = "https://github.com/acme/shop.git",
+            .username = {},
+            .hasToken = false,
+            .defaultBranch = "main"};
+    }
+
+    // The dialog shown over `window`, once one is.
+    static QDialog* shownDialog(QWidget* window)
+    {
+        for (QDialog* d : window->findChildren<QDialog*>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
     }
 
     // What a dialog shows as text: changes when an error line or a result appears.
@@ -306,15 +407,25 @@ private slots:
     }
 
     // The checks every dialog passes in each state: as wide as its content, inside its window, nothing
-    // cut or squashed, the fields ending where the buttons do.
+    // cut or squashed, no scrolling where the window has room and no empty band, the fields ending where
+    // the buttons do.
     static void checkDialog(QWidget* window, QDialog* d, bool evenMargins = true)
     {
         QVERIFY2(d->width() >= d->minimumSizeHint().width(),
             qPrintable(QStringLiteral("%1 < %2").arg(d->width()).arg(d->minimumSizeHint().width())));
         const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
         QVERIFY2(area.contains(d->frameGeometry()) || area.contains(d->geometry()),
-            qPrintable(QStringLiteral("a dialog %1 wide in a window %2 wide").arg(d->width()).arg(window->width())));
-        const QStringList cut = cutLabels(d) + cutScrollAreas(d) + test::outsideOrSquashed(d);
+            qPrintable(QStringLiteral("a dialog at %1,%2 %3x%4 in a window at %5,%6 %7x%8")
+                           .arg(d->x())
+                           .arg(d->y())
+                           .arg(d->width())
+                           .arg(d->height())
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(area.width())
+                           .arg(area.height())));
+        const QStringList cut
+            = cutLabels(d) + cutScrollAreas(d) + test::outsideOrSquashed(d) + test::idleRoom(d, window);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
         // The fields end where the buttons do: the margins are even.
         int fieldsEnd = -1, buttonsEnd = -1;
@@ -327,9 +438,9 @@ private slots:
             else if (qobject_cast<QPushButton*>(w))
                 buttonsEnd = std::max(buttonsEnd, right);
         }
-        // A vertical scroll bar beside the fields takes their last pixels.
-        for (QScrollBar* bar : d->findChildren<QScrollBar*>())
-            if (bar->orientation() == Qt::Vertical && bar->isVisibleTo(d))
+        // A scroll area's vertical scroll bar beside the fields takes their last pixels.
+        for (QScrollArea* area : d->findChildren<QScrollArea*>())
+            if (QScrollBar* bar = area->verticalScrollBar(); bar->isVisibleTo(d))
                 fieldsEnd = std::max(fieldsEnd, bar->mapTo(d, QPoint(bar->width(), 0)).x());
         if (evenMargins && fieldsEnd >= 0)
             QVERIFY2(std::abs(fieldsEnd - buttonsEnd) <= 2,
@@ -340,10 +451,12 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("dialog");
-        for (const char* name :
-            {"add-server", "add-user", "change-password", "reset-password", "require-login", "alert-rule",
-                "helm-install", "workload-form", "model-server-form", "create-network", "network-connect",
-                "create-volume", "volume-delete", "schedule", "confirm-long-title", "deploy-from-repository"}) {
+        for (const char* name : {"add-server", "add-user", "change-password", "reset-password", "require-login",
+                 "alert-rule", "helm-install", "workload-form", "model-server-form", "create-network",
+                 "network-connect", "create-volume", "volume-delete", "schedule", "deploy-from-repository",
+                 "confirm-long-title", "confirm-remove-container", "confirm-remove-containers",
+                 "confirm-delete-schedule", "confirm-restore-backup", "confirm-roll-back", "confirm-restore-version",
+                 "scale", "temporary-login", "workload-revisions", "export-yaml", "import-from-git"}) {
             for (const QSize size : {QSize(560, 700), QSize(700, 700), QSize(1024, 700), QSize(1440, 900)})
                 QTest::addRow("%s-%dx%d", name, size.width(), size.height()) << size << QString::fromLatin1(name);
         }
@@ -357,15 +470,39 @@ private slots:
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        temporaryLogin.reset();
         QDialog* d = makeDialog(dialog, &window);
-        d->setAttribute(Qt::WA_DeleteOnClose);
+        std::optional<QCoro::Task<int>> shown;
+        if (d) {
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            shown.emplace(showDialog(d));
+        } else {
+            QTRY_VERIFY((d = shownDialog(&window)));
+        }
         QPointer<QDialog> guard(d);
-        auto shown = showDialog(d);
         QTRY_VERIFY(d->isVisible());
+        // What the user types first lands in the first field it opens with.
+        if (QWidget* first = test::firstField(d)) {
+            QWidget* focus = d->focusWidget();
+            QVERIFY2(focus && (focus == first || first->isAncestorOf(focus)),
+                qPrintable(
+                    QStringLiteral("focus on %1, not on the first field %2")
+                        .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing"),
+                            QString::fromLatin1(first->metaObject()->className()) + QLatin1Char(' ')
+                                + first->objectName())));
+        }
+        // Then what it loads arrives.
+        QVERIFY(test::settle(client.get()));
         QVERIFY(test::settleLook(d));
+        saveOver(&window, d, QStringLiteral("dialog-%1").arg(QTest::currentDataTag()));
         checkDialog(&window, d);
         if (QTest::currentTestFailed())
             return;
+        // A question or a short choice opens at a form's width, narrower only where the window is.
+        const bool question = dialog.startsWith(QLatin1String("confirm-")) || dialog == "scale";
+        if (question)
+            QVERIFY2(d->width() >= std::min(420 + 2 * 24, window.width() - 32),
+                qPrintable(QStringLiteral("%1 wide in a window %2 wide").arg(d->width()).arg(window.width())));
         // Every drop-down opens with its items inside the window.
         for (QComboBox* combo : d->findChildren<QComboBox*>()) {
             if (!combo->isVisibleTo(d))
@@ -376,18 +513,7 @@ private slots:
             QVERIFY(popup->height() >= std::min(combo->count(), 3) * combo->view()->sizeHintForRow(0));
             combo->hidePopup();
         }
-        saveOver(&window, d, QStringLiteral("dialog-%1").arg(QTest::currentDataTag()));
 
-        // What the user types first lands in the first field, and Return has a button to press.
-        if (QWidget* first = test::firstField(d)) {
-            QWidget* focus = d->focusWidget();
-            QVERIFY2(focus && (focus == first || first->isAncestorOf(focus)),
-                qPrintable(
-                    QStringLiteral("focus on %1, not on the first field %2")
-                        .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("nothing"),
-                            QString::fromLatin1(first->metaObject()->className()) + QLatin1Char(' ')
-                                + first->objectName())));
-        }
         QVERIFY2(test::defaultButton(d), "no default button");
         QPushButton* action = test::primaryButton(d);
 
@@ -397,21 +523,34 @@ private slots:
                 fake->onJson("DELETE", "/api/*", {{"error", "volume is in use by container shop-db"}}, 409);
             QTest::keyClicks(static_cast<VolumeDeleteDialog*>(d)->confirmEdit(), QStringLiteral("shop_postgres_data"));
         }
-        // (Helm's Review goes on to a review of the chart rather than to an error.)
-        if (action && action->isEnabled() && dialog != "confirm-long-title" && dialog != "require-login"
-            && dialog != "helm-install") {
+        // Import from Git shown with a preview: the dialog grows to hold it.
+        if (dialog == "import-from-git" && fake) {
+            QTest::mouseClick(test::button(d, QStringLiteral("Preview")), Qt::LeftButton);
+            QTRY_VERIFY(d->findChild<QPlainTextEdit*>()->isVisible());
+            QVERIFY(test::settleLook(d));
+            saveOver(&window, d, QStringLiteral("dialog-%1-preview").arg(QTest::currentDataTag()));
+            checkDialog(&window, d);
+        }
+        // Forms show an error line; the others close on their action (Helm's Review goes on to a review of
+        // the chart, Import needs a preview first).
+        const bool closesOnAction = question || dialog == "require-login" || dialog == "helm-install"
+            || dialog == "temporary-login" || dialog == "workload-revisions" || dialog == "export-yaml"
+            || dialog == "import-from-git";
+        if (action && action->isEnabled() && !closesOnAction) {
             const QStringList before = shownTexts(d);
             QTest::mouseClick(action, Qt::LeftButton);
             QTRY_VERIFY2_WITH_TIMEOUT(!guard || !d->isVisible() || (shownTexts(d) != before && action->isEnabled()),
                 qPrintable(action->text() + QStringLiteral(": ") + shownTexts(d).join(QStringLiteral(" | "))), 10000);
             if (guard && d->isVisible()) {
-                checkDialog(&window, d);
                 saveOver(&window, d, QStringLiteral("dialog-%1-error").arg(QTest::currentDataTag()));
+                checkDialog(&window, d);
             }
         }
         if (guard)
             d->reject();
         QTRY_VERIFY(!guard);
+        if (temporaryLogin)
+            QTRY_VERIFY(temporaryLogin->isReady());
     }
 
     // The date and time pickers open inside their window with nothing cut and a default button.

@@ -165,8 +165,10 @@ private slots:
         QCOMPARE(copy->toolTip(), QString("Copy"));
         copy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), dialog->command()->command());
-        QTRY_VERIFY(SnackBar::current(dialog));
-        QCOMPARE(SnackBar::current(dialog)->text(), QString("Copied install command"));
+        // On the window behind the dialog, not over the dialog's own text.
+        QTRY_VERIFY(SnackBar::current(&owner));
+        QCOMPARE(SnackBar::current(&owner)->text(), QString("Copied install command"));
+        QVERIFY(!SnackBar::current(dialog));
 
         QCOMPARE(fake->countOf("POST", "/api/servers/enroll-token"), 1);
         QCOMPARE(fake->lastTo("POST", "/api/servers/enroll-token").body, QByteArray());

@@ -17,6 +17,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -208,25 +209,60 @@ QString describe(QWidget* w)
 QStringList outsideOrSquashed(QDialog* dialog)
 {
     QStringList faults;
-    const QRect frame = dialog->rect();
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(dialog) || w->isWindow() || insideScrolledArea(w, dialog))
+        if (!w->isVisibleTo(dialog) || w->isWindow())
             continue;
-        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
-        if (!frame.contains(r))
+        // Outside the widget holding it is cut off there (a scrolled area's content moves by design).
+        QWidget* holder = w->parentWidget();
+        if (!insideScrolledArea(w, dialog) && !holder->rect().contains(w->geometry()))
             faults << describe(w)
-                    + QStringLiteral(" at %1,%2 %3x%4 outside %5x%6")
-                          .arg(r.x())
-                          .arg(r.y())
-                          .arg(r.width())
-                          .arg(r.height())
-                          .arg(frame.width())
-                          .arg(frame.height());
+                    + QStringLiteral(" at %1,%2 %3x%4 outside %5 %6x%7")
+                          .arg(w->x())
+                          .arg(w->y())
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(holder == dialog ? QStringLiteral("the dialog") : describe(holder))
+                          .arg(holder->width())
+                          .arg(holder->height());
         const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
             || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPushButton*>(w);
-        if (control && w->height() + 1 < w->minimumSizeHint().height())
-            faults << describe(w)
-                    + QStringLiteral(" squashed to %1 (needs %2)").arg(w->height()).arg(w->minimumSizeHint().height());
+        int need = control ? w->minimumSizeHint().height() : 0;
+        // A label shorter than its text at its width cuts its lines or draws them over its neighbours.
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty() && label->pixmap().isNull())
+            need = label->wordWrap() ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
+        if (w->height() + 1 < need)
+            faults << describe(w) + QStringLiteral(" squashed to %1 (needs %2)").arg(w->height()).arg(need);
+    }
+    return faults;
+}
+
+QStringList idleRoom(QDialog* dialog, const QWidget* window)
+{
+    QStringList faults;
+    const int spare = window->height() - 32 - dialog->height();
+    // The height scroll areas got beyond what the layout asks for them: content or an empty band in them.
+    int scrolled = 0;
+    for (QScrollArea* area : dialog->findChildren<QScrollArea*>()) {
+        QWidget* content = area->widget();
+        if (!area->isVisibleTo(dialog) || !content)
+            continue;
+        scrolled += std::max(0, area->height() - std::max(area->sizeHint().height(), area->minimumHeight()));
+        QScrollBar* bar = area->verticalScrollBar();
+        if (bar->isVisibleTo(dialog) && bar->maximum() > 0 && bar->maximum() <= spare)
+            faults << describe(area)
+                    + QStringLiteral(" scrolls %1 px though its window has %2 px to spare").arg(bar->maximum()).arg(spare);
+        int need = content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                                : content->sizeHint().height();
+        need = std::max(need, content->minimumSizeHint().height());
+        if (area->viewport()->height() - need > 48)
+            faults << describe(area)
+                    + QStringLiteral(" shows %1 px with %2 px of content").arg(area->viewport()->height()).arg(need);
+    }
+    if (QLayout* layout = dialog->layout()) {
+        const int need
+            = layout->hasHeightForWidth() ? layout->totalHeightForWidth(dialog->width()) : layout->totalSizeHint().height();
+        if (dialog->height() - scrolled - need > 48)
+            faults << QStringLiteral("the dialog is %1 px tall for %2 px of content").arg(dialog->height()).arg(need + scrolled);
     }
     return faults;
 }

@@ -63,9 +63,13 @@ QStringList cutScrollAreas(QWidget* root);
 // One-column lists (a list view flowing top to bottom without wrapping) showing a sideways scroll bar:
 // their rows take the list's width, so nothing there needs one.
 QStringList straySideScrollBars(QWidget* root);
-// Widgets of `dialog` outside its frame, and fields, drop-downs and buttons squashed below the height
-// they need (a dialog that does not grow for an error line squeezes them).
+// Widgets of `dialog` outside the widget holding them (cut off there), and fields, drop-downs, buttons
+// and labels squashed below the height they need (a dialog that does not grow for an error line squeezes
+// them; a wrapped label given fewer lines than its text cuts them or draws them over its neighbours).
 QStringList outsideOrSquashed(QDialog* dialog);
+// Room `dialog` wastes or withholds: a scroll area that scrolls although the dialog could grow within
+// `window` to show all of it, and empty bands of more than 48 px in a scroll area or below the content.
+QStringList idleRoom(QDialog* dialog, const QWidget* window);
 // The input a form dialog should open with the focus on: its first enabled, editable field in the
 // focus chain that takes typing (line edit, spin box, text edit); nullptr when it has none.
 QWidget* firstField(QDialog* dialog);

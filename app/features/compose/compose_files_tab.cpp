@@ -64,7 +64,8 @@ public:
         text->setFont(mono);
         text->setLineWrapMode(QPlainTextEdit::NoWrap);
         text->setPlainText(file.content);
-        text->setFixedSize(560, 480);
+        // 560 wide, narrowed only by a small window.
+        text->setFixedSize(dialogColumnWidth(parent, 560, 2 * 24), 480);
         layout->addWidget(text);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
@@ -74,6 +75,7 @@ public:
         auto* close = new QPushButton(QStringLiteral("Close"), this);
         AppTheme::setRole(close, "text");
         close->setAutoDefault(false);
+        close->setDefault(true);
         buttons->addWidget(copy);
         buttons->addWidget(close);
         layout->addLayout(buttons);

@@ -8,6 +8,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/notice_banner.h"
 #include "widgets/show_dialog.h"
+#include "widgets/wrapped_label.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -70,18 +71,26 @@ QDialog* databaseDialog(QWidget* parent, const QString& title, int width, QVBoxL
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
-    auto* heading = AppText::label(title, AppText::headlineSmall(), dialog);
+    // `width` wide, narrowed only by a small window. The column is fixed so that wrapped text takes its
+    // width rather than a narrow shape of its own; showDialog then gives the dialog the height it needs.
+    const int columnWidth = dialogColumnWidth(parent, width - 48, 48);
+    auto* heading = new WrappedLabel(dialog);
     heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(title);
+    AppText::apply(heading, AppText::headlineSmall());
+    heading->setFixedWidth(columnWidth);
     layout->addWidget(heading);
-    auto* column = new QVBoxLayout;
+    auto* body = new QWidget(dialog);
+    body->setFixedWidth(columnWidth);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    layout->addLayout(column);
+    layout->addWidget(body);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
     layout->addLayout(row);
-    dialog->setMinimumWidth(std::min(width, 520));
-    dialog->resize(width, dialog->sizeHint().height());
     *content = column;
     *buttons = row;
     return dialog;

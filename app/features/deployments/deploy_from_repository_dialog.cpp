@@ -100,10 +100,11 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     auto* scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget(scroll);
-    // Beside the dialog's margins and the scroll bar.
+    // Beside the dialog's margins and the scroll bar; it takes the scroll bar's place while none shows.
     const int formWidth = dialogColumnWidth(parent, 520, 2 * 24 + 16);
-    form->setFixedWidth(formWidth);
+    form->setMinimumWidth(formWidth);
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -152,7 +153,6 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
     connect(deploy_, &QPushButton::clicked, this, [this] { runDetached(deploy()); });
     outer->addWidget(buttons);
-    resize(formWidth + 2 * 24 + 16, 640);
     runDetached(loadOptions());
 }
 

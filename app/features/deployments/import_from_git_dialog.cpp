@@ -8,6 +8,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/plain_text.h"
+#include "widgets/show_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -67,8 +68,11 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget(scroll);
-    form->setFixedWidth(620);
+    // 620 wide beside the dialog's margins and a scroll bar, narrowed only by a small window; it takes the
+    // scroll bar's place while none shows.
+    form->setMinimumWidth(dialogColumnWidth(parent, 620, 2 * 24 + 16));
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -156,7 +160,6 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     column->addWidget(error_);
     column->addStretch(1);
     scroll->setWidget(form);
-    scroll->setMinimumWidth(620 + 16);
     outer->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -168,7 +171,7 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(import_, &QPushButton::clicked, this, [this] { runDetached(import()); });
     outer->addWidget(buttons);
-    resize(620 + 64, 620);
+    // showDialog gives it the height of what it shows; it grows as the branches and a preview arrive.
     update();
     runDetached(loadRefs());
 }
@@ -205,6 +208,7 @@ QCoro::Task<void> ImportFromGitDialog::loadRefs()
         refFailure_->setText(QStringLiteral("Couldn't list branches: ") + errorText(std::current_exception()));
         refFailure_->show();
     }
+    update();
 }
 
 void ImportFromGitDialog::clearPreview()
@@ -228,11 +232,17 @@ void ImportFromGitDialog::showPreview()
         if (!parse.serviceNames.isEmpty())
             line += QStringLiteral(" • services: ") + parse.serviceNames.join(QStringLiteral(", "));
         QWidget* holder = previewLines_->parentWidget();
-        previewLines_->addWidget(coloured(line, parse.valid ? green : red, holder));
+        // Shown at once rather than with the next event, so that the dialog grows for them below.
+        const auto add = [this, holder](const QString& text, const QColor& color) {
+            QLabel* label = coloured(text, color, holder);
+            previewLines_->addWidget(label);
+            label->show();
+        };
+        add(line, parse.valid ? green : red);
         for (const QString& e : parse.errors)
-            previewLines_->addWidget(coloured(QStringLiteral("• ") + e, red, holder));
+            add(QStringLiteral("• ") + e, red);
         for (const QString& w : parse.warnings)
-            previewLines_->addWidget(coloured(QStringLiteral("• ") + w, amber, holder));
+            add(QStringLiteral("• ") + w, amber);
         content_->setPlainText(preview_->content);
     }
     update();
@@ -243,6 +253,8 @@ void ImportFromGitDialog::update()
     previewButton_->setEnabled(!busy_);
     busyBar_->setVisible(busy_);
     import_->setEnabled(!busy_ && preview_ && preview_->parse.valid && !name_->text().trimmed().isEmpty());
+    if (isVisible())
+        growDialogToContent(this);
 }
 
 void ImportFromGitDialog::setError(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/show_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -18,7 +19,13 @@ ScaleDialog::ScaleDialog(const QString& service, qint64 initial, QWidget* parent
     setWindowTitle(QStringLiteral("Scale ") + service);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 16);
-    layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
+    // A form's width, narrowed only by a small window: left to itself a wrapped text takes a narrow, tall
+    // shape and the dialog with it.
+    const int column = dialogColumnWidth(parent, 420, 2 * 24);
+    QLabel* heading = AppText::label(windowTitle(), AppText::headlineSmall(), this);
+    heading->setWordWrap(true);
+    heading->setFixedWidth(column);
+    layout->addWidget(heading);
     auto* row = new QHBoxLayout;
     minus_ = new QToolButton(this);
     minus_->setText(QStringLiteral("−"));
@@ -40,7 +47,7 @@ ScaleDialog::ScaleDialog(const QString& service, qint64 initial, QWidget* parent
                                                "one replica."),
         AppText::bodySmall(), this);
     note->setWordWrap(true);
-    note->setMaximumWidth(380);
+    note->setFixedWidth(column);
     layout->addWidget(note);
     auto* buttons = new QDialogButtonBox(this);
     AppTheme::setRole(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), "text");

@@ -52,7 +52,9 @@ WorkloadRevisionsDialog::WorkloadRevisionsDialog(
             QWidget* shown = k8sui::listRow(rowTitle, subtitle, nullptr, trailing, pick);
             shown->setAttribute(Qt::WA_TransparentForMouseEvents);
             inner->addWidget(shown);
-            pick->setMinimumHeight(shown->sizeHint().height());
+            // As tall as the row it shows at its width (a long image wraps): a button's own size hint
+            // knows nothing of its layout, and its fixed height would squeeze the row's lines together.
+            pick->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
             connect(pick, &QPushButton::clicked, this, [this, revision] {
                 chosen_ = revision;
                 accept();

@@ -241,4 +241,8 @@ void AddServerDialog::showState()
     command_->setCommand(installCommand(token_->token, os_, runtime_));
     expires_->setText(QStringLiteral("Token expires: ") + formatExactTimestamp(token_->expiresAt));
     content_->setCurrentIndex(2);
+    // The command and its hint arrive after the dialog opened, and a longer hint may follow: room for
+    // them rather than a scroll bar.
+    if (isVisible())
+        growDialogToContent(this);
 }

@@ -49,5 +49,7 @@ QString CopyableCommand::command() const
 void CopyableCommand::copy()
 {
     QGuiApplication::clipboard()->setText(command());
-    SnackBar::show(this, QStringLiteral("Copied install command"));
+    // In a dialog the note shows on the window behind it, where it covers none of the dialog's text.
+    QWidget* owner = window()->parentWidget();
+    SnackBar::show(owner ? owner : this, QStringLiteral("Copied install command"));
 }
