@@ -26,10 +26,12 @@ QCoro::Task<std::optional<QString>> runDialog(QFileDialog* dialog)
 
 } // namespace
 
-QCoro::Task<std::optional<PickedFile>> FilePanelsPlugin::openFile(QStringList extensions)
+QCoro::Task<std::optional<PickedFile>> FilePanelsPlugin::openFile(QStringList extensions, QString folder)
 {
     auto* dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (!extensions.isEmpty()) {
         QStringList patterns;
@@ -45,6 +47,7 @@ QCoro::Task<std::optional<PickedFile>> FilePanelsPlugin::openFile(QStringList ex
         throw std::runtime_error(file.errorString().toStdString());
     PickedFile picked;
     picked.name = QFileInfo(*path).fileName();
+    picked.folder = QFileInfo(*path).absolutePath();
     if (!file.isSequential())
         picked.size = file.size();
     picked.bytes = file.readAll();

@@ -1,16 +1,21 @@
 #include "widgets/snack_bar.h"
 
+#include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/formatting.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <utility>
 
 SnackBar* SnackBar::show(QWidget* anchor, const QString& text, std::optional<QString> actionLabel,
@@ -64,8 +69,20 @@ SnackBar::SnackBar(QWidget* window, const QString& text, std::optional<QString> 
             callback();
         });
         layout->addWidget(button);
+        hasAction_ = true;
     }
-    window->installEventFilter(this);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("dismissSnackBar"));
+    close->setIcon(AppIcons::icon(AppIcons::Ref("close"), c.onSurfaceVariant));
+    close->setIconSize(QSize(18, 18));
+    close->setToolTip(QStringLiteral("Dismiss"));
+    close->setAccessibleName(QStringLiteral("Dismiss"));
+    connect(close, &QToolButton::clicked, this, &SnackBar::dismiss);
+    layout->addWidget(close);
+    close_ = close;
+    // What the bar keeps clear of may still be on its way (a page shown after the message), and may
+    // move while it shows: any widget of the window shown, hidden, moved or resized places it again.
+    qApp->installEventFilter(this);
     QTimer::singleShot(durationMs, this, &SnackBar::dismiss);
     place();
 }
@@ -77,6 +94,7 @@ QString SnackBar::text() const
 
 void SnackBar::dismiss()
 {
+    qApp->removeEventFilter(this);
     setProperty("dismissed", true);
     hide();
     deleteLater();
@@ -89,36 +107,50 @@ namespace {
 constexpr int edgeGap = 16;
 constexpr int clearGap = 8;
 
-bool inScrollArea(const QWidget* widget, const QWidget* window)
+const QAbstractScrollArea* scrollAreaOf(const QWidget* widget, const QWidget* window)
 {
     for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(w))
-            return true;
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w))
+            return area;
     }
-    return false;
+    return nullptr;
 }
 
+// A button the bar may cover: where it shows, and how far the user can still scroll it up.
+struct Button {
+    QRect shown;
+    int scrollRoom = 0;
+};
+
 // The bottom edge the bar may reach over `window`: above the bands along the window's bottom (the
-// status bar, a navigation bar, a page's footer), then above any fixed button the bar would cover, and
-// never into the window's upper half.
+// status bar, a navigation bar, a page's footer), then above any button the bar would cover and that
+// cannot be scrolled out from under it (a fixed one, or one near the end of its list) when the lower
+// half of the window has a free place for it.
 int floorFor(const QWidget* window, const QWidget* bar, int width, int height)
 {
     const QRect area = window->rect();
     QList<QRect> bands;
-    QList<QRect> buttons;
+    QList<Button> buttons;
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible() || w == bar || bar->isAncestorOf(w) || w->isWindow())
             continue;
         const QRect r = QRect(w->mapTo(window, QPoint(0, 0)), w->size()) & area;
         if (r.isEmpty())
             continue;
-        // What scrolls can be scrolled clear of the bar; what stays put must not be covered.
-        if (inScrollArea(w, window))
-            continue;
-        if (qobject_cast<const QAbstractButton*>(w))
-            buttons.append(r);
-        else if (r.width() >= area.width() / 2 && r.height() <= 96)
+        const QAbstractScrollArea* scroll = scrollAreaOf(w, window);
+        if (qobject_cast<const QAbstractButton*>(w)) {
+            if (!scroll) {
+                buttons.append({r});
+                continue;
+            }
+            const QWidget* port = scroll->viewport();
+            const QRect shown = r & QRect(port->mapTo(window, QPoint(0, 0)), port->size());
+            const QScrollBar* scrollBar = scroll->verticalScrollBar();
+            if (!shown.isEmpty())
+                buttons.append({shown, scrollBar->maximum() - scrollBar->value()});
+        } else if (!scroll && r.width() >= area.width() / 2 && r.height() <= 96) {
             bands.append(r);
+        }
     }
     const int lowest = area.height() / 2;
     int floor = area.bottom() + 1;
@@ -132,18 +164,24 @@ int floorFor(const QWidget* window, const QWidget* bar, int width, int height)
         }
     }
     floor -= floor > area.bottom() ? edgeGap : clearGap;
+    const int usual = std::max(floor, lowest);
     const int left = (area.width() - width) / 2;
-    for (bool moved = true; moved && floor > lowest;) {
-        moved = false;
-        const QRect place(left, floor - height - clearGap, width, height + 2 * clearGap);
-        for (const QRect& r : std::as_const(buttons)) {
-            if (r.intersects(place)) {
-                floor = r.top() - clearGap;
-                moved = true;
-            }
+    const auto covers = [&](int at) {
+        const QRect place(left, at - height - clearGap, width, height + 2 * clearGap);
+        for (const Button& b : std::as_const(buttons)) {
+            if (b.shown.intersects(place) && b.shown.bottom() - b.scrollRoom >= place.top())
+                return &b;
         }
+        return static_cast<const Button*>(nullptr);
+    };
+    for (const Button* b = covers(floor); b; b = covers(floor)) {
+        floor = b->shown.top() - clearGap;
+        // Rows of buttons up to the window's middle leave no free place: the bar then stays at its
+        // usual place rather than over the middle of the page.
+        if (floor - height < lowest)
+            return usual;
     }
-    return std::max(floor, lowest);
+    return floor;
 }
 
 } // namespace
@@ -152,15 +190,49 @@ int floorFor(const QWidget* window, const QWidget* bar, int width, int height)
 void SnackBar::place()
 {
     QWidget* window = parentWidget();
-    const int width = std::min(window->width() - 24, 560);
+    // A compact window gives the bar its width and, unless it offers an action, a close button: it then
+    // covers more of the page.
+    const bool compact = isCompactWidth(window);
+    close_->setVisible(compact && !hasAction_);
+    const int width = std::min(window->width() - (compact ? 16 : 24), 560);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     const int floor = snack_bar::floorFor(window, this, width, height);
     setGeometry((window->width() - width) / 2, floor - height, width, height);
+    // Above what the window shows, also a page put in after the bar.
+    raise();
+}
+
+void SnackBar::placeSoon()
+{
+    if (placing_)
+        return;
+    placing_ = true;
+    QTimer::singleShot(0, this, [this] {
+        placing_ = false;
+        if (!property("dismissed").toBool())
+            place();
+    });
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::LayoutRequest: {
+        if (watched == this || !watched->isWidgetType())
+            break;
+        const auto* widget = static_cast<const QWidget*>(watched);
+        if (widget == parentWidget() && event->type() == QEvent::Resize)
+            place();
+        else if (widget->window() == parentWidget() && !isAncestorOf(widget))
+            placeSoon();
+        break;
+    }
+    default:
+        break;
+    }
     return false;
 }

@@ -4,10 +4,14 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QTimer;
 
-// A short message floating at the bottom of the window, one at a time: a new one replaces the old.
+// A short message floating at the bottom of the window, one at a time: a new one replaces the old. It
+// keeps clear of what stays at the window's foot (the status bar, a navigation bar, a page's footer)
+// and of buttons the user cannot scroll out from under it, and follows them while it shows. On a
+// compact window it carries a close button unless it offers an action.
 class SnackBar : public QFrame {
     Q_OBJECT
 
@@ -32,7 +36,12 @@ private:
     SnackBar(QWidget* window, const QString& text, std::optional<QString> actionLabel, std::function<void()> onAction,
         int durationMs);
     void place();
+    // Places the bar again once the events under way have run (a page shown, a layout applied).
+    void placeSoon();
 
     QLabel* text_;
+    QAbstractButton* close_;
     std::function<void()> onAction_;
+    bool hasAction_ = false;
+    bool placing_ = false;
 };

@@ -34,7 +34,7 @@ constexpr qint64 eightMiB = 8388608;
 
 PickedFile chartFile(qint64 bytes, std::optional<qint64> size, const QString& name = QStringLiteral("web-1.2.0.tgz"))
 {
-    return PickedFile{name, size, QByteArray(bytes, 'x')};
+    return PickedFile{name, size, QByteArray(bytes, 'x'), {}};
 }
 
 FakeJson release(const char* name, int revision)
@@ -486,6 +486,24 @@ private slots:
         dialog->chartButton()->click();
         QTRY_COMPARE(snackText(screen.get()), QStringLiteral("permission denied"));
         QVERIFY(dialog->chart().has_value());
+    }
+
+    // The open panel starts in the home folder, then in the folder the last chart was picked in; a
+    // cancelled panel leaves that folder as it was.
+    void openPanelStartsWhereTheLastChartWas()
+    {
+        fake->onJson("GET", releasesPath, FakeJson::array());
+        std::unique_ptr<HelmReleasesScreen> screen(makeScreen());
+        PickedFile chart = chartFile(10, 10);
+        chart.folder = QStringLiteral("/srv/charts");
+        HelmInstallDialog* dialog = openInstall(screen.get(), chart, QStringLiteral("{}"));
+        QVERIFY(dialog);
+        panels->next.reset();
+        dialog->chartButton()->click();
+        QTRY_COMPARE(panels->folders.size(), 2);
+        dialog->chartButton()->click();
+        QTRY_COMPARE(panels->folders.size(), 3);
+        QCOMPARE(panels->folders, (QStringList{QDir::homePath(), "/srv/charts", "/srv/charts"}));
     }
 
     // The chart's file name shows on its button as typed: "&" is no shortcut marker.

@@ -15,6 +15,8 @@
 #include "widgets/page_navigator.h"
 #include "widgets/status_pill.h"
 
+#include <QProgressBar>
+
 namespace tst_server_detail {
 
 using namespace fixtures;
@@ -152,6 +154,57 @@ private slots:
             cpu << s.cpuPercent;
         QCOMPARE(cpu, (QList<double>{1, 2, 30, 66}));
         QCOMPARE(page->metrics()->cpu()->valueText(), QString("66%"));
+    }
+
+    // While a new range's history is read, the cards keep the line and summary of the range they show
+    // and the progress strip runs; the answer, or a failure, then shows the chosen range.
+    void aNewRangeKeepsTheShownLineUntilItsHistoryIsRead_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answered") << true;
+        QTest::newRow("refused") << false;
+    }
+    void aNewRangeKeepsTheShownLineUntilItsHistoryIsRead()
+    {
+        QFETCH(bool, answered);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        fake->onJson(
+            "GET", "/api/servers/{id}", detail(server("s1", "edge", "online", 2, "edge.lan"), FakeJson::array()));
+        fake->onJson("GET", "/api/servers/{id}/metrics",
+            FakeJson::array(
+                {sample(now.addSecs(-50 * 60), 10), sample(now.addSecs(-20 * 60), 20), sample(now.addSecs(-60), 30)}));
+        ServerDetailScreen* page = open();
+        MetricCard* cpu = page->metrics()->cpu();
+        QTRY_VERIFY(!page->historyLoading() && cpu->sparkline());
+        QCOMPARE(cpu->summaryText(), QString("Avg 20% · peak 30% · last 1 h"));
+        auto* progress = page->findChild<QProgressBar*>();
+        QVERIFY(!progress->isVisibleTo(page));
+
+        auto history = fake->defer("GET", "/api/servers/{id}/metrics");
+        page->setRange(24h);
+        QTRY_VERIFY(history->pending());
+        QCOMPARE(page->range(), 24h);
+        QCOMPARE(page->shownRange(), 1h);
+        QVERIFY(progress->isVisibleTo(page));
+        QVERIFY(cpu->sparkline());
+        QCOMPARE(cpu->summaryText(), QString("Avg 20% · peak 30% · last 1 h"));
+        // A live sample meanwhile joins the line that is shown.
+        QTRY_COMPARE(streams.size(), 1);
+        send(frame(now, 40));
+        QTRY_COMPARE(cpu->summaryText(), QString("Avg 25% · peak 40% · last 1 h"));
+        QVERIFY(cpu->sparkline());
+
+        if (answered)
+            history->release(HttpResponse::json(
+                200, FakeJson::array({sample(now.addSecs(-20 * 3600), 60), sample(now.addSecs(-60), 30)})));
+        else
+            history->release(HttpResponse::text(500, "down"));
+        QTRY_VERIFY(!page->historyLoading());
+        QCOMPARE(page->shownRange(), 24h);
+        QVERIFY(!progress->isVisibleTo(page));
+        QVERIFY(cpu->sparkline());
+        QCOMPARE(cpu->summaryText(),
+            answered ? QString("Avg 43% · peak 60% · last 24 h") : QString("Avg 25% · peak 40% · last 24 h"));
     }
 
     // A page left open keeps the newest samples only, from the history and from the stream alike.

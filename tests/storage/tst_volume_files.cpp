@@ -384,7 +384,7 @@ private slots:
         auto screen = makeScreen();
         screen->openDirectory("Alpha");
         QTRY_VERIFY(!screen->isLoading());
-        panels->next = PickedFile{name, sizeKnown ? std::optional(bytes) : std::nullopt, QByteArray(bytes, 'u')};
+        panels->next = PickedFile{name, sizeKnown ? std::optional(bytes) : std::nullopt, QByteArray(bytes, 'u'), {}};
         screen->uploadButton()->click();
         QTRY_COMPARE(snackText(screen.get()), snack);
         const bool sent = snack.startsWith("Uploaded");
@@ -402,7 +402,7 @@ private slots:
     void uploadCountsTheBytesItRead()
     {
         auto screen = makeScreen();
-        panels->next = PickedFile{"grew.bin", qint64(100), QByteArray(1048577, 'g')};
+        panels->next = PickedFile{"grew.bin", qint64(100), QByteArray(1048577, 'g'), {}};
         screen->uploadButton()->click();
         QTRY_COMPARE(snackText(screen.get()), QStringLiteral("Upload failed: File exceeds 1 MiB"));
         QCOMPARE(fake->countOf("PUT", contentPath), 0);

@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
-QCoro::Task<std::optional<PickedFile>> MemoryFilePanels::openFile(QStringList extensions)
+QCoro::Task<std::optional<PickedFile>> MemoryFilePanels::openFile(QStringList extensions, QString folder)
 {
     asked.append(extensions);
+    folders.append(folder);
     if (!failure.isEmpty())
         throw std::runtime_error(failure.toStdString());
     // co_return would move from a member: hand out a copy, so the answer stays for the next open.

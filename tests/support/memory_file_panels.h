@@ -13,12 +13,13 @@ public:
     std::optional<PickedFile> next;
     QString failure;
     QList<QStringList> asked; // the extensions of every open
+    QStringList folders;      // the folder every open started in
 
     // The save panel answers `savePath` (none: cancelled), or fails with `saveFailure` when it is set.
     std::optional<QString> savePath;
     QString saveFailure;
     QStringList suggested; // the suggested name of every save
 
-    QCoro::Task<std::optional<PickedFile>> openFile(QStringList extensions) override;
+    QCoro::Task<std::optional<PickedFile>> openFile(QStringList extensions, QString folder) override;
     QCoro::Task<std::optional<QString>> saveFile(QString suggestedName) override;
 };

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/decode_off_thread.h"
+#include "widgets/selectable_text.h"
 #include "widgets/text_field.h"
 
 #include <QDeadlineTimer>
@@ -85,6 +86,9 @@ QStringList visibleTexts(QWidget* root)
     for (auto* l : root->findChildren<QLabel*>())
         if (l->isVisibleTo(root))
             out << l->text();
+    for (auto* t : root->findChildren<SelectableText*>())
+        if (t->isVisibleTo(root))
+            out << t->text();
     for (auto* b : root->findChildren<QAbstractButton*>())
         if (b->isVisibleTo(root))
             out << plain(b->text());

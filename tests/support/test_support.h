@@ -108,9 +108,10 @@ private:
 QAbstractButton* button(QWidget* root, const QString& text);
 // The text field below `root` labelled `label`.
 TextField* field(QWidget* root, const QString& label);
-// Whether any visible label or button below `root` shows exactly `text` (or contains it, with `contains`).
+// Whether any visible label, selectable text or button below `root` shows exactly `text` (or contains it, with
+// `contains`).
 bool showsText(QWidget* root, const QString& text, bool contains = false);
-// All visible texts below `root` (labels and buttons), for failure messages.
+// All visible texts below `root` (labels, selectable texts and buttons), for failure messages.
 QStringList visibleTexts(QWidget* root);
 
 } // namespace test

@@ -10,6 +10,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/notice_banner.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/selectable_text.h"
 #include "widgets/show_dialog.h"
 
 #include <QDialog>
@@ -117,8 +118,7 @@ void DatabaseReviewStep::showAnswer(
         auto* row = new KeyValueRow(label, value, mono, nullptr, top_);
         // The label's smaller text drops by the difference of the ascents, so label and value stand on one
         // baseline whatever the value's font and however many lines it wraps to.
-        QLabel* shown = row->valueLabel();
-        shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QWidget* shown = row->valueText();
         for (QLabel* name : row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (name != shown)
                 name->setContentsMargins(0, shown->fontMetrics().ascent() - name->fontMetrics().ascent(), 0, 0);

@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
+#include "widgets/selectable_text.h"
 #include "widgets/show_dialog.h"
 #include "widgets/width_watcher.h"
 
@@ -384,10 +385,8 @@ KeyValueRow::KeyValueRow(const QString& label, const QString& value, bool mono, 
     label_->setFixedWidth(130);
     label_->setWordWrap(true);
     row->addWidget(label_, 0, Qt::AlignTop);
-    value_ = AppText::label(value, mono ? AppText::mono(13).withColor(c.onSurface) : AppText::bodyMedium(), this);
-    value_->setWordWrap(true);
-    value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A value with a word wider than the row (a connection string) breaks it instead of cutting it.
+    value_ = new SelectableText(value, mono ? AppText::mono(13).withColor(c.onSurface) : AppText::bodyMedium(), this);
     row->addWidget(value_, 1);
     if (trailing) {
         trailing->setParent(this);

@@ -14,6 +14,7 @@
 #include <utility>
 
 class QLabel;
+class SelectableText;
 class QMenu;
 class QPainter;
 class QToolButton;
@@ -154,9 +155,9 @@ public:
     QString label() const;
     QString value() const;
     void setValue(const QString& value);
-    QLabel* valueLabel() const { return value_; }
+    SelectableText* valueText() const { return value_; }
 
 private:
     QLabel* label_;
-    QLabel* value_;
+    SelectableText* value_;
 };

@@ -292,7 +292,8 @@ QCoro::Task<void> HelmReleasesScreen::chooseChart(QPointer<HelmInstallDialog> di
     QPointer<HelmReleasesScreen> guard(this);
     try {
         const std::shared_ptr<FilePanels> panels = helm_releases_screen::openPanel();
-        std::optional<PickedFile> picked = co_await panels->openFile(helm_releases_screen::chartExtensions());
+        auto open = openFileNearLast(panels, helm_releases_screen::chartExtensions());
+        std::optional<PickedFile> picked = co_await std::move(open);
         if (guard && dialog && picked)
             dialog->setChart(std::move(*picked));
     } catch (...) {

@@ -281,21 +281,25 @@ void ServerDetailScreen::startHistoryLoad()
 QCoro::Task<void> ServerDetailScreen::loadHistory()
 {
     QPointer<ServerDetailScreen> guard(this);
-    historyLoading_ = true;
-    progress_->findChild<QProgressBar*>()->setVisible(true);
-    try {
-        QList<MetricSample> history = co_await client_->getServerMetrics(serverId_, goDuration(range_));
-        if (!guard)
-            co_return;
-        samples_ = mergeMetricHistory(std::move(history), samples_);
-        server_detail_screen::trim(samples_);
-    } catch (...) {
-        // The cards keep what they hold.
-    }
-    if (!guard)
+    const std::chrono::minutes range = range_;
+    auto* progress = progress_->findChild<QProgressBar*>();
+    progress->setVisible(true);
+    // Until the chosen range's history is read, the cards keep the range they show: a wider window
+    // drawn over the samples of a narrower one would look empty.
+    auto run = runLoad(
+        historySlot_, this, client_->getServerMetrics(serverId_, goDuration(range)),
+        [this](QList<MetricSample> history) {
+            samples_ = mergeMetricHistory(std::move(history), samples_);
+            server_detail_screen::trim(samples_);
+        },
+        [](std::exception_ptr) {
+            // The cards keep what they hold.
+        });
+    const LoadOutcome outcome = co_await std::move(run);
+    if (!guard || outcome == LoadOutcome::Superseded)
         co_return;
-    historyLoading_ = false;
-    progress_->findChild<QProgressBar*>()->setVisible(false);
+    shownRange_ = range;
+    progress->setVisible(false);
     rebuild();
 }
 
@@ -440,7 +444,7 @@ void ServerDetailScreen::rebuild()
         box->setVisible(banner_ != nullptr);
     }
 
-    metrics_->setData(samples_, range_, now, stale);
+    metrics_->setData(samples_, shownRange_, now, stale);
 
     const QString count = QString::number(containers_.size());
     if (containerCount_->text() != count)

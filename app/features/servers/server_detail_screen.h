@@ -1,5 +1,6 @@
 #pragma once
 #include "models/server.h"
+#include "widgets/load_slot.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -43,8 +44,10 @@ public:
     const QList<ContainerInfo>& containers() const { return containers_; }
     std::optional<Instant> lastUpdate() const { return lastUpdate_; }
     bool streamPaused() const { return paused_; }
-    bool historyLoading() const { return historyLoading_; }
+    bool historyLoading() const { return historySlot_.busy(); }
+    // The range chosen, and the one the cards show: the chosen one once its history has been read.
     std::chrono::minutes range() const { return range_; }
+    std::chrono::minutes shownRange() const { return shownRange_; }
     MetricGrid* metrics() const { return metrics_; }
     NoticeBanner* banner() const { return banner_; }
     QString bannerTitle() const { return bannerTitle_; }
@@ -86,7 +89,9 @@ private:
     bool detailLoading_ = true;
     std::exception_ptr detailError_;
     std::chrono::minutes range_{60};
-    bool historyLoading_ = false;
+    std::chrono::minutes shownRange_{60};
+    // The history of the range chosen last applies; an older range's answer is dropped.
+    LoadSlot historySlot_{LoadWinner::NewestStarted};
     QList<MetricSample> samples_;
     QList<ContainerInfo> containers_;
     std::optional<Instant> lastUpdate_;

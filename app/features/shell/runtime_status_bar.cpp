@@ -18,14 +18,26 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
 
+namespace runtime_status_bar {
 namespace {
 
 const QString dash = QStringLiteral("—");
+
+constexpr int figurePadding = 10;
+constexpr int figureGap = 20;
+constexpr int lastReportedGap = 16;
+
+// A figure's text in the forms the bar may show, longest first: whole; without the Disk's " limit";
+// without the label (the icon names the figure); the used part alone.
+QStringList figureForms(const QString& label, const QString& used, const QString& total, const QString& suffix = {})
+{
+    const QString usage = total.isNull() ? used : used + QStringLiteral(" / ") + total;
+    return {label + QLatin1Char(' ') + usage + suffix, label + QLatin1Char(' ') + usage, usage, used};
+}
 
 QFont smallFont(const QWidget* w)
 {
@@ -47,7 +59,20 @@ QPixmap dotPixmap(const QColor& color, qreal dpr)
     return pixmap;
 }
 
+// The parts of a usage text: the used part (bytes, else the percentage, else "—") and the total
+// (bytes when above 0, else "—").
+QString usedPart(std::optional<qint64> used, std::optional<double> percent)
+{
+    return used ? formatBytes(*used) : percent ? RuntimeStatusBar::percentText(*percent) + QLatin1Char('%') : dash;
+}
+
+QString totalPart(std::optional<qint64> total)
+{
+    return total && *total > 0 ? formatBytes(*total) : dash;
+}
+
 } // namespace
+} // namespace runtime_status_bar
 
 RuntimeStatusBar::RuntimeStatusBar(
     ApiClient* client, bool isAdmin, std::function<void(const Server&)> onOpenTerminal, QWidget* parent)
@@ -56,6 +81,7 @@ RuntimeStatusBar::RuntimeStatusBar(
     , isAdmin_(isAdmin)
     , onOpenTerminal_(std::move(onOpenTerminal))
 {
+    using namespace runtime_status_bar;
     const ColorScheme& c = AppTheme::current().colors;
     setObjectName(QStringLiteral("runtime-status-bar"));
     if (c.dark)
@@ -107,37 +133,31 @@ RuntimeStatusBar::RuntimeStatusBar(
     });
     layout->addWidget(selector_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                         " QScrollBar:horizontal { height: 3px; }"));
-    auto* figures = new QWidget(scroll);
-    auto* row = new QHBoxLayout(figures);
-    row->setContentsMargins(10, 0, 10, 0);
+    // The figures show in shorter forms as the bar narrows (see fitFigures), so nothing is cut.
+    figures_ = new QWidget(this);
+    figures_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    figures_->installEventFilter(this);
+    auto* row = new QHBoxLayout(figures_);
+    row->setContentsMargins(figurePadding, 0, figurePadding, 0);
     row->setSpacing(0);
-    cpu_ = new ResourceFigure(
-        QStringLiteral("CPU"), AppIcons::Ref("speed"), QStringLiteral("Total host CPU usage"), figures);
-    ram_ = new ResourceFigure(QStringLiteral("RAM"), AppIcons::Ref("memory"),
-        QStringLiteral("Total host RAM used / installed capacity"), figures);
-    disk_ = new ResourceFigure(QStringLiteral("Disk"), AppIcons::Ref("storage"),
-        QStringLiteral("Host root filesystem: space used / total capacity (disk limit)"), figures);
-    lastReported_ = new QLabel(QStringLiteral("Last reported"), figures);
+    cpu_ = new ResourceFigure(AppIcons::Ref("speed"), QStringLiteral("Total host CPU usage"), figures_);
+    ram_ = new ResourceFigure(
+        AppIcons::Ref("memory"), QStringLiteral("Total host RAM used / installed capacity"), figures_);
+    disk_ = new ResourceFigure(AppIcons::Ref("storage"),
+        QStringLiteral("Host root filesystem: space used / total capacity (disk limit)"), figures_);
+    lastReported_ = new QLabel(QStringLiteral("Last reported"), figures_);
     lastReported_->setFont(smallFont(this));
-    lastReportedGap_ = new QWidget(figures);
-    lastReportedGap_->setFixedWidth(16);
+    lastReportedGap_ = new QWidget(figures_);
+    lastReportedGap_->setFixedWidth(lastReportedGap);
     row->addWidget(cpu_);
-    row->addSpacing(20);
+    row->addSpacing(figureGap);
     row->addWidget(ram_);
-    row->addSpacing(20);
+    row->addSpacing(figureGap);
     row->addWidget(disk_);
     row->addWidget(lastReportedGap_);
     row->addWidget(lastReported_);
     row->addStretch(1);
-    scroll->setWidget(figures);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(figures_, 1);
 
     retry_ = new QToolButton(this);
     retry_->setObjectName(QStringLiteral("retryMetrics"));
@@ -233,17 +253,8 @@ QString RuntimeStatusBar::statusText() const
 QString RuntimeStatusBar::percentText(double value)
 {
     if (!std::isfinite(value))
-        return dash;
+        return runtime_status_bar::dash;
     return QString::number(std::clamp(value, 0.0, 100.0), 'f', 1);
-}
-
-QString RuntimeStatusBar::usageText(
-    std::optional<qint64> used, std::optional<qint64> total, std::optional<double> percent)
-{
-    QString text = used ? formatBytes(*used) : percent ? percentText(*percent) + QLatin1Char('%') : dash;
-    text += QStringLiteral(" / ");
-    text += total && *total > 0 ? formatBytes(*total) : dash;
-    return text;
 }
 
 void RuntimeStatusBar::setCompact(bool compact)
@@ -254,6 +265,7 @@ void RuntimeStatusBar::setCompact(bool compact)
 
 void RuntimeStatusBar::render()
 {
+    using namespace runtime_status_bar;
     const ColorScheme& c = AppTheme::current().colors;
     const std::optional<Server> s = selected();
     const bool online = s && isServerOnline(*s) && !error_;
@@ -280,17 +292,21 @@ void RuntimeStatusBar::render()
             return toneColor(usageTone(*percent));
         return c.onSurfaceVariant;
     };
+    const QString limit = QStringLiteral(" limit");
     if (snapshot) {
-        cpu_->setValue(percentText(snapshot->cpuPercent) + QLatin1Char('%'), iconColor(snapshot->cpuPercent));
-        ram_->setValue(usageText(snapshot->usedMemoryBytes, snapshot->totalMemoryBytes, snapshot->memPercent),
-            iconColor(snapshot->memPercent));
-        disk_->setValue(usageText(snapshot->usedDiskBytes, snapshot->totalDiskBytes, snapshot->diskPercent)
-                + QStringLiteral(" limit"),
-            iconColor(snapshot->diskPercent));
+        const ResourceSnapshot& r = *snapshot;
+        cpu_->setTexts(figureForms(QStringLiteral("CPU"), percentText(r.cpuPercent) + QLatin1Char('%'), QString()),
+            iconColor(r.cpuPercent));
+        ram_->setTexts(figureForms(QStringLiteral("RAM"), usedPart(r.usedMemoryBytes, r.memPercent),
+                           totalPart(r.totalMemoryBytes)),
+            iconColor(r.memPercent));
+        disk_->setTexts(figureForms(QStringLiteral("Disk"), usedPart(r.usedDiskBytes, r.diskPercent),
+                            totalPart(r.totalDiskBytes), limit),
+            iconColor(r.diskPercent));
     } else {
-        cpu_->setValue(dash, c.onSurfaceVariant);
-        ram_->setValue(usageText({}, {}, {}), c.onSurfaceVariant);
-        disk_->setValue(usageText({}, {}, {}) + QStringLiteral(" limit"), c.onSurfaceVariant);
+        cpu_->setTexts(figureForms(QStringLiteral("CPU"), dash, QString()), c.onSurfaceVariant);
+        ram_->setTexts(figureForms(QStringLiteral("RAM"), dash, dash), c.onSurfaceVariant);
+        disk_->setTexts(figureForms(QStringLiteral("Disk"), dash, dash, limit), c.onSurfaceVariant);
     }
     const bool stale = s && !online;
     lastReported_->setVisible(stale);
@@ -305,4 +321,34 @@ void RuntimeStatusBar::render()
     terminal_->setToolTip(terminal_->isEnabled() ? QStringLiteral("Open the host terminal")
             : isAdmin_                           ? QStringLiteral("Connect a server to open its host terminal")
                                                  : QStringLiteral("Administrator access required for terminals"));
+    fitFigures();
+}
+
+bool RuntimeStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == figures_ && event->type() == QEvent::Resize)
+        fitFigures();
+    return QFrame::eventFilter(watched, event);
+}
+
+void RuntimeStatusBar::fitFigures()
+{
+    using namespace runtime_status_bar;
+    const QList<ResourceFigure*> figures{cpu_, ram_, disk_};
+    int room = figures_->width() - 2 * figurePadding - 2 * figureGap;
+    if (lastReported_->isVisibleTo(figures_))
+        room -= lastReportedGap + lastReported_->sizeHint().width();
+    // The longest forms that fit; in the shortest, each figure gives up its share of what is missing.
+    constexpr int shortest = 3;
+    int form = 0;
+    int need = 0;
+    for (;; ++form) {
+        need = 0;
+        for (const ResourceFigure* f : figures)
+            need += f->widthOf(form);
+        if (need <= room || form == shortest)
+            break;
+    }
+    for (ResourceFigure* f : figures)
+        f->showForm(form, need <= room ? f->widthOf(form) : f->widthOf(form) * std::max(room, 0) / need);
 }

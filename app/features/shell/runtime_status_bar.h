@@ -38,11 +38,14 @@ public:
 
     // "—" when not finite, else limited to 0..100 with one decimal.
     static QString percentText(double value);
-    // Used part (bytes, else the percentage, else "—") + " / " + total (bytes when above 0, else "—").
-    static QString usageText(std::optional<qint64> used, std::optional<qint64> total, std::optional<double> percent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
+    // Shows the figures in the longest forms that fit the bar's width.
+    void fitFigures();
     void showServers(QList<Server> servers);
     void setCompact(bool compact);
 
@@ -62,6 +65,7 @@ private:
     QMenu* selectorMenu_;
     QLabel* dot_;
     EllipsisLabel* selectorText_;
+    QWidget* figures_;
     ResourceFigure* cpu_;
     ResourceFigure* ram_;
     ResourceFigure* disk_;

@@ -518,8 +518,8 @@ QCoro::Task<void> VolumeFilesScreen::upload()
     std::optional<PickedFile> picked;
     try {
         const std::shared_ptr<FilePanels> panels = volume_files_screen::panels();
-        const QStringList anyType;
-        picked = co_await panels->openFile(anyType);
+        auto open = openFileNearLast(panels, QStringList());
+        picked = co_await std::move(open);
     } catch (...) {
         co_return; // the panel itself failed: the upload ends quietly
     }

@@ -1,0 +1,80 @@
+#include "widgets/selectable_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QResizeEvent>
+#include <QTextDocument>
+#include <QWheelEvent>
+#include <cmath>
+
+SelectableText::SelectableText(const QString& text, const TextStyle& style, QWidget* parent)
+    : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTabChangesFocus(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setFont(style.font);
+    // Text on the surface that holds it, not a field.
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0px; color: %1; }")
+                      .arg(style.color.name(QColor::HexArgb)));
+    viewport()->setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setText(text);
+}
+
+void SelectableText::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    setPlainText(text);
+    measuredWidth_ = -1;
+    updateGeometry();
+}
+
+int SelectableText::heightForWidth(int width) const
+{
+    if (width != measuredWidth_) {
+        // Measured on a copy: the shown document keeps the width the widget has.
+        QTextDocument measure;
+        measure.setDefaultFont(font());
+        measure.setDocumentMargin(0);
+        measure.setDefaultTextOption(document()->defaultTextOption());
+        measure.setPlainText(text_);
+        measure.setTextWidth(std::max(1, width - 2 * frameWidth()));
+        measuredWidth_ = width;
+        measuredHeight_ = int(std::ceil(measure.documentLayout()->documentSize().height())) + 2 * frameWidth();
+    }
+    return measuredHeight_;
+}
+
+QSize SelectableText::sizeHint() const
+{
+    const int width = fontMetrics().horizontalAdvance(text_) + 2 * frameWidth() + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize SelectableText::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
+void SelectableText::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    if (heightForWidth(event->size().width()) != event->size().height())
+        updateGeometry();
+}
+
+void SelectableText::wheelEvent(QWheelEvent* event)
+{
+    // Nothing to scroll here, and no zoom: the page scrolls.
+    event->ignore();
+}
