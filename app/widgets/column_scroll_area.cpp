@@ -1,6 +1,7 @@
 #include "widgets/column_scroll_area.h"
 
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 QScrollArea* columnScrollArea(QWidget* parent, QWidget* content)
 {
@@ -11,4 +12,14 @@ QScrollArea* columnScrollArea(QWidget* parent, QWidget* content)
     if (content)
         scroll->setWidget(content);
     return scroll;
+}
+
+QVBoxLayout* scrolledColumn(QWidget* owner)
+{
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    outer->addWidget(columnScrollArea(owner, content));
+    return column;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // A frameless scroll area that scrolls a column up and down: its content takes the area's width
 // (no horizontal scroll bar). `content`, when given, is put in it.
 QScrollArea* columnScrollArea(QWidget* parent, QWidget* content = nullptr);
+
+// Fills `owner` edge to edge with a column scroll area and returns the layout of the column it scrolls.
+QVBoxLayout* scrolledColumn(QWidget* owner);

@@ -77,6 +77,32 @@ enum class LoadOutcome {
     Superseded, // the owner is gone or the slot's winner rule dropped the answer or failure
 };
 
+namespace load_slot_detail {
+
+// What a void load yields, so that one path runs loads with and without a value.
+struct NoValue { };
+
+template <typename T> QCoro::Task<T> withValue(QCoro::Task<T> load)
+{
+    return load;
+}
+
+inline QCoro::Task<NoValue> withValue(QCoro::Task<void> load)
+{
+    co_await std::move(load);
+    co_return NoValue{};
+}
+
+template <typename Apply, typename V> void applyValue(Apply& apply, V&& value)
+{
+    if constexpr (std::is_same_v<std::decay_t<V>, NoValue>)
+        apply();
+    else
+        apply(std::forward<V>(value));
+}
+
+} // namespace load_slot_detail
+
 // Runs `load` as one load of `slot`, which belongs to `owner`: when it ends, and only while `owner`
 // lives and the slot's winner rule keeps this load, its value goes to `apply` (no argument for a
 // void load) or its failure to `fail(std::exception_ptr)`. Nothing escapes: a throwing `apply` is
@@ -89,23 +115,14 @@ QCoro::Task<LoadOutcome> runLoad(LoadSlot& slot, Owner* owner, QCoro::Task<T> lo
     bool finished = false;
     std::exception_ptr error;
     try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(load);
-            if (!guard)
-                co_return LoadOutcome::Superseded;
-            finished = true;
-            if (!slot.finish(ticket))
-                co_return LoadOutcome::Superseded;
-            apply();
-        } else {
-            T value = co_await std::move(load);
-            if (!guard)
-                co_return LoadOutcome::Superseded;
-            finished = true;
-            if (!slot.finish(ticket))
-                co_return LoadOutcome::Superseded;
-            apply(std::move(value));
-        }
+        auto awaited = load_slot_detail::withValue(std::move(load));
+        auto value = co_await std::move(awaited);
+        if (!guard)
+            co_return LoadOutcome::Superseded;
+        finished = true;
+        if (!slot.finish(ticket))
+            co_return LoadOutcome::Superseded;
+        load_slot_detail::applyValue(apply, std::move(value));
         co_return LoadOutcome::Applied;
     } catch (...) {
         error = std::current_exception();

@@ -181,10 +181,13 @@ private slots:
         tabs->setCurrentIndex(3);
         QVERIFY(test::settle(client.get()));
         save(&navigator, "status-revisions" + suffix);
+        // The scrolled tabs never scroll sideways: their column has to fit the page's width.
+        QVERIFY2(test::cutScrollAreas(page).isEmpty(), qPrintable(test::cutScrollAreas(page).join(", ")));
         tabs->setCurrentIndex(4);
         test::button(page->driftTab(), "Check for drift")->click();
         QVERIFY(test::settle(client.get()));
         save(&navigator, "status-drift" + suffix);
+        QVERIFY2(test::cutScrollAreas(page).isEmpty(), qPrintable(test::cutScrollAreas(page).join(", ")));
 
         // The page's dialogs.
         QPushButton* redeploy = nullptr;

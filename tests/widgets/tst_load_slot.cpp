@@ -29,9 +29,18 @@ struct Page : QObject {
                 throw std::runtime_error("bad row");
             applied << value;
         };
-        auto fail = [this](std::exception_ptr) { ++failures; };
-        auto run = runLoad(slot, this, held.task(), apply, fail);
-        // Outcomes are recorded in a shared list, so a deleted page is not touched.
+        track(runLoad(slot, this, held.task(), apply, [this](std::exception_ptr) { ++failures; }));
+    }
+    // The same load without a value: its answer is applied as 0.
+    void loadValueless(HeldLoad& held)
+    {
+        auto valueless = [](QCoro::Task<int> load) -> QCoro::Task<void> { co_await std::move(load); };
+        track(runLoad(
+            slot, this, valueless(held.task()), [this] { applied << 0; }, [this](std::exception_ptr) { ++failures; }));
+    }
+    // Outcomes are recorded in a shared list, so a deleted page is not touched.
+    void track(QCoro::Task<LoadOutcome> run)
+    {
         [](QCoro::Task<LoadOutcome> task, std::shared_ptr<QList<LoadOutcome>> into) -> QCoro::Task<void> {
             const LoadOutcome outcome = co_await std::move(task);
             into->append(outcome);
@@ -95,6 +104,27 @@ private slots:
         QTRY_COMPARE(page.outcomes_->size(), 2);
         QCOMPARE(*page.outcomes_, (QList<LoadOutcome>{LoadOutcome::Failed, LoadOutcome::Failed}));
         QCOMPARE(page.failures, 2);
+        QVERIFY(!page.slot.busy());
+    }
+
+    // A load without a value takes the same path: applied without an argument, dropped when stale, failed.
+    void valuelessLoad()
+    {
+        Page page(LoadWinner::NewestStarted);
+        HeldLoad stale, current, refused;
+        page.loadValueless(stale);
+        page.loadValueless(current);
+        current.answer(2);
+        QTRY_COMPARE(page.outcomes_->size(), 1);
+        stale.answer(1);
+        QTRY_COMPARE(page.outcomes_->size(), 2);
+        page.loadValueless(refused);
+        refused.refuse();
+        QTRY_COMPARE(page.outcomes_->size(), 3);
+        QCOMPARE(
+            *page.outcomes_, (QList<LoadOutcome>{LoadOutcome::Applied, LoadOutcome::Superseded, LoadOutcome::Failed}));
+        QCOMPARE(page.applied, QList<int>{0});
+        QCOMPARE(page.failures, 1);
         QVERIFY(!page.slot.busy());
     }
 

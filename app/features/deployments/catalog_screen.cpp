@@ -1,7 +1,5 @@
 #include "features/deployments/catalog_screen.h"
 
-#include "features/deployments/deployment_page_parts.h"
-
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/builds_api.h"
@@ -10,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/flow_layout.h"
+#include "widgets/load_stack.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -122,8 +121,7 @@ CatalogScreen::CatalogScreen(ApiClient* client, QString serverId, QString server
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new AppBar(this, QStringLiteral("Deploy to ") + serverName, true));
-    body_ = new QStackedWidget(this);
-    failure_ = addLoadingAndFailure(body_);
+    body_ = new LoadStack(QStringLiteral("catalogError"), this);
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -153,11 +151,7 @@ QCoro::Task<void> CatalogScreen::load()
         rebuild();
         body_->setCurrentIndex(2);
     };
-    auto fail = [this](std::exception_ptr failure) {
-        failure_->setText(QStringLiteral("Failed to load catalog: ") + errorText(failure));
-        body_->setCurrentIndex(1);
-    };
-    auto loading = runLoad(slot_, this, client_->listStacks(), show, fail);
+    auto loading = body_->run(slot_, this, client_->listStacks(), show, QStringLiteral("Failed to load catalog: "));
     co_await std::move(loading);
 }
 

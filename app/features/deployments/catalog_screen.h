@@ -9,8 +9,7 @@
 #include <optional>
 
 class ApiClient;
-class QLabel;
-class QStackedWidget;
+class LoadStack;
 class QVBoxLayout;
 
 // The application catalog for deploying to one server, titled "Deploy to " + the server's name. A
@@ -39,8 +38,7 @@ private:
     LoadSlot slot_{LoadWinner::NewestStarted};
     QList<StackSummary> stacks_;
     std::optional<QString> category_;
-    QStackedWidget* body_;
-    QLabel* failure_;
+    LoadStack* body_;
     QWidget* chips_;
     QWidget* list_;
     QVBoxLayout* listLayout_;

@@ -1,7 +1,5 @@
 #include "features/deployments/git_repositories_screen.h"
 
-#include "features/deployments/deployment_page_parts.h"
-
 #include "api/api_client.h"
 #include "api/api_exception.h"
 #include "api/compose_api.h"
@@ -18,6 +16,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/form_dialog.h"
+#include "widgets/load_stack.h"
 #include "widgets/plain_text.h"
 #include "widgets/primary_action.h"
 #include "widgets/progress_spinner.h"
@@ -270,8 +269,7 @@ GitRepositoriesScreen::GitRepositoriesScreen(
         layout->addLayout(top);
         add.fab(this);
     }
-    body_ = new QStackedWidget(this);
-    failure_ = addLoadingAndFailure(body_);
+    body_ = new LoadStack(QStringLiteral("repositoriesError"), this);
     empty_ = AppText::label(manage_
             ? QStringLiteral("No Git repositories yet.\nAdd one to import Compose files from GitHub, GitLab, "
                              "Azure DevOps, or Bitbucket.")
@@ -339,17 +337,12 @@ QCoro::Task<std::pair<QList<GitRepository>, QList<ComposeFile>>> loadBoth(ApiCli
 
 QCoro::Task<void> GitRepositoriesScreen::load()
 {
-    body_->setCurrentIndex(0);
     auto show = [this](std::pair<QList<GitRepository>, QList<ComposeFile>> lists) {
         repositories_ = std::move(lists.first);
         files_ = std::move(lists.second);
         rebuild();
     };
-    auto fail = [this](std::exception_ptr failure) {
-        failure_->setText(QStringLiteral("Failed to load repositories: ") + errorText(failure));
-        body_->setCurrentIndex(1);
-    };
-    auto loading = runLoad(slot_, this, loadBoth(client_), show, fail);
+    auto loading = body_->run(slot_, this, loadBoth(client_), show, QStringLiteral("Failed to load repositories: "));
     co_await std::move(loading);
 }
 

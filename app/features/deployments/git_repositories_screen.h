@@ -10,9 +10,9 @@
 #include <optional>
 
 class ApiClient;
+class LoadStack;
 class QLabel;
 class QProgressBar;
-class QStackedWidget;
 class QVBoxLayout;
 
 // The Deploy page's Git tab: the registered repositories, each with the Compose files imported or
@@ -53,8 +53,7 @@ private:
     bool syncing_ = false;
     QList<GitRepository> repositories_;
     QList<ComposeFile> files_;
-    QStackedWidget* body_;
-    QLabel* failure_;
+    LoadStack* body_;
     QLabel* empty_;
     QProgressBar* syncBar_;
     QWidget* cards_;
