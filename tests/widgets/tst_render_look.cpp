@@ -80,7 +80,8 @@ private:
         shell->show();
         if (!QTest::qWaitFor([shell] { return shell->isReady(); }))
             qWarning("the shell did not open");
-        if (!QTest::qWaitFor([shell] { return test::showsText(shell, QStringLiteral("CPU 23.4%")); }))
+        // A narrow bar shows the figure without its label.
+        if (!QTest::qWaitFor([shell] { return test::showsText(shell, QStringLiteral("23.4%"), true); }))
             qWarning("the status bar shows no figures");
         return shell;
     }
