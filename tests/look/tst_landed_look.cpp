@@ -48,8 +48,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -277,7 +277,8 @@ private slots:
                 "This permanently deletes them, stopping any that are still running. Any data outside a named volume "
                 "is lost.",
                 "Remove", true},
-            {"confirm-delete-schedule", "Delete schedule?", "Remove the restart schedule for shop-web?", "Delete", true},
+            {"confirm-delete-schedule", "Delete schedule?", "Remove the restart schedule for shop-web?", "Delete",
+                true},
             {"confirm-restore-backup", "Restore this backup?",
                 "This overwrites the current state of this deployment with the snapshot from 2025-03-04 "
                 "17:05:09.000. The deployment will be briefly unavailable while it redeploys.",
@@ -312,9 +313,10 @@ private slots:
             tab->show();
             tab->exportFile(ComposeFile{.id = "f1",
                 .name = "shop-backend-with-a-long-name",
-                .content = QStringLiteral("services:\n  web:\n    image: registry.example.com/shop/web:2025.03.04-4f2a9c1"
-                                          "   # the tag the release pipeline stamps on every build\n")
-                               .repeated(12),
+                .content
+                = QStringLiteral("services:\n  web:\n    image: registry.example.com/shop/web:2025.03.04-4f2a9c1"
+                                 "   # the tag the release pipeline stamps on every build\n")
+                      .repeated(12),
                 .version = 3,
                 .serviceNames = {"web"},
                 .updatedAt = {},
@@ -330,8 +332,9 @@ private slots:
         if (dialog == "workload-revisions") {
             QList<Json> revisions;
             for (int n = 1; n <= 4; ++n)
-                revisions.append(Json{{"revision", n}, {"image", "registry.lan/shop/web-frontend:1.4." + std::to_string(n)},
-                    {"createdAt", "2025-03-0" + std::to_string(n) + "T17:05:09Z"}, {"current", n == 4}});
+                revisions.append(
+                    Json{{"revision", n}, {"image", "registry.lan/shop/web-frontend:1.4." + std::to_string(n)},
+                        {"createdAt", "2025-03-0" + std::to_string(n) + "T17:05:09Z"}, {"current", n == 4}});
             return new WorkloadRevisionsDialog(QStringLiteral("shop-web"), revisions, window);
         }
         if (dialog == "import-from-git")

@@ -250,19 +250,23 @@ QStringList idleRoom(QDialog* dialog, const QWidget* window)
         QScrollBar* bar = area->verticalScrollBar();
         if (bar->isVisibleTo(dialog) && bar->maximum() > 0 && bar->maximum() <= spare)
             faults << describe(area)
-                    + QStringLiteral(" scrolls %1 px though its window has %2 px to spare").arg(bar->maximum()).arg(spare);
-        int need = content->hasHeightForWidth() ? content->heightForWidth(content->width())
-                                                : content->sizeHint().height();
+                    + QStringLiteral(" scrolls %1 px though its window has %2 px to spare")
+                          .arg(bar->maximum())
+                          .arg(spare);
+        int need
+            = content->hasHeightForWidth() ? content->heightForWidth(content->width()) : content->sizeHint().height();
         need = std::max(need, content->minimumSizeHint().height());
         if (area->viewport()->height() - need > 48)
             faults << describe(area)
                     + QStringLiteral(" shows %1 px with %2 px of content").arg(area->viewport()->height()).arg(need);
     }
     if (QLayout* layout = dialog->layout()) {
-        const int need
-            = layout->hasHeightForWidth() ? layout->totalHeightForWidth(dialog->width()) : layout->totalSizeHint().height();
+        const int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(dialog->width())
+                                                     : layout->totalSizeHint().height();
         if (dialog->height() - scrolled - need > 48)
-            faults << QStringLiteral("the dialog is %1 px tall for %2 px of content").arg(dialog->height()).arg(need + scrolled);
+            faults << QStringLiteral("the dialog is %1 px tall for %2 px of content")
+                          .arg(dialog->height())
+                          .arg(need + scrolled);
     }
     return faults;
 }
