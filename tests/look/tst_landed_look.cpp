@@ -125,16 +125,7 @@ class TestLandedLook : public test::LookTest {
                         {"createdAt", "2024-02-01T00:00:00Z"}}}));
     }
 
-    std::unique_ptr<AppShell> openShell(QSize size)
-    {
-        std::unique_ptr<AppShell> shell(new AppShell(
-            client.get(), [] {}, false, [](bool) {}));
-        shell->resize(size);
-        shell->show();
-        if (!QTest::qWaitForWindowExposed(shell.get()) || !QTest::qWaitFor([&] { return shell->isReady(); }))
-            qWarning("the shell did not open");
-        return shell;
-    }
+    std::unique_ptr<AppShell> openShell(QSize size) { return test::openLookShell(client.get(), size); }
 
     static void sizes()
     {

@@ -97,16 +97,7 @@ class TestPageFitB : public QObject {
         QTest::newRow("1024x700") << QSize(1024, 700);
     }
 
-    std::unique_ptr<AppShell> openShell(QSize size)
-    {
-        std::unique_ptr<AppShell> shell(new AppShell(
-            client.get(), [] {}, false, [](bool) {}));
-        shell->resize(size);
-        shell->show();
-        if (!QTest::qWaitForWindowExposed(shell.get()) || !QTest::qWaitFor([&] { return shell->isReady(); }))
-            qWarning("the shell did not open");
-        return shell;
-    }
+    std::unique_ptr<AppShell> openShell(QSize size) { return test::openLookShell(client.get(), size); }
 
     // The pushes of the pages opened on a shell: they end when the shell goes (see cleanup()).
     std::vector<QCoro::Task<QVariant>> pushes;
