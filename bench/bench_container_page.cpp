@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -78,6 +79,8 @@ struct Demo {
             arguments.append(QStringLiteral("--answer-delay=2000-3000"));
         process.setArguments(arguments);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A control plane runs elsewhere: here it yields the benchmark's cores to the panel.
+        process.setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, 19); });
         process.start();
         if (!runUntil([&] { return process.readAllStandardOutput().contains("listening"); }, 60000))
             qFatal("the demo control plane did not start");

@@ -1,7 +1,14 @@
 #include "api/decode_off_thread.h"
 
+#include <QThread>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -20,10 +27,21 @@ struct FleetThread : QThreadPool {
         // thread's included, which stalled the UI thread for up to a few hundred milliseconds.
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
+        start(&lowerThreadPriority);
     }
 };
 
 } // namespace
+
+void lowerThreadPriority()
+{
+#if defined(Q_OS_LINUX)
+    // Qt's priorities leave a normal Linux thread as it is; its nice value is its own.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
+}
 
 QThreadPool* fleetThread()
 {

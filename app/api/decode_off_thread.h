@@ -18,6 +18,10 @@
 // own, returned to the system when freed: nothing walks the arenas to give memory back.
 QThreadPool* fleetThread();
 
+// Lowers the calling thread's priority, so that the UI thread gets a core first whenever both want one:
+// for the threads that do fleet-sized work beside it (decoding, preparing, reading megabytes of reply).
+void lowerThreadPriority();
+
 // Fleet-sized work (a reply of more than a megabyte, more than a thousand rows) runs on fleetThread(),
 // the rest on Qt's global pool.
 constexpr qsizetype fleetSizedReply = qsizetype(1) << 20;
