@@ -5,12 +5,16 @@
 // longest block of the GUI thread, measured as the panel's own stall was: the longest gap between the
 // ticks of a 1 ms timer on the GUI thread, minus its interval.
 //
+//   PageRuns   the page opened, then six polls on its own, each answer 2-3 s late (the demo answers
+//              late), all of it repeated 20 times: the memory given back after each answer included.
+//              One line per run on stderr; the worst of each poll, mean and worst over every poll
 //   PollTick   one 10 s poll, from the tick until the next one is due (answers, diff, paint)
 //   PollTickHidden the same with another module shown (the page hidden, still polling)
 //   ScrollStep one wheel step over the table, painted
 //   Search     five words typed a key at a time and cleared, each answer waited for and drawn
 //
 // Resident memory (VmRSS) after the ticks is reported as rss_mib.
+//   taskset -c 6,7 build/bench/bench/bench_container_page --benchmark_filter=PageRuns
 #include "api/api_client.h"
 #include "features/containers/container_list_screen.h"
 #include "features/containers/container_table.h"
@@ -29,7 +33,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -52,49 +60,80 @@ double heldMs()
 }
 
 // The demo control plane with `size` containers, the client and the page, shared by the cases of one size.
-struct Page {
-    QProcess demo;
+// The demo control plane with `size` containers, in a process of its own, and a client of it. With
+// `late`, every answer comes 2-3 s after its request, as a control plane that asks its servers first.
+struct Demo {
+    QProcess process;
     std::unique_ptr<ApiClient> client;
-    std::unique_ptr<PageNavigator> navigator;
-    ContainerListScreen* screen = nullptr;
-    int size = 0;
 
-    explicit Page(int fleetSize)
-        : size(fleetSize)
+    Demo(int size, bool late)
     {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
         const quint16 port = probe.serverPort();
         probe.close();
-        demo.setProgram(QStringLiteral(VORNICK_DEMO_CONTROL_PLANE));
-        demo.setArguments(
-            {QStringLiteral("--port"), QString::number(port), QStringLiteral("--large-fleet=%1").arg(fleetSize)});
-        demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        demo.start();
-        if (!runUntil([&] { return demo.readAllStandardOutput().contains("listening"); }, 60000))
+        process.setProgram(QStringLiteral(VORNICK_DEMO_CONTROL_PLANE));
+        QStringList arguments{
+            QStringLiteral("--port"), QString::number(port), QStringLiteral("--large-fleet=%1").arg(size)};
+        if (late)
+            arguments.append(QStringLiteral("--answer-delay=2000-3000"));
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A control plane runs elsewhere: here it yields the benchmark's cores to the panel.
+        process.setChildProcessModifier([] { setpriority(PRIO_PROCESS, 0, 19); });
+        process.start();
+        if (!runUntil([&] { return process.readAllStandardOutput().contains("listening"); }, 60000))
             qFatal("the demo control plane did not start");
         client = std::make_unique<ApiClient>(QStringLiteral("http://127.0.0.1:%1").arg(port));
-        screen = new ContainerListScreen(client.get(), true);
+    }
+    ~Demo()
+    {
+        client.reset();
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+// The page opened in its navigator at 1440×900, with its first answer drawn.
+struct OpenPage {
+    std::unique_ptr<PageNavigator> navigator;
+    ContainerListScreen* screen = nullptr;
+
+    // With `ownPoll` false the page's 10 s timer is stopped: the caller runs the ticks.
+    OpenPage(ApiClient* client, int size, bool ownPoll)
+    {
+        screen = new ContainerListScreen(client, true);
         navigator = std::make_unique<PageNavigator>(screen);
         navigator->resize(1440, 900);
         navigator->show();
-        // The bench runs the ticks itself, so that each measured window holds exactly one.
-        for (QTimer* t : screen->findChildren<QTimer*>())
-            if (t->interval() == 10000)
-                t->stop();
+        if (!ownPoll)
+            for (QTimer* t : screen->findChildren<QTimer*>())
+                if (t->interval() == 10000)
+                    t->stop();
         // The demo's own containers come on top of the large fleet's.
-        if (!runUntil([&] { return screen->model()->containerCount() >= size; }, 120000))
+        if (!runUntil([&] { return screen->model()->containerCount() >= size && !screen->loading(); }, 120000))
             qFatal("the first answer did not arrive");
-        spin(1500);
-    }
-    ~Page()
-    {
-        navigator.reset();
-        client.reset();
-        demo.kill();
-        demo.waitForFinished();
     }
     ContainerTreeView* view() const { return screen->table()->view(); }
+};
+
+// The page and its demo, shared by the cases of one size that run the ticks themselves.
+struct Page {
+    Demo demo;
+    OpenPage open;
+    ContainerListScreen* screen = nullptr;
+    int size = 0;
+
+    explicit Page(int fleetSize)
+        : demo(fleetSize, false)
+        , open(demo.client.get(), fleetSize, false)
+        , screen(open.screen)
+        , size(fleetSize)
+    {
+        spin(1500);
+    }
+    ContainerTreeView* view() const { return open.view(); }
+    PageNavigator* navigator() const { return open.navigator.get(); }
 };
 
 Page* current = nullptr;
@@ -110,7 +149,7 @@ Page& page(int size)
     static const bool cleanup = [] {
         qAddPostRoutine([] {
             if (current)
-                current->demo.kill();
+                current->demo.process.kill();
         });
         return true;
     }();
@@ -147,18 +186,109 @@ BENCHMARK(BM_PollTick)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The rows shown, by identity: a row that changed is a new row (rows never change in place).
+std::vector<const void*> shownRows(const ContainerTableModel& model)
+{
+    std::vector<const void*> rows;
+    for (int g = 0; g < model.groupCount(); ++g)
+        for (const auto& r : model.group(g).rows)
+            rows.push_back(r.get());
+    return rows;
+}
+
+// The share of rows an answer changed, in percent.
+double changedPercent(const std::vector<const void*>& before, const std::vector<const void*>& after)
+{
+    if (before.size() != after.size() || after.empty())
+        return 100.0;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        changed += before[i] != after[i];
+    return 100.0 * double(changed) / double(after.size());
+}
+
+// What the panel met (see the issue this reproduces): the page opened, then polls whose answers come
+// 2-3 s late and whole, with what follows each answer on the fleet thread (the previous answer let go
+// of, memory given back) inside the poll's window. One iteration is one run: the page opened, its first
+// answer drawn, six polls, the page closed. A poll's window runs from its tick until its answer is
+// drawn and 1.5 s more. The iteration's time is the run's worst poll.
+void BM_PageRuns(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    constexpr int pollsPerRun = 6;
+    // Another case's page would poll beside this one.
+    delete current;
+    current = nullptr;
+    Demo demo(size, true);
+    double pollSum = 0, worstPoll = 0, worstOpen = 0, churnSum = 0;
+    int polls = 0, over = 0, run = 0;
+    for (auto _ : state) {
+        MeteredApplication::resetMeter();
+        OpenPage page(demo.client.get(), size, false);
+        spin(1000);
+        const double open = heldMs();
+        worstOpen = std::max(worstOpen, open);
+        double runWorst = 0;
+        QString line;
+        for (int i = 0; i < pollsPerRun; ++i) {
+            runUntil([&] { return !page.screen->loading(); }, 60000);
+            const std::vector<const void*> before = shownRows(*page.screen->model());
+            bool ticked = false;
+            MeteredApplication::resetMeter();
+            QMetaObject::invokeMethod(
+                page.screen,
+                [&] {
+                    page.screen->onPollTick();
+                    ticked = true;
+                },
+                Qt::QueuedConnection);
+            if (!runUntil([&] { return ticked && !page.screen->loading(); }, 60000))
+                qFatal("a poll did not end");
+            spin(1500);
+            const double held = heldMs();
+            const double churn = changedPercent(before, shownRows(*page.screen->model()));
+            runWorst = std::max(runWorst, held);
+            pollSum += held;
+            churnSum += churn;
+            ++polls;
+            over += held > 16.0;
+            line += QStringLiteral(" %1").arg(held, 0, 'f', 1);
+        }
+        worstPoll = std::max(worstPoll, runWorst);
+        record(state, runWorst);
+        // What the allocator holds: in use, and freed but kept (not given back to the system).
+        const struct mallinfo2 heap = mallinfo2();
+        std::fprintf(stderr,
+            "run %2d: open %.1f ms, polls%s ms (worst %.1f), VmRSS %.1f MiB (heap in use %.1f, kept %.1f)\n", ++run,
+            open, qPrintable(line), runWorst, double(residentBytes()) / 1048576.0,
+            double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
+    }
+    state.counters["mean_poll_ms"] = pollSum / std::max(polls, 1);
+    state.counters["worst_poll_ms"] = worstPoll;
+    state.counters["polls_over_16ms"] = over;
+    state.counters["worst_open_ms"] = worstOpen;
+    state.counters["churn_pct"] = churnSum / std::max(polls, 1);
+    state.counters["rss_mib"] = double(residentBytes()) / 1048576.0;
+}
+BENCHMARK(BM_PageRuns)
+    ->Arg(20000)
+    ->ArgName("containers")
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
 // The same tick while another module is shown: the page is hidden and keeps polling.
 void BM_PollTickHidden(benchmark::State& state)
 {
     Page& p = page(int(state.range(0)));
-    p.navigator->hide();
+    p.navigator()->hide();
     for (auto _ : state) {
         MeteredApplication::resetMeter();
         QMetaObject::invokeMethod(p.screen, &ContainerListScreen::onPollTick, Qt::QueuedConnection);
         spin(10000);
         record(state, heldMs());
     }
-    p.navigator->show();
+    p.navigator()->show();
     spin(1000);
 }
 BENCHMARK(BM_PollTickHidden)

@@ -1,5 +1,6 @@
 #include "api/background_http.h"
 
+#include "api/decode_off_thread.h"
 #include "api/network_access.h"
 
 #include <QCoroFuture>
@@ -33,6 +34,9 @@ public:
         const QByteArray& method, const QByteArray& body)
     {
         if (!manager_) {
+            // Reading megabytes never takes a core from the UI thread; the thread that the manager starts
+            // for its connections inherits the priority.
+            lowerThreadPriority();
             manager_ = new QNetworkAccessManager(this);
             configureNetworkAccess(manager_, baseUrl_);
         }

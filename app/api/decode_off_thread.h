@@ -13,8 +13,14 @@
 
 // The one thread that decodes and prepares fleet-wide lists (thousands of records at each poll). The
 // allocator gives each thread an arena of its own and keeps in it what that thread's work freed, so
-// fleet-sized work spread over every pool thread would keep a fleet's worth of memory per thread.
+// fleet-sized work spread over every pool thread would keep a fleet's worth of memory per thread. Its
+// first use also makes blocks of a megabyte and more (reply bytes, lists of thousands) pages of their
+// own, returned to the system when freed: nothing walks the arenas to give memory back.
 QThreadPool* fleetThread();
+
+// Lowers the calling thread's priority, so that the UI thread gets a core first whenever both want one:
+// for the threads that do fleet-sized work beside it (decoding, preparing, reading megabytes of reply).
+void lowerThreadPriority();
 
 // Fleet-sized work (a reply of more than a megabyte, more than a thousand rows) runs on fleetThread(),
 // the rest on Qt's global pool.
@@ -78,7 +84,3 @@ template <typename T> void releaseOffThread(T value, QThreadPool* pool = QThread
 {
     pool->start([value = std::move(value)]() mutable { T gone = std::move(value); });
 }
-
-// Gives the memory the allocator keeps free after a fleet-sized answer back to the system, on
-// fleetThread() once its queued work (a previous answer let go of there) is done.
-void trimFleetMemory();

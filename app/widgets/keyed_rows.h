@@ -27,7 +27,13 @@
 // `Rows` is a QList or std::vector of default-constructible rows; `keyOf(row)` gives a hashable key,
 // `same(shown, fresh)` tells whether a row looks unchanged. A changed row is replaced by the answer's
 // (or handed to `replace(shown, std::move(fresh))`, for a model that keeps part of a row, such as
-// children it diffs itself). Rows are only ever moved, never copied.
+// children it diffs itself). Rows are only ever moved, never copied. Where keys and order stay (the
+// usual poll) and changed rows are simply replaced, the model takes the answer's list whole: its rows
+// are the shown ones where unchanged, or equal to them.
+//
+// What the model lets go of (rows replaced or removed, the answer's own copies of the rows that stayed)
+// comes back as `spent`: a model whose rows are large frees them off the UI thread (releaseOffThread);
+// one that ignores it frees them at once.
 namespace keyed_rows {
 
 // Whether rows that stay follow the answer's order. `Answer` moves them with one layout change
@@ -45,6 +51,11 @@ struct Changes {
     bool moved = false;
     bool reset = false;
     bool any() const { return removed || inserted || changed || moved || reset; }
+};
+
+// What an apply did, with the rows the model let go of.
+template <typename Rows> struct Applied : Changes {
+    Rows spent;
 };
 
 struct MoveAssign {
@@ -98,6 +109,13 @@ template <typename Rows> typename Rows::value_type take(Rows& rows, qsizetype i)
             return std::as_const(rows)[i];
     }
     return std::move(rows[i]);
+}
+// Moves every row of `from` to the end of `to`.
+template <typename Rows> void appendAll(Rows& to, Rows&& from)
+{
+    to.reserve(to.size() + from.size());
+    for (auto& row : from)
+        to.push_back(std::move(row));
 }
 inline QModelIndexList persistent(const QAbstractItemModel& m)
 {
@@ -184,11 +202,13 @@ Plan plan(const Rows& shown, const Rows& answer, KeyOf keyOf, Order order = Orde
 
 // Applies `answer` by a plan made for exactly these shown rows and this answer (see plan()).
 template <typename Rows, typename Same, typename Replace = MoveAssign>
-Changes applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer, Plan p,
-    Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
+Applied<Rows> applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer,
+    Plan p, Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
 {
     Q_ASSERT(p.fits(qsizetype(shown.size()), qsizetype(answer.size())));
-    Changes changes;
+    constexpr bool moveAssign = std::is_same_v<Replace, MoveAssign>;
+    Applied<Rows> changes;
+    Rows gone; // rows removed or replaced
     const int n = int(answer.size());
     std::vector<char> changed;
     auto report = [&] {
@@ -216,33 +236,56 @@ Changes applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int colu
             ++changes.changedRuns;
         }
     };
-    auto compare = [&](int row, int from) {
-        // Read without detaching: a list shared with a job still running is copied only to change it.
+    // Read without detaching: a list shared with a job still running is copied only to change it.
+    auto differs = [&](int row, int from) {
         if (same(std::as_const(shown)[row], std::as_const(answer)[from]))
-            return;
-        replace(shown[row], detail::take(answer, from));
+            return false;
         changed[std::size_t(row)] = 1;
         ++changes.changed;
+        return true;
+    };
+    auto compare = [&](int row, int from) {
+        if (!differs(row, from))
+            return;
+        if constexpr (moveAssign)
+            gone.push_back(detail::take(shown, row));
+        replace(shown[row], detail::take(answer, from));
+    };
+    auto finish = [&] {
+        changes.spent = std::move(answer);
+        detail::appendAll(changes.spent, std::move(gone));
+        return std::move(changes);
     };
 
     if (p.sameKeys) {
         changed.assign(std::size_t(n), 0);
-        for (int i = 0; i < n; ++i)
-            compare(i, i);
+        if constexpr (moveAssign) {
+            // Every row is the answer's or equal to it: the answer's list is taken whole, and the shown
+            // one is what the model lets go of. Nothing is copied, even from a list a job still shares.
+            for (int i = 0; i < n; ++i)
+                differs(i, i);
+            if (changes.changed)
+                shown.swap(answer);
+        } else {
+            for (int i = 0; i < n; ++i)
+                compare(i, i);
+        }
         report();
-        return changes;
+        return finish();
     }
     if (p.reset) {
         detail::beginReset(model);
-        shown = std::move(answer);
+        shown.swap(answer);
         detail::endReset(model);
         changes.reset = true;
-        return changes;
+        return finish();
     }
 
     // Gone rows, in contiguous runs from the end.
     for (const auto& [first, last] : p.removals) {
         detail::beginRemove(model, parent, first, last);
+        for (int i = first; i <= last; ++i)
+            gone.push_back(detail::take(shown, i));
         shown.erase(shown.cbegin() + first, shown.cbegin() + last + 1);
         detail::endRemove(model);
         changes.removed += last - first + 1;
@@ -328,12 +371,12 @@ Changes applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int colu
         if (!inserted[std::size_t(i)])
             compare(i, from[std::size_t(i)]);
     report();
-    return changes;
+    return finish();
 }
 
 template <typename Rows, typename KeyOf, typename Same, typename Replace = MoveAssign>
-Changes apply(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer, KeyOf keyOf,
-    Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
+Applied<Rows> apply(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer,
+    KeyOf keyOf, Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
 {
     Plan p = plan(std::as_const(shown), std::as_const(answer), keyOf, order, maxRuns);
     return applyPlan(model, parent, columns, shown, std::move(answer), std::move(p), same, order, replace, maxRuns);

@@ -224,6 +224,9 @@ QCoro::Task<void> ListPage::load()
                 known_.record(id, name);
             if (answer.show)
                 answer.show();
+            // Built on the fleet thread for a fleet: freed here, its blocks would make the allocator
+            // tidy that thread's memory while the UI thread waits.
+            releaseOffThread(std::move(answer));
             loaded_ = true;
             error_ = nullptr;
         },

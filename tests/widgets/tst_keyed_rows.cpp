@@ -168,6 +168,47 @@ private slots:
         QCOMPARE(held.join(QLatin1Char(' ')), QStringLiteral("a1 b1 c1 x1 a2 c1 y3"));
     }
 
+    // Every row the model no longer shows (replaced, removed, or shown afresh) comes back to the caller,
+    // to be freed where it costs nothing.
+    void spentHoldsWhatTheModelLetGo_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("maxRuns");
+        QTest::newRow("changed, same keys") << "a1 b1 c1"
+                                            << "a1 b2 c1" << 64;
+        QTest::newRow("changed and removed") << "a1 b1 c1"
+                                             << "x1 b2" << 64;
+        QTest::newRow("shown afresh") << "a1 b1 c1 d1"
+                                      << "b1 d2" << 1;
+    }
+    void spentHoldsWhatTheModelLetGo()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, answer);
+        QFETCH(int, maxRuns);
+        for (const bool planned : {false, true}) {
+            TableModel<QList<Row>> model;
+            model.rows = parse<QList<Row>>(shown);
+            const auto key = [](const Row& r) { return r.key; };
+            const auto same = [](const Row& a, const Row& b) { return a.value == b.value; };
+            QList<Row> next = parse<QList<Row>>(answer);
+            keyed_rows::Plan plan = keyed_rows::plan(model.rows, next, key, keyed_rows::Order::Answer, maxRuns);
+            const auto applied = planned ? keyed_rows::applyPlan(model, {}, 2, model.rows, std::move(next),
+                                     std::move(plan), same, keyed_rows::Order::Answer, {}, maxRuns)
+                                         : keyed_rows::apply(model, {}, 2, model.rows, std::move(next), key, same,
+                                             keyed_rows::Order::Answer, {}, maxRuns);
+            QCOMPARE(model.text(), answer);
+            QStringList spent;
+            for (const Row& r : applied.spent)
+                if (!r.key.isEmpty())
+                    spent.append(r.key + QString::number(r.value));
+            const QStringList now = answer.split(QLatin1Char(' '));
+            for (const QString& row : shown.split(QLatin1Char(' ')))
+                QVERIFY2(now.contains(row) || spent.contains(row), qPrintable(row));
+        }
+    }
+
     // A plan made for other rows is refused rather than applied to rows it does not describe.
     void planFitsOnlyItsRows()
     {

@@ -4,7 +4,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTimer>
 #include <QWebSocket>
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -20,9 +23,14 @@ int main(int argc, char* argv[])
     QCommandLineOption largeFleet(QStringLiteral("large-fleet"),
         QStringLiteral("Grow the container fleet to N containers over ten servers (5,000 when N is left out)."),
         QStringLiteral("N"));
+    QCommandLineOption answerDelay(QStringLiteral("answer-delay"),
+        QStringLiteral("Answer each request MS milliseconds late (MIN-MAX: somewhere between), as a control plane "
+                       "that asks its servers first does."),
+        QStringLiteral("MS"));
     parser.addOption(portOption);
     parser.addOption(requireLogin);
     parser.addOption(largeFleet);
+    parser.addOption(answerDelay);
     // A bare --large-fleet means the usual 5,000; the parser itself only knows options that always or never
     // take a value.
     QStringList arguments = app.arguments();
@@ -41,12 +49,21 @@ int main(int argc, char* argv[])
     }
     qputenv("VORNICK_DEMO_REQUIRE_LOGIN", parser.isSet(requireLogin) ? "1" : "0");
 
+    const QStringList delay = parser.value(answerDelay).split(QLatin1Char('-'));
+    const int minDelay = delay.front().toInt();
+    const int maxDelay = std::max(minDelay, delay.back().toInt());
+
     DemoRouter router;
     DemoArea::setUpAll(router);
 
     MiniHttpServer server;
-    server.setHandler(
-        [&router](const HttpRequest& request, MiniHttpServer::Respond respond) { respond(router.handle(request)); });
+    server.setHandler([&router, minDelay, maxDelay](const HttpRequest& request, MiniHttpServer::Respond respond) {
+        HttpResponse response = router.handle(request);
+        if (maxDelay <= 0)
+            return respond(std::move(response));
+        QTimer::singleShot(QRandomGenerator::global()->bounded(minDelay, maxDelay + 1),
+            [respond = std::move(respond), response = std::move(response)] { respond(response); });
+    });
     server.setSocketHandler([&router](QWebSocket* socket, const HttpRequest& request) {
         if (!router.handleSocket(socket, request))
             socket->close();

@@ -36,12 +36,13 @@ std::function<DecodedContainerList()> containerListJob(HttpReply reply, bool who
     QString groupBy, ContainerViewer view, ContainerTableModel::Snapshot shown)
 {
     return [reply = std::move(reply), wholeFleet, last = std::move(lastDigest), key = std::move(groupBy),
-               view = std::move(view), snapshot = std::move(shown)] {
+               view = std::move(view), snapshot = std::move(shown)]() mutable {
+        const ContainerTableModel::Snapshot rows = std::exchange(snapshot, {});
         DecodedContainerList d;
         if (sameAsLast(reply, last, d))
             return d;
         d.list = ApiClient::decodeContainerList(reply);
-        d.prepared = ContainerTableModel::prepare(groupContainers(d.list, key), view, snapshot);
+        d.prepared = ContainerTableModel::prepare(groupContainers(d.list, key), view, rows);
         if (wholeFleet)
             d.fleet = DecodedContainerFleet{
                 false, d.digest, d.list, ContainerFilterOptions::from(d.list), containerFleetNumbers(d.list, view)};
@@ -65,7 +66,6 @@ std::function<DecodedContainerFleet()> containerFleetJob(HttpReply reply, QByteA
 std::function<ContainerTableModel::Prepared()> containerRegroupJob(
     QList<FleetContainer> list, QString groupBy, ContainerViewer view, ContainerTableModel::Snapshot shown)
 {
-    // The job lets go of the model's rows before it finishes, so the model's next change does not copy them.
     return [list = std::move(list), key = std::move(groupBy), view = std::move(view),
                snapshot = std::move(shown)]() mutable {
         const ContainerTableModel::Snapshot rows = std::exchange(snapshot, {});
@@ -76,8 +76,9 @@ std::function<ContainerTableModel::Prepared()> containerRegroupJob(
 std::function<JudgedContainerViews()> containerJudgeJob(
     ContainerViewer view, ContainerTableModel::Snapshot shown, QList<FleetContainer> fleet)
 {
-    return [view = std::move(view), snapshot = std::move(shown), fleet = std::move(fleet)] {
+    return [view = std::move(view), snapshot = std::move(shown), fleet = std::move(fleet)]() mutable {
+        const ContainerTableModel::Snapshot rows = std::exchange(snapshot, {});
         return JudgedContainerViews{
-            snapshot.revision, ContainerTableModel::prepareViews(view, snapshot), containerFleetNumbers(fleet, view)};
+            rows.revision, ContainerTableModel::prepareViews(view, rows), containerFleetNumbers(fleet, view)};
     };
 }

@@ -13,6 +13,8 @@
 
 // The Containers list's work for the thread pool. Each job takes its inputs by copy, so it reads
 // nothing the UI thread changes; decoding and preparing 20,000 rows takes far longer than a frame.
+// A job lets go of the model's rows (its snapshot) before it finishes, so that applying its answer
+// does not copy them.
 
 // The unfiltered fleet's filter options and counters.
 struct DecodedContainerFleet {

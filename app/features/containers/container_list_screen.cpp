@@ -247,9 +247,6 @@ QCoro::Task<void> ContainerListScreen::load()
             answerDrawn_ = false;
             if (decoded.fleet)
                 applyFleet(std::move(*decoded.fleet));
-            // The previous answer is let go of on the fleet thread; then what it held goes back.
-            if (answer_->size() > fleetSizedRows)
-                trimFleetMemory();
         }
     } catch (...) {
         if (!guard)

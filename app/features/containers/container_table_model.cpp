@@ -7,6 +7,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -37,11 +38,12 @@ QModelIndex ContainerTableModel::parentOf(const Group& g) const
     return grouped_ ? createIndex(g.row, 0, nullptr) : QModelIndex();
 }
 
-void ContainerTableModel::countRunning(Group& g) const
+int ContainerTableModel::countRunning(const QList<RowPtr>& rows)
 {
-    g.running = 0;
-    for (const auto& r : g.rows)
-        g.running += r->view.status.label == QLatin1String("Running");
+    int running = 0;
+    for (const auto& r : rows)
+        running += r->view.status.label == QLatin1String("Running");
+    return running;
 }
 
 void ContainerTableModel::renumberGroups()
@@ -83,6 +85,7 @@ ContainerTableModel::Prepared ContainerTableModel::prepare(
                 return shown->view == fresh->view && sameContainer(shown->container, fresh->container);
             });
         g.plan = keyed_rows::plan(snapshot.rowsByGroup.value(source.name), g.rows, rowKey);
+        g.running = countRunning(g.rows);
         prepared.groups.append(std::move(g));
     }
     return prepared;
@@ -109,6 +112,7 @@ ContainerTableModel::Prepared ContainerTableModel::prepareViews(const ViewFuncti
             g.rows.append(std::move(copy));
         }
         g.plan = keyed_rows::plan(rows, g.rows, rowKey);
+        g.running = countRunning(g.rows);
         prepared.groups.append(std::move(g));
     }
     return prepared;
@@ -123,24 +127,23 @@ void ContainerTableModel::apply(Prepared prepared)
 {
     // Prepared against what is shown, a row equal to the shown one is the shown one.
     const bool exact = prepared.revision == revision_;
-    // Every row the model held until now, let go of on the thread pool: rows removed or replaced below
-    // are freed there, not here.
-    QList<QList<RowPtr>> before;
-    before.reserve(qsizetype(groups_.size()));
-    for (const auto& g : groups_)
-        before.append(g->rows);
-    auto build = [this](PreparedGroup source) {
+    // The rows the model lets go of (removed, replaced, and the answer's copies of rows that stayed),
+    // freed on the thread pool rather than here.
+    QList<QList<RowPtr>> spent;
+    auto build = [](PreparedGroup source) {
         auto g = std::make_unique<Group>();
         g->name = std::move(source.name);
         g->rows = std::move(source.rows);
-        countRunning(*g);
+        g->running = source.running;
         return g;
     };
+    auto letGo = [&spent](std::unique_ptr<Group>& g) { spent.append(std::move(g->rows)); };
 
     // Switching between a grouped tree and a flat list changes the shape: the grouping changed,
     // never a poll answer alone.
     if (prepared.grouped != grouped_) {
         beginResetModel();
+        std::for_each(groups_.begin(), groups_.end(), letGo);
         groups_.clear();
         grouped_ = prepared.grouped;
         if (grouped_) {
@@ -153,19 +156,18 @@ void ContainerTableModel::apply(Prepared prepared)
         renumberGroups();
         endResetModel();
         ++revision_;
-        releaseOffThread(std::move(before));
+        releaseOffThread(std::move(spent));
         return;
     }
 
     if (!grouped_) {
         if (groups_.empty())
             groups_.push_back(std::make_unique<Group>());
-        const bool any = prepared.groups.isEmpty() ? diffRows(*groups_.front(), {}, exact)
-                                                   : diffRows(*groups_.front(), std::move(prepared.groups.front().rows),
-                                                       exact, std::move(prepared.groups.front().plan));
+        PreparedGroup fresh = prepared.groups.isEmpty() ? PreparedGroup() : std::move(prepared.groups.front());
+        const bool any = diffRows(*groups_.front(), std::move(fresh), exact, spent);
         // An answer that changes nothing leaves the revision, so answers prepared meanwhile stay exact.
         revision_ += any ? 1 : 0;
-        releaseOffThread(std::move(before));
+        releaseOffThread(std::move(spent));
         return;
     }
 
@@ -183,6 +185,7 @@ void ContainerTableModel::apply(Prepared prepared)
         while (i >= 0 && !wanted.contains(groups_[std::size_t(i)]->name))
             --i;
         beginRemoveRows({}, i + 1, end);
+        std::for_each(groups_.begin() + (i + 1), groups_.begin() + (end + 1), letGo);
         groups_.erase(groups_.begin() + (i + 1), groups_.begin() + (end + 1));
         renumberGroups();
         endRemoveRows();
@@ -218,13 +221,12 @@ void ContainerTableModel::apply(Prepared prepared)
     }
     for (int i = 0; i < count; ++i)
         if (!inserted[std::size_t(i)])
-            any |= diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i].rows), exact,
-                std::move(prepared.groups[i].plan));
+            any |= diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i]), exact, spent);
     revision_ += any ? 1 : 0;
-    releaseOffThread(std::move(before));
+    releaseOffThread(std::move(spent));
 }
 
-bool ContainerTableModel::diffRows(Group& g, QList<RowPtr> fresh, bool exact, keyed_rows::Plan plan)
+bool ContainerTableModel::diffRows(Group& g, PreparedGroup fresh, bool exact, QList<QList<RowPtr>>& spent)
 {
     // Rows never change in place: prepared against what is shown, a row that differs by identity differs.
     auto same = [exact](const RowPtr& shown, const RowPtr& next) {
@@ -232,13 +234,15 @@ bool ContainerTableModel::diffRows(Group& g, QList<RowPtr> fresh, bool exact, ke
             || (!exact && shown->view == next->view && sameContainer(shown->container, next->container));
     };
     // Prepared against what is shown, the plan made off the UI thread holds: only rows move here.
-    const keyed_rows::Changes changes = exact && plan.fits(g.rows.size(), fresh.size())
-        ? keyed_rows::applyPlan(*this, parentOf(g), ColumnCount, g.rows, std::move(fresh), std::move(plan), same)
-        : keyed_rows::apply(*this, parentOf(g), ColumnCount, g.rows, std::move(fresh), rowKey, same);
+    auto changes = exact && fresh.plan.fits(g.rows.size(), fresh.rows.size())
+        ? keyed_rows::applyPlan(
+            *this, parentOf(g), ColumnCount, g.rows, std::move(fresh.rows), std::move(fresh.plan), same)
+        : keyed_rows::apply(*this, parentOf(g), ColumnCount, g.rows, std::move(fresh.rows), rowKey, same);
+    spent.append(std::move(changes.spent));
     if (!changes.any())
         return false;
-    const int runningBefore = g.running;
-    countRunning(g);
+    // The answer's rows are the ones shown now (or equal to them): so is its count.
+    const int runningBefore = std::exchange(g.running, fresh.running);
     if (grouped_ && runningBefore != g.running)
         emit dataChanged(createIndex(g.row, 0, nullptr), createIndex(g.row, ColumnCount - 1, nullptr));
     return true;
@@ -264,8 +268,7 @@ void ContainerTableModel::refreshViews(const ViewFunction& view)
         }
         if (first >= 0)
             emit dataChanged(createIndex(first, 0, tag), createIndex(last, ColumnCount - 1, tag));
-        const int runningBefore = g.running;
-        countRunning(g);
+        const int runningBefore = std::exchange(g.running, countRunning(g.rows));
         if (grouped_ && runningBefore != g.running)
             emit dataChanged(createIndex(g.row, 0, nullptr), createIndex(g.row, ColumnCount - 1, nullptr));
     }

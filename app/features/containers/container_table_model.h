@@ -59,6 +59,7 @@ public:
         QString name;
         QList<RowPtr> rows;    // a row equal to the shown one is the shown one
         keyed_rows::Plan plan; // from the snapshot's rows of this group to `rows`
+        int running = 0;       // rows whose view reads "Running"
     };
     // An answer ready to apply: built off the UI thread, applied on it as a diff.
     struct Prepared {
@@ -75,7 +76,8 @@ public:
     // setGroups in two steps: prepare() is thread-safe and does the grouping's rows, views and the
     // comparison with the snapshot; apply() emits the changes, comparing rows by identity alone. An
     // answer prepared against an older snapshot is still applied correctly, comparing rows by value.
-    // Rows the model lets go of are freed on the thread pool.
+    // Rows the model lets go of are freed on the thread pool. A snapshot still held when its answer is
+    // applied makes the model copy its row lists on the UI thread: the job lets go of it first.
     Snapshot snapshot() const;
     // Changes with every change of the rows shown.
     quint64 revision() const { return revision_; }
@@ -129,9 +131,9 @@ signals:
 private:
     static RowPtr makeRow(const FleetContainer& c, ContainerView view);
     QModelIndex parentOf(const Group& g) const;
-    // Whether any row changed.
-    bool diffRows(Group& g, QList<RowPtr> fresh, bool exact, keyed_rows::Plan plan = {});
-    void countRunning(Group& g) const;
+    // Whether any row changed. Rows the group lets go of are added to `spent`.
+    bool diffRows(Group& g, PreparedGroup fresh, bool exact, QList<QList<RowPtr>>& spent);
+    static int countRunning(const QList<RowPtr>& rows);
     void renumberGroups();
 
     std::vector<std::unique_ptr<Group>> groups_;

@@ -1,5 +1,6 @@
 #include "features/volumes/volume_table_model.h"
 
+#include "api/decode_off_thread.h"
 #include "models/formatters.h"
 #include "models/text_pool.h"
 #include "theme/app_icons.h"
@@ -67,9 +68,11 @@ void VolumeTableModel::setReadOnly(bool readOnly)
 
 void VolumeTableModel::setRows(QList<VolumeRow> next)
 {
-    keyed_rows::apply(
+    auto applied = keyed_rows::apply(
         *this, {}, ColumnCount, rows_, std::move(next), [](const VolumeRow& r) -> const QString& { return r.key; },
         &VolumeTableModel::sameRow);
+    // Thousands of rows, each holding a dozen texts: letting go of them costs more than a frame.
+    releaseOffThread(std::move(applied.spent));
 }
 
 bool VolumeTableModel::sameRow(const VolumeRow& a, const VolumeRow& b)
