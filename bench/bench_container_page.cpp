@@ -59,7 +59,6 @@ double heldMs()
     return std::max({0.0, gap, double(MeteredApplication::longestBlockNs()) / 1e6});
 }
 
-// The demo control plane with `size` containers, the client and the page, shared by the cases of one size.
 // The demo control plane with `size` containers, in a process of its own, and a client of it. With
 // `late`, every answer comes 2-3 s after its request, as a control plane that asks its servers first.
 struct Demo {

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 
 namespace gui_block_meter {
 namespace {
@@ -10,6 +11,23 @@ namespace {
 qint64 longest = 0;
 qint64 longestGap = 0;
 QElapsedTimer sinceTick;
+// For VORNICK_METER_TRACE: the GUI thread's CPU time at the last tick, and the events dispatched since.
+qint64 cpuAtTick = 0;
+int eventsSinceTick = 0;
+qint64 longestSinceTick = 0;
+
+int traceMs()
+{
+    static const int ms = qEnvironmentVariableIntValue("VORNICK_METER_TRACE");
+    return ms;
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 } // namespace
 } // namespace gui_block_meter
@@ -30,8 +48,10 @@ bool MeteredApplication::notify(QObject* receiver, QEvent* event)
     const bool result = QApplication::notify(receiver, event);
     const qint64 took = timer.nsecsElapsed();
     gui_block_meter::longest = std::max(gui_block_meter::longest, took);
+    ++gui_block_meter::eventsSinceTick;
+    gui_block_meter::longestSinceTick = std::max(gui_block_meter::longestSinceTick, took);
     // VORNICK_METER_TRACE=<ms> names every event that held the thread longer, to find what a figure is.
-    static const int traceMs = qEnvironmentVariableIntValue("VORNICK_METER_TRACE");
+    const int traceMs = gui_block_meter::traceMs();
     if (traceMs > 0 && took > qint64(traceMs) * 1000000)
         qInfo("held %.1f ms: event %d to %s", double(took) / 1e6, int(event->type()),
             receiver ? receiver->metaObject()->className() : "?");
@@ -65,8 +85,21 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticks, &QTimer::timeout, [] {
-        gui_block_meter::longestGap = std::max(gui_block_meter::longestGap, gui_block_meter::sinceTick.nsecsElapsed());
-        gui_block_meter::sinceTick.start();
+        using namespace gui_block_meter;
+        const qint64 gap = sinceTick.nsecsElapsed();
+        longestGap = std::max(longestGap, gap);
+        sinceTick.start();
+        // With tracing, a long gap tells whether the thread worked through it or waited (for a core, a
+        // lock), and over how many events.
+        if (traceMs() > 0) {
+            const qint64 cpu = threadCpuNs();
+            if (gap > qint64(traceMs()) * 1000000 && cpuAtTick > 0)
+                qInfo("gap %.1f ms: on the CPU %.1f ms, %d events, the longest %.1f ms", double(gap) / 1e6,
+                    double(cpu - cpuAtTick) / 1e6, eventsSinceTick, double(longestSinceTick) / 1e6);
+            cpuAtTick = cpu;
+            eventsSinceTick = 0;
+            longestSinceTick = 0;
+        }
     });
     if (!gui_block_meter::sinceTick.isValid())
         gui_block_meter::sinceTick.start();

@@ -636,7 +636,7 @@ private slots:
             list.push_back({{"serverId", "srv-" + std::to_string(i % 40)}, {"serverName", "edge"},
                 {"containerId", std::string(64, char('a' + i % 26)) + std::to_string(i)},
                 {"name", "web-" + std::to_string(i)}, {"state", i % 3 ? "running" : "exited"},
-                {"image", "registry.example/app:" + std::to_string(i % 9)},
+                {"image", test::numbered("registry.example/app:", i % 9)},
                 {"ports", {{{"privatePort", 80}, {"publicPort", 8000 + i % 1000}, {"type", "tcp"}}}},
                 {"tags", {"team-" + std::to_string(i % 5)}}});
         const QByteArray body = QByteArray::fromStdString(list.dump());

@@ -562,9 +562,8 @@ private slots:
         auto answer = [](const QList<int>& changed) {
             FakeJson list = FakeJson::array();
             for (int i = 0; i < 1000; ++i) {
-                const std::string n = std::to_string(i);
-                list.push_back(fleet("s" + std::to_string(i % 5), "c" + n, "svc-" + n, "running",
-                    changed.contains(i) ? "Up 2 minutes" : "Up 1 minute"));
+                list.push_back(fleet(test::numbered("s", i % 5), test::numbered("c", i), test::numbered("svc-", i),
+                    "running", changed.contains(i) ? "Up 2 minutes" : "Up 1 minute"));
             }
             return list;
         };

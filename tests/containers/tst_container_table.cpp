@@ -37,8 +37,8 @@ QList<FleetContainer> manyContainers(int n, int servers = 3)
 {
     QList<FleetContainer> list;
     for (int i = 0; i < n; ++i) {
-        FleetContainer c = record(fleet("s" + std::to_string(i % servers), "c" + std::to_string(i),
-            "svc-" + std::to_string(i), i % 4 == 0 ? "exited" : "running"));
+        FleetContainer c = record(fleet(test::numbered("s", i % servers), test::numbered("c", i),
+            test::numbered("svc-", i), i % 4 == 0 ? "exited" : "running"));
         c.serverName = QStringLiteral("node-%1").arg(i % servers);
         list.append(c);
     }

@@ -48,7 +48,7 @@ class TestDatabaseAdminLook : public test::LookTest {
         FakeJson d = dbfix::detail(i);
         FakeJson backups = FakeJson::array();
         for (int n = 0; n < 12; ++n) {
-            FakeJson b = backup("b" + std::to_string(n), n == 11 ? "running" : "completed", n % 2 == 0,
+            FakeJson b = backup(test::numbered("b", n), n == 11 ? "running" : "completed", n % 2 == 0,
                 n == 2 ? "postgres_custom" : "volumes");
             b["sizeBytes"] = 700000000 + n * 1048576;
             backups.push_back(b);

@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, tail);
         FakeJson list = FakeJson::array();
         for (int n = 0; n < count; ++n)
-            list.push_back(backup("b" + std::to_string(n)));
+            list.push_back(backup(test::numbered("b", n)));
         serve(withBackups(instance("d1", "orders"), list));
         auto* page = open();
         QTRY_VERIFY(page->detail());

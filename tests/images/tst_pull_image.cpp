@@ -189,7 +189,7 @@ private slots:
         fake->onJson("GET", "/api/registries/search", FakeJson::array({{{"name", "acme/private-reports"}}}));
         FakeJson tags = FakeJson::array();
         for (int i = 0; i < 35; ++i)
-            tags.push_back("v" + std::to_string(i));
+            tags.push_back(test::numbered("v", i));
         auto held = fake->defer("GET", "/api/registries/tags");
         PullImageSheet* sheet = open();
         QTRY_VERIFY(sheet->registryBox()->isVisible());

@@ -451,8 +451,11 @@ private slots:
                  "confirm-long-title", "confirm-remove-container", "confirm-remove-containers",
                  "confirm-delete-schedule", "confirm-restore-backup", "confirm-roll-back", "confirm-restore-version",
                  "scale", "temporary-login", "workload-revisions", "export-yaml", "import-from-git"}) {
+            // GCC 12 at -O3 warns that a name read from the list may be null; a QByteArray's data is not.
+            const QByteArray tag(name);
             for (const QSize size : {QSize(560, 700), QSize(700, 700), QSize(1024, 700), QSize(1440, 900)})
-                QTest::addRow("%s-%dx%d", name, size.width(), size.height()) << size << QString::fromLatin1(name);
+                QTest::addRow("%s-%dx%d", tag.constData(), size.width(), size.height())
+                    << size << QString::fromLatin1(tag);
         }
     }
     void dialogs()

@@ -293,7 +293,7 @@ private slots:
     void silentForOver180SecondsReadsDisconnected()
     {
         const std::string shortId(12, 'a');
-        const std::string longId = "0123456789ab" + std::string(52, 'f');
+        const std::string longId = std::string("0123456789ab").append(52, 'f');
         fake->onJson("GET", "/api/servers/{id}",
             detail(server("s1", "edge", "online", 181, "edge.lan"),
                 FakeJson::array({container(shortId, "web", "running", "nginx:1.25", "Up 2 days"),

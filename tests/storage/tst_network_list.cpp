@@ -312,8 +312,8 @@ private slots:
     {
         FakeJson many = FakeJson::array();
         for (int i = 0; i < 60; ++i)
-            many.push_back(network("s1", "edge", "n" + std::to_string(i), "net-" + std::to_string(i),
-                FakeJson::array({"c" + std::to_string(i)})));
+            many.push_back(network("s1", "edge", test::numbered("n", i), test::numbered("net-", i),
+                FakeJson::array({test::numbered("c", i)})));
         fake->onJson("GET", "/api/networks", many);
         std::unique_ptr<NetworkListScreen> screen(makeScreen());
         QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 60);

@@ -12,6 +12,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class ApiClient;
 class TextField;
@@ -42,6 +44,15 @@ template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 10000)
     if (error)
         std::rethrow_exception(error);
     return std::move(*value);
+}
+
+// `prefix` followed by `n` ("c" + 7 → "c7"). A literal added to a std::string on its left makes GCC 12
+// at -O3 warn of an overflow that cannot happen; appending does not.
+inline std::string numbered(std::string_view prefix, long long n)
+{
+    std::string text(prefix);
+    text += std::to_string(n);
+    return text;
 }
 
 inline void await(QCoro::Task<void> task, int timeoutMs = 10000)

@@ -181,7 +181,12 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     refresh(true);
 }
 
-ContainerListScreen::~ContainerListScreen() = default;
+ContainerListScreen::~ContainerListScreen()
+{
+    // The fleet's records, freed on the thread that decoded them rather than while the page closes.
+    releaseOffThread(std::move(answer_), fleetThread());
+    releaseOffThread(std::move(allContainers_), fleetThread());
+}
 
 void ContainerListScreen::onPollTick()
 {

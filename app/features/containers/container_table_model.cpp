@@ -23,6 +23,15 @@ ContainerTableModel::ContainerTableModel(QObject* parent)
 {
 }
 
+ContainerTableModel::~ContainerTableModel()
+{
+    // A fleet's rows, freed where they were made rather than while the UI thread closes the page.
+    QList<QList<RowPtr>> rows;
+    for (auto& g : groups_)
+        rows.append(std::move(g->rows));
+    releaseOffThread(std::move(rows), fleetThread());
+}
+
 ContainerTableModel::RowPtr ContainerTableModel::makeRow(const FleetContainer& c, ContainerView view)
 {
     auto row = std::make_shared<Row>();
@@ -156,7 +165,7 @@ void ContainerTableModel::apply(Prepared prepared)
         renumberGroups();
         endResetModel();
         ++revision_;
-        releaseOffThread(std::move(spent));
+        releaseOffThread(std::move(spent), fleetThread());
         return;
     }
 
@@ -167,7 +176,7 @@ void ContainerTableModel::apply(Prepared prepared)
         const bool any = diffRows(*groups_.front(), std::move(fresh), exact, spent);
         // An answer that changes nothing leaves the revision, so answers prepared meanwhile stay exact.
         revision_ += any ? 1 : 0;
-        releaseOffThread(std::move(spent));
+        releaseOffThread(std::move(spent), fleetThread());
         return;
     }
 
@@ -223,7 +232,7 @@ void ContainerTableModel::apply(Prepared prepared)
         if (!inserted[std::size_t(i)])
             any |= diffRows(*groups_[std::size_t(i)], std::move(prepared.groups[i]), exact, spent);
     revision_ += any ? 1 : 0;
-    releaseOffThread(std::move(spent));
+    releaseOffThread(std::move(spent), fleetThread());
 }
 
 bool ContainerTableModel::diffRows(Group& g, PreparedGroup fresh, bool exact, QList<QList<RowPtr>>& spent)
@@ -380,6 +389,8 @@ Qt::CheckState ContainerTableModel::selectionState(const QList<std::shared_ptr<R
 
 Qt::CheckState ContainerTableModel::overallSelectionState() const
 {
+    if (selected_.isEmpty())
+        return Qt::Unchecked;
     int selected = 0, total = 0;
     for (const auto& g : groups_) {
         total += int(g->rows.size());

@@ -69,6 +69,7 @@ public:
     };
 
     explicit ContainerTableModel(QObject* parent = nullptr);
+    ~ContainerTableModel() override;
 
     // Shows `groups` (already in display order). A single group named "" means no grouping: its
     // containers become top-level rows. Switching between grouped and not resets the model.

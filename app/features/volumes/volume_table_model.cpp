@@ -72,7 +72,7 @@ void VolumeTableModel::setRows(QList<VolumeRow> next)
         *this, {}, ColumnCount, rows_, std::move(next), [](const VolumeRow& r) -> const QString& { return r.key; },
         &VolumeTableModel::sameRow);
     // Thousands of rows, each holding a dozen texts: letting go of them costs more than a frame.
-    releaseOffThread(std::move(applied.spent));
+    releaseOffThread(std::move(applied.spent), fleetThread());
 }
 
 bool VolumeTableModel::sameRow(const VolumeRow& a, const VolumeRow& b)
