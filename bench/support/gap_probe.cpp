@@ -21,16 +21,18 @@ void startProbe()
     since->start();
     auto* ticks = new QTimer(QCoreApplication::instance());
     ticks->setTimerType(Qt::PreciseTimer);
-    QObject::connect(ticks, &QTimer::timeout, [=] {
+    auto tick = [=] {
         const double gap = double(since->nsecsElapsed()) / 1e6 - 5.0;
         since->start();
         *minuteWorst = std::max(*minuteWorst, gap);
         if (gap > 16.0)
             std::fprintf(stderr, "gap_probe %.1f s: held %.1f ms\n", double(clock->elapsed()) / 1000.0, gap);
-    });
+    };
+    QObject::connect(ticks, &QTimer::timeout, tick);
     ticks->start(5);
     auto* minutes = new QTimer(QCoreApplication::instance());
     QObject::connect(minutes, &QTimer::timeout, [=] {
+        tick();
         // What the allocator holds: in use, and freed but kept (in its arenas, not given back).
         const struct mallinfo2 heap = mallinfo2();
         std::fprintf(stderr,
@@ -38,6 +40,9 @@ void startProbe()
             double(clock->elapsed()) / 1000.0, *minuteWorst, double(residentBytes()) / 1048576.0,
             double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
         *minuteWorst = 0;
+        // Reading the allocator's figures walks every arena: the probe's own time is not the panel's, so
+        // the gap counts again from here (a stall before the report was counted by tick() above).
+        since->start();
     });
     minutes->start(60000);
 }
