@@ -1,5 +1,7 @@
 #include "widgets/drop_down_width.h"
 
+#include "theme/app_style.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -41,6 +43,8 @@ void DropDownWidth::fitCurrent(QComboBox* combo)
         return;
     rule->current_ = true;
     connect(combo, &QComboBox::currentIndexChanged, rule, &DropDownWidth::fitLater);
+    // Its open list, wider than the drop-down, opens where it fits inside the window.
+    combo->view()->window()->installEventFilter(rule);
 }
 
 void DropDownWidth::keep(QComboBox* combo)
@@ -119,6 +123,10 @@ void DropDownWidth::fit()
 
 bool DropDownWidth::eventFilter(QObject* watched, QEvent* event)
 {
+    if (current_ && event->type() == QEvent::Show && watched == combo_->view()->window()) {
+        AppStyle::keepInside(combo_->view()->window(), combo_->window());
+        return false;
+    }
     if (watched == combo_) {
         switch (event->type()) {
         case QEvent::Show:

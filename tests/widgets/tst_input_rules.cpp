@@ -220,17 +220,18 @@ private slots:
     }
 
     // A drop-down of a row that should take little room (a list's filters) is as wide as the choice it
-    // shows, whole, and grows and shrinks with it; its open list shows every entry whole.
+    // shows, whole, and grows and shrinks with it; its open list shows every entry whole, inside the
+    // window also when the drop-down stands at the window's right edge.
     void narrowDropDownFitsItsChoice()
     {
         const QString entry = QStringLiteral("registry.example/shop/storefront-worker:1.42");
         QWidget window;
-        window.resize(1024, 300);
+        window.resize(600, 300);
         auto* column = new QVBoxLayout(&window);
         auto* combo = new QComboBox(&window);
         DropDownWidth::fitCurrent(combo);
         combo->addItems({QStringLiteral("All"), entry});
-        column->addWidget(combo, 0, Qt::AlignLeft);
+        column->addWidget(combo, 0, Qt::AlignRight);
         column->addStretch(1);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -242,6 +243,9 @@ private slots:
         QTRY_VERIFY(combo->view()->isVisible());
         const int listRoom = combo->view()->viewport()->width();
         QVERIFY2(listRoom >= longest, qPrintable(QStringLiteral("%1 < %2").arg(listRoom).arg(longest)));
+        const QRect list = combo->view()->window()->geometry();
+        QVERIFY2(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(list),
+            qPrintable(QStringLiteral("the list runs to x %1").arg(list.right())));
         combo->hidePopup();
 
         combo->setCurrentIndex(1);
