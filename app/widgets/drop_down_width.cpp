@@ -1,6 +1,9 @@
 #include "widgets/drop_down_width.h"
 
+#include "theme/app_style.h"
+
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QStyle>
@@ -15,7 +18,34 @@ constexpr int measuredEntries = 500;
 // Room kept between a widened drop-down and its window's edges.
 constexpr int windowMargin = 48;
 
+// The width a drop-down takes to show a text `text` pixels wide, with an icon when `icons`: the same measure
+// its own size hint takes, the style adding its padding, frame and arrow.
+int widthFor(const QComboBox* combo, int text, bool icons)
+{
+    if (icons)
+        text += combo->iconSize().width() + 4;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.iconSize = combo->iconSize();
+    const QSize contents(text, std::max(combo->fontMetrics().height(), icons ? combo->iconSize().height() : 0));
+    return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
+}
+
 } // namespace
+
+void DropDownWidth::fitCurrent(QComboBox* combo)
+{
+    keep(combo);
+    auto* rule = combo->findChild<DropDownWidth*>(QString(), Qt::FindDirectChildrenOnly);
+    if (rule->current_)
+        return;
+    rule->current_ = true;
+    connect(combo, &QComboBox::currentIndexChanged, rule, &DropDownWidth::fitLater);
+    // Its open list, wider than the drop-down, opens where it fits inside the window.
+    combo->view()->window()->installEventFilter(rule);
+}
 
 void DropDownWidth::keep(QComboBox* combo)
 {
@@ -41,16 +71,7 @@ int DropDownWidth::needed(const QComboBox* combo, int limit)
         text = std::max(text, metrics.horizontalAdvance(combo->itemText(i)));
         icons = icons || !combo->itemIcon(i).isNull();
     }
-    if (icons)
-        text += combo->iconSize().width() + 4;
-    // The same measure the drop-down's own size hint takes: the style adds its padding, frame and arrow.
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = combo->isEditable();
-    option.frame = combo->hasFrame();
-    option.iconSize = combo->iconSize();
-    const QSize contents(text, std::max(metrics.height(), icons ? combo->iconSize().height() : 0));
-    const int width = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
+    const int width = widthFor(combo, text, icons);
     return std::min(width, limit);
 }
 
@@ -82,6 +103,15 @@ void DropDownWidth::fit()
     pending_ = false;
     if (!combo_->isVisible())
         return;
+    if (current_) {
+        const int limit = combo_->window()->width() - windowMargin;
+        const QString text = combo_->currentIndex() >= 0 ? combo_->currentText() : combo_->placeholderText();
+        const bool icon = combo_->currentIndex() >= 0 && !combo_->itemIcon(combo_->currentIndex()).isNull();
+        combo_->setFixedWidth(std::min(widthFor(combo_, combo_->fontMetrics().horizontalAdvance(text), icon), limit));
+        // The open list shows every entry whole, also when it is wider than the drop-down.
+        combo_->view()->setMinimumWidth(needed(combo_, limit));
+        return;
+    }
     const int limit = std::max(combo_->window()->width() - windowMargin, combo_->minimumWidth());
     const int width = needed(combo_, limit);
     // Only ever widened: a page's own minimum stays, and a fixed width becomes a floor.
@@ -93,6 +123,10 @@ void DropDownWidth::fit()
 
 bool DropDownWidth::eventFilter(QObject* watched, QEvent* event)
 {
+    if (current_ && event->type() == QEvent::Show && watched == combo_->view()->window()) {
+        AppStyle::keepInside(combo_->view()->window(), combo_->window());
+        return false;
+    }
     if (watched == combo_) {
         switch (event->type()) {
         case QEvent::Show:

@@ -14,6 +14,9 @@ class DropDownWidth : public QObject {
 public:
     // Puts `combo` under the rule; calling it again changes nothing.
     static void keep(QComboBox* combo);
+    // Puts `combo` under the rule's narrow form, for a row of drop-downs that should take little room: the
+    // drop-down is as wide as its current text, and its open list as wide as its longest entry.
+    static void fitCurrent(QComboBox* combo);
     // The width `combo` needs to show its longest entry whole, within `limit`.
     static int needed(const QComboBox* combo, int limit);
 
@@ -27,6 +30,7 @@ private:
     void fit();
 
     QComboBox* combo_;
+    bool current_ = false;
     QPointer<QAbstractItemModel> model_;
     bool pending_ = false;
 };

@@ -204,30 +204,6 @@ void chooseDefaultAction(QDialog* dialog)
         filled->setDefault(true);
 }
 
-// Opens the keyboard focus inside the dialog: where the dialog put it, else its first text field (what
-// the user types first lands there), else its default button, else the first control Tab reaches.
-void focusInside(QDialog* dialog)
-{
-    if (canTakeFocus(dialog, dialog->focusWidget()))
-        return;
-    QWidget* first = nullptr;
-    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
-        if (!canTakeFocus(dialog, w))
-            continue;
-        if (takesText(w)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-        if (!first)
-            first = w;
-    }
-    QPushButton* byDefault = defaultButton(dialog);
-    if (canTakeFocus(dialog, byDefault))
-        byDefault->setFocus(Qt::TabFocusReason);
-    else if (first)
-        first->setFocus(Qt::TabFocusReason);
-}
-
 // The keys every dialog takes alike, and its hold on the keyboard while it is open.
 // - Return or Enter on a focused button presses it, as Space does (a toggle toggles), whatever the
 //   button's default flags; Qt would otherwise run the dialog's default button instead.
@@ -237,6 +213,8 @@ void focusInside(QDialog* dialog)
 // - While the dialog is open, the window it blocks taking the activation or the focus back (the window
 //   manager finishing the click that opened the dialog, a popup closing after the dialog opened) hands
 //   the activation back to the dialog: keys sent to the blocked window would go nowhere.
+// - It opens with the keyboard focus inside, and when its content arrives later (a stack turning from its
+//   spinner to the form) the focus moves on to the form's first field, unless the user has moved it.
 class KeyRule : public QObject {
 public:
     explicit KeyRule(QDialog* dialog)
@@ -244,6 +222,8 @@ public:
         , dialog_(dialog)
     {
         dialog->installEventFilter(this);
+        for (QStackedWidget* stack : dialog->findChildren<QStackedWidget*>())
+            connect(stack, &QStackedWidget::currentChanged, this, &KeyRule::focusInside);
         if (QWidget* parent = dialog->parentWidget()) {
             window_ = parent->window();
             window_->installEventFilter(this);
@@ -252,6 +232,34 @@ public:
                     handBack();
             });
         }
+    }
+
+    // Puts the keyboard focus where the dialog put it, else on its first text field (what the user types
+    // first lands there), else its default button, else the first control Tab reaches. A place this chose
+    // itself is chosen again when the content changes; one the dialog or the user chose stands.
+    void focusInside()
+    {
+        QWidget* now = dialog_->focusWidget();
+        const bool chosenHere = now == placed_ || (placed_ && !canTakeFocus(dialog_, placed_));
+        if (canTakeFocus(dialog_, now) && !chosenHere)
+            return;
+        QWidget* first = nullptr;
+        QWidget* chosen = nullptr;
+        for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_ && !chosen; w = w->nextInFocusChain()) {
+            if (!canTakeFocus(dialog_, w))
+                continue;
+            if (takesText(w))
+                chosen = w;
+            else if (!first)
+                first = w;
+        }
+        if (!chosen) {
+            QPushButton* byDefault = defaultButton(dialog_);
+            chosen = canTakeFocus(dialog_, byDefault) ? byDefault : first;
+        }
+        placed_ = chosen;
+        if (chosen && chosen != now)
+            chosen->setFocus(Qt::TabFocusReason);
     }
 
 protected:
@@ -306,15 +314,17 @@ private:
 
     QDialog* dialog_;
     QPointer<QWidget> window_;
+    QPointer<QWidget> placed_;
 };
 
-void installKeyRule(QDialog* dialog)
+KeyRule* keyRuleOf(QDialog* dialog)
 {
     // Once, also for a dialog shown again.
-    if (dialog->property("keyRule").toBool())
-        return;
-    dialog->setProperty("keyRule", true);
-    new KeyRule(dialog);
+    if (auto* rule = dialog->findChild<QObject*>(QStringLiteral("keyRule"), Qt::FindDirectChildrenOnly))
+        return static_cast<KeyRule*>(rule);
+    auto* rule = new KeyRule(dialog);
+    rule->setObjectName(QStringLiteral("keyRule"));
+    return rule;
 }
 
 // The page behind a bottom sheet, dimmed while the sheet is open.
@@ -420,9 +430,9 @@ int dialogColumnWidth(const QWidget* parent, int preferred, int sides)
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
     fitDialogToContent(dialog);
-    show_dialog::installKeyRule(dialog);
+    show_dialog::KeyRule* keys = show_dialog::keyRuleOf(dialog);
     show_dialog::chooseDefaultAction(dialog);
-    show_dialog::focusInside(dialog);
+    keys->focusInside();
     show_dialog::DialogEnd end(dialog);
     co_return co_await end;
 }

@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 SnackBar* SnackBar::show(QWidget* anchor, const QString& text, std::optional<QString> actionLabel,
@@ -92,8 +94,14 @@ QString SnackBar::text() const
     return text_->text();
 }
 
+SnackBar::~SnackBar()
+{
+    giveRoomBack();
+}
+
 void SnackBar::dismiss()
 {
+    giveRoomBack();
     qApp->removeEventFilter(this);
     setProperty("dismissed", true);
     hide();
@@ -116,17 +124,25 @@ const QAbstractScrollArea* scrollAreaOf(const QWidget* widget, const QWidget* wi
     return nullptr;
 }
 
-// A button the bar may cover: where it shows, and how far the user can still scroll it up.
+// A button the bar may cover: where it shows, and how far the user can still scroll it up in its list.
 struct Button {
     QRect shown;
     int scrollRoom = 0;
+    QScrollArea* list = nullptr;
+};
+
+// Where the bar goes, and the lists whose last rows it covers there, with the room each needs to scroll
+// them out from under it.
+struct Placement {
+    int floor = 0;
+    QList<std::pair<QScrollArea*, int>> lists;
 };
 
 // The bottom edge the bar may reach over `window`: above the bands along the window's bottom (the
 // status bar, a navigation bar, a page's footer), then above any button the bar would cover and that
 // cannot be scrolled out from under it (a fixed one, or one near the end of its list) when the lower
 // half of the window has a free place for it.
-int floorFor(const QWidget* window, const QWidget* bar, int width, int height)
+Placement floorFor(const QWidget* window, const QWidget* bar, int width, int height)
 {
     const QRect area = window->rect();
     QList<QRect> bands;
@@ -147,7 +163,8 @@ int floorFor(const QWidget* window, const QWidget* bar, int width, int height)
             const QRect shown = r & QRect(port->mapTo(window, QPoint(0, 0)), port->size());
             const QScrollBar* scrollBar = scroll->verticalScrollBar();
             if (!shown.isEmpty())
-                buttons.append({shown, scrollBar->maximum() - scrollBar->value()});
+                buttons.append({shown, scrollBar->maximum() - scrollBar->value(),
+                    qobject_cast<QScrollArea*>(const_cast<QAbstractScrollArea*>(scroll))});
         } else if (!scroll && r.width() >= area.width() / 2 && r.height() <= 96) {
             bands.append(r);
         }
@@ -177,11 +194,20 @@ int floorFor(const QWidget* window, const QWidget* bar, int width, int height)
     for (const Button* b = covers(floor); b; b = covers(floor)) {
         floor = b->shown.top() - clearGap;
         // Rows of buttons up to the window's middle leave no free place: the bar then stays at its
-        // usual place rather than over the middle of the page.
-        if (floor - height < lowest)
-            return usual;
+        // usual place rather than over the middle of the page, and the lists it covers need room.
+        if (floor - height < lowest) {
+            Placement placement{usual, {}};
+            const int top = usual - height - clearGap;
+            for (const Button& c : std::as_const(buttons)) {
+                const int room = c.shown.bottom() + 1 - top - c.scrollRoom;
+                if (c.list && c.list->widget() && c.shown.intersects(QRect(left, top, width, height + 2 * clearGap))
+                    && room > 0)
+                    placement.lists.append({c.list, room});
+            }
+            return placement;
+        }
     }
-    return floor;
+    return {floor, {}};
 }
 
 } // namespace
@@ -196,10 +222,44 @@ void SnackBar::place()
     close_->setVisible(compact && !hasAction_);
     const int width = std::min(window->width() - (compact ? 16 : 24), 560);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    const int floor = snack_bar::floorFor(window, this, width, height);
-    setGeometry((window->width() - width) / 2, floor - height, width, height);
+    const snack_bar::Placement placement = snack_bar::floorFor(window, this, width, height);
+    setGeometry((window->width() - width) / 2, placement.floor - height, width, height);
+    for (const auto& [list, room] : placement.lists)
+        reserveRoom(list, room);
     // Above what the window shows, also a page put in after the bar.
     raise();
+}
+
+void SnackBar::reserveRoom(QScrollArea* area, int room)
+{
+    QWidget* content = area->widget();
+    auto it = std::find_if(
+        reserved_.begin(), reserved_.end(), [content](const Reserved& r) { return r.content == content; });
+    if (it == reserved_.end())
+        it = reserved_.insert(reserved_.end(), {content, 0, content->minimumHeight()});
+    // Blank room at the content's foot: its rows keep their places until the user scrolls.
+    it->room += room;
+    QMargins margins = content->contentsMargins();
+    margins.setBottom(margins.bottom() + room);
+    content->setContentsMargins(margins);
+    content->setMinimumHeight(std::max(content->minimumHeight(), content->height() + room));
+    // The area measures its scroll range again on a layout request of its own.
+    QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
+}
+
+void SnackBar::giveRoomBack()
+{
+    for (const Reserved& r : std::as_const(reserved_)) {
+        if (!r.content)
+            continue;
+        QMargins margins = r.content->contentsMargins();
+        margins.setBottom(margins.bottom() - r.room);
+        r.content->setContentsMargins(margins);
+        r.content->setMinimumHeight(r.minimumHeight);
+        if (QWidget* area = r.content->parentWidget() ? r.content->parentWidget()->parentWidget() : nullptr)
+            QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
+    }
+    reserved_.clear();
 }
 
 void SnackBar::placeSoon()

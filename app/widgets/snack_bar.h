@@ -6,11 +6,13 @@
 
 class QAbstractButton;
 class QLabel;
+class QScrollArea;
 class QTimer;
 
 // A short message floating at the bottom of the window, one at a time: a new one replaces the old. It
 // keeps clear of what stays at the window's foot (the status bar, a navigation bar, a page's footer)
-// and of buttons the user cannot scroll out from under it, and follows them while it shows. On a
+// and of buttons the user cannot scroll out from under it, and follows them while it shows; where no
+// free place is left for it, the list under it gets room to scroll its last row above it. On a
 // compact window it carries a close button unless it offers an action.
 class SnackBar : public QFrame {
     Q_OBJECT
@@ -29,6 +31,8 @@ public:
     // Closes the bar now.
     void dismiss();
 
+    ~SnackBar() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +42,17 @@ private:
     void place();
     // Places the bar again once the events under way have run (a page shown, a layout applied).
     void placeSoon();
+    // Gives the list in `area` `room` more pixels to scroll at its end while the bar shows, so that its
+    // last row can be scrolled out from under the bar; given back when the bar goes.
+    void reserveRoom(QScrollArea* area, int room);
+    void giveRoomBack();
+
+    struct Reserved {
+        QPointer<QWidget> content;
+        int room = 0;
+        int minimumHeight = 0;
+    };
+    QList<Reserved> reserved_;
 
     QLabel* text_;
     QAbstractButton* close_;

@@ -132,9 +132,13 @@ void Sparkline::setData(const QList<MetricPoint>& samples, const QDateTime& wind
     setStyle(lineColor, 1.5, 0.05f);
     if (points == points_ && xMax == xAxis_->max() && drawnColumns_ == columns())
         return;
+    // A new range moves the line to its new shape, as do values that change in place; a poll that adds a
+    // sample draws at once: the transition between lines of different lengths grows the line in from
+    // the left, and on every poll that reads as the chart emptying.
+    const bool animate = xMax != xAxis_->max() || points.size() == points_.size();
     points_ = std::move(points);
     xAxis_->setRange(0, xMax);
-    redraw(true);
+    redraw(animate);
 }
 
 void Sparkline::resizeEvent(QResizeEvent* event)

@@ -275,6 +275,10 @@ private slots:
             QVERIFY(test::showsText(history, QStringLiteral("web history")));
             QVERIFY(test::showsText(history, QStringLiteral("Revision 2 · 1.1.0")));
             QVERIFY(test::showsText(history, QStringLiteral("superseded")));
+            // Each row's title and status lines show whole, one under the other.
+            QVERIFY(test::settleLook(history));
+            const QStringList cut = test::outsideOrSquashed(history);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
             QCOMPARE(history->rows().size(), 2);
             QVERIFY(!history->rows()[0]->isEnabled()); // the current revision
             history->rows()[1]->click();

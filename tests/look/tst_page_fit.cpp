@@ -148,8 +148,8 @@ private slots:
             client->token = test::await(client->localSession());
     }
 
-    // Under a header that scrolls away, at least three whole cards show at 1024×700 once the header is
-    // gone; at 560×700 the floating button leaves every card's ⋮ free, at the top and at the end.
+    // At 1024×700 at least three whole cards show at first sight, under the header that scrolls away, and
+    // as many once it is gone; at 560×700 the floating button leaves every card's ⋮ free, at the top and at the end.
     void containerCards_data() { sizes(); }
     void containerCards()
     {
@@ -165,6 +165,9 @@ private slots:
         QVERIFY(test::settleLook(shell.get()));
         checkFits(shell.get(), QStringLiteral("Containers"));
         save(shell.get(), shotName(QStringLiteral("containers")));
+        if (size.width() >= 1024)
+            QVERIFY2(wholeCards(view).size() >= 3,
+                qPrintable(QStringLiteral("%1 whole cards at first sight").arg(wholeCards(view).size())));
         checkFloatingButtonClear(screen, view);
 
         QVERIFY(test::wheelDown(page, [&] { return page->offset() == page->headerHeight(); }));

@@ -269,7 +269,8 @@ private slots:
 
     // Buttons in a list that cannot scroll them out from under the bar (it does not scroll, or it is at
     // its end) are kept clear when the window's lower half has room above them; rows of them up to the
-    // middle leave none, and the bar then stays at its usual place above the status bar.
+    // middle leave none: the bar then stays at its usual place above the status bar, and the list gets
+    // room to scroll its last rows out from under it while it shows.
     void snackBarGoesAboveButtonsThatCannotScroll_data()
     {
         QTest::addColumn<QSize>("size");
@@ -315,6 +316,8 @@ private slots:
         if (scrolledToEnd)
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
 
+        QScrollBar* scroll = list->verticalScrollBar();
+        const int end = scroll->maximum();
         SnackBar* bar = SnackBar::show(list, QStringLiteral("Redeploy of service-0 started."));
         QVERIFY(test::settleLook(&window));
         save(&window, QStringLiteral("fit-snack-bar-rows-%1-%2").arg(rows).arg(size.width()));
@@ -324,10 +327,24 @@ private slots:
         if (rows == 1) {
             for (QPushButton* b : std::as_const(buttons))
                 QVERIFY(!placed.intersects(shownPart(b, &window)));
-        } else {
-            QCOMPARE(placed.bottom(), statusRect.top() - 1 - 8);
+            bar->dismiss();
+            return;
         }
+        QCOMPARE(placed.bottom(), statusRect.top() - 1 - 8);
+        const bool covers = std::any_of(
+            buttons.begin(), buttons.end(), [&](QPushButton* b) { return placed.intersects(shownPart(b, &window)); });
+        if (!covers) {
+            bar->dismiss();
+            return;
+        }
+        // The list gets room to scroll its last rows out from under the bar, and gives it back after.
+        QTRY_VERIFY(scroll->maximum() > end);
+        scroll->setValue(scroll->maximum());
+        QVERIFY(test::settleLook(&window));
+        for (QPushButton* b : std::as_const(buttons))
+            QVERIFY2(!bar->geometry().intersects(shownPart(b, &window)), qPrintable(b->text() + " is covered"));
         bar->dismiss();
+        QTRY_COMPARE(scroll->maximum(), end);
     }
 
     // The ODBC string, one long word, wraps inside the Connection card instead of running past its edge;

@@ -16,6 +16,7 @@
 #include "widgets/status_pill.h"
 
 #include <QProgressBar>
+#include <QScrollArea>
 
 namespace tst_server_detail {
 
@@ -158,6 +159,28 @@ private slots:
 
     // While a new range's history is read, the cards keep the line and summary of the range they show
     // and the progress strip runs; the answer, or a failure, then shows the chosen range.
+    // The resource cards stand in a row on a wide page and stack when the window narrows while the page
+    // is shown, also when the row's cards are wider together than the width where they stack; the page
+    // then fits its width again.
+    void theCardsStackWhenTheWindowNarrows()
+    {
+        fake->onJson(
+            "GET", "/api/servers/{id}", detail(server("s1", "edge", "online", 2, "edge.lan"), FakeJson::array()));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        fake->onJson("GET", "/api/servers/{id}/metrics",
+            FakeJson::array({sample(now.addSecs(-20 * 3600), 100), sample(now.addSecs(-60), 100)}));
+        ServerDetailScreen* page = open();
+        page->setRange(24h);
+        QTRY_COMPARE(page->metrics()->cpu()->summaryText(), QString("Avg 100% · peak 100% · last 24 h"));
+        QVERIFY(page->metrics()->inOneRow());
+        page->window()->resize(600, 900);
+        QTRY_VERIFY(!page->metrics()->inOneRow());
+        auto* area = page->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
+            qPrintable(QStringLiteral("%1 > %2").arg(area->widget()->width()).arg(area->viewport()->width())));
+    }
+
     void aNewRangeKeepsTheShownLineUntilItsHistoryIsRead_data()
     {
         QTest::addColumn<bool>("answered");

@@ -11,6 +11,7 @@
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/maintenance_dialogs.h"
 #include "features/databases/postgres_admin_screen.h"
+#include "features/deployments/deploy_from_repository_dialog.h"
 #include "features/images/image_admin_widgets.h"
 #include "features/networks/network_dialogs.h"
 #include "features/volumes/volume_detail_screen.h"
@@ -108,7 +109,17 @@ class TestDialogKeys : public test::ScreenTest {
                 },
                 ended);
         QDialog* dialog = nullptr;
-        if (kind == "prompt")
+        if (kind == "late form") {
+            // Its fields show once its choices have loaded, after it opened.
+            fake->onJson("GET", "/api/git-repositories/{id}/refs",
+                {{"branches", FakeJson::array({{{"name", "main"}, {"commit", "abc"}}})}, {"tags", FakeJson::array()}});
+            fake->onJson("GET", "/api/servers", FakeJson::array());
+            dialog = new DeployFromRepositoryDialog(client,
+                GitRepository::fromJson(
+                    {{"id", "r1"}, {"name", "shop"}, {"provider", "github"}, {"url", "https://git.example/shop.git"},
+                        {"hasToken", false}, {"defaultBranch", "main"}, {"createdAt", "2026-12-01T10:00:00Z"}}),
+                window);
+        } else if (kind == "prompt")
             dialog = new NamePromptDialog(QStringLiteral("Clone volume"), QStringLiteral("New volume name"),
                 QStringLiteral("pg-copy"), QStringLiteral("Clone"), 312, window);
         else if (kind == "destructive")
@@ -260,6 +271,8 @@ private slots:
                                                    << "Create";
         QTest::newRow("prompt") << "prompt"
                                 << "field";
+        QTest::newRow("form whose fields arrive later") << "late form"
+                                                        << "field";
         QTest::newRow("destructive question") << "destructive"
                                               << "Cancel";
         QTest::newRow("question") << "question"
@@ -290,7 +303,7 @@ private slots:
         else
             expected = test::button(dialog, focused);
         QVERIFY(expected);
-        QCOMPARE(QApplication::focusWidget(), expected);
+        QTRY_COMPARE(QApplication::focusWidget(), expected);
 
         ActivationCount activated(&window);
         window.activateWindow();

@@ -1,12 +1,14 @@
 // The rules the application style puts on every input: the wheel over a drop-down, spin box or slider
 // the user is not in scrolls the form instead of changing the value; a drop-down fits its longest
-// entry; a line edit opens showing the start of its value; spin boxes draw their arrows; calendars
-// draw every day; a snack bar keeps clear of the status bar and fixed buttons; the on/off row flips.
+// entry, or in a filter row its choice; a line edit opens showing the start of its value; spin boxes
+// draw their arrows; calendars draw every day; a snack bar keeps clear of the status bar and fixed
+// buttons; the on/off row flips.
 //   VORNICK_LOOK_DIR=/tmp/look also writes the calendars and spin boxes drawn here as PNGs.
 #include "features/containers/date_time_pickers.h"
 #include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/drop_down_width.h"
 #include "widgets/snack_bar.h"
 #include "widgets/switch_row.h"
 #include "widgets/toggle_switch.h"
@@ -94,6 +96,15 @@ int inkIn(const QImage& shot, QRect rect)
 
 // A turn of the wheel over `target`, delivered to its window as the window system delivers it: only such
 // a wheel event travels on to the parents that the widget under the pointer leaves it to.
+// The width a drop-down gives the text of its current choice.
+int textRoom(QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = true;
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+}
+
 void sendWheel(QWidget* target)
 {
     QWidget* window = target->window();
@@ -199,21 +210,49 @@ private slots:
         combo->addItem(entry);
         combo->setCurrentIndex(1);
 
-        const auto editWidth = [combo] {
-            QStyleOptionComboBox option;
-            option.initFrom(combo);
-            option.frame = true;
-            return combo->style()
-                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
-                .width();
-        };
         const int text = combo->fontMetrics().horizontalAdvance(entry);
         if (whole) {
-            QTRY_VERIFY2(editWidth() >= text, qPrintable(QStringLiteral("%1 < %2").arg(editWidth()).arg(text)));
+            QTRY_VERIFY2(textRoom(combo) >= text, qPrintable(QStringLiteral("%1 < %2").arg(textRoom(combo)).arg(text)));
         } else {
             QTRY_VERIFY(combo->width() > 190);
             QVERIFY(combo->width() <= windowWidth);
         }
+    }
+
+    // A drop-down of a row that should take little room (a list's filters) is as wide as the choice it
+    // shows, whole, and grows and shrinks with it; its open list shows every entry whole, inside the
+    // window also when the drop-down stands at the window's right edge.
+    void narrowDropDownFitsItsChoice()
+    {
+        const QString entry = QStringLiteral("registry.example/shop/storefront-worker:1.42");
+        QWidget window;
+        window.resize(600, 300);
+        auto* column = new QVBoxLayout(&window);
+        auto* combo = new QComboBox(&window);
+        DropDownWidth::fitCurrent(combo);
+        combo->addItems({QStringLiteral("All"), entry});
+        column->addWidget(combo, 0, Qt::AlignRight);
+        column->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int longest = combo->fontMetrics().horizontalAdvance(entry);
+        QTRY_VERIFY(textRoom(combo) >= combo->fontMetrics().horizontalAdvance(QStringLiteral("All")));
+        QVERIFY2(textRoom(combo) < longest / 2, qPrintable(QString::number(textRoom(combo))));
+
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        const int listRoom = combo->view()->viewport()->width();
+        QVERIFY2(listRoom >= longest, qPrintable(QStringLiteral("%1 < %2").arg(listRoom).arg(longest)));
+        const QRect list = combo->view()->window()->geometry();
+        QVERIFY2(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(list),
+            qPrintable(QStringLiteral("the list runs to x %1").arg(list.right())));
+        combo->hidePopup();
+
+        combo->setCurrentIndex(1);
+        QTRY_VERIFY2(
+            textRoom(combo) >= longest, qPrintable(QStringLiteral("%1 < %2").arg(textRoom(combo)).arg(longest)));
+        combo->setCurrentIndex(0);
+        QTRY_VERIFY(textRoom(combo) < longest / 2);
     }
 
     void lineEditOpensShowingItsStart()

@@ -275,6 +275,11 @@ private slots:
             QVERIFY(at < chart.drawnPoints().size());
         }
         QCOMPARE(chart.chart()->animationOptions(), QChart::SeriesAnimations);
+
+        // A poll that adds a sample in the same range draws the longer line at once.
+        chart.setData(quarter + QList<MetricPoint>{{now.addSecs(5), 40}}, now.addSecs(-900), minutes(15),
+            AppColors::metricLine());
+        QCOMPARE(chart.chart()->animationOptions(), QChart::NoAnimation);
     }
 
     void curveStaysBetweenSamples()

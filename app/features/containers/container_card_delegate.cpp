@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int margin = 5, pad = 14, lineGap = 3, button = 34, groupHeight = 52;
+constexpr int margin = 5, pad = 10, lineGap = 3, button = 34, groupHeight = 52;
 
 int heightOf(const TextStyle& style)
 {

@@ -4,6 +4,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/drop_down_width.h"
 #include "widgets/flow_layout.h"
 #include "widgets/plain_text.h"
 
@@ -83,6 +84,17 @@ ContainerFilterBar::ContainerFilterBar(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
+    // The search field sits in one of two slots; one holds it at a time.
+    auto slot = [](QWidget* parent) {
+        auto* box = new QWidget(parent);
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        box->hide();
+        return box;
+    };
+    compactSearchSlot_ = slot(this);
+    layout->addWidget(compactSearchSlot_);
+
     row_ = new QWidget(this);
     auto* rowLayout = new QHBoxLayout(row_);
     rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -109,11 +121,15 @@ ContainerFilterBar::ContainerFilterBar(QWidget* parent)
         l->setBuddy(combo);
         h->addWidget(l);
         combo->setParent(box);
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        combo->setMaximumWidth(260);
+        // As wide as the choice it shows, so that the menus share few rows and the list starts high.
+        DropDownWidth::fitCurrent(combo);
         h->addWidget(combo);
         return box;
     };
+    // Leading the menus, so that the search and the menus share their rows and the list starts high.
+    wideSearchSlot_ = slot(panel_);
+    wideSearchSlot_->setFixedWidth(300);
+    flow->addWidget(wideSearchSlot_);
     for (int f = 0; f < 6; ++f) {
         Menu& m = menus_[f];
         m.combo = new QComboBox;
@@ -141,6 +157,13 @@ ContainerFilterBar::ContainerFilterBar(QWidget* parent)
     connect(panelClear_, &QPushButton::clicked, this, &ContainerFilterBar::clearRequested);
     flow->addWidget(panelClear_);
     layout->addWidget(panel_);
+}
+
+void ContainerFilterBar::setSearch(QWidget* search)
+{
+    search_ = search;
+    compactSearchSlot_->layout()->addWidget(search);
+    compactSearchSlot_->show();
 }
 
 QComboBox* ContainerFilterBar::menu(ContainerFilters::Field field) const
@@ -194,6 +217,19 @@ void ContainerFilterBar::show(const ContainerFilterOptions& options, const Conta
     {
         QSignalBlocker block(groupBy_);
         groupBy_->setCurrentIndex(std::max(0, int(groupByKeys().indexOf(groupBy))));
+    }
+
+    if (search_) {
+        QWidget* slot = compact ? compactSearchSlot_ : wideSearchSlot_;
+        if (search_->parentWidget() != slot) {
+            const bool focused = search_->hasFocus();
+            slot->layout()->addWidget(search_);
+            search_->show();
+            if (focused)
+                search_->setFocus();
+        }
+        compactSearchSlot_->setVisible(compact);
+        wideSearchSlot_->setVisible(!compact);
     }
 
     const int active = filters.activeCount();

@@ -25,8 +25,8 @@ struct ContainerFilters {
     bool operator==(const ContainerFilters&) const = default;
 };
 
-// The filter menus, the group-by menu and "Clear filters" under the search field. In a compact
-// window a "Filters" toggle folds the menus away. The bar holds no state of its own: the list screen
+// The search field, the filter menus, the group-by menu and "Clear filters". In a compact window a
+// "Filters" toggle folds the menus away. The bar holds no state of its own: the list screen
 // hands it everything in show() and hears the choices.
 class ContainerFilterBar final : public QWidget {
     Q_OBJECT
@@ -36,6 +36,10 @@ public:
 
     void show(const ContainerFilterOptions& options, const ContainerFilters& filters, const QString& groupBy,
         bool hasActiveFilters, bool compact, bool open);
+
+    // Takes the page's search field: in a wide window it leads the row of menus, in a compact one it
+    // spans the width above the "Filters" toggle.
+    void setSearch(QWidget* search);
 
     QComboBox* menu(ContainerFilters::Field field) const;
     QComboBox* groupByMenu() const { return groupBy_; }
@@ -56,6 +60,9 @@ private:
     void fill(Menu& menu, const QList<std::pair<QString, QString>>& options, const std::optional<QString>& current);
 
     Menu menus_[6];
+    QWidget* compactSearchSlot_;
+    QWidget* wideSearchSlot_;
+    QWidget* search_ = nullptr;
     QWidget* row_;
     QPushButton* toggle_;
     QPushButton* rowClear_;

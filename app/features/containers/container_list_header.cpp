@@ -63,7 +63,7 @@ ContainerListHeaderArea makeContainerListHeaderArea(QWidget* parent)
     area.widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(area.widget);
     layout->setContentsMargins(16, 8, 16, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(8);
     area.noticeSlot = new QWidget(area.widget);
     auto* noticeLayout = new QVBoxLayout(area.noticeSlot);
     noticeLayout->setContentsMargins(0, 0, 0, 0);
@@ -80,9 +80,9 @@ ContainerListHeaderArea makeContainerListHeaderArea(QWidget* parent)
     area.clearSearch->setToolTip(QStringLiteral("Clear search"));
     area.clearSearch->setText(QStringLiteral("Clear search"));
     area.clearSearch->setVisible(false);
-    layout->addWidget(area.search);
 
     area.filterBar = new ContainerFilterBar(area.widget);
+    area.filterBar->setSearch(area.search);
     layout->addWidget(area.filterBar);
     return area;
 }

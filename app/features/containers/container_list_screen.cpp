@@ -89,7 +89,7 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
 
     listBox_ = new QWidget(page);
     auto* listLayout = new QVBoxLayout(listBox_);
-    listLayout->setContentsMargins(16, 12, 16, 16);
+    listLayout->setContentsMargins(16, 4, 16, 0);
     model_ = new ContainerTableModel(this);
     model_->setReadOnly(!isAdmin_);
     body_ = new ContainerListArea(model_, listBox_);
@@ -486,7 +486,7 @@ void ContainerListScreen::updateChrome()
         const bool floating = compact_ && !selectionMode_;
         fab_->setVisible(floating);
         // The list ends above the floating button, which then never covers a card's buttons.
-        listBox_->layout()->setContentsMargins(16, 12, 16, floating ? fabRoom : 16);
+        listBox_->layout()->setContentsMargins(16, 4, 16, floating ? fabRoom : 0);
     }
     bulkBar_->setVisible(selectionMode_ && n > 0);
     bulkBar_->setBusy(bulkRunning_);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 HelmHistoryDialog::HelmHistoryDialog(
     const QString& releaseName, const QList<Json>& entries, const Json& currentRevision, QWidget* parent)
@@ -40,7 +41,10 @@ HelmHistoryDialog::HelmHistoryDialog(
             label->setTextFormat(Qt::PlainText);
             rowLayout->addWidget(label);
         }
-        row->setFixedHeight(64);
+        // The style sheet sets a button's least height when it is polished, below what the two lines
+        // need: the row's own height is set after that, from its lines.
+        row->ensurePolished();
+        row->setFixedHeight(std::max(64, rowLayout->totalSizeHint().height()));
         connect(row, &QPushButton::clicked, this, [this, entry] {
             chosen_ = entry;
             accept();

@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QResizeEvent>
+#include <algorithm>
 
 MetricGrid::MetricGrid(QWidget* parent)
     : QWidget(parent)
@@ -42,9 +43,22 @@ bool MetricGrid::inOneRow() const
     return layout_->direction() == QBoxLayout::LeftToRight;
 }
 
+QSize MetricGrid::minimumSizeHint() const
+{
+    int width = 0;
+    for (const MetricCard* card : {cpu_, memory_, disk_})
+        width = std::max(width, card->minimumSizeHint().width());
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
 void MetricGrid::resizeEvent(QResizeEvent* event)
 {
-    const auto direction = event->size().width() >= 720 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    // In a row from 720 pixels, and only where the three cards fit side by side whole.
+    int row = 2 * layout_->spacing();
+    for (const MetricCard* card : {cpu_, memory_, disk_})
+        row += card->minimumSizeHint().width();
+    const auto direction
+        = event->size().width() >= std::max(720, row) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (layout_->direction() != direction)
         layout_->setDirection(direction);
     QWidget::resizeEvent(event);

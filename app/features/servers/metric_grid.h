@@ -8,7 +8,8 @@
 class MetricCard;
 class QBoxLayout;
 
-// A server's CPU, memory and disk cards: one row from 720 pixels of width, stacked below that.
+// A server's CPU, memory and disk cards: one row from 720 pixels of width where they fit side by side,
+// stacked otherwise.
 class MetricGrid : public QWidget {
     Q_OBJECT
 
@@ -23,6 +24,8 @@ public:
     MetricCard* memory() const { return memory_; }
     MetricCard* disk() const { return disk_; }
     bool inOneRow() const;
+    // As narrow as one card: the row never holds the page wider than the width where the cards stack.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -279,7 +279,6 @@ void RuntimeStatusBar::render()
     selectorText_->setText(s ? s->name + QStringLiteral(" · ") + statusText() : statusText());
     selector_->setAccessibleName(selectorText_->text());
     // The face is 180 px wide: a cut text shows whole in the selector's tooltip.
-    selectorText_->adjustSize();
     const bool cut = !compact_
         && selectorText_->fontMetrics().horizontalAdvance(selectorText_->text())
             > selector_->width() - 8 - 8 - 8 - 6 - 14 - 6;
