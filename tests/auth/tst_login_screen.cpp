@@ -115,6 +115,35 @@ private slots:
         QVERIFY(local.isEmpty());
     }
 
+    void opensReadyForTyping_data()
+    {
+        QTest::addColumn<bool>("returnInEmail");
+        QTest::newRow("Return in the password field") << false;
+        QTest::newRow("Return in the e-mail field") << true;
+    }
+    void opensReadyForTyping()
+    {
+        QFETCH(bool, returnInEmail);
+        fake->onJson("POST", "/api/auth/login", {{"token", "t-1"}});
+        std::unique_ptr<LoginScreen> screen(makeScreen());
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), field(screen.get(), QStringLiteral("Email"))->edit());
+        // Keys go to the window, as a user's do: the focus decides where they land.
+        QWindow* window = screen->windowHandle();
+        const auto type = [window](const char* text) {
+            for (const char* c = text; *c; ++c)
+                QTest::keyClick(window, *c);
+        };
+        type("me@x.io");
+        QTest::keyClick(window, Qt::Key_Tab);
+        type("pw");
+        if (returnInEmail)
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(loggedIn, QStringList{QStringLiteral("t-1")});
+        QCOMPARE(fake->last().body, QByteArray(R"({"email":"me@x.io","password":"pw"})"));
+    }
+
     void failuresShowTheirText_data()
     {
         QTest::addColumn<bool>("viaLocalAccess");

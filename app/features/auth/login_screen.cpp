@@ -83,6 +83,8 @@ LoginScreen::LoginScreen(ApiClient* client, std::function<void(const QString&)> 
         connect(local_, &QPushButton::clicked, this, [this] { useLocalAccess(); });
     }
     connect(login_, &QPushButton::clicked, this, [this] { submit(); });
+    // Return in either field signs in, as the filled button would.
+    connect(email_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(password_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
 
     auto* row = new QHBoxLayout;
@@ -96,6 +98,18 @@ LoginScreen::LoginScreen(ApiClient* client, std::function<void(const QString&)> 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(scroll);
+}
+
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The page opens ready for typing: the first empty field takes the keyboard focus, unless the
+    // focus already is somewhere on the page.
+    const QWidget* focused = window()->focusWidget();
+    if (focused && isAncestorOf(focused))
+        return;
+    TextField* first = !email_->text().isEmpty() && password_->text().isEmpty() ? password_ : email_;
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::setBusy(bool busy)

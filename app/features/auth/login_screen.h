@@ -20,6 +20,9 @@ public:
         std::function<void(const QString& token)> onLocalAccess /* empty when local access is impossible */,
         std::optional<QString> notice, QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QCoro::Task<void> submit();
     QCoro::Task<void> useLocalAccess();
