@@ -12,6 +12,7 @@
 #include "fake_control_plane.h"
 #include "features/alerts/alert_rule_dialog.h"
 #include "features/compose/compose_files_tab.h"
+#include "features/compose/env_var_setup_dialog.h"
 #include "features/containers/date_time_pickers.h"
 #include "features/containers/schedule_dialog.h"
 #include "features/databases/credential_dialogs.h"
@@ -118,6 +119,11 @@ class TestLandedLook : public test::LookTest {
                         {"warnings", FakeJson::array({"web publishes port 80 on every address of the server"})}}}});
         fake->onJson("GET", "/api/git-repositories/r1/refs",
             {{"branches", FakeJson::array({{{"name", "main"}, {"commit", "4f2a9c1"}}})}, {"tags", FakeJson::array()}});
+        // A saved group: the deployment set-up offers to load it once the list arrives.
+        fake->onJson("GET", "/api/env-var-groups",
+            FakeJson::array({{{"id", "g1"}, {"name", "shop-production"}, {"environment", "production"},
+                {"variables", FakeJson::array()}, {"createdAt", "2025-03-01T09:00:00Z"},
+                {"updatedAt", "2025-03-01T09:00:00Z"}}}));
         fake->onJson("GET", "/api/users",
             FakeJson::array(
                 {{{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"}, {"createdAt", "2024-01-01T00:00:00Z"}},
@@ -318,6 +324,20 @@ private slots:
                 .gitSyncedAt = {}});
             return nullptr;
         }
+        if (dialog == "deployment-setup")
+            return new EnvVarSetupDialog(client.get(),
+                ComposeFile{.id = "f1",
+                    .name = "shop-backend",
+                    .content = QStringLiteral("services:\n  web:\n    image: nginx:1.27\n"),
+                    .version = 3,
+                    .serviceNames = {"web"},
+                    .updatedAt = {},
+                    .gitRepositoryId = QStringLiteral("r1"),
+                    .gitRef = QStringLiteral("main"),
+                    .gitPath = QStringLiteral("compose.yaml"),
+                    .gitCommit = {},
+                    .gitSyncedAt = {}},
+                window);
         if (dialog == "scale")
             return new ScaleDialog(QStringLiteral("web"), 2, window);
         if (dialog == "workload-revisions") {
@@ -448,7 +468,7 @@ private slots:
         for (const char* name : {"add-server", "add-user", "change-password", "reset-password", "require-login",
                  "alert-rule", "helm-install", "workload-form", "model-server-form", "create-network",
                  "network-connect", "create-volume", "volume-delete", "schedule", "deploy-from-repository",
-                 "confirm-long-title", "confirm-remove-container", "confirm-remove-containers",
+                 "deployment-setup", "confirm-long-title", "confirm-remove-container", "confirm-remove-containers",
                  "confirm-delete-schedule", "confirm-restore-backup", "confirm-roll-back", "confirm-restore-version",
                  "scale", "temporary-login", "workload-revisions", "export-yaml", "import-from-git"}) {
             // GCC 12 at -O3 warns that a name read from the list may be null; a QByteArray's data is not.

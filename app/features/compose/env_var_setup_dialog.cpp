@@ -10,6 +10,7 @@
 #include "widgets/dialog_foot.h"
 #include "widgets/plain_text.h"
 #include "widgets/server_picker.h"
+#include "widgets/show_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,6 @@ EnvVarSetupDialog::EnvVarSetupDialog(ApiClient* client, ComposeFile file, QWidge
     layout->addWidget(AppText::label(QStringLiteral("Deployment setup"), AppText::headlineSmall(), this));
 
     auto* content = new QWidget;
-    content->setFixedWidth(columnWidth);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -107,6 +107,8 @@ EnvVarSetupDialog::EnvVarSetupDialog(ApiClient* client, ComposeFile file, QWidge
     col->addStretch(1);
 
     auto* scroll = columnScrollArea(this, content);
+    // The column fills the area: the fields end where the buttons do, and a scroll bar, when one
+    // shows, takes their last 16 px.
     scroll->setFixedWidth(columnWidth + 16);
     scroll->setMinimumHeight(std::min(content->sizeHint().height() + 120, 480));
     layout->addWidget(scroll, 1);
@@ -151,6 +153,8 @@ void EnvVarSetupDialog::offerGroups(const QList<EnvVarGroup>& groups)
     groupLayout_->addWidget(
         ServerPicker::labelled(QStringLiteral("Load env vars from a saved group (optional)"), groupBox_, groupRow_));
     groupRow_->show();
+    // The list arrives after the dialog opened at its first content's height.
+    growDialogToContent(this);
 }
 
 void EnvVarSetupDialog::loadGroup(const EnvVarGroup& group)
@@ -160,6 +164,7 @@ void EnvVarSetupDialog::loadGroup(const EnvVarGroup& group)
     editor_->hide();
     editor_->deleteLater();
     editor_ = fresh;
+    growDialogToContent(this);
 }
 
 DeploySetup EnvVarSetupDialog::currentSetup() const
