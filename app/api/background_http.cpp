@@ -54,12 +54,14 @@ public:
         });
     }
 
-    // Ends every open request unanswered and lets go of the manager, on this thread.
+    // Ends every open request unanswered and lets go of the manager, on this thread. The manager deletes
+    // its open replies, which stops their requests. An abort() would set "Operation canceled" as the
+    // reply's error, and a reply whose own error (an HTTP error status) has arrived while its end is
+    // still queued on this thread refuses a second error with a warning.
     void stop()
     {
         for (auto it = open_.cbegin(); it != open_.cend(); ++it) {
             disconnect(it.key(), nullptr, this, nullptr);
-            it.key()->abort();
             it.value()->promise.finish();
         }
         open_.clear();

@@ -17,8 +17,8 @@ class BackgroundHttp {
 public:
     // Starts the thread; its manager is set up for `baseUrl` as the client's own one is.
     explicit BackgroundHttp(const QString& baseUrl);
-    // Aborts and deletes the open replies on the thread (their callers resume with no reply), then stops
-    // and joins the thread.
+    // Deletes the open replies on the thread, which stops their requests (their callers resume with no
+    // reply), then stops and joins the thread.
     ~BackgroundHttp();
     BackgroundHttp(const BackgroundHttp&) = delete;
     BackgroundHttp& operator=(const BackgroundHttp&) = delete;
