@@ -253,6 +253,9 @@ QCoro::Task<void> ContainerListScreen::load()
             if (decoded.fleet)
                 applyFleet(std::move(*decoded.fleet));
         }
+        // An answer a newer load replaced (typing in the search) holds a fleet's records: they are freed
+        // where they were decoded, as is whatever the lines above left of this one.
+        releaseOffThread(std::move(decoded), fleetThread());
     } catch (...) {
         if (!guard)
             co_return;
@@ -299,6 +302,7 @@ void ContainerListScreen::applyFleet(DecodedContainerFleet fleet)
         updateFilterBar();
     }
     updateHeader(fleet.numbers);
+    releaseOffThread(std::move(fleet), fleetThread()); // options unchanged: thousands of texts
 }
 
 QCoro::Task<void> ContainerListScreen::loadOptions()
