@@ -383,11 +383,11 @@ void ContainerListScreen::showList()
     if (!answerDrawn_) {
         // Only an answer or a grouping that changed reaches the model; an equal answer stops above.
         // An answer prepared against rows that changed since (views judged meanwhile) is prepared again
-        // on the thread pool, so the model never compares every row here.
+        // on the thread pool, so the model never compares every row here; the stale one is freed there.
         const bool usable = prepared_ && preparedGroupBy_ == groupBy_;
         if (usable && prepared_->revision != model_->revision() && stalePrepared_ < 3) {
             ++stalePrepared_;
-            prepared_.reset();
+            releaseOffThread(std::exchange(prepared_, std::nullopt), fleetThread());
             runDetached(regroup());
         } else if (usable) {
             model_->apply(std::move(*std::exchange(prepared_, std::nullopt)));
@@ -396,7 +396,7 @@ void ContainerListScreen::showList()
         } else if (!regrouping_) {
             // Drawn here only when no grouping is on its way from the thread pool.
             model_->setGroups(groupContainers(*answer_, groupBy_), viewer());
-            prepared_.reset();
+            releaseOffThread(std::exchange(prepared_, std::nullopt), fleetThread());
             stalePrepared_ = 0;
             answerDrawn_ = true;
         }
