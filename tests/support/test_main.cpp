@@ -87,10 +87,16 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(count, args.data());
     }
-    const std::unique_ptr<QObject> testObject = found->second.factory();
+    std::unique_ptr<QObject> testObject = found->second.factory();
     QTest::qInit(testObject.get(), count, args.data());
     test::qtTestHandler = qInstallMessageHandler(test::failOnWarnings);
     const int failures = QTest::qRun();
     QTest::qCleanup();
+    // What the last test left waiting ends before the program does: a coroutine that a destroyed
+    // object resumes from the event loop, a deferred delete. Otherwise its frame outlives the event
+    // loop and the leak check reports it.
+    testObject.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return failures;
 }
