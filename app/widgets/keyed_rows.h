@@ -13,8 +13,10 @@
 // expansion survive because the model is not reset, except for an answer whose keys repeat (which
 // cannot be matched row by row) and one that would take more than `maxRuns` runs of insertions and
 // removals (a search that keeps every seventh of 20,000 rows): each run moves the rows after it and
-// costs every view a notification, so past that budget the answer is shown afresh. Changed rows in
-// more than `maxRuns` runs are reported as one range.
+// costs every view a notification, so past that budget the answer is shown afresh. Changed rows are
+// reported run by run up to `changedRunsPerRun` times that budget (a poll that changes 1 % of 20,000
+// rows): a run of changed rows moves nothing, while one range over the rows between would make a filter
+// proxy visit, and list anew, every row in it. Past that they are reported as one range.
 //
 // Every list model calls it from its own apply, inside the model:
 //
@@ -54,6 +56,9 @@ struct Changes {
 };
 
 // What an apply did, with the rows the model let go of.
+// Runs of changed rows reported one by one, per run of insertions and removals allowed.
+inline constexpr int changedRunsPerRun = 16;
+
 template <typename Rows> struct Applied : Changes {
     Rows spent;
 };
@@ -221,7 +226,7 @@ Applied<Rows> applyPlan(QAbstractItemModel& model, const QModelIndex& parent, in
             first = first < 0 ? i : first;
             last = i;
         }
-        if (runs > maxRuns) {
+        if (runs > maxRuns * changedRunsPerRun) {
             emit model.dataChanged(model.index(first, 0, parent), model.index(last, columns - 1, parent));
             changes.changedRuns = 1;
             return;

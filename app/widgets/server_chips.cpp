@@ -33,6 +33,11 @@ ServerChipRow::ServerChipRow(std::function<void(std::optional<QString>)> onChose
 
 void ServerChipRow::setServers(const KnownServers& servers, const std::optional<QString>& selected)
 {
+    // A reload that names the same servers keeps its chips (and the keyboard focus on one of them).
+    if (!chips_.isEmpty() && servers.entries() == shownServers_ && selected == shownSelected_)
+        return;
+    shownServers_ = servers.entries();
+    shownSelected_ = selected;
     for (QPushButton* chip : chips_)
         delete chip;
     chips_.clear();

@@ -44,4 +44,6 @@ private:
     FlowLayout* flow_;
     QList<QPushButton*> chips_;
     QList<QWidget*> trailing_;
+    QList<QPair<QString, QString>> shownServers_; // what the chips show
+    std::optional<QString> shownSelected_;
 };

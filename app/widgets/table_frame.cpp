@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <utility>
 
 namespace table_frame {
 namespace {
@@ -183,6 +184,7 @@ TableFrame::TableFrame(QWidget* parent)
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(this, &QTreeView::expanded, this, [this] { mayHaveExpanded_ = true; });
     connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         if (opensDetail_ && index.isValid())
             emit rowClicked(index);
@@ -252,7 +254,9 @@ QRect TableFrame::expanderRect(const QModelIndex& index) const
 
 void TableFrame::resetView()
 {
-    collapseAll();
+    // Folding lays out every row again: over a fleet's flat list that is a frame's work for nothing.
+    if (std::exchange(mayHaveExpanded_, false))
+        collapseAll();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }

@@ -79,6 +79,7 @@ private:
     int actionColumn_ = -1;
     int expanderColumn_ = -1;
     bool opensDetail_ = false;
+    bool mayHaveExpanded_ = false; // a row unfolded since the last resetView
     QPoint pressPos_;
     QPoint pressScroll_;
     bool dragging_ = false;

@@ -348,7 +348,9 @@ private slots:
     // A poll that changes rows all over a large list repaints the rows on screen, with their new data.
     void changesSpreadOverTheListRepaintTheRowsShown()
     {
-        QList<FleetContainer> list = manyContainers(600);
+        // Every other row changes, in more runs than are reported one by one.
+        const int runs = 64 * keyed_rows::changedRunsPerRun + 1;
+        QList<FleetContainer> list = manyContainers(2 * runs);
         ContainerTableModel model;
         model.setGroups({ContainerGroup{"", list}}, ownStatus());
         ContainerTable table(&model);
@@ -366,7 +368,6 @@ private slots:
         } counter;
         table.view()->viewport()->installEventFilter(&counter);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        // Every other row changes: more runs than are reported one by one.
         for (int i = 0; i < list.size(); i += 2)
             list[i].container.state = list[i].container.state == "running" ? "exited" : "running";
         model.setGroups({ContainerGroup{"", list}}, ownStatus());

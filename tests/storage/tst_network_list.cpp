@@ -89,9 +89,13 @@ private slots:
         QVERIFY(screen->chips()->chip("build-renamed")->isChecked());
 
         const int before = fake->countOf("GET", "/api/networks");
+        const QList<QPushButton*> chipsBefore = screen->chips()->chips();
         screen->chips()->chip("build-renamed")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/networks"), before + 1);
         QTRY_VERIFY(settled(screen.get()));
+        // A reload naming the same servers keeps the very chips (a focused one keeps the focus).
+        QCOMPARE(screen->chips()->chips(), chipsBefore);
+        QVERIFY(screen->chips()->chip("build-renamed")->isChecked());
 
         screen->chips()->chip("unfiled")->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/networks"), before + 2);

@@ -139,9 +139,11 @@ private slots:
         QTest::newRow("reorder follows answer")    << "a1 b1 c1" << "c1 a1 b1" << false << "c1 a1 b1" << "i0 r0 c0 l1 z0" << 64;
         QTest::newRow("reorder keeps shown order") << "a1 b1 c1" << "c2 a1 b1" << true  << "a1 b1 c2" << "i0 r0 c1 l0 z0" << 64;
         QTest::newRow("repeated key shown afresh") << "a1 b1"    << "a1 a2 b1" << false << "a1 a2 b1" << "i0 r0 c0 l0 z1" << 64;
-        // Past the budget of runs: insertions and removals shown afresh, changed rows as one range.
+        // Past the budget of runs: insertions and removals shown afresh. Changed rows have a budget
+        // sixteen times larger (each run is cheap for a view), past which they are one range.
         QTest::newRow("many runs shown afresh")    << "a1 b1 c1 d1 e1 f1" << "a1 c1 e1" << false << "a1 c1 e1" << "i0 r0 c0 l0 z1" << 2;
-        QTest::newRow("many changes as one range") << "a1 b1 c1 d1 e1" << "a2 b1 c2 d1 e2" << false << "a2 b1 c2 d1 e2" << "i0 r0 c1 l0 z0" << 2;
+        QTest::newRow("changed runs past that")    << "a1 b1 c1 d1 e1" << "a2 b1 c2 d1 e2" << false << "a2 b1 c2 d1 e2" << "i0 r0 c3 l0 z0" << 2;
+        QTest::newRow("many changes as one range") << "a1 b1 c1 d1 e1" << "a2 b1 c2 d1 e2" << false << "a2 b1 c2 d1 e2" << "i0 r0 c1 l0 z0" << 0;
         QTest::newRow("runs within the budget")    << "a1 b1 c1 d1 e1 f1" << "a1 c1 e1 x1" << false << "a1 c1 e1 x1" << "i1 r3 c0 l0 z0" << 4;
         // clang-format on
     }
