@@ -1,6 +1,7 @@
 // Loaded into the running panel (LD_PRELOAD=libvornick_gap_probe.so), it measures the panel's own GUI
 // thread as a user meets it: a 5 ms timer on that thread logs every gap between its ticks longer than a
-// frame, and once a minute the longest gap of that minute and the resident memory (VmRSS).
+// frame, with how much of it the thread spent on the CPU (the rest it waited), and once a minute the
+// longest gap of that minute and the resident memory (VmRSS).
 #include "resident_memory.h"
 
 #include <QCoreApplication>
@@ -8,15 +9,26 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
+#include <utility>
 
 namespace {
+
+// The GUI thread's CPU time (the probe's timer runs on it), to tell a gap of work from one of waiting.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void startProbe()
 {
     auto* clock = new QElapsedTimer;
     auto* since = new QElapsedTimer;
     auto* minuteWorst = new double(0);
+    auto* cpuAtTick = new double(threadCpuMs());
     clock->start();
     since->start();
     auto* ticks = new QTimer(QCoreApplication::instance());
@@ -24,9 +36,12 @@ void startProbe()
     auto tick = [=] {
         const double gap = double(since->nsecsElapsed()) / 1e6 - 5.0;
         since->start();
+        const double cpu = threadCpuMs();
+        const double worked = cpu - std::exchange(*cpuAtTick, cpu);
         *minuteWorst = std::max(*minuteWorst, gap);
         if (gap > 16.0)
-            std::fprintf(stderr, "gap_probe %.1f s: held %.1f ms\n", double(clock->elapsed()) / 1000.0, gap);
+            std::fprintf(stderr, "gap_probe %.1f s: held %.1f ms, on the CPU %.1f ms of it\n",
+                double(clock->elapsed()) / 1000.0, gap, worked);
     };
     QObject::connect(ticks, &QTimer::timeout, tick);
     ticks->start(5);
@@ -43,6 +58,7 @@ void startProbe()
         // Reading the allocator's figures walks every arena: the probe's own time is not the panel's, so
         // the gap counts again from here (a stall before the report was counted by tick() above).
         since->start();
+        *cpuAtTick = threadCpuMs();
     });
     minutes->start(60000);
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +80,25 @@ int ContainerCardDelegate::textWidth(const QRect& row) const
     return row.width() - 2 * pad - (selectionMode_ ? 30 : 0) - (selectionMode_ ? 0 : 2 * button + 10);
 }
 
+const ContainerCardDelegate::Metrics& ContainerCardDelegate::metrics() const
+{
+    // The text styles' fonts never change while the panel runs (a theme changes their colours only).
+    if (!metrics_) {
+        Metrics m;
+        m.fixed = margin * 2 + pad * 2 - 4
+            + std::max(heightOf(AppText::titleMedium()), StatusPill::pillSize(QStringLiteral("X")).height()) + lineGap
+            + heightOf(AppText::bodyMedium()) + lineGap;
+        m.detail = lineGap + heightOf(AppText::bodySmall());
+        m.mono = AppText::mono().font;
+        const QFontMetrics mono(m.mono);
+        m.monoLine = int(mono.height() * 1.2);
+        m.monoMaxAdvance = mono.maxWidth();
+        m.monoHasDot = mono.inFont(QChar(0x00B7));
+        metrics_ = m;
+    }
+    return *metrics_;
+}
+
 QSize ContainerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ContainerTableModel* model = ContainerTableModel::of(index);
@@ -89,17 +109,17 @@ QSize ContainerCardDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     const ContainerTableModel::Row* row = model->rowAt(index);
     if (!row)
         return {};
+    const Metrics& m = metrics();
     const int width = textWidth(QRect(0, 0, view_->viewport()->width(), 10));
-    int h = margin * 2 + pad * 2 - 4;
-    h += std::max(heightOf(AppText::titleMedium()), StatusPill::pillSize(QStringLiteral("X")).height());
-    if (row->view.detail)
-        h += lineGap + heightOf(AppText::bodySmall());
-    h += lineGap + heightOf(AppText::bodyMedium());
-    const TextStyle mono = AppText::mono();
-    const int monoLineHeight = int(QFontMetrics(mono.font).height() * 1.2);
-    const bool twoLines = QFontMetrics(mono.font).horizontalAdvance(cardServerLine(row->container)) > width;
-    h += lineGap + monoLineHeight * (twoLines ? 2 : 1);
-    return {option.rect.width(), h};
+    // The server line wraps when it is wider than the card. A line of the font's own characters (ASCII
+    // and the separator dot) that fits even at its widest character is not measured: shaping 20,000
+    // lines held the first layout of a fleet for 200 ms.
+    const QString line = cardServerLine(row->container);
+    const bool ownCharacters = std::all_of(line.cbegin(), line.cend(),
+        [&](QChar c) { return c.unicode() < 0x80 || (c.unicode() == 0x00B7 && m.monoHasDot); });
+    const bool twoLines = !(ownCharacters && qsizetype(m.monoMaxAdvance) * line.size() <= width)
+        && QFontMetrics(m.mono).horizontalAdvance(line) > width;
+    return {option.rect.width(), m.fixed + (row->view.detail ? m.detail : 0) + m.monoLine * (twoLines ? 2 : 1)};
 }
 
 void ContainerCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -2,7 +2,9 @@
 #include "features/containers/container_delegate_click.h"
 #include "features/containers/container_view.h"
 
+#include <QFont>
 #include <QRect>
+#include <optional>
 
 class ContainerTableModel;
 
@@ -37,7 +39,18 @@ private:
     bool clicked(const ContainerClick& click, const QStyleOptionViewItem& option, const QModelIndex& index) override;
     int textWidth(const QRect& row) const;
     bool showsActions(const QModelIndex& index) const;
+    // What a card's height is made of, measured once: a view asks the height of every row it lays out.
+    struct Metrics {
+        int fixed = 0;  // margins, the title line and the state line
+        int detail = 0; // the detail line, when a card has one
+        int monoLine = 0;
+        int monoMaxAdvance = 0;  // the widest character of the server line's font
+        bool monoHasDot = false; // whether that font has the separator dot itself
+        QFont mono;
+    };
+    const Metrics& metrics() const;
 
     ContainerTreeView* view_;
     bool selectionMode_ = false;
+    mutable std::optional<Metrics> metrics_;
 };
