@@ -55,10 +55,13 @@ struct Changes {
     bool any() const { return removed || inserted || changed || moved || reset; }
 };
 
-// What an apply did, with the rows the model let go of.
+// The runs of insertions and removals an apply makes before it shows the answer afresh, unless the
+// caller gives another budget.
+inline constexpr int defaultMaxRuns = 64;
 // Runs of changed rows reported one by one, per run of insertions and removals allowed.
 inline constexpr int changedRunsPerRun = 16;
 
+// What an apply did, with the rows the model let go of.
 template <typename Rows> struct Applied : Changes {
     Rows spent;
 };
@@ -149,7 +152,7 @@ struct Plan {
 };
 
 template <typename Rows, typename KeyOf>
-Plan plan(const Rows& shown, const Rows& answer, KeyOf keyOf, Order order = Order::Answer, int maxRuns = 64)
+Plan plan(const Rows& shown, const Rows& answer, KeyOf keyOf, Order order = Order::Answer, int maxRuns = defaultMaxRuns)
 {
     using Key = std::decay_t<decltype(keyOf(std::declval<const typename Rows::value_type&>()))>;
     Plan p;
@@ -208,7 +211,7 @@ Plan plan(const Rows& shown, const Rows& answer, KeyOf keyOf, Order order = Orde
 // Applies `answer` by a plan made for exactly these shown rows and this answer (see plan()).
 template <typename Rows, typename Same, typename Replace = MoveAssign>
 Applied<Rows> applyPlan(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer,
-    Plan p, Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
+    Plan p, Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = defaultMaxRuns)
 {
     Q_ASSERT(p.fits(qsizetype(shown.size()), qsizetype(answer.size())));
     constexpr bool moveAssign = std::is_same_v<Replace, MoveAssign>;
@@ -381,7 +384,7 @@ Applied<Rows> applyPlan(QAbstractItemModel& model, const QModelIndex& parent, in
 
 template <typename Rows, typename KeyOf, typename Same, typename Replace = MoveAssign>
 Applied<Rows> apply(QAbstractItemModel& model, const QModelIndex& parent, int columns, Rows& shown, Rows answer,
-    KeyOf keyOf, Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = 64)
+    KeyOf keyOf, Same same, Order order = Order::Answer, Replace replace = {}, int maxRuns = defaultMaxRuns)
 {
     Plan p = plan(std::as_const(shown), std::as_const(answer), keyOf, order, maxRuns);
     return applyPlan(model, parent, columns, shown, std::move(answer), std::move(p), same, order, replace, maxRuns);

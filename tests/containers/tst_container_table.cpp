@@ -349,7 +349,7 @@ private slots:
     void changesSpreadOverTheListRepaintTheRowsShown()
     {
         // Every other row changes, in more runs than are reported one by one.
-        const int runs = 64 * keyed_rows::changedRunsPerRun + 1;
+        const int runs = keyed_rows::defaultMaxRuns * keyed_rows::changedRunsPerRun + 1;
         QList<FleetContainer> list = manyContainers(2 * runs);
         ContainerTableModel model;
         model.setGroups({ContainerGroup{"", list}}, ownStatus());
