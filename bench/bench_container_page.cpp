@@ -8,6 +8,8 @@
 //   PageRuns   the page opened, then six polls on its own, each answer 2-3 s late (the demo answers
 //              late), all of it repeated 20 times: the memory given back after each answer included.
 //              One line per run on stderr; the worst of each poll, mean and worst over every poll
+//   IdleLoop   the control for PageRuns: the same windows metered with no page and no control plane,
+//              what this machine alone does to a sleeping GUI thread (a virtual machine can wake it late)
 //   PollTick   one 10 s poll, from the tick until the next one is due (answers, diff, paint)
 //   PollTickHidden the same with another module shown (the page hidden, still polling)
 //   ScrollStep one wheel step over the table, painted
@@ -57,6 +59,13 @@ double heldMs()
 {
     const double gap = double(MeteredApplication::longestGapNs()) / 1e6 - 1.0;
     return std::max({0.0, gap, double(MeteredApplication::longestBlockNs()) / 1e6});
+}
+
+// The most of any such gap spent in events, in milliseconds: the thread held by the panel's own work (or
+// a lock it waited on), without the time its loop slept past the tick.
+double busyMs()
+{
+    return double(std::max(MeteredApplication::longestHeldNs(), MeteredApplication::longestBlockNs())) / 1e6;
 }
 
 // The demo control plane with `size` containers, in a process of its own, and a client of it. With
@@ -219,8 +228,8 @@ void BM_PageRuns(benchmark::State& state)
     delete current;
     current = nullptr;
     Demo demo(size, true);
-    double pollSum = 0, worstPoll = 0, worstOpen = 0, churnSum = 0;
-    int polls = 0, over = 0, run = 0;
+    double pollSum = 0, worstPoll = 0, worstOpen = 0, churnSum = 0, worstBusy = 0;
+    int polls = 0, over = 0, busyOver = 0, run = 0;
     for (auto _ : state) {
         MeteredApplication::resetMeter();
         OpenPage page(demo.client.get(), size, false);
@@ -228,7 +237,7 @@ void BM_PageRuns(benchmark::State& state)
         const double open = heldMs();
         worstOpen = std::max(worstOpen, open);
         double runWorst = 0;
-        QString line;
+        QString line, busyLine;
         for (int i = 0; i < pollsPerRun; ++i) {
             runUntil([&] { return !page.screen->loading(); }, 60000);
             const std::vector<const void*> before = shownRows(*page.screen->model());
@@ -245,6 +254,10 @@ void BM_PageRuns(benchmark::State& state)
                 qFatal("a poll did not end");
             spin(1500);
             const double held = heldMs();
+            const double busy = busyMs();
+            worstBusy = std::max(worstBusy, busy);
+            busyOver += busy > 16.0;
+            busyLine += QStringLiteral(" %1").arg(busy, 0, 'f', 1);
             const double churn = changedPercent(before, shownRows(*page.screen->model()));
             runWorst = std::max(runWorst, held);
             pollSum += held;
@@ -258,13 +271,16 @@ void BM_PageRuns(benchmark::State& state)
         // What the allocator holds: in use, and freed but kept (not given back to the system).
         const struct mallinfo2 heap = mallinfo2();
         std::fprintf(stderr,
-            "run %2d: open %.1f ms, polls%s ms (worst %.1f), VmRSS %.1f MiB (heap in use %.1f, kept %.1f)\n", ++run,
-            open, qPrintable(line), runWorst, double(residentBytes()) / 1048576.0,
+            "run %2d: open %.1f ms, polls%s ms (worst %.1f), in events%s ms, VmRSS %.1f MiB (heap in use %.1f, "
+            "kept %.1f)\n",
+            ++run, open, qPrintable(line), runWorst, qPrintable(busyLine), double(residentBytes()) / 1048576.0,
             double(heap.uordblks + heap.hblkhd) / 1048576.0, double(heap.fordblks) / 1048576.0);
     }
     state.counters["mean_poll_ms"] = pollSum / std::max(polls, 1);
     state.counters["worst_poll_ms"] = worstPoll;
     state.counters["polls_over_16ms"] = over;
+    state.counters["worst_in_events_ms"] = worstBusy;
+    state.counters["polls_in_events_over_16ms"] = busyOver;
     state.counters["worst_open_ms"] = worstOpen;
     state.counters["churn_pct"] = churnSum / std::max(polls, 1);
     state.counters["rss_mib"] = double(residentBytes()) / 1048576.0;
@@ -275,6 +291,30 @@ BENCHMARK(BM_PageRuns)
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+
+// PageRuns' windows (six of about four seconds per run) with nothing in them but the meter's own timer.
+void BM_IdleLoop(benchmark::State& state)
+{
+    delete current;
+    current = nullptr;
+    double worst = 0;
+    int over = 0;
+    for (auto _ : state) {
+        double runWorst = 0;
+        for (int i = 0; i < 6; ++i) {
+            MeteredApplication::resetMeter();
+            spin(4000);
+            const double held = heldMs();
+            runWorst = std::max(runWorst, held);
+            over += held > 16.0;
+        }
+        worst = std::max(worst, runWorst);
+        record(state, runWorst);
+    }
+    state.counters["worst_window_ms"] = worst;
+    state.counters["windows_over_16ms"] = over;
+}
+BENCHMARK(BM_IdleLoop)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The same tick while another module is shown: the page is hidden and keeps polling.
 void BM_PollTickHidden(benchmark::State& state)

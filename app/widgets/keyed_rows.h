@@ -118,9 +118,12 @@ template <typename Rows> typename Rows::value_type take(Rows& rows, qsizetype i)
     }
     return std::move(rows[i]);
 }
-// Moves every row of `from` to the end of `to`.
+// Moves every row of `from` to the end of `to`. With nothing to move `to` is left as it is: reserving
+// room in a list shared with a job still running would copy the whole list.
 template <typename Rows> void appendAll(Rows& to, Rows&& from)
 {
+    if (from.empty())
+        return;
     to.reserve(to.size() + from.size());
     for (auto& row : from)
         to.push_back(std::move(row));

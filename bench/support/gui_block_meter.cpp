@@ -4,12 +4,17 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 namespace gui_block_meter {
 namespace {
 
 qint64 longest = 0;
 qint64 longestGap = 0;
+qint64 longestHeld = 0;
+// The time spent dispatching events since the last tick: what of a gap the thread was held rather
+// than asleep in its loop.
+qint64 eventsNs = 0;
 QElapsedTimer sinceTick;
 // For VORNICK_METER_TRACE: the GUI thread's CPU time at the last tick, and the events dispatched since.
 qint64 cpuAtTick = 0;
@@ -48,6 +53,7 @@ bool MeteredApplication::notify(QObject* receiver, QEvent* event)
     const bool result = QApplication::notify(receiver, event);
     const qint64 took = timer.nsecsElapsed();
     gui_block_meter::longest = std::max(gui_block_meter::longest, took);
+    gui_block_meter::eventsNs += took;
     ++gui_block_meter::eventsSinceTick;
     gui_block_meter::longestSinceTick = std::max(gui_block_meter::longestSinceTick, took);
     // VORNICK_METER_TRACE=<ms> names every event that held the thread longer, to find what a figure is.
@@ -63,12 +69,19 @@ void MeteredApplication::resetMeter()
 {
     gui_block_meter::longest = 0;
     gui_block_meter::longestGap = 0;
+    gui_block_meter::longestHeld = 0;
+    gui_block_meter::eventsNs = 0;
     gui_block_meter::sinceTick.start();
 }
 
 qint64 MeteredApplication::longestGapNs()
 {
     return gui_block_meter::longestGap;
+}
+
+qint64 MeteredApplication::longestHeldNs()
+{
+    return gui_block_meter::longestHeld;
 }
 
 qint64 MeteredApplication::longestBlockNs()
@@ -88,6 +101,7 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
         using namespace gui_block_meter;
         const qint64 gap = sinceTick.nsecsElapsed();
         longestGap = std::max(longestGap, gap);
+        longestHeld = std::max(longestHeld, std::min(gap, std::exchange(eventsNs, 0)));
         sinceTick.start();
         // With tracing, a long gap tells whether the thread worked through it or waited (for a core, a
         // lock), and over how many events.
@@ -118,5 +132,6 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
     ticks.stop();
     // Time spent outside the loop (the benchmark's own set-up) is no gap.
     gui_block_meter::sinceTick.invalidate();
+    gui_block_meter::eventsNs = 0;
     return true;
 }

@@ -18,6 +18,10 @@ public:
     // The longest gap between two ticks of a 1 ms timer on the GUI thread since the last reset, in
     // nanoseconds, as a panel's stall is seen from outside (runUntil runs the timer).
     static qint64 longestGapNs();
+    // The most time spent dispatching events between two of those ticks since the last reset, in
+    // nanoseconds: the part of a gap in which the thread was held, not asleep in its loop waiting to be
+    // woken (a virtual machine can wake it many milliseconds late).
+    static qint64 longestHeldNs();
 
 private:
     int depth_ = 0;

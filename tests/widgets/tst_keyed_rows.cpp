@@ -170,6 +170,21 @@ private slots:
         QCOMPARE(held.join(QLatin1Char(' ')), QStringLiteral("a1 b1 c1 x1 a2 c1 y3"));
     }
 
+    // The usual poll (same keys, some rows changed) while a job still holds the shown list: the model
+    // takes the answer's list and hands the shown one back whole, still shared, never copied.
+    void sharedShownListIsHandedBackUncopied()
+    {
+        TableModel<QList<Row>> model;
+        model.rows = parse<QList<Row>>(QStringLiteral("a1 b1 c1"));
+        const QList<Row> heldByJob = model.rows;
+        const auto applied = keyed_rows::apply(
+            model, {}, 2, model.rows, parse<QList<Row>>(QStringLiteral("a1 b2 c1")), [](const Row& r) { return r.key; },
+            [](const Row& a, const Row& b) { return a.value == b.value; });
+        QCOMPARE(model.text(), QStringLiteral("a1 b2 c1"));
+        QCOMPARE(applied.changed, 1);
+        QVERIFY(applied.spent.isSharedWith(heldByJob));
+    }
+
     // Every row the model no longer shows (replaced, removed, or shown afresh) comes back to the caller,
     // to be freed where it costs nothing.
     void spentHoldsWhatTheModelLetGo_data()

@@ -42,12 +42,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
 // The floating button's height and its margin, and a gap above it.
 constexpr int fabRoom = 56 + 16 + 8;
-
-} // namespace
 
 ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent)
@@ -286,10 +282,13 @@ QCoro::Task<void> ContainerListScreen::judgeViews()
         // A fleet answer applied meanwhile brought its own counters.
         if (fleet == fleetDigest_)
             updateHeader(judged.numbers);
-        if (judged.revision != model_->revision())
-            continue;
-        model_->apply(std::move(judged.prepared));
-        co_return;
+        // Views judged against rows shown before hold a fleet's rows: freed on the fleet thread.
+        const bool current = judged.revision == model_->revision();
+        if (current)
+            model_->apply(std::move(judged.prepared));
+        releaseOffThread(std::move(judged), fleetThread());
+        if (current)
+            co_return;
     }
 }
 
@@ -445,11 +444,10 @@ QCoro::Task<void> ContainerListScreen::regroup()
             co_return;
         --regrouping_;
         // A newer grouping is drawn by its own regrouping; a newer answer not drawn yet because this
-        // regrouping ran is grouped again here.
-        if (key != groupBy_ || error_)
-            co_return;
-        if (answer != answerRevision_) {
-            if (!answerDrawn_ && !regrouping_)
+        // regrouping ran is grouped again here. Rows not drawn are freed on the fleet thread.
+        if (key != groupBy_ || error_ || answer != answerRevision_) {
+            releaseOffThread(std::move(prepared), fleetThread());
+            if (key == groupBy_ && !error_ && !answerDrawn_ && !regrouping_)
                 runDetached(regroup());
             co_return;
         }
