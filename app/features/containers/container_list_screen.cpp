@@ -282,13 +282,12 @@ QCoro::Task<void> ContainerListScreen::judgeViews()
         // A fleet answer applied meanwhile brought its own counters.
         if (fleet == fleetDigest_)
             updateHeader(judged.numbers);
-        // Views judged against rows shown before hold a fleet's rows: freed on the fleet thread.
-        const bool current = judged.revision == model_->revision();
-        if (current)
+        if (judged.revision == model_->revision()) {
             model_->apply(std::move(judged.prepared));
-        releaseOffThread(std::move(judged), fleetThread());
-        if (current)
             co_return;
+        }
+        // Views judged against rows shown before hold a fleet's rows: freed on the fleet thread.
+        releaseOffThread(std::move(judged), fleetThread());
     }
 }
 
