@@ -3,13 +3,13 @@
 // frame, with how much of it the thread spent on the CPU (the rest it waited), and once a minute the
 // longest gap of that minute and the resident memory (VmRSS).
 #include "resident_memory.h"
+#include "thread_cpu_time.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <malloc.h>
 #include <utility>
 
@@ -18,9 +18,7 @@ namespace {
 // The GUI thread's CPU time (the probe's timer runs on it), to tell a gap of work from one of waiting.
 double threadCpuMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    return double(threadCpuNs()) / 1e6;
 }
 
 void startProbe()

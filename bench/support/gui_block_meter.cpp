@@ -1,9 +1,10 @@
 #include "gui_block_meter.h"
 
+#include "thread_cpu_time.h"
+
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
 #include <utility>
 
 namespace gui_block_meter {
@@ -25,13 +26,6 @@ int traceMs()
 {
     static const int ms = qEnvironmentVariableIntValue("VORNICK_METER_TRACE");
     return ms;
-}
-
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 } // namespace
