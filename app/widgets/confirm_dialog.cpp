@@ -2,7 +2,6 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
-#include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/wrapped_label.h"
 
@@ -12,7 +11,7 @@
 #include <algorithm>
 
 ConfirmDialog::ConfirmDialog(
-    const QString& title, const QString& text, const QString& confirmLabel, bool destructive, QWidget* parent)
+    const QString& title, const QString& text, const QString& confirmLabel, FootAction action, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(title);
@@ -37,9 +36,7 @@ ConfirmDialog::ConfirmDialog(
     AppText::apply(body, AppText::bodyMedium().withColor(AppTheme::current().colors.onSurfaceVariant));
     body->setFixedWidth(column);
     layout->addWidget(body);
-    // Return answers the question; for a destructive action it declines, so that a stray key deletes nothing.
-    const DialogFoot foot = dialogFoot(
-        this, QStringLiteral("Cancel"), confirmLabel, destructive ? FootAction::Destroys : FootAction::Confirms);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), confirmLabel, action);
     cancel_ = foot.dismiss;
     auto* confirm = foot.confirm;
     layout->addLayout(foot.row);

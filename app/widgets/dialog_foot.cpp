@@ -23,7 +23,7 @@ DialogFoot dialogFoot(QWidget* dialog, const QString& dismissText, QPushButton* 
     }
     // Tab reaches them in the order shown, also when the caller made `confirm` first.
     QWidget::setTabOrder(dismiss, confirm);
-    (action == FootAction::Destroys ? dismiss : confirm)->setDefault(true);
+    (action == FootAction::Confirms ? confirm : dismiss)->setDefault(true);
     return {row, dismiss, confirm};
 }
 

@@ -6,12 +6,15 @@ class QPushButton;
 class QWidget;
 
 // The buttons at the right end of a dialog's foot: a text button that dismisses and one that confirms,
-// in that order. The foot names the dialog's default action, which Return runs outside a button: the
-// confirming button, filled; for a destructive action the confirming button is red and the default
-// stays the dismissing one, so that a stray Return destroys nothing. Neither button becomes the default
-// by taking focus (a focused button takes Return itself, see showDialog). The caller connects both
-// and adds `row`.
-enum class FootAction { Confirms, Destroys };
+// in that order. The foot names the dialog's default action, which Return runs outside a button. The
+// default follows what the action does, the colour what the page asks for:
+// - Confirms: a routine step; the confirming button is filled and the default.
+// - Destroys: a deletion; the confirming button is red and the dismissing one the default.
+// - Irreversible: a step that removes, disconnects, uninstalls, restores over, rolls back, forces or
+//   overwrites, shown in the filled colour; the dismissing button is the default all the same.
+// So a stray Return takes nothing away. Neither button becomes the default by taking focus (a focused
+// button takes Return itself, see showDialog). The caller connects both and adds `row`.
+enum class FootAction { Confirms, Destroys, Irreversible };
 struct DialogFoot {
     QHBoxLayout* row;
     QPushButton* dismiss;

@@ -290,7 +290,8 @@ private slots:
         for (const Question& q : questions)
             if (dialog == QLatin1String(q.name))
                 return new ConfirmDialog(QString::fromUtf8(q.title), QString::fromUtf8(q.text),
-                    QString::fromUtf8(q.action), q.destructive, window);
+                    QString::fromUtf8(q.action), q.destructive ? FootAction::Destroys : FootAction::Irreversible,
+                    window);
         return nullptr;
     }
 

@@ -124,10 +124,14 @@ class TestDialogKeys : public test::ScreenTest {
                 QStringLiteral("pg-copy"), QStringLiteral("Clone"), 312, window);
         else if (kind == "destructive")
             dialog = new ConfirmDialog(QStringLiteral("Delete schedule?"), QStringLiteral("The schedule is removed."),
-                QStringLiteral("Delete"), true, window);
+                QStringLiteral("Delete"), FootAction::Destroys, window);
+        else if (kind == "irreversible")
+            dialog = new ConfirmDialog(QStringLiteral("Restore this backup?"),
+                QStringLiteral("This overwrites the current state of this deployment."), QStringLiteral("Restore"),
+                FootAction::Irreversible, window);
         else
             dialog = new ConfirmDialog(QStringLiteral("Restart?"), QStringLiteral("The container restarts."),
-                QStringLiteral("Restart"), false, window);
+                QStringLiteral("Restart"), FootAction::Confirms, window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         return describeEnd(showDialog(dialog), resultText, ended);
     }
@@ -184,9 +188,9 @@ private slots:
     }
 
     // The key rule, alike in every kind of house dialog: Return or Enter on a focused button presses it, as
-    // Space does (a chip toggles); elsewhere Return runs the default action, which for a destructive
-    // question is Cancel; a list of choices takes Return on its focused item; a date picker takes it as
-    // OK; Esc dismisses.
+    // Space does (a chip toggles); elsewhere Return runs the default action, which for a question whose
+    // action takes something away (red or not) is Cancel; a list of choices takes Return on its focused item; a date
+    // picker takes it as OK; Esc dismisses.
     void keyRule_data()
     {
         QTest::addColumn<QString>("kind");
@@ -209,6 +213,12 @@ private slots:
                                                      << "" << ret << "rejected";
         QTest::newRow("destructive, Delete, Return") << "destructive"
                                                      << "Delete" << ret << "accepted";
+        QTest::newRow("irreversible, opened, Return") << "irreversible"
+                                                      << "" << ret << "rejected";
+        QTest::newRow("irreversible, opened, Enter") << "irreversible"
+                                                     << "" << enter << "rejected";
+        QTest::newRow("irreversible, Restore, Return") << "irreversible"
+                                                       << "Restore" << ret << "accepted";
         QTest::newRow("question, opened, Return") << "question"
                                                   << "" << ret << "accepted";
         QTest::newRow("question, Cancel, Space") << "question"
@@ -275,6 +285,8 @@ private slots:
                                                         << "field";
         QTest::newRow("destructive question") << "destructive"
                                               << "Cancel";
+        QTest::newRow("irreversible question") << "irreversible"
+                                               << "Cancel";
         QTest::newRow("question") << "question"
                                   << "Restart";
         QTest::newRow("choices") << "choices"
@@ -477,7 +489,7 @@ private slots:
             const bool destructive = dialog == "delete";
             auto* d = new ConfirmDialog(destructive ? QStringLiteral("Delete schedule?") : QStringLiteral("Restart?"),
                 QStringLiteral("A question."), destructive ? QStringLiteral("Delete") : QStringLiteral("Confirm"),
-                destructive, &window);
+                destructive ? FootAction::Destroys : FootAction::Confirms, &window);
             d->setAttribute(Qt::WA_DeleteOnClose);
             shown = showDialog(d);
         }
@@ -537,7 +549,7 @@ private slots:
             QStringLiteral("Saving from Visual mode removes the settings it cannot show: build options, healthchecks "
                            "and extension fields. Comments in the file are removed too. Switch to YAML mode to keep "
                            "them, or save to drop them."),
-            QStringLiteral("Save anyway"), true, &window);
+            QStringLiteral("Save anyway"), FootAction::Destroys, &window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         auto shown = showDialog(dialog);
         QTRY_VERIFY(dialog->isVisible());

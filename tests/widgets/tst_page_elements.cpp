@@ -23,8 +23,8 @@ private slots:
     {
         // A server or release name is outside input: markup in it must show as typed.
         const QString name = QStringLiteral("<a href='x'>web</a><img src=x>");
-        ConfirmDialog dialog(
-            QStringLiteral("Remove ") + name + QStringLiteral("?"), name, QStringLiteral("Remove"), true);
+        ConfirmDialog dialog(QStringLiteral("Remove ") + name + QStringLiteral("?"), name, QStringLiteral("Remove"),
+            FootAction::Destroys);
         int plain = 0;
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
             if (label->text().contains(name)) {

@@ -349,7 +349,7 @@ QCoro::Task<void> AlertsScreen::deleteRule(ContainerAlertRule rule)
 {
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete \"") + rule.name + QStringLiteral("\"?"),
         QStringLiteral("Its open alerts are resolved; past alerts stay in the history."), QStringLiteral("Delete"),
-        true, this);
+        FootAction::Destroys, this);
     ApiClient* client = client_;
     const QString id = rule.id;
     auto change = runConfirmedPageChange(

@@ -407,11 +407,11 @@ QCoro::Task<void> ComposeEditorScreen::switchToVisual()
                                "networks, healthcheck). Switching will hide them, and saving from Visual mode will "
                                "remove them from the file.")
                     + (comments ? QLatin1Char(' ') + commentsLost : QString()),
-                QStringLiteral("Switch anyway"), false, this)
+                QStringLiteral("Switch anyway"), FootAction::Confirms, this)
             : new ConfirmDialog(QStringLiteral("Comments aren't kept in Visual mode"),
                 QStringLiteral("This file has comments. A change made in Visual mode saves the file without them; "
                                "switching back without a change keeps the file as it is."),
-                QStringLiteral("Switch anyway"), false, this);
+                QStringLiteral("Switch anyway"), FootAction::Confirms, this);
         dialog->setCancelLabel(QStringLiteral("Stay in YAML"));
         auto ask = showDialog(dialog);
         const int answer = co_await std::move(ask);
@@ -524,7 +524,7 @@ QCoro::Task<bool> ComposeEditorScreen::confirmLeave()
     QPointer<ComposeEditorScreen> guard(this);
     auto* dialog = new ConfirmDialog(QStringLiteral("Discard unsaved changes?"),
         QStringLiteral("The changes to this Compose file have not been saved. Leaving now discards them."),
-        QStringLiteral("Discard"), true, this);
+        QStringLiteral("Discard"), FootAction::Destroys, this);
     auto ask = showDialog(dialog);
     const int answer = co_await std::move(ask);
     if (!guard)

@@ -363,8 +363,8 @@ QCoro::Task<void> ComposeFilesTab::runExport(ComposeFile file)
 QCoro::Task<void> ComposeFilesTab::runDelete(ComposeFile file)
 {
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete ") + file.name + QStringLiteral("?"),
-        QStringLiteral("This removes the stored Compose file. This cannot be undone."), QStringLiteral("Delete"), true,
-        this);
+        QStringLiteral("This removes the stored Compose file. This cannot be undone."), QStringLiteral("Delete"),
+        FootAction::Destroys, this);
     ApiClient* client = client_;
     const QString id = file.id;
     auto change = runConfirmedPageChange(

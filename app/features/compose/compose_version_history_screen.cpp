@@ -480,7 +480,7 @@ QCoro::Task<void> ComposeVersionHistoryScreen::restore(ComposeFileVersionSummary
         QStringLiteral("Restore version ") + QString::number(version.versionNumber) + QLatin1Char('?'),
         QStringLiteral("This replaces the current content with this version. The current content is kept in history "
                        "and can be restored again."),
-        QStringLiteral("Restore"), false, this);
+        QStringLiteral("Restore"), FootAction::Irreversible, this);
     auto ask = showDialog(dialog);
     const int answer = co_await std::move(ask);
     if (!guard)

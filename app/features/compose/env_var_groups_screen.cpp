@@ -212,7 +212,7 @@ QCoro::Task<void> EnvVarGroupsScreen::runEdit(std::optional<EnvVarGroup> group)
 QCoro::Task<void> EnvVarGroupsScreen::runDelete(EnvVarGroup group)
 {
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete \"") + group.name + QStringLiteral("\"?"),
-        QStringLiteral("This cannot be undone."), QStringLiteral("Delete"), true, this);
+        QStringLiteral("This cannot be undone."), QStringLiteral("Delete"), FootAction::Destroys, this);
     ApiClient* client = client_;
     const QString id = group.id;
     auto change = runConfirmedPageChange(

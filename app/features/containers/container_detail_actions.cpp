@@ -86,12 +86,12 @@ QCoro::Task<void> ContainerDetailActions::confirmAndRun(QString action, bool for
     auto* dialog = kill
         ? new ConfirmDialog(QStringLiteral("Force-kill container?"),
             QStringLiteral("Sends SIGKILL immediately, with no graceful shutdown. Use for an unresponsive container."),
-            QStringLiteral("Force-kill"), true, page_)
+            QStringLiteral("Force-kill"), FootAction::Destroys, page_)
         : new ConfirmDialog(QStringLiteral("Remove container?"),
             QStringLiteral("This permanently deletes the container")
                 + (force ? QStringLiteral(" (forced — it will be stopped first if running)") : QString())
                 + QStringLiteral(". Any data outside a named volume is lost."),
-            QStringLiteral("Remove"), true, page_);
+            QStringLiteral("Remove"), FootAction::Destroys, page_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(dialog);
     if (!shown(self) || answer != QDialog::Accepted)
@@ -193,7 +193,7 @@ QCoro::Task<void> ContainerDetailActions::rollback(QString previousImage)
     auto* dialog = new ConfirmDialog(QStringLiteral("Rollback to previous image?"),
         QStringLiteral("Recreates this container on its previous image:\n\n") + previousImage
             + QStringLiteral("\n\nEvery other setting (name, ports, volumes, restart policy) stays the same."),
-        QStringLiteral("Rollback"), false, page_);
+        QStringLiteral("Rollback"), FootAction::Irreversible, page_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(dialog);
     if (!shown(self) || answer != QDialog::Accepted)

@@ -285,7 +285,7 @@ QCoro::Task<void> ContainerLogsScreen::pickRange()
 
     auto* question = new ConfirmDialog(QStringLiteral("Set an end time too?"),
         QStringLiteral("Optional — leave unset to keep following logs live from this point."),
-        QStringLiteral("Set end time"), false, this);
+        QStringLiteral("Set end time"), FootAction::Confirms, this);
     question->setCancelLabel(QStringLiteral("No end time"));
     QPointer<ConfirmDialog> asked(question);
     auto questionTask = showDialog(question);

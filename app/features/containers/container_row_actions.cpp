@@ -19,7 +19,7 @@ namespace {
 QCoro::Task<bool> confirmRemoval(QWidget* page, QString title, QString text)
 {
     QPointer<QWidget> guard(page);
-    auto* dialog = new ConfirmDialog(title, text, QStringLiteral("Remove"), true, page);
+    auto* dialog = new ConfirmDialog(title, text, QStringLiteral("Remove"), FootAction::Destroys, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(dialog);
     co_return guard&& answer == QDialog::Accepted;

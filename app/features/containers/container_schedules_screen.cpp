@@ -216,7 +216,7 @@ QCoro::Task<void> ContainerSchedulesScreen::remove(Schedule schedule)
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete schedule?"),
         QStringLiteral("Remove the ") + schedule.action + QStringLiteral(" schedule for ") + schedule.containerName
             + QStringLiteral("?"),
-        QStringLiteral("Delete"), true, this);
+        QStringLiteral("Delete"), FootAction::Destroys, this);
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(confirm);
     if (!guard || answer != QDialog::Accepted)

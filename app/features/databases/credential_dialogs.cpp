@@ -213,7 +213,7 @@ QCoro::Task<void> UnsavedPasswordDialog::closeAfterAsking()
     auto* question = new ConfirmDialog(QStringLiteral("Close without saving the password?"),
         QStringLiteral("The database already uses this password and the vault has no copy of it. Once this dialog "
                        "closes it can't be shown again."),
-        QStringLiteral("Close"), true, this);
+        QStringLiteral("Close"), FootAction::Destroys, this);
     question->setObjectName(QStringLiteral("closeWithoutSaving"));
     question->setCancelLabel(QStringLiteral("Back"));
     question->setAttribute(Qt::WA_DeleteOnClose);

@@ -286,7 +286,7 @@ QCoro::Task<void> CredentialsCard::rotate(DatabaseCredential credential)
         QStringLiteral("rotate-") + credential.id,
         [this, message, credential] {
             return confirmDatabaseAction(this, QStringLiteral("Rotate"), message,
-                QStringLiteral("Rotate ") + credential.name.toLower() + QLatin1Char('?'), true);
+                QStringLiteral("Rotate ") + credential.name.toLower() + QLatin1Char('?'), FootAction::Destroys);
         },
         [this, guard, client, credential]() -> QCoro::Task<PageActionResult> {
             std::optional<QString> unsaved;
@@ -316,7 +316,7 @@ QCoro::Task<void> CredentialsCard::revoke(DatabaseCredential credential)
         [this, credential] {
             return confirmDatabaseAction(this, QStringLiteral("Revoke"),
                 QStringLiteral("The login is dropped from the database now and its open sessions are ended."),
-                QStringLiteral("Revoke ") + credential.username + QLatin1Char('?'), true);
+                QStringLiteral("Revoke ") + credential.username + QLatin1Char('?'), FootAction::Destroys);
         },
         [client, credential]() -> QCoro::Task<PageActionResult> {
             auto revoking = client->revokeSecret(credential.id);

@@ -264,7 +264,7 @@ QCoro::Task<void> DatabaseMaintenance::migrateFromBackup(DatabaseInstance instan
         QStringLiteral("The primary database in ") + instance.name + QStringLiteral(" will be replaced with data from ")
             + picked->source.name
             + QStringLiteral(". Its database objects will be overwritten. The source remains available."),
-        QStringLiteral("Migrate into ") + instance.name + QLatin1Char('?'), true);
+        QStringLiteral("Migrate into ") + instance.name + QLatin1Char('?'), FootAction::Destroys);
     const bool yes = co_await std::move(question);
     if (!guard || !yes)
         co_return;
@@ -307,7 +307,7 @@ QCoro::Task<void> DatabaseMaintenance::refreshFromBackup(DatabaseInstance instan
             return confirmDatabaseAction(page, QStringLiteral("Refresh"),
                 QStringLiteral("The target database will be stopped and replaced with the backup from ") + sourceName
                     + QStringLiteral(". Existing target data will be lost."),
-                QStringLiteral("Replace ") + instance.name + QStringLiteral(" data?"), true);
+                QStringLiteral("Replace ") + instance.name + QStringLiteral(" data?"), FootAction::Destroys);
         },
         [client, id, backupId]() -> QCoro::Task<PageActionResult> {
             auto request = client->refreshDatabaseFromBackup(id, backupId);
@@ -334,7 +334,7 @@ QCoro::Task<void> DatabaseMaintenance::removeDatabase()
                 QStringLiteral("This removes the database containers and releases its marketplace name and "
                                "port. Its vaulted credentials are deleted; named volumes and backup history "
                                "are retained."),
-                QStringLiteral("Remove ") + name + QLatin1Char('?'), true);
+                QStringLiteral("Remove ") + name + QLatin1Char('?'), FootAction::Destroys);
         },
         [page = QPointer<DatabaseDetailScreen>(page), client, id]() -> QCoro::Task<PageActionResult> {
             auto removing = client->removeDatabase(id);

@@ -149,9 +149,9 @@ QString withoutUriPassword(const QString& uri)
 // ---- EngineAvatar
 
 QCoro::Task<bool> confirmDatabaseAction(
-    QWidget* context, QString actionLabel, QString message, QString title, bool destructive)
+    QWidget* context, QString actionLabel, QString message, QString title, FootAction action)
 {
-    auto* dialog = new ConfirmDialog(title, message, actionLabel, destructive, context);
+    auto* dialog = new ConfirmDialog(title, message, actionLabel, action, context);
     dialog->setObjectName(QStringLiteral("databaseConfirm"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     co_return co_await showDialog(dialog) == QDialog::Accepted;

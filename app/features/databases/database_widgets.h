@@ -3,6 +3,7 @@
 // categories, backup schedules and retention, and the avatar, badge, card and row they are drawn in.
 #include "models/database.h"
 #include "theme/app_icons.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/status_tone.h"
 
 #include <QCoroTask>
@@ -45,7 +46,7 @@ QString withoutUriPassword(const QString& uri);
 
 // The Databases pages' yes-or-no question; dismissing it counts as no.
 QCoro::Task<bool> confirmDatabaseAction(
-    QWidget* context, QString actionLabel, QString message, QString title, bool destructive = false);
+    QWidget* context, QString actionLabel, QString message, QString title, FootAction action = FootAction::Confirms);
 
 // A 20 px icon button in the muted icon colour, with `tip` as its tooltip and accessible name.
 QToolButton* smallIconButton(const char* icon, const QString& tip, QWidget* parent);

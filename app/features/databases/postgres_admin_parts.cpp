@@ -161,7 +161,8 @@ QString jsonText(const Json& object, const char* key)
 
 QCoro::Task<bool> confirmChange(QWidget* context, QString title, QString text)
 {
-    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, text, QStringLiteral("Confirm"), false, context);
+    QPointer<ConfirmDialog> dialog
+        = new ConfirmDialog(title, text, QStringLiteral("Confirm"), FootAction::Irreversible, context);
     dialog->setObjectName(QStringLiteral("adminConfirm"));
     const int result = co_await showDialog(dialog);
     const bool yes = dialog && result == QDialog::Accepted;

@@ -176,7 +176,7 @@ QCoro::Task<void> BackupsScreen::restore(Backup backup)
         QStringLiteral("This overwrites the current state of this deployment with the snapshot from ")
             + formatExactTimestamp(backup.createdAt)
             + QStringLiteral(". The deployment will be briefly unavailable while it redeploys."),
-        QStringLiteral("Restore"), false, this);
+        QStringLiteral("Restore"), FootAction::Irreversible, this);
     const int answer = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();

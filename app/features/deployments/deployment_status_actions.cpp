@@ -34,9 +34,9 @@ QCoro::Task<bool> DeploymentStatusActions::gated(
     co_return co_await std::move(running);
 }
 
-QCoro::Task<bool> DeploymentStatusActions::confirm(QString title, QString text, QString confirmLabel, bool destructive)
+QCoro::Task<bool> DeploymentStatusActions::confirm(QString title, QString text, QString confirmLabel, FootAction action)
 {
-    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, text, confirmLabel, destructive, page_);
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, text, confirmLabel, action, page_);
     auto shown = showDialog(dialog.data());
     const int answer = co_await std::move(shown);
     if (dialog)
@@ -55,7 +55,7 @@ QCoro::Task<void> DeploymentStatusActions::runStackAction(QString action)
             auto asking = self->confirm(QStringLiteral("Remove this stack?"),
                 QStringLiteral("This stops and removes every container in this deployment and its networks. Named "
                                "volumes are kept."),
-                QStringLiteral("Remove"), true);
+                QStringLiteral("Remove"), FootAction::Destroys);
             co_return co_await std::move(asking);
         };
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "models/deployment.h"
 #include "widgets/deployment_widgets.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/page_action.h"
 
 #include <QCoroTask>
@@ -23,7 +24,7 @@ public:
     // after `ask` when that is set.
     QCoro::Task<bool> gated(GatedAction action, QString errorPrefix, std::function<QCoro::Task<bool>()> ask = {});
     // Asks a yes-or-no question over the page.
-    QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, bool destructive = false);
+    QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel, FootAction action);
 
     // "start", "stop", "restart" or "remove" (asked first) on the whole stack.
     QCoro::Task<void> runStackAction(QString action);

@@ -58,7 +58,7 @@ QCoro::Task<void> DeploymentRollback::confirmAndRollBack(QString title, QString 
     auto ask = [actions, title, text]() -> QCoro::Task<bool> {
         if (!actions)
             co_return false;
-        auto asking = actions->confirm(title, text, QStringLiteral("Roll back"));
+        auto asking = actions->confirm(title, text, QStringLiteral("Roll back"), FootAction::Irreversible);
         co_return co_await std::move(asking);
     };
     auto running = actions_->gated(std::move(action), QStringLiteral("Failed to roll back"), ask);

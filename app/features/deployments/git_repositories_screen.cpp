@@ -467,7 +467,7 @@ QCoro::Task<void> GitRepositoriesScreen::remove(GitRepository repository)
     QPointer<GitRepositoriesScreen> guard(this);
     auto* confirm = new ConfirmDialog(QStringLiteral("Remove ") + repository.name + QStringLiteral("?"),
         QStringLiteral("Linked Compose files keep their current content but stop syncing."), QStringLiteral("Remove"),
-        true, window());
+        FootAction::Destroys, window());
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(confirm);
     if (!guard || answer != QDialog::Accepted)

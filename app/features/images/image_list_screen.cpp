@@ -239,7 +239,7 @@ QCoro::Task<void> ImageListScreen::removeImage(ImageSummary image)
         text += QStringLiteral("\n\nIt is currently used by ") + QString::number(image.containersCount)
             + QStringLiteral(" container(s) — it will be removed with force.");
     auto* dialog = new ConfirmDialog(QStringLiteral("Remove image?"), text,
-        force ? QStringLiteral("Force remove") : QStringLiteral("Remove"), true, this);
+        force ? QStringLiteral("Force remove") : QStringLiteral("Remove"), FootAction::Destroys, this);
     dialog->setObjectName(QStringLiteral("removeImageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto shown = showDialog(dialog);

@@ -153,7 +153,7 @@ QCoro::Task<void> RegistriesScreen::deleteRegistry(Registry registry)
     QPointer<RegistriesScreen> guard(this);
     auto* dialog = new ConfirmDialog(QStringLiteral("Remove ") + registry.name + QLatin1Char('?'),
         QStringLiteral("Pulls and searches configured against this registry will stop working."),
-        QStringLiteral("Remove"), true, this);
+        QStringLiteral("Remove"), FootAction::Destroys, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto shown = showDialog(dialog);
     const int answer = co_await std::move(shown);

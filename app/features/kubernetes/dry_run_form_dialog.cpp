@@ -141,7 +141,7 @@ QCoro::Task<FormDialog::Reply> DryRunFormDialog::request()
     if (!shown())
         co_return Reply::keepOpen();
     const QString text = made.reviewText(answer);
-    auto* review = new ConfirmDialog(made.reviewTitle, text, made.applyLabel, false, form);
+    auto* review = new ConfirmDialog(made.reviewTitle, text, made.applyLabel, FootAction::Confirms, form);
     review->setCancelLabel(QStringLiteral("Back"));
     review->setObjectName(QStringLiteral("review"));
     review->setAttribute(Qt::WA_DeleteOnClose);

@@ -223,7 +223,7 @@ QCoro::Task<void> HelmReleasesScreen::uninstall(Json release)
         auto* confirm = new ConfirmDialog(QStringLiteral("Uninstall Helm release?"),
             QStringLiteral("Uninstall ") + name + QStringLiteral(" from ") + ns
                 + QStringLiteral("? Chart resources may be removed."),
-            QStringLiteral("Uninstall"), false, this);
+            QStringLiteral("Uninstall"), FootAction::Irreversible, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int answer = co_await showDialog(confirm);
         if (!guard || answer != QDialog::Accepted)
@@ -260,7 +260,7 @@ QCoro::Task<void> HelmReleasesScreen::history(Json release)
         auto* confirm = new ConfirmDialog(QStringLiteral("Roll back Helm release?"),
             QStringLiteral("Restore ") + name + QStringLiteral(" to revision ") + QString::number(revision)
                 + QStringLiteral(" in ") + ns + QStringLiteral("?"),
-            QStringLiteral("Roll back"), false, this);
+            QStringLiteral("Roll back"), FootAction::Irreversible, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int confirmed = co_await showDialog(confirm);
         if (!guard || confirmed != QDialog::Accepted)

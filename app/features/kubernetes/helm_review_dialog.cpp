@@ -3,7 +3,7 @@
 #include <QLabel>
 
 HelmReviewDialog::HelmReviewDialog(const QString& text, QWidget* parent)
-    : ConfirmDialog(QStringLiteral("Review Helm release"), text, QStringLiteral("Apply"), false, parent)
+    : ConfirmDialog(QStringLiteral("Review Helm release"), text, QStringLiteral("Apply"), FootAction::Confirms, parent)
 {
     setCancelLabel(QStringLiteral("Back"));
     findChild<QLabel*>(QStringLiteral("dialogText"))->setObjectName(QStringLiteral("reviewText"));

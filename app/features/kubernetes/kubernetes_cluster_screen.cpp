@@ -408,7 +408,7 @@ QCoro::Task<void> KubernetesClusterScreen::history(Json deployment)
         auto* confirm = new ConfirmDialog(QStringLiteral("Roll back deployment?"),
             QStringLiteral("Restore ") + ns + QLatin1Char('/') + name + QStringLiteral(" to revision ")
                 + QString::number(revision) + QStringLiteral("? Kubernetes dry-run validation passed."),
-            QStringLiteral("Roll back"), false, this);
+            QStringLiteral("Roll back"), FootAction::Irreversible, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(confirm);
         if (!guard || yes != QDialog::Accepted)
@@ -447,7 +447,7 @@ QCoro::Task<void> KubernetesClusterScreen::deleteWorkload(Json deployment)
         auto* confirm = new ConfirmDialog(QStringLiteral("Delete deployment?"),
             QStringLiteral("Delete ") + ns + QLatin1Char('/') + name
                 + QStringLiteral(" and its Pods? Persistent volumes will be retained."),
-            QStringLiteral("Delete"), false, this);
+            QStringLiteral("Delete"), FootAction::Irreversible, this);
         confirm->setAttribute(Qt::WA_DeleteOnClose);
         const int yes = co_await showDialog(confirm);
         if (!guard || yes != QDialog::Accepted)

@@ -311,11 +311,11 @@ QCoro::Task<void> KubernetesScreen::remove(Json cluster)
         auto* dialog = local ? new ConfirmDialog(QStringLiteral("Delete local cluster?"),
                            QStringLiteral("Delete ") + name + QStringLiteral(" and all workloads inside it? ")
                                + QStringLiteral("This removes its kind containers and data."),
-                           QStringLiteral("Delete cluster"), false, this)
+                           QStringLiteral("Delete cluster"), FootAction::Irreversible, this)
                              : new ConfirmDialog(QStringLiteral("Disconnect cluster?"),
                                  QStringLiteral("Remove ") + name
                                      + QStringLiteral(" from Vornick? Kubernetes workloads will keep running."),
-                                 QStringLiteral("Disconnect"), false, this);
+                                 QStringLiteral("Disconnect"), FootAction::Irreversible, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const int answer = co_await showDialog(dialog);
         if (!guard || answer != QDialog::Accepted)

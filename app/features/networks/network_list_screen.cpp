@@ -93,7 +93,8 @@ QCoro::Task<void> NetworkListScreen::removeNetwork(NetworkSummary network)
     if (!network.containerIds.isEmpty())
         text += QStringLiteral("\n\nIt currently has ") + QString::number(network.containerIds.size())
             + QStringLiteral(" container(s) attached — removal will fail until they are disconnected.");
-    auto* dialog = new ConfirmDialog(QStringLiteral("Remove network?"), text, QStringLiteral("Remove"), true, this);
+    auto* dialog = new ConfirmDialog(
+        QStringLiteral("Remove network?"), text, QStringLiteral("Remove"), FootAction::Destroys, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto shown = showDialog(dialog);
     const int answer = co_await std::move(shown);

@@ -18,7 +18,7 @@ QCoro::Task<bool> confirmAndRemoveServer(QWidget* context, ApiClient* client, QS
         QStringLiteral("• Its agent can no longer connect. To add this machine back, enroll it again with Add server."),
     }.join(QLatin1Char('\n'));
     auto* confirm = new ConfirmDialog(QStringLiteral("Remove ") + serverName + QStringLiteral("?"), text,
-        QStringLiteral("Remove server"), true, context);
+        QStringLiteral("Remove server"), FootAction::Destroys, context);
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     const int answer = co_await showDialog(confirm);
     if (!guard || answer != QDialog::Accepted)

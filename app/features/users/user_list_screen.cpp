@@ -141,7 +141,7 @@ QCoro::Task<void> UserListScreen::remove(AppUser user)
 {
     auto* confirm = new ConfirmDialog(QStringLiteral("Delete user"),
         QStringLiteral("Delete ") + user.email + QStringLiteral("? This cannot be undone."), QStringLiteral("Delete"),
-        true, this);
+        FootAction::Destroys, this);
     ApiClient* client = client_;
     const QString id = user.id;
     auto change = runConfirmedPageChange(

@@ -107,9 +107,6 @@ VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, 
     action_ = new BusyButton(QStringLiteral("Delete"), this);
     AppTheme::setRole(action_, "danger");
     action_->setAutoDefault(false);
-    // Typing the volume's name is the confirmation: Return then deletes (the button stays disabled until
-    // the name matches, and a disabled default button takes no Return).
-    action_->setDefault(true);
     buttons->addWidget(cancel_);
     buttons->addWidget(action_);
     layout->addLayout(buttons);
@@ -138,6 +135,11 @@ void VolumeDeleteDialog::refresh()
     if (!busy_)
         action_->setText(forceOffered_ ? QStringLiteral("Force delete") : QStringLiteral("Delete"));
     action_->setEnabled(!busy_ && (forceOffered_ || confirm_->text().trimmed() == volume_.name));
+    // Typing the volume's name is the confirmation: Return then deletes (the button stays disabled until
+    // the name matches, and a disabled default button takes no Return). Forcing takes a deliberate press
+    // of "Force delete": while it is offered, Return declines.
+    action_->setDefault(!forceOffered_);
+    cancel_->setDefault(forceOffered_);
     warning_->setVisible(forceOffered_ && !error_->isHidden());
 }
 
@@ -169,6 +171,9 @@ QCoro::Task<void> VolumeDeleteDialog::submit()
     error_->show();
     busy_ = false;
     refresh();
+    // A focused "Force delete" would take the next Return itself.
+    if (forceOffered_ && action_->hasFocus())
+        confirm_->setFocus(Qt::OtherFocusReason);
     growDialogToContent(this);
 }
 

@@ -434,7 +434,7 @@ QCoro::Task<void> VolumeFilesScreen::openFile(VolumeFileEntry entry)
         auto* ask = new ConfirmDialog(QStringLiteral("Open a large file?"),
             entry.name + QStringLiteral(" is ") + formatBytes(entry.sizeBytes)
                 + QStringLiteral(". Opening it reads the whole file into the panel."),
-            QStringLiteral("Open anyway"), false, this);
+            QStringLiteral("Open anyway"), FootAction::Confirms, this);
         ask->setAttribute(Qt::WA_DeleteOnClose);
         const int answer = co_await showDialog(ask);
         if (!guard || answer != QDialog::Accepted)
