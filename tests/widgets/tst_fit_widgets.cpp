@@ -80,8 +80,14 @@ private slots:
         const bool column = shape == QLatin1String("column");
         QWidget window;
         auto* row = new QHBoxLayout(&window);
-        auto* name = new QLabel(QStringLiteral("Image ID"), &window);
-        name->setFixedWidth(100);
+        // Beside a fixed label; a key column beside a value that takes the rest.
+        QWidget* name = nullptr;
+        if (column) {
+            name = new ValueLabel(QStringLiteral("https://example.org/search"), AppText::mono(13), &window);
+        } else {
+            name = new QLabel(QStringLiteral("Image ID"), &window);
+            name->setFixedWidth(100);
+        }
         ValueLabel* label = nullptr;
         if (elide) {
             label = ValueLabel::identifier(value, &window, ValueLabel::Fit::ElideMiddle);
@@ -90,8 +96,8 @@ private slots:
             if (column)
                 label->setColumnWidth(120);
         }
-        row->addWidget(column ? static_cast<QWidget*>(label) : name, 0, Qt::AlignTop);
-        row->addWidget(column ? static_cast<QWidget*>(name) : label, 1, Qt::AlignTop);
+        row->addWidget(column ? label : name, 0, Qt::AlignTop);
+        row->addWidget(column ? name : label, 1, Qt::AlignTop);
         window.resize(320, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
