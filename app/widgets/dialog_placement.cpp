@@ -70,9 +70,8 @@ private:
             target = QRect(window.left(), window.bottom() + 1 - height, window.width(), height);
         } else {
             const QRect area = window.adjusted(margin, margin, -margin, -margin);
-            const QSize size = wanted_.boundedTo(area.size())
-                                   .expandedTo(dialog_->minimumSize())
-                                   .boundedTo(dialog_->maximumSize());
+            const QSize size
+                = wanted_.boundedTo(area.size()).expandedTo(dialog_->minimumSize()).boundedTo(dialog_->maximumSize());
             target = QRect(QPoint(), size);
             if (!centre && area.contains(QRect(dialog_->geometry().topLeft(), size)))
                 target.moveTopLeft(dialog_->geometry().topLeft());

@@ -22,8 +22,8 @@ ValueLabel::ValueLabel(const QString& value, const TextStyle& style, Fit fit, QW
     , fit_(fit)
     , copy_(new QAction(QStringLiteral("Copy"), this))
 {
-    connect(copy_, &QAction::triggered, this,
-        [this] { QGuiApplication::clipboard()->setText(SelectableText::text()); });
+    connect(
+        copy_, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(SelectableText::text()); });
     // A page of values is not a row of tab stops: a click lets the keyboard select and copy.
     setFocusPolicy(Qt::ClickFocus);
     if (fit_ == Fit::ElideMiddle) {

@@ -7,7 +7,8 @@ class QAction;
 // it wider than the room it has: it wraps (between words, and anywhere inside a word wider than its line),
 // or, made to keep to one line, is elided in the middle. Where it does not show whole on one line, its
 // tooltip holds the whole value (unless it has a tooltip of its own). "Copy" in its context menu, and
-// Ctrl+C while nothing is selected, copy the whole value; a selection is copied as selected.
+// Ctrl+C while nothing is selected, copy the whole value; a selection is copied as selected. Elided, it
+// takes no clicks: a click on it is one on what holds it (a row that opens).
 class ValueLabel : public SelectableText {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
+#include "theme/app_theme.h"
 #include "widgets/button_row.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
@@ -140,7 +141,7 @@ DeploymentActionRow::DeploymentActionRow(const Deployment& d, bool enabled, QWid
         d.updateStrategy == QLatin1String("rolling") ? QStringLiteral("Redeploy (rolling)")
                                                      : QStringLiteral("Redeploy"),
         row);
-    redeployButton->setProperty("tonal", true);
+    AppTheme::setRole(redeployButton, "tonal");
     connect(redeployButton, &QPushButton::clicked, this, &DeploymentActionRow::redeployClicked);
     flow->addWidget(redeployButton);
     auto* rollBack = new QPushButton(
@@ -238,7 +239,7 @@ DeploymentRequestBanner::DeploymentRequestBanner(
             connect(rejectButton, &QPushButton::clicked, this, &DeploymentRequestBanner::rejectClicked);
             buttons->addWidget(rejectButton);
             auto* approveButton = new QPushButton(QStringLiteral("Approve"), buttons);
-            approveButton->setProperty("filled", true);
+            AppTheme::setRole(approveButton, "filled");
             approveButton->setEnabled(!busy);
             connect(approveButton, &QPushButton::clicked, this, &DeploymentRequestBanner::approveClicked);
             buttons->addWidget(approveButton);
