@@ -13,9 +13,13 @@
 namespace commit_lines {
 namespace {
 
+// Wraps: a line of times and names is wider than a narrow dialog.
 QLabel* muted(const QString& text, QWidget* parent)
 {
-    return AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), parent);
+    QLabel* label
+        = AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), parent);
+    label->setWordWrap(true);
+    return label;
 }
 
 // One line that does not wrap: the hash in monospace, then the message in the normal font.
@@ -80,7 +84,9 @@ CommitsBehindList::CommitsBehindList(const QList<GitCommit>& commits, bool more,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(AppText::label(title, AppText::titleSmall(), this));
+    QLabel* heading = AppText::label(title, AppText::titleSmall(), this);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
     for (const GitCommit& commit : commits) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(2);

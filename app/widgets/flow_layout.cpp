@@ -1,12 +1,19 @@
 #include "widgets/flow_layout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
     : ItemListLayout(parent)
     , hSpacing_(horizontalSpacing)
     , vSpacing_(verticalSpacing)
 {
+}
+
+void FlowLayout::setLineAlignment(Qt::Alignment alignment)
+{
+    lineAlignment_ = alignment;
+    invalidate();
 }
 
 QSize FlowLayout::minimumSize() const
@@ -41,10 +48,14 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     // chip or a label sits level with the buttons beside it.
     QList<std::pair<QLayoutItem*, QRect>> line;
     auto placeLine = [&] {
-        if (apply) {
+        if (apply && !line.isEmpty()) {
+            const int spare = area.right() - line.constLast().second.right();
+            const int shift = lineAlignment_ & Qt::AlignRight ? spare
+                : lineAlignment_ & Qt::AlignHCenter           ? spare / 2
+                                                              : 0;
             for (auto& [item, r] : line) {
                 const bool top = item->alignment() & Qt::AlignTop;
-                item->setGeometry(r.translated(0, top ? 0 : (lineHeight - r.height()) / 2));
+                item->setGeometry(r.translated(std::max(shift, 0), top ? 0 : (lineHeight - r.height()) / 2));
             }
         }
         line.clear();

@@ -44,7 +44,7 @@ int SelectableText::heightForWidth(int width) const
     if (width != measuredWidth_) {
         // Measured on a copy: the shown document keeps the width the widget has.
         QTextDocument measure;
-        measure.setDefaultFont(font());
+        measure.setDefaultFont(document()->defaultFont());
         measure.setDocumentMargin(0);
         measure.setDefaultTextOption(document()->defaultTextOption());
         measure.setPlainText(text_);
@@ -64,6 +64,16 @@ QSize SelectableText::sizeHint() const
 QSize SelectableText::minimumSizeHint() const
 {
     return {0, fontMetrics().height()};
+}
+
+void SelectableText::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    // A style sheet polished in late may change the font the height was measured in.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measuredWidth_ = -1;
+        updateGeometry();
+    }
 }
 
 void SelectableText::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #include "widgets/show_dialog.h"
 
 #include "theme/app_theme.h"
+#include "widgets/dialog_placement.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -430,6 +431,7 @@ int dialogColumnWidth(const QWidget* parent, int preferred, int sides)
 QCoro::Task<int> showDialog(QDialog* dialog)
 {
     fitDialogToContent(dialog);
+    keepDialogPlaced(dialog);
     show_dialog::KeyRule* keys = show_dialog::keyRuleOf(dialog);
     show_dialog::chooseDefaultAction(dialog);
     keys->focusInside();

@@ -2,31 +2,13 @@
 
 #include "models/formatters.h"
 #include "theme/app_text.h"
-#include "widgets/plain_text.h"
+#include "widgets/value_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace container_detail_rows {
-namespace {
-
-// A word too wide for the label column (a key such as "com.docker.compose.project") gets break
-// opportunities after its separators, so that it wraps instead of being cut.
-QString breakable(const QString& text, const QFont& font, int width)
-{
-    static const QRegularExpression separators(QStringLiteral("([./_:-])"));
-    const QFontMetrics metrics(font);
-    QStringList words = text.split(QLatin1Char(' '));
-    for (QString& word : words) {
-        if (metrics.horizontalAdvance(word) > width)
-            word.replace(separators, QStringLiteral("\\1\u200B"));
-    }
-    return words.join(QLatin1Char(' '));
-}
-
-} // namespace
 
 QHBoxLayout* addHeading(QVBoxLayout* column, QWidget* parent, const QString& title)
 {
@@ -47,13 +29,13 @@ void addRows(QVBoxLayout* column, QWidget* parent, const QList<DetailRow>& rows)
         }
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        const QString text = breakable(r.label, AppText::bodySmall().font, 140);
-        auto* label = AppText::selectableLabel(text, AppText::bodySmall(), parent);
-        label->setFixedWidth(140);
-        if (text != r.label)
-            label->setToolTip(plainToolTip(r.label));
+        // A key wider than its column (a label such as "com.docker.compose.project") wraps in it.
+        auto* label = new ValueLabel(r.label, AppText::bodySmall(), parent);
+        label->setColumnWidth(140);
         line->addWidget(label, 0, Qt::AlignTop);
-        line->addWidget(AppText::selectableLabel(r.value, AppText::bodyMedium(), parent), 1);
+        line->addWidget(r.identifier ? ValueLabel::identifier(r.value, parent)
+                                     : new ValueLabel(r.value, AppText::bodyMedium(), parent),
+            1);
         column->addLayout(line);
     }
 }

@@ -17,11 +17,14 @@ namespace container_detail_rows {
 struct DetailRow {
     QString label;
     QString value;
+    // An id or a digest: drawn monospaced.
+    bool identifier = false;
 };
 
 // A heading with an optional button area at its right.
 QHBoxLayout* addHeading(QVBoxLayout* column, QWidget* parent, const QString& title);
-// Rows with a label draw it in a 140-pixel column; rows without one draw only their value, small.
+// Rows with a label draw it in a 140-pixel column; rows without one draw only their value, small. Keys and
+// values wrap within the room they have, inside a word that is wider than it.
 void addRows(QVBoxLayout* column, QWidget* parent, const QList<DetailRow>& rows);
 // A heading (none when `title` is empty) and its rows.
 void addSection(QVBoxLayout* column, QWidget* parent, const QString& title, const QList<DetailRow>& rows);

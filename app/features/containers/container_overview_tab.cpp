@@ -86,10 +86,10 @@ ContainerOverviewTab::ContainerOverviewTab(const ContainerInfo& container, const
     }
     column->addLayout(statusRow);
 
-    QList<DetailRow> overview{{"Container ID", container.containerId}, {"Server", serverName},
+    QList<DetailRow> overview{{"Container ID", container.containerId, true}, {"Server", serverName},
         {"Image", container.image.value_or(QStringLiteral("—"))}};
     if (container.imageId && !container.imageId->isEmpty())
-        overview.append({"Image ID", *container.imageId});
+        overview.append({"Image ID", *container.imageId, true});
     overview.append({"Created", exact(container.createdAt)});
     overview.append({"Uptime", uptime(container.createdAt)});
     addSection(column, page, QStringLiteral("Overview"), overview);

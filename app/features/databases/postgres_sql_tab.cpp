@@ -12,6 +12,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/button_row.h"
 #include "widgets/page_action.h"
 #include "widgets/plain_text.h"
 #include "widgets/text_field.h"
@@ -170,11 +171,11 @@ PostgresSqlTab::PostgresSqlTab(PostgresAdminScreen* page, QWidget* parent)
         column->addSpacing(8);
         column->addWidget(divider);
         column->addWidget(AppText::label(QStringLiteral("Administration"), AppText::titleMedium(), content));
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        QPushButton* user = outlinedButton("person_add", QStringLiteral("Create user"), content);
-        QPushButton* permission = outlinedButton("admin_panel_settings", QStringLiteral("Assign permissions"), content);
-        QPushButton* limit = outlinedButton("settings_ethernet", QStringLiteral("Set connection limit"), content);
+        auto* buttons = new ButtonRow(content);
+        buttons->setObjectName(QStringLiteral("adminActions"));
+        QPushButton* user = outlinedButton("person_add", QStringLiteral("Create user"), buttons);
+        QPushButton* permission = outlinedButton("admin_panel_settings", QStringLiteral("Assign permissions"), buttons);
+        QPushButton* limit = outlinedButton("settings_ethernet", QStringLiteral("Set connection limit"), buttons);
         connect(user, &QPushButton::clicked, this, [this] { runDetached(createUser()); });
         connect(permission, &QPushButton::clicked, this, [this] { runDetached(setPermission()); });
         connect(limit, &QPushButton::clicked, this, [this] { runDetached(setConnectionLimit()); });
@@ -182,8 +183,7 @@ PostgresSqlTab::PostgresSqlTab(PostgresAdminScreen* page, QWidget* parent)
             adminButtons_.append(b);
             buttons->addWidget(b);
         }
-        buttons->addStretch(1);
-        column->addLayout(buttons);
+        column->addWidget(buttons);
     }
     column->addStretch(1);
     setWidget(content);

@@ -3,10 +3,13 @@
 #include "models/formatters.h"
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
+#include "theme/app_theme.h"
+#include "widgets/button_row.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/status_tone.h"
+#include "widgets/value_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +141,7 @@ DeploymentActionRow::DeploymentActionRow(const Deployment& d, bool enabled, QWid
         d.updateStrategy == QLatin1String("rolling") ? QStringLiteral("Redeploy (rolling)")
                                                      : QStringLiteral("Redeploy"),
         row);
-    redeployButton->setProperty("tonal", true);
+    AppTheme::setRole(redeployButton, "tonal");
     connect(redeployButton, &QPushButton::clicked, this, &DeploymentActionRow::redeployClicked);
     flow->addWidget(redeployButton);
     auto* rollBack = new QPushButton(
@@ -177,9 +180,12 @@ DeploymentRequestBanner::DeploymentRequestBanner(
     QFrame* banner = this;
     banner->setObjectName(QStringLiteral("requestBanner"));
     banner->setFrameShape(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(banner);
-    row->setContentsMargins(12, 8, 12, 8);
+    auto* column = new QVBoxLayout(banner);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setSpacing(12);
+    column->addLayout(row);
     const bool pending = request.status == QLatin1String("pending_approval");
     auto* icon = new QLabel(banner);
     icon->setPixmap(AppIcons::pixmap(
@@ -214,27 +220,30 @@ DeploymentRequestBanner::DeploymentRequestBanner(
     parts << formatTimestamp(request.requestedAt);
     if (!request.reason.isEmpty())
         parts << request.reason;
-    auto* second = AppText::label(parts.join(QStringLiteral(" • ")), AppText::bodySmall(), banner);
-    second->setWordWrap(true);
-    texts->addWidget(second);
+    // The reason may hold a link or an id that is wider than the banner.
+    texts->addWidget(new ValueLabel(parts.join(QStringLiteral(" • ")), AppText::bodySmall(), banner));
     row->addLayout(texts, 1);
     if (manage && summaryOk) {
-        auto* cancel = new QPushButton(QStringLiteral("Cancel request"), banner);
+        // Under the text, ending at the right edge, as a banner's actions do; they wrap on a narrow page.
+        auto* buttons = new ButtonRow(banner, Qt::AlignRight);
+        buttons->setObjectName(QStringLiteral("requestActions"));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel request"), buttons);
         cancel->setFlat(true);
         cancel->setEnabled(!busy);
         connect(cancel, &QPushButton::clicked, this, &DeploymentRequestBanner::cancelClicked);
-        row->addWidget(cancel);
+        buttons->addWidget(cancel);
         if (pending) {
-            auto* rejectButton = new QPushButton(QStringLiteral("Reject"), banner);
+            auto* rejectButton = new QPushButton(QStringLiteral("Reject"), buttons);
             rejectButton->setFlat(true);
             rejectButton->setEnabled(!busy);
             connect(rejectButton, &QPushButton::clicked, this, &DeploymentRequestBanner::rejectClicked);
-            row->addWidget(rejectButton);
-            auto* approveButton = new QPushButton(QStringLiteral("Approve"), banner);
-            approveButton->setProperty("filled", true);
+            buttons->addWidget(rejectButton);
+            auto* approveButton = new QPushButton(QStringLiteral("Approve"), buttons);
+            AppTheme::setRole(approveButton, "filled");
             approveButton->setEnabled(!busy);
             connect(approveButton, &QPushButton::clicked, this, &DeploymentRequestBanner::approveClicked);
-            row->addWidget(approveButton);
+            buttons->addWidget(approveButton);
         }
+        column->addWidget(buttons);
     }
 }

@@ -115,15 +115,21 @@ QPixmap badgePixmap(const QString& status, qreal dpr)
 
 class RowDelegate final : public QStyledItemDelegate {
 public:
-    RowDelegate(const DeploymentHistoryModel* model, QObject* parent)
-        : QStyledItemDelegate(parent)
+    RowDelegate(const DeploymentHistoryModel* model, QListView* view)
+        : QStyledItemDelegate(view)
         , model_(model)
+        , view_(view)
     {
     }
 
     // No width of its own: the list gives a row its viewport's width, so a scroll bar showing up
-    // never leaves rows wider than the list.
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {0, rowHeight}; }
+    // never leaves rows wider than the list. Taller when its chips go under its name.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const QRect row(0, 0, view_->viewport()->width(), rowHeight);
+        return {0,
+            DeploymentHistoryScreen::rowLayout(model_->summary(index.row()), row, view_->devicePixelRatioF()).height};
+    }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -138,35 +144,17 @@ public:
             p->fillRect(r, hover);
         }
         // Trailing chip or badge.
-        int trailingWidth = 0;
         if (t.trailingIsChip) {
             const QSize size = StatusPill::pillSize(t.trailing);
-            trailingWidth = size.width();
             StatusPill::paint(p,
                 QRect(r.right() - 16 - size.width(), r.center().y() - size.height() / 2, size.width(), size.height()),
                 t.trailing, phaseTone(s.deployment.phase));
         } else {
             const QPixmap badge = badgePixmap(s.deployment.healthStatus, p->device()->devicePixelRatioF());
             const QSize size = badge.deviceIndependentSize().toSize();
-            trailingWidth = size.width();
             p->drawPixmap(QPoint(r.right() - 16 - size.width(), r.center().y() - size.height() / 2), badge);
         }
-        TileLayout layout(r.left() + 16, r.top() + 10, r.width() - 32 - trailingWidth - 16);
-        layout.line(8);
-        layout.text(t.title, tile_fonts::title(), c.onSurface, true);
-        layout.pill(t.phase, phaseTone(s.deployment.phase));
-        if (t.environmentTag)
-            layout.tag(*t.environmentTag, QColor());
-        if (!t.waitingTag.isEmpty())
-            layout.tag(t.waitingTag, phaseColor(QStringLiteral("pending_approval")));
-        layout.gap(4);
-        layout.line();
-        layout.text(t.serverLine, tile_fonts::small(), c.onSurface, true);
-        layout.gap(2);
-        layout.line();
-        layout.text(t.detailLine, tile_fonts::small(), c.onSurfaceVariant, true);
-        layout.finish();
-        layout.paint(p);
+        DeploymentHistoryScreen::rowLayout(s, r, p->device()->devicePixelRatioF()).tiles.paint(p);
         p->setPen(c.outlineVariant);
         p->drawLine(r.bottomLeft(), r.bottomRight());
         if (option.state & QStyle::State_HasFocus) {
@@ -179,6 +167,7 @@ public:
 
 private:
     const DeploymentHistoryModel* model_;
+    QListView* view_;
 };
 
 // The health badge's label, read once per health word.
@@ -241,6 +230,46 @@ DeploymentHistoryScreen::RowTexts DeploymentHistoryScreen::rowTexts(const Deploy
     t.trailingIsChip = d.currentRevision < 1;
     t.trailing = t.trailingIsChip ? humanizePhase(d.phase) : deployment_history_screen::healthLabel(d.healthStatus);
     return t;
+}
+
+DeploymentHistoryScreen::RowLayout DeploymentHistoryScreen::rowLayout(
+    const DeploymentSummary& s, const QRect& row, qreal dpr)
+{
+    using namespace deployment_history_screen;
+    const RowTexts t = rowTexts(s);
+    const ColorScheme& c = AppTheme::current().colors;
+    const int trailingWidth = t.trailingIsChip
+        ? StatusPill::pillSize(t.trailing).width()
+        : badgePixmap(s.deployment.healthStatus, dpr).deviceIndependentSize().toSize().width();
+    auto lay = [&](bool chipsBelow) {
+        TileLayout layout(row.left() + 16, row.top() + 10, row.width() - 32 - trailingWidth - 16);
+        layout.line(8);
+        layout.text(t.title, tile_fonts::title(), c.onSurface, true);
+        if (chipsBelow) {
+            layout.gap(4);
+            layout.line(8);
+        }
+        layout.pill(t.phase, phaseTone(s.deployment.phase));
+        if (t.environmentTag)
+            layout.tag(*t.environmentTag, QColor());
+        if (!t.waitingTag.isEmpty())
+            layout.tag(t.waitingTag, phaseColor(QStringLiteral("pending_approval")));
+        layout.gap(4);
+        const int header = layout.bottom();
+        layout.line();
+        layout.text(t.serverLine, tile_fonts::small(), c.onSurface, true);
+        layout.gap(2);
+        layout.line();
+        layout.text(t.detailLine, tile_fonts::small(), c.onSurfaceVariant, true);
+        layout.finish();
+        return std::pair{layout, header};
+    };
+    auto [beside, besideHeader] = lay(false);
+    const int wholeTitle = QFontMetrics(tile_fonts::title()).horizontalAdvance(t.title) + 1;
+    if (beside.pieces().constFirst().rect.width() >= wholeTitle)
+        return {beside, rowHeight};
+    auto [below, belowHeader] = lay(true);
+    return {below, rowHeight + belowHeader - besideHeader};
 }
 
 DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage, QWidget* parent)
@@ -318,7 +347,8 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     list_->setObjectName(QStringLiteral("deploymentHistoryList"));
     list_->setModel(model_);
     list_->setItemDelegate(new RowDelegate(model_, list_));
-    list_->setUniformItemSizes(true);
+    // A row's height follows the list's width (its chips go under its name when narrow).
+    list_->setResizeMode(QListView::Adjust);
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -1,4 +1,5 @@
 #pragma once
+#include "features/deployments/tile_painting.h"
 #include "models/deployment.h"
 #include "widgets/load_slot.h"
 
@@ -35,6 +36,15 @@ public:
         bool trailingIsChip = false;
     };
     static RowTexts rowTexts(const DeploymentSummary& summary);
+    // Where a row's texts, pill and tags go in `row` (its height aside), and the height the row takes:
+    // the name with its pill and tags beside it, or, when they would leave the name too little room to
+    // show whole, the pill and tags on a line of their own under it. The trailing chip or badge is not in
+    // it. `dpr`: the device pixel ratio the badge is drawn at.
+    struct RowLayout {
+        TileLayout tiles;
+        int height;
+    };
+    static RowLayout rowLayout(const DeploymentSummary& summary, const QRect& row, qreal dpr);
 
     // The request the next reload sends.
     ListDeploymentsRequest query() const;

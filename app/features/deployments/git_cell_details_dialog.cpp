@@ -5,8 +5,12 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/commit_lines.h"
+#include "widgets/dialog_placement.h"
+#include "widgets/show_dialog.h"
 #include "widgets/status_pill.h"
+#include "widgets/value_label.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -24,11 +28,10 @@ CellDetailsDialog::CellDetailsDialog(const GitReportApp& app, const QString& env
     setAttribute(Qt::WA_DeleteOnClose);
     const QColor muted = AppTheme::current().colors.onSurfaceVariant;
     auto* outer = titledDialogColumn(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // Lines wrap at the column's width: 560 and a scroll bar, narrower where the window leaves less.
+    auto* scroll = columnScrollArea(this);
+    const int scrollWidth = dialogColumnWidth(parent, 560 + 20, 48);
     auto* content = new QWidget(scroll);
-    content->setFixedWidth(560);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(8);
@@ -39,10 +42,9 @@ CellDetailsDialog::CellDetailsDialog(const GitReportApp& app, const QString& env
         if (!row.serverName.isEmpty())
             parts << QStringLiteral("On ") + row.serverName;
         parts << row.repository + QStringLiteral(" @ ") + row.ref;
-        auto* where = AppText::label(parts.join(QStringLiteral(" · ")), AppText::bodySmall().withColor(muted), content);
-        where->setTextFormat(Qt::PlainText);
-        where->setWordWrap(true);
-        head->addWidget(where, 1);
+        head->addWidget(
+            new ValueLabel(parts.join(QStringLiteral(" · ")), AppText::bodySmall().withColor(muted), content), 1,
+            Qt::AlignVCenter);
         head->addWidget(new StatusPill(cellStatusText(row), gitStatusTone(row.status), content));
         column->addLayout(head);
         if (!row.error.isEmpty()) {
@@ -108,12 +110,12 @@ CellDetailsDialog::CellDetailsDialog(const GitReportApp& app, const QString& env
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(560 + 20);
     outer->addWidget(scroll, 1);
     auto* buttons = new QDialogButtonBox(this);
     auto* closeButton = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     AppTheme::setRole(closeButton, "text");
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
-    resize(560 + 48 + 20, qMin(640, content->sizeHint().height() + 140));
+    resize(scrollWidth + 48, qMin(640, content->sizeHint().height() + 140));
+    keepDialogPlaced(this);
 }

@@ -4,6 +4,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/ellipsis_label.h"
+#include "widgets/value_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +22,11 @@ QLabel* icon(const char* name, int size, QWidget* parent)
     return l;
 }
 
+TextStyle smallStyle()
+{
+    return AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant);
+}
+
 QLabel* ellipsisLabel(const QString& text, const TextStyle& style, QWidget* parent)
 {
     auto* l = new EllipsisLabel(text, parent);
@@ -35,9 +41,10 @@ QLabel* wrappedLabel(const QString& text, const TextStyle& style, QWidget* paren
     return l;
 }
 
-TextStyle smallStyle()
+// A line that may hold a path or a branch name wider than the card: it wraps inside the word.
+ValueLabel* valueLine(const QString& text, QWidget* parent)
 {
-    return AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant);
+    return new ValueLabel(text, smallStyle(), parent);
 }
 
 } // namespace
@@ -63,8 +70,9 @@ GitRepositoryCard::GitRepositoryCard(
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(2);
     titles->addWidget(ellipsisLabel(name, AppText::titleMedium(), titles_));
-    titles->addWidget(ellipsisLabel(address, smallStyle(), titles_));
-    titles->addWidget(wrappedLabel(branch, smallStyle(), titles_));
+    // An address keeps its host and its repository's name: elided in the middle.
+    titles->addWidget(new ValueLabel(address, smallStyle(), ValueLabel::Fit::ElideMiddle, titles_));
+    titles->addWidget(valueLine(branch, titles_));
     top_->addWidget(titles_, 0, 1);
 }
 
@@ -90,7 +98,7 @@ void GitRepositoryCard::addFile(const QString& name, const QString& subtitle, QW
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(ellipsisLabel(name, AppText::bodyMedium(), this));
-    texts->addWidget(wrappedLabel(subtitle, smallStyle(), this));
+    texts->addWidget(valueLine(subtitle, this));
     line->addLayout(texts, 1);
     line->addWidget(sync);
     column_->addLayout(line);

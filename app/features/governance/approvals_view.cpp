@@ -8,6 +8,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/button_row.h"
 #include "widgets/column_scroll_area.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flush_column.h"
@@ -151,13 +152,13 @@ RequestTile::RequestTile(
     row->addLayout(texts, 1);
 
     if (!actions.isEmpty() && failure.isEmpty()) {
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        // Beside the texts; on a narrow page they wrap under one another.
+        auto* buttons = new ButtonRow(this, Qt::AlignRight);
         for (QAbstractButton* b : actions) {
-            b->setParent(this);
+            b->setParent(buttons);
             buttons->addWidget(b);
         }
-        row->addLayout(buttons);
+        row->addWidget(buttons, 0, Qt::AlignVCenter);
     } else {
         qDeleteAll(actions);
     }

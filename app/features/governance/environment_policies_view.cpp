@@ -89,8 +89,9 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     layout->addWidget(heading);
 
     auto* scroll = columnScrollArea(this);
+    // 560 wide and a scroll bar, narrower where the window leaves less.
+    const int scrollWidth = dialogColumnWidth(parent, 560 + 16, 48);
     auto* content = new QWidget;
-    content->setFixedWidth(560);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 12, 0);
     column->setSpacing(4);
@@ -144,7 +145,6 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     column->addWidget(error_);
     column->addStretch(1);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(560 + 16);
     layout->addWidget(scroll, 1);
 
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Save"));
@@ -155,7 +155,7 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     // As tall as the content, within the window.
     const int chrome = 24 + heading->sizeHint().height() + 12 + 12 + save_->sizeHint().height() + 20;
     const int available = parent ? parent->window()->height() - 48 : 800;
-    resize(560 + 48 + 16, std::clamp(content->sizeHint().height() + chrome + 48, 320, std::max(320, available)));
+    resize(scrollWidth + 48, std::clamp(content->sizeHint().height() + chrome + 48, 320, std::max(320, available)));
 }
 
 void PolicyDialog::addEditor(WindowDraft* draft)

@@ -6,6 +6,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/button_row.h"
 #include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 
@@ -110,8 +111,10 @@ WindowEditor::WindowEditor(
 
     auto* days = new QHBoxLayout;
     days->setSpacing(6);
+    // The day chips wrap in a narrow dialog.
+    auto* dayChips = new ButtonRow(this, Qt::AlignLeft, 6);
     for (int d = 0; d < 7; ++d) {
-        auto* chip = new QPushButton(QString::fromLatin1(dayLabels[d]), this);
+        auto* chip = new QPushButton(QString::fromLatin1(dayLabels[d]), dayChips);
         AppTheme::setRole(chip, "chip");
         chip->setCheckable(true);
         chip->setChecked(draft_->days.contains(d));
@@ -124,15 +127,15 @@ WindowEditor::WindowEditor(
             changed();
         });
         chips_[d] = chip;
-        days->addWidget(chip);
+        dayChips->addWidget(chip);
     }
-    days->addStretch(1);
+    days->addWidget(dayChips, 1);
     QToolButton* remove = AppBar::iconButton(AppIcons::Ref("delete"), QStringLiteral("Remove window"), this);
     connect(remove, &QToolButton::clicked, this, [this] {
         if (onRemove_)
             onRemove_();
     });
-    days->addWidget(remove);
+    days->addWidget(remove, 0, Qt::AlignTop);
     layout->addLayout(days);
 
     auto* times = new QHBoxLayout;
@@ -162,8 +165,8 @@ WindowEditor::WindowEditor(
     note_ = AppText::label(noteFor(draft_->start, draft_->end),
         AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), this);
     note_->setObjectName(QStringLiteral("windowNote"));
-    times->addWidget(note_, 0, Qt::AlignBottom);
-    times->addStretch(1);
+    note_->setWordWrap(true);
+    times->addWidget(note_, 1, Qt::AlignBottom);
     layout->addLayout(times);
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_tone.h"
+#include "widgets/value_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ namespace image_detail_screen {
 namespace {
 
 constexpr int shownFindings = 20;
+// The part of a row's 160-pixel label box that keeps its key clear of the value.
+constexpr int keyGap = 12;
 
 QLabel* text(const QString& value, const TextStyle& style, QWidget* parent)
 {
@@ -44,8 +47,10 @@ struct Row {
     QString value;
 };
 
-// A card of rows: the title (when there is one), 8 below it the rows, each a label 160 wide in
-// weight 600 (when there is one) and the value in the monospaced font, wrapping.
+// A card of rows: the title (when there is one), 8 below it the rows, each a label in a box 160 wide in
+// weight 600 (when there is one) and the value in the monospaced font. A key wider than its box (a label
+// key such as "org.opencontainers.image.source") wraps in it, clear of the value; a value wraps, inside
+// a digest too.
 QFrame* section(const QString& title, const QList<Row>& rows, QWidget* parent)
 {
     auto* card = new QFrame(parent);
@@ -64,11 +69,12 @@ QFrame* section(const QString& title, const QList<Row>& rows, QWidget* parent)
         line->setContentsMargins(0, 2, 0, 2);
         line->setSpacing(0);
         if (!r.label.isEmpty()) {
-            auto* name = text(r.label, labelStyle, card);
-            name->setFixedWidth(160);
+            auto* name = new ValueLabel(r.label, labelStyle, card);
+            name->setColumnWidth(160 - keyGap);
             line->addWidget(name, 0, Qt::AlignTop);
+            line->addSpacing(keyGap);
         }
-        line->addWidget(text(r.value, valueStyle, card), 1, Qt::AlignTop);
+        line->addWidget(new ValueLabel(r.value, valueStyle, card), 1, Qt::AlignTop);
         column->addLayout(line);
     }
     return card;

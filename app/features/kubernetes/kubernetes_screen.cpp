@@ -16,6 +16,7 @@
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/value_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -197,8 +198,9 @@ QWidget* KubernetesScreen::clusterRow(int index, QWidget* parent)
         const bool local = kubernetes_screen::isLocal(cluster);
         texts->addWidget(AppText::label(plainText(cluster, "name"), AppText::bodyLarge(), row));
         const QString api = plainText(cluster, "apiServer");
-        texts->addWidget(AppText::label(local ? QStringLiteral("Local kind • ") + api : api,
-            AppText::bodyMedium().withColor(c.onSurfaceVariant), row));
+        // An address keeps its host and port in a narrow window: elided in the middle.
+        texts->addWidget(new ValueLabel(local ? QStringLiteral("Local kind • ") + api : api,
+            AppText::bodyMedium().withColor(c.onSurfaceVariant), ValueLabel::Fit::ElideMiddle, row));
         if (isAdmin_) {
             auto* remove = new QToolButton(row);
             remove->setObjectName(QStringLiteral("removeCluster"));

@@ -27,6 +27,7 @@
 #include "widgets/state_message.h"
 #include "widgets/status_helpers.h"
 #include "widgets/status_pill.h"
+#include "widgets/value_label.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -61,19 +62,25 @@ QWidget* sectionHeader(const QString& title, QWidget* trailing, QWidget* parent)
     return header;
 }
 
-// A label and its selectable monospace value; returns the value's label.
-QLabel* addFact(FlowLayout* facts, const QString& label, QWidget* parent)
+// A label and its value beside it.
+void addFact(FlowLayout* facts, const QString& label, QWidget* value, QWidget* fact)
 {
-    auto* fact = new QWidget(parent);
     auto* row = new QHBoxLayout(fact);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(
         AppText::label(label + QStringLiteral(" "), AppText::bodySmall().withColor(AppColors::muted()), fact));
+    row->addWidget(value, 1);
+    facts->addWidget(fact);
+}
+
+// A label and its selectable monospace value; returns the value's label.
+QLabel* addFact(FlowLayout* facts, const QString& label, QWidget* parent)
+{
+    auto* fact = new QWidget(parent);
     auto* value = AppText::label(QString(), AppText::mono(), fact);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(value);
-    facts->addWidget(fact);
+    addFact(facts, label, value, fact);
     return value;
 }
 
@@ -151,7 +158,10 @@ ServerDetailScreen::ServerDetailScreen(
     auto* facts = new FlowLayout(factsBox, 24, 6);
     platform_ = addFact(facts, QStringLiteral("Platform"), factsBox);
     agent_ = addFact(facts, QStringLiteral("Agent"), factsBox);
-    addFact(facts, QStringLiteral("ID"), factsBox)->setText(serverId_);
+    // An id as long as a digest is elided in the middle on a narrow page.
+    auto* idFact = new QWidget(factsBox);
+    addFact(facts, QStringLiteral("ID"),
+        new ValueLabel(serverId_, AppText::mono(), ValueLabel::Fit::ElideMiddle, idFact), idFact);
     head->addSpacing(4);
     head->addWidget(factsBox);
     col->addWidget(header);

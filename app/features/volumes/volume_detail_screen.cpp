@@ -9,15 +9,16 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/button_row.h"
 #include "widgets/name_prompt_dialog.h"
 #include "widgets/note_card.h"
 #include "widgets/page_navigator.h"
-#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_tone.h"
 #include "widgets/text_field.h"
+#include "widgets/value_label.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -48,17 +49,11 @@ void addRow(QVBoxLayout* section, QWidget* parent, const QString& label, const Q
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    // A long label key ends in "…" at 100 and shows whole in its tooltip.
-    auto* name = AppText::selectableLabel(label, AppText::bodyMedium().withWeight(500), parent);
-    name->setFixedWidth(100);
-    const QString shown = name->fontMetrics().elidedText(label, Qt::ElideRight, 100);
-    if (shown != label) {
-        name->setText(shown);
-        name->setToolTip(plainToolTip(label));
-    }
-    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* text = AppText::selectableLabel(value.isEmpty() ? QStringLiteral("—") : value, AppText::bodyMedium(), parent);
-    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A long label key is elided in the middle at 100, so that keys with a common start still differ; it
+    // shows whole in its tooltip. A value (a mount point, a digest) wraps.
+    auto* name = new ValueLabel(label, AppText::bodyMedium().withWeight(500), ValueLabel::Fit::ElideMiddle, parent);
+    name->setColumnWidth(100);
+    auto* text = new ValueLabel(value.isEmpty() ? QStringLiteral("—") : value, AppText::bodyMedium(), parent);
     row->addWidget(name, 0, Qt::AlignTop);
     row->addWidget(text, 1, Qt::AlignTop);
     section->addLayout(row);
@@ -174,21 +169,19 @@ void VolumeDetailScreen::showVolume(const VolumeSummary& v)
         AppText::bodyMedium(), page));
 
     if (isAdmin_) {
-        auto* actions = new QHBoxLayout;
-        actions->setSpacing(12);
-        auto* browse = outlinedButton(QStringLiteral("Browse files"), "folder_open", c.primary, page);
+        auto* actions = new ButtonRow(page, Qt::AlignLeft, 12);
+        auto* browse = outlinedButton(QStringLiteral("Browse files"), "folder_open", c.primary, actions);
         connect(browse, &QPushButton::clicked, this, [this] { runDetached(this->browse()); });
         actions->addWidget(browse);
         if (v.orphaned) {
-            auto* cloneButton = outlinedButton(QStringLiteral("Clone volume"), "content_copy", c.primary, page);
+            auto* cloneButton = outlinedButton(QStringLiteral("Clone volume"), "content_copy", c.primary, actions);
             connect(cloneButton, &QPushButton::clicked, this, [this] { runDetached(clone()); });
             actions->addWidget(cloneButton);
         }
-        auto* remove = outlinedButton(QStringLiteral("Delete volume"), "delete", danger, page);
+        auto* remove = outlinedButton(QStringLiteral("Delete volume"), "delete", danger, actions);
         connect(remove, &QPushButton::clicked, this, [this] { runDetached(deleteVolume()); });
         actions->addWidget(remove);
-        actions->addStretch(1);
-        column->addLayout(actions);
+        column->addWidget(actions);
     }
     column->addStretch(1);
     scroll->setWidget(page);
