@@ -444,8 +444,10 @@ HttpResponse gated(Deployment& d, const std::string& action, const DJson& params
 
 DJson started(const Deployment& d, qint64 revision)
 {
-    return {{"deploymentId", d.json["id"]}, {"status", "deploying"}, {"revision", revision},
-        {"message", "Rollout started"}};
+    const std::string message = demoServerConnected(d.json["serverId"])
+        ? "Rollout started"
+        : "The rollout starts when the agent on " + serverName(d.json) + " connects";
+    return {{"deploymentId", d.json["id"]}, {"status", "deploying"}, {"revision", revision}, {"message", message}};
 }
 
 // The runner of each gated action, from its parameters.
