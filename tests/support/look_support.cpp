@@ -6,6 +6,7 @@
 #include "widgets/scroll_away_page.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
+#include <array>
 
 namespace test {
 
@@ -200,8 +202,11 @@ QString describe(QWidget* w)
         text = label->text().left(30);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
         text = button->text();
-    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
-        + (w->objectName().isEmpty() ? text : w->objectName());
+    if (text.isEmpty())
+        text = (w->toolTip().isEmpty() ? w->accessibleName() : w->toolTip()).left(40);
+    return (QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
+        + (w->objectName().isEmpty() ? text : w->objectName()))
+        .trimmed();
 }
 
 } // namespace
@@ -268,6 +273,165 @@ QStringList idleRoom(QDialog* dialog, const QWidget* window)
                           .arg(dialog->height())
                           .arg(need + scrolled);
     }
+    return faults;
+}
+
+namespace {
+
+// A control the user presses or types into (the line edit inside a drop-down or spin box is part of it).
+bool isControl(const QWidget* w)
+{
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w))
+        return true;
+    if (qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QComboBox*>(w->parentWidget())
+            && !qobject_cast<const QAbstractSpinBox*>(w->parentWidget());
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(w))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w))
+        return !text->isReadOnly();
+    return false;
+}
+
+QRect rectIn(const QWidget* w, const QWidget* window)
+{
+    return {w->mapTo(window, QPoint(0, 0)), w->size()};
+}
+
+// How far `r` reaches past `room` on each side (left, right, top, bottom); 0 where it does not.
+std::array<int, 4> overflow(const QRect& r, const QRect& room)
+{
+    return {std::max(0, room.left() - r.left()), std::max(0, r.right() - room.right()),
+        std::max(0, room.top() - r.top()), std::max(0, r.bottom() - room.bottom())};
+}
+
+// The scroll bar the user sees for `area` along `orientation`: its own when shown, else a shown bar of
+// the same range laid over the area (a slim indicator of the area's own making); nullptr when none shows.
+const QScrollBar* shownBar(QAbstractScrollArea* area, Qt::Orientation orientation)
+{
+    const QScrollBar* own = orientation == Qt::Horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+    if (own->isVisible())
+        return own;
+    QWidget* window = area->window();
+    const QRect over(area->mapTo(window, QPoint(0, 0)), area->size());
+    for (const QScrollBar* bar : window->findChildren<QScrollBar*>())
+        if (bar != own && bar->isVisible() && bar->orientation() == orientation && bar->maximum() == own->maximum()
+            && over.intersects(QRect(bar->mapTo(window, QPoint(0, 0)), bar->size())))
+            return own;
+    return nullptr;
+}
+
+// Moves `r` into the viewport `room` of `area` as far as its shown scroll bars can bring it, as the user
+// would scroll; what is still out of reach is written to `faults` for `name`.
+QRect scrollIntoView(QRect r, const QRect& room, QAbstractScrollArea* area, const QString& name, QStringList& faults)
+{
+    static const char* const sides[] = {"left", "right", "top", "bottom"};
+    const auto past = overflow(r, room);
+    for (int side = 0; side < 4; ++side) {
+        if (past[side] <= 1)
+            continue;
+        const QScrollBar* bar = shownBar(area, side < 2 ? Qt::Horizontal : Qt::Vertical);
+        const int reach = !bar ? 0 : side % 2 == 0 ? bar->value() - bar->minimum() : bar->maximum() - bar->value();
+        const int moved = std::min(reach, past[side]);
+        const int sign = side % 2 == 0 ? 1 : -1;
+        r.translate(side < 2 ? sign * moved : 0, side < 2 ? 0 : sign * moved);
+        if (moved < past[side])
+            faults << name
+                    + QStringLiteral(" %1 px past the %2 edge of %3, %4")
+                          .arg(past[side])
+                          .arg(QLatin1String(sides[side]))
+                          .arg(describe(area))
+                          .arg(!bar ? QStringLiteral("which shows no scroll bar there")
+                                    : QStringLiteral("which scrolls only %1 px").arg(reach));
+    }
+    return r;
+}
+
+} // namespace
+
+QStringList unreachable(QWidget* window)
+{
+    static const char* const sides[] = {"left", "right", "top", "bottom"};
+    QStringList faults;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisible() || !w->isEnabled() || w->window() != window || w->size().isEmpty())
+            continue;
+        // A control inside another (a drop-down's button) is checked with it.
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != window && !inner; p = p->parentWidget())
+            inner = isControl(p);
+        if (inner)
+            continue;
+        const QString name = describe(w);
+        const int before = faults.size();
+        QRect r = rectIn(w, window);
+        for (QWidget* p = w->parentWidget(); p && p != window && faults.size() == before; p = p->parentWidget()) {
+            const QRect room = rectIn(p, window);
+            auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget());
+            if (area && p == area->viewport()) {
+                r = scrollIntoView(r, room, area, name, faults);
+                continue;
+            }
+            if (qobject_cast<QAbstractScrollArea*>(p))
+                continue; // its viewport was the holder
+            const auto past = overflow(r, room);
+            for (int side = 0; side < 4; ++side)
+                if (past[side] > 1)
+                    faults << name
+                            + QStringLiteral(" %1 px past the %2 edge of %3")
+                                  .arg(past[side])
+                                  .arg(QLatin1String(sides[side]))
+                                  .arg(describe(p));
+        }
+        if (faults.size() != before)
+            continue;
+        const auto past = overflow(r, window->rect());
+        for (int side = 0; side < 4; ++side)
+            if (past[side] > 1)
+                faults << name
+                        + QStringLiteral(" %1 px past the %2 edge of the window")
+                              .arg(past[side])
+                              .arg(QLatin1String(sides[side]));
+    }
+    return faults;
+}
+
+QStringList idleScrollBars(QWidget* root)
+{
+    QStringList faults;
+    for (QScrollBar* bar : root->findChildren<QScrollBar*>()) {
+        if (!bar->isVisible() || bar->maximum() > bar->minimum())
+            continue;
+        QWidget* owner = bar->parentWidget();
+        while (owner && owner != root && !qobject_cast<QAbstractScrollArea*>(owner))
+            owner = owner->parentWidget();
+        faults << QStringLiteral("%1 scroll bar of %2 with nothing to scroll")
+                      .arg(bar->orientation() == Qt::Horizontal ? QStringLiteral("a horizontal")
+                                                                : QStringLiteral("a vertical"))
+                      .arg(owner ? describe(owner) : describe(bar));
+    }
+    return faults;
+}
+
+QStringList dialogOutsideWindow(QDialog* dialog, const QWidget* window)
+{
+    QStringList faults;
+    // The dialog's own rectangle: the frame a window system adds around it is not the dialog's.
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (dialog->width() > area.width())
+        faults
+            << QStringLiteral("the dialog is %1 px wide in a window %2 px wide").arg(dialog->width()).arg(area.width());
+    else if (!area.contains(dialog->geometry()))
+        faults << QStringLiteral("the dialog at %1,%2 %3x%4 lies outside its window at %5,%6 %7x%8")
+                      .arg(dialog->x())
+                      .arg(dialog->y())
+                      .arg(dialog->width())
+                      .arg(dialog->height())
+                      .arg(area.x())
+                      .arg(area.y())
+                      .arg(area.width())
+                      .arg(area.height());
     return faults;
 }
 

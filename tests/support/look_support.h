@@ -70,6 +70,15 @@ QStringList outsideOrSquashed(QDialog* dialog);
 // Room `dialog` wastes or withholds: a scroll area that scrolls although the dialog could grow within
 // `window` to show all of it, and empty bands of more than 48 px in a scroll area or below the content.
 QStringList idleRoom(QDialog* dialog, const QWidget* window);
+// Enabled buttons and fields shown in `window` (a top-level window or a dialog) that the user cannot
+// reach: partly outside the window or outside the widget holding them, or partly outside a scroll area's
+// viewport on a side where that area shows no scroll bar or cannot scroll far enough. Each is named with
+// where it is cut and by how many pixels.
+QStringList unreachable(QWidget* window);
+// Scroll bars shown under `root` with nothing to scroll.
+QStringList idleScrollBars(QWidget* root);
+// `dialog` when it is wider than `window` or lies partly outside it.
+QStringList dialogOutsideWindow(QDialog* dialog, const QWidget* window);
 // The input a form dialog should open with the focus on: its first enabled, editable field in the
 // focus chain that takes typing (line edit, spin box, text edit); nullptr when it has none.
 QWidget* firstField(QDialog* dialog);

@@ -1,5 +1,5 @@
 // Container alert rules, alerts and resource insights.
-#include "demo_registry.h"
+#include "demo_fleet.h"
 
 #include <QCryptographicHash>
 #include <cmath>
@@ -23,7 +23,7 @@ DJson& rules()
 }
 
 DJson alert(const char* id, const char* kind, const DJson& rule, const DJson& anomalyKind, const char* serverId,
-    const char* serverName, const char* containerId, const char* containerName, const char* metric,
+    const char* serverName, const std::string& containerId, const char* containerName, const char* metric,
     const char* severity, const DJson& threshold, double value, const char* message, qint64 startedAgo,
     const DJson& resolvedAt, const DJson& acknowledgedAt)
 {
@@ -41,19 +41,20 @@ DJson& alerts()
     static DJson list = [] {
         const DJson& r = rules();
         return DJson::array({
-            alert("alert-1", "rule", r[0], nullptr, "srv-edge-01", "edge-01", "c0ffee01a1b2c3d4e5f6", "web", "cpu",
-                "warning", 90.0, 134.2, "CPU above 0.90 cores for 5 min (1.34 cores)", 45 * 60, nullptr, nullptr),
-            alert("alert-2", "rule", r[1], nullptr, "srv-edge-01", "edge-01", "c0ffee03c3d4e5f6a7b8", "postgres",
-                "memory", "critical", 85.0, 91.7, "Memory above 85.0% of its limit for 2 min (91.7%)", 12 * 60, nullptr,
-                demoTime(-8 * 60)),
-            alert("alert-3", "anomaly", nullptr, "leak", "srv-build-02", "build-02", "beef0001a1b2c3d4e5f6", "runner",
-                "memory", "warning", nullptr, 612.0, "Memory has grown steadily for 6 h without settling", 6 * 3600,
-                nullptr, nullptr),
-            alert("alert-4", "anomaly", nullptr, "spike", "srv-edge-01", "edge-01", "c0ffee02b2c3d4e5f6a7", "api",
-                "cpu", "warning", nullptr, 220.0, "CPU is 4.1x its usual level", 3 * 3600, demoTime(-3 * 3600 + 45),
+            alert("alert-1", "rule", r[0], nullptr, "srv-edge-01", "edge-01", demoFleetLongId("c0ffee01a1b2c3d4e5f6"),
+                "web", "cpu", "warning", 90.0, 134.2, "CPU above 0.90 cores for 5 min (1.34 cores)", 45 * 60, nullptr,
                 nullptr),
-            alert("alert-5", "rule", r[0], nullptr, "srv-old-04", "", "d00d0001a1b2c3d4e5f6", "builder", "cpu",
-                "warning", 90.0, 97.0, "CPU above 0.90 cores for 5 min (0.97 cores)", 26 * 3600,
+            alert("alert-2", "rule", r[1], nullptr, "srv-edge-01", "edge-01", demoFleetLongId("c0ffee03c3d4e5f6a7b8"),
+                "postgres", "memory", "critical", 85.0, 91.7, "Memory above 85.0% of its limit for 2 min (91.7%)",
+                12 * 60, nullptr, demoTime(-8 * 60)),
+            alert("alert-3", "anomaly", nullptr, "leak", "srv-build-02", "build-02",
+                demoFleetLongId("beef0001a1b2c3d4e5f6"), "runner", "memory", "warning", nullptr, 612.0,
+                "Memory has grown steadily for 6 h without settling", 6 * 3600, nullptr, nullptr),
+            alert("alert-4", "anomaly", nullptr, "spike", "srv-edge-01", "edge-01",
+                demoFleetLongId("c0ffee02b2c3d4e5f6a7"), "api", "cpu", "warning", nullptr, 220.0,
+                "CPU is 4.1x its usual level", 3 * 3600, demoTime(-3 * 3600 + 45), nullptr),
+            alert("alert-5", "rule", r[0], nullptr, "srv-old-04", "", demoFleetLongId("d00d0001a1b2c3d4e5f6"),
+                "builder", "cpu", "warning", 90.0, 97.0, "CPU above 0.90 cores for 5 min (0.97 cores)", 26 * 3600,
                 demoTime(-26 * 3600 + 2 * 3600 + 5 * 60), nullptr),
         });
     }();

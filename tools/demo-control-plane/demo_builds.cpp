@@ -10,6 +10,9 @@
 DJson demoDeploymentJson(const std::string& id);
 void demoAudit(const std::string& action, const std::string& entityType, const std::string& entityId,
     const std::string& summary, const DJson& details);
+// From the databases area: the backups of a database's deployment, and one backup by its id.
+DJson demoDatabaseBackups(const std::string& deploymentId);
+DJson demoDatabaseBackup(const std::string& backupId);
 
 namespace demo_builds {
 namespace {
@@ -152,7 +155,7 @@ void runLong()
 
 void seedBuilds()
 {
-    Build& big = addBuild("dep-2", "indexer", 5, "5c0ffee1d2", "queued", demoTime(-60));
+    Build& big = addBuild("dep-2", "worker", 5, "5c0ffee1d2", "queued", demoTime(-60));
     big.json["id"] = kLongBuild;
 
     for (const char* service : {"web", "worker"}) {
@@ -312,6 +315,9 @@ DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
         for (auto it = backups.crbegin(); it != backups.crend(); ++it)
             if ((*it)["deploymentId"] == id)
                 list.push_back(*it);
+        // A database's backups are its deployment's.
+        for (const DJson& b : demoDatabaseBackups(id))
+            list.push_back(b);
         return ok(list);
     });
 
@@ -334,13 +340,14 @@ DemoArea area("builds, stacks and backups", [](DemoRouter& r) {
     });
 
     r.route("POST", "/api/backups/{id}/restore", [](const DemoCall& call) {
-        const DJson* b = demoFindById(backups, call.param("id").toStdString());
-        if (!b)
+        const DJson* found = demoFindById(backups, call.param("id").toStdString());
+        const DJson b = found ? *found : demoDatabaseBackup(call.param("id").toStdString());
+        if (b.is_null())
             return notFound("backup");
-        if ((*b)["status"] != "completed")
+        if (b["status"] != "completed")
             return fail(409, "only a completed backup can be restored");
-        demoAudit("backup.restore", "backup", (*b)["id"],
-            "Restore of backup " + (*b)["id"].get<std::string>() + " started", nullptr);
+        demoAudit("backup.restore", "backup", b["id"], "Restore of backup " + b["id"].get<std::string>() + " started",
+            nullptr);
         return HttpResponse::json(202, {{"restoring", true}});
     });
 });

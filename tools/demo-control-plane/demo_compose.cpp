@@ -255,17 +255,28 @@ void saveVersion(ComposeFileState& f)
         f.file.value("gitCommit", std::string()), f.file["updatedAt"].get<std::string>()});
 }
 
+// The shop stack that runs on edge-01 (its containers belong to the production deployment of this file).
 const char* const shopYaml = "services:\n"
                              "  web:\n"
-                             "    image: ghcr.io/acme/shop-web:1.4.2\n"
+                             "    image: nginx:1.25\n"
                              "    restart: unless-stopped\n"
                              "    ports:\n"
-                             "      - \"80:8080\"\n"
-                             "  worker:\n"
-                             "    image: ghcr.io/acme/shop-worker:1.4.2\n"
-                             "    command: worker --queue orders\n"
-                             "  redis:\n"
-                             "    image: redis:7-alpine\n";
+                             "      - \"8080:80\"\n"
+                             "      - \"8443:443\"\n"
+                             "  api:\n"
+                             "    image: ghcr.io/acme/api:2.3.1\n"
+                             "    command: node server.js\n"
+                             "    ports:\n"
+                             "      - \"3000:3000\"\n"
+                             "  postgres:\n"
+                             "    image: postgres:16\n"
+                             "    restart: always\n"
+                             "  cache:\n"
+                             "    image: redis:7\n"
+                             "  migrate:\n"
+                             "    image: ghcr.io/acme/api:2.3.1\n"
+                             "    command: node migrate.js\n"
+                             "    restart: on-failure\n";
 const char* const blogYaml = "services:\n"
                              "  ghost:\n"
                              "    image: ghost:5\n"
@@ -282,6 +293,28 @@ const char* const monitoringYaml = "services:\n"
                                    "    image: grafana/grafana:10.4.0\n"
                                    "    ports:\n"
                                    "      - \"3000:3000\"\n";
+
+const char* const billingYaml = "services:\n"
+                                "  api:\n"
+                                "    image: ghcr.io/acme/billing-api:3.2.0\n"
+                                "    ports:\n"
+                                "      - \"8081:8080\"\n"
+                                "  scheduler:\n"
+                                "    image: ghcr.io/acme/billing-scheduler:3.2.0\n";
+const char* const analyticsYaml = "services:\n"
+                                  "  api:\n"
+                                  "    image: ghcr.io/acme/analytics-api:2.0.3\n"
+                                  "    ports:\n"
+                                  "      - \"8090:8080\"\n"
+                                  "  clickhouse:\n"
+                                  "    image: clickhouse/clickhouse-server:24.8\n";
+const char* const docsYaml = "services:\n"
+                             "  docs:\n"
+                             "    image: nginx:1.25\n"
+                             "    ports:\n"
+                             "      - \"8088:80\"\n"
+                             "    volumes:\n"
+                             "      - ./site:/usr/share/nginx/html:ro\n";
 
 // Uses settings the visual editor cannot show, with comments a round trip must keep.
 const char* const gatewayYaml = "# Edge gateway: keep the healthcheck in sync with the proxy's /ready endpoint.\n"
@@ -312,10 +345,17 @@ void seed()
 {
     addFile("cf-shop", "shop", shopYaml, 30,
         {{"gitRepositoryId", "repo-shop"}, {"gitRef", "main"}, {"gitPath", "deploy/docker-compose.yml"},
-            {"gitCommit", "9f2c1e7a4b5d6c8e0f1a2b3c4d5e6f7a8b9c0d1e"}, {"gitSyncedAt", demoTime(-3600 * 5)}});
+            {"gitCommit", "cfae01145082b174771835472a11e9293d71b9c3"}, {"gitSyncedAt", demoTime(-3600 * 5)}});
     addFile("cf-blog", "blog", blogYaml, 60, DJson::object());
-    addFile("cf-monitoring", "monitoring", monitoringYaml, 12, DJson::object());
+    addFile("cf-monitoring", "monitoring", monitoringYaml, 12,
+        {{"gitRepositoryId", "repo-monitoring"}, {"gitRef", "main"}, {"gitPath", "docker-compose.yml"},
+            {"gitCommit", "b15e8cdb61f132804e7e1f60eaeb52d8ee8f4baf"}, {"gitSyncedAt", demoTime(-3600 * 6)}});
     addFile("cf-gateway", "gateway", gatewayYaml, 8, DJson::object());
+    addFile("cf-billing", "billing", billingYaml, 40, DJson::object());
+    addFile("cf-analytics", "analytics", analyticsYaml, 10, DJson::object());
+    addFile("cf-docs", "docs-site", docsYaml, 20,
+        {{"gitRepositoryId", "repo-docs"}, {"gitRef", "trunk"}, {"gitPath", "compose.yaml"},
+            {"gitCommit", "d32abe1db42c5db6789095f6f8cd97a7a54562da"}, {"gitSyncedAt", demoTime(-86400 * 2)}});
     // A few edits on the shop and blog files, so the version history has content.
     for (auto* f : {&files()[0], &files()[1]}) {
         for (int i = 0; i < 2; ++i) {

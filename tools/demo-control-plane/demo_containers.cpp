@@ -3,6 +3,7 @@
 // metrics, logs (download, analysis, live stream) and the host-port check.
 #include "demo_fleet.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
@@ -125,9 +126,20 @@ DJson detailJson(const FleetContainerState& c)
                     {{"startUnix", start}, {"endUnix", start + 1}, {"exitCode", 0}, {"output", "ok\n"}});
         }
     DJson labels = DJson::object();
-    if (!c.stackName.empty())
+    if (!c.stackName.empty()) {
+        // What Compose puts on the containers it runs: long keys, and a hash as long as an id.
+        labels["com.docker.compose.config-hash"] = QCryptographicHash::hash(
+            QByteArray::fromStdString(c.stackName + "/" + c.name), QCryptographicHash::Sha256)
+                                                       .toHex()
+                                                       .toStdString();
         labels["com.docker.compose.project"] = c.stackName;
+        labels["com.docker.compose.project.config_files"] = "/srv/stacks/" + c.stackName + "/docker-compose.yml";
+        labels["com.docker.compose.project.working_dir"] = "/srv/stacks/" + c.stackName;
+        labels["com.docker.compose.service"] = c.name;
+    }
     labels["org.opencontainers.image.source"] = "https://example.org/" + c.name;
+    for (const auto& [key, value] : c.labels)
+        labels[key] = value;
     return {{"containerId", c.id}, {"env", texts(c.env)}, {"restartPolicyName", c.restartPolicyName},
         {"restartPolicyMaxRetryCount", c.restartPolicyMaxRetryCount}, {"healthStatus", healthStatus(c)},
         {"healthFailingStreak", c.healthCheck && (c.state != "running" || failing) ? 3 : 0},
@@ -373,7 +385,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState web;
     web.serverId = "srv-edge-01";
-    web.id = "c0ffee01a1b2c3d4e5f6";
+    web.id = demoFleetLongId("c0ffee01a1b2c3d4e5f6");
     web.name = "web";
     web.image = "nginx:1.25";
     web.state = "running";
@@ -382,6 +394,7 @@ QList<FleetContainerState> seedFleet()
     web.mounts = {{"volume", "web-static", "/var/lib/docker/volumes/web-static/_data", "/usr/share/nginx/html", false}};
     web.stackId = "stack-shop";
     web.stackName = "shop";
+    web.deploymentId = "dep-git-shop-prod-a";
     web.ownerId = admin;
     web.ownerEmail = adminEmail;
     web.environment = "production";
@@ -395,7 +408,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState api;
     api.serverId = "srv-edge-01";
-    api.id = "c0ffee02b2c3d4e5f6a7";
+    api.id = demoFleetLongId("c0ffee02b2c3d4e5f6a7");
     api.name = "api";
     api.image = "ghcr.io/acme/api:2.3.1";
     api.state = "running";
@@ -404,12 +417,18 @@ QList<FleetContainerState> seedFleet()
     api.mounts = {{"bind", "", "/srv/api/config", "/etc/api", false}};
     api.stackId = "stack-shop";
     api.stackName = "shop";
+    api.deploymentId = "dep-git-shop-prod-a";
     api.ownerId = admin;
     api.ownerEmail = adminEmail;
     api.environment = "production";
     api.tags = {"backend", "public"};
     api.command = {"node", "server.js"};
     api.env = {"NODE_ENV=production", "DATABASE_URL=postgres://shop@postgres:5432/shop", "LOG_LEVEL=info"};
+    // The reverse proxy in front of the shop reads its routes from labels with long keys.
+    api.labels = {{"traefik.enable", "true"},
+        {"traefik.http.routers.shop-api.rule", "Host(`shop.example.com`) && PathPrefix(`/api`)"},
+        {"traefik.http.routers.shop-api.tls.certresolver", "letsencrypt"},
+        {"traefik.http.services.shop-api.loadbalancer.server.port", "3000"}};
     api.memoryLimitBytes = 512 * MiB;
     api.memoryReservationBytes = 256 * MiB;
     api.pidsLimit = 200;
@@ -418,7 +437,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState postgres;
     postgres.serverId = "srv-edge-01";
-    postgres.id = "c0ffee03c3d4e5f6a7b8";
+    postgres.id = demoFleetLongId("c0ffee03c3d4e5f6a7b8");
     postgres.name = "postgres";
     postgres.image = "postgres:16";
     postgres.state = "running";
@@ -428,6 +447,7 @@ QList<FleetContainerState> seedFleet()
         = {{"volume", "pg-data", "/var/lib/docker/volumes/pg-data/_data", "/var/lib/postgresql/data", true}};
     postgres.stackId = "stack-shop";
     postgres.stackName = "shop";
+    postgres.deploymentId = "dep-git-shop-prod-a";
     postgres.ownerId = admin;
     postgres.ownerEmail = adminEmail;
     postgres.environment = "production";
@@ -440,7 +460,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState backup;
     backup.serverId = "srv-edge-01";
-    backup.id = "c0ffee04d4e5f6a7b8c9";
+    backup.id = demoFleetLongId("c0ffee04d4e5f6a7b8c9");
     backup.name = "backup-job";
     backup.image = "alpine:3.19";
     backup.state = "exited";
@@ -457,7 +477,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState cache;
     cache.serverId = "srv-edge-01";
-    cache.id = "c0ffee05e5f6a7b8c9d0";
+    cache.id = demoFleetLongId("c0ffee05e5f6a7b8c9d0");
     cache.name = "cache";
     cache.image = "redis:7";
     cache.state = "paused";
@@ -465,6 +485,7 @@ QList<FleetContainerState> seedFleet()
     cache.networks = {{"shop-backend", "172.21.0.4"}};
     cache.stackId = "stack-shop";
     cache.stackName = "shop";
+    cache.deploymentId = "dep-git-shop-prod-a";
     cache.ownerId = viewer;
     cache.ownerEmail = viewerEmail;
     cache.environment = "production";
@@ -474,7 +495,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState runner;
     runner.serverId = "srv-build-02";
-    runner.id = "beef0001a1b2c3d4e5f6";
+    runner.id = demoFleetLongId("beef0001a1b2c3d4e5f6");
     runner.name = "runner";
     runner.image = "ghcr.io/acme/runner:latest";
     runner.state = "running";
@@ -492,7 +513,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState registry;
     registry.serverId = "srv-build-02";
-    registry.id = "beef0002b2c3d4e5f6a7";
+    registry.id = demoFleetLongId("beef0002b2c3d4e5f6a7");
     registry.name = "registry";
     registry.image = "registry:2";
     registry.state = "running";
@@ -509,7 +530,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState worker;
     worker.serverId = "srv-gpu-03";
-    worker.id = "beef0003c3d4e5f6a7b8";
+    worker.id = demoFleetLongId("beef0003c3d4e5f6a7b8");
     worker.name = "flaky-worker";
     worker.image = "ghcr.io/acme/worker:1.4.0";
     worker.state = "restarting";
@@ -529,7 +550,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState trainer;
     trainer.serverId = "srv-gpu-03";
-    trainer.id = "feed0001a1b2c3d4e5f6";
+    trainer.id = demoFleetLongId("feed0001a1b2c3d4e5f6");
     trainer.name = "trainer";
     trainer.image = "pytorch/pytorch:2.2.0-cuda12.1-cudnn8-runtime";
     trainer.state = "exited";
@@ -546,7 +567,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState notebook;
     notebook.serverId = "srv-gpu-03";
-    notebook.id = "feed0002b2c3d4e5f6a7";
+    notebook.id = demoFleetLongId("feed0002b2c3d4e5f6a7");
     notebook.name = "notebook";
     notebook.image = "jupyter/base-notebook:latest";
     notebook.state = "running";
@@ -561,7 +582,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState search;
     search.serverId = "srv-gpu-03";
-    search.id = "feed0003c3d4e5f6a7b8";
+    search.id = demoFleetLongId("feed0003c3d4e5f6a7b8");
     search.name = "search";
     search.image = "opensearchproject/opensearch:2.11.1";
     search.state = "running";
@@ -580,7 +601,7 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState indexer;
     indexer.serverId = "srv-edge-01";
-    indexer.id = "c0ffee06f6a7b8c9d0e1";
+    indexer.id = demoFleetLongId("c0ffee06f6a7b8c9d0e1");
     indexer.name = "indexer";
     indexer.image = "ghcr.io/acme/indexer:0.9.0";
     indexer.state = "running";
@@ -597,12 +618,13 @@ QList<FleetContainerState> seedFleet()
 
     FleetContainerState migrate;
     migrate.serverId = "srv-edge-01";
-    migrate.id = "c0ffee07a7b8c9d0e1f2";
+    migrate.id = demoFleetLongId("c0ffee07a7b8c9d0e1f2");
     migrate.name = "migrate";
     migrate.image = "ghcr.io/acme/api:2.3.1";
     migrate.state = "created";
     migrate.stackId = "stack-shop";
     migrate.stackName = "shop";
+    migrate.deploymentId = "dep-git-shop-prod-a";
     migrate.ownerId = admin;
     migrate.ownerEmail = adminEmail;
     migrate.environment = "production";
@@ -1002,9 +1024,8 @@ DJson demoFleetContainerInfo(const FleetContainerState& c)
     DJson info{{"containerId", c.id}, {"name", c.name}, {"state", c.state}, {"image", c.image},
         {"imageId", demoFleetImageId(c.serverId, c.image)}, {"createdAt", demo_containers::isoAt(c.createdUnix)},
         {"status", demo_containers::statusText(c)}, {"ports", ports}, {"networks", networks}, {"mounts", mounts}};
-    // The containers of a stack belong to its deployment.
-    if (!c.stackId.empty())
-        info["deploymentId"] = "dep-" + c.stackId;
+    if (!c.deploymentId.empty())
+        info["deploymentId"] = c.deploymentId;
     return info;
 }
 
@@ -1040,4 +1061,11 @@ double demoFleetCpuPercent(const FleetContainerState& c, double phase)
     if (c.name == "search")
         return 140 + 40 * std::sin(phase);
     return std::clamp(10 + 8 * std::sin(phase), 0.1, 100.0);
+}
+
+std::string demoFleetLongId(const std::string& prefix)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(QByteArray::fromStdString(prefix), QCryptographicHash::Sha256).toHex();
+    return (prefix + digest.toStdString()).substr(0, 64);
 }

@@ -1152,3 +1152,51 @@ void routes(DemoRouter& r)
 namespace demo_databases {
 DemoArea area("databases", routes);
 } // namespace demo_databases
+
+// ---- used by the deployments area: each database runs as a deployment of one service
+
+DJson demoDatabaseDeployments()
+{
+    using namespace demo_databases;
+    static const std::map<std::string, std::pair<std::string, std::string>> images
+        = {{"postgresql", {"postgres", "postgres"}}, {"mysql", {"mysql", "mysql"}}, {"redis", {"redis", "redis"}},
+            {"mongodb", {"mongodb", "mongo"}}, {"clickhouse", {"clickhouse", "clickhouse/clickhouse-server"}},
+            {"qdrant", {"qdrant", "qdrant/qdrant"}}};
+    DJson list = DJson::array();
+    for (const Instance& i : instances) {
+        const auto found = images.find(i.engine);
+        const std::string service = found == images.end() ? i.engine : found->second.first;
+        const std::string image = (found == images.end() ? i.engine : found->second.second) + ":" + i.version;
+        const std::string bind = i.access == "local" ? "127.0.0.1:" : "";
+        const std::string port = std::to_string(i.port);
+        const std::string container = std::to_string(engineById(i.engine)["port"].value("container", i.port));
+        list.push_back({{"deploymentId", i.deploymentId}, {"databaseId", i.id}, {"name", i.name},
+            {"serverId", i.serverId}, {"environment", i.profile}, {"service", service}, {"phase", phaseOf(i)},
+            {"revision", i.revision}, {"createdAt", i.createdAt},
+            {"composeContent",
+                "services:\n  " + service + ":\n    image: " + image + "\n    ports:\n      - \"" + bind + port + ":"
+                    + container + "\"\n    volumes:\n      - " + i.name + "-data:/data\n"}});
+    }
+    return list;
+}
+
+DJson demoDatabaseBackups(const std::string& deploymentId)
+{
+    using namespace demo_databases;
+    DJson list = DJson::array();
+    for (const Instance& i : instances)
+        if (i.deploymentId == deploymentId)
+            for (auto it = i.backups.crbegin(); it != i.backups.crend(); ++it)
+                list.push_back(backupJson(i, *it));
+    return list;
+}
+
+DJson demoDatabaseBackup(const std::string& backupId)
+{
+    using namespace demo_databases;
+    for (const Instance& i : instances)
+        for (const BackupEntry& b : i.backups)
+            if (b.id == backupId)
+                return backupJson(i, b);
+    return nullptr;
+}

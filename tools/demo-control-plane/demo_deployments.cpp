@@ -19,6 +19,8 @@ void demoStartBuilds(
     const std::string& deploymentId, const QStringList& services, qint64 revision, const std::string& commit);
 
 DJson demoComposeFile(const QString& id);
+// From the databases area: the deployment each database runs as.
+DJson demoDatabaseDeployments();
 
 namespace demo_deployments {
 namespace {
@@ -36,6 +38,9 @@ struct Deployment {
     QList<DJson> revisions;
     QList<QPointer<QWebSocket>> watchers;
     qint64 nextEventId = 1;
+    std::string databaseId;     // the database this deployment runs, if any
+    bool reportedByGit = false; // its Git report row comes from the Git area
+    bool rolledOut = false;     // a rollout ran since the seed
 };
 
 struct Request {
@@ -46,16 +51,17 @@ struct Request {
 QList<Deployment> deployments;
 QList<Request> requests;
 
-const QHash<QString, const char*> serverNames
-    = {{"srv-edge-01", "edge-01"}, {"srv-build-02", "build-02"}, {"srv-gpu-03", "gpu-03"}};
-
 std::string serverName(const DJson& d)
 {
-    return serverNames.value(QString::fromStdString(d.value("serverId", std::string())), "unknown");
+    const std::string name = demoServerName(d.value("serverId", std::string()));
+    return name.empty() ? "unknown" : name;
 }
+
+void syncDatabaseDeployments();
 
 Deployment* find(const std::string& id)
 {
+    syncDatabaseDeployments();
     return demoFind(deployments, [&id](Deployment& d) { return d.json["id"] == id; });
 }
 
@@ -107,11 +113,18 @@ DJson* revision(Deployment& d, qint64 number)
 qint64 startRollout(Deployment& d, const std::string& action, const QStringList& services)
 {
     const qint64 number = d.json["currentRevision"].get<qint64>() + 1;
+    d.rolledOut = true;
     d.json["currentRevision"] = number;
     d.json["phase"] = "pending";
     d.json["updatedAt"] = demoTime();
     d.revisions.append(revisionJson(d, number, action, "deploying", demoTime()));
     addEvent(d, "pending", "", "Rollout of revision " + std::to_string(number) + " started", kUser);
+    const std::string server = d.json["serverId"];
+    if (!demoServerConnected(server)) {
+        // Nothing runs on a server whose agent is away: the rollout waits for it.
+        addEvent(d, "pending", "", "Waiting for the agent on " + serverName(d.json) + " to connect");
+        return number;
+    }
     if (d.json["gitRef"] != "")
         demoStartBuilds(d.json["id"], services, number, commitFor(number));
 
@@ -154,8 +167,8 @@ qint64 startRollout(Deployment& d, const std::string& action, const QStringList&
     return number;
 }
 
-Deployment& seed(const char* id, const char* source, const char* server, const char* env, QStringList services,
-    const char* gitRef, qint64 revisions, int ageDays)
+Deployment& seed(const std::string& id, const std::string& source, const std::string& server, const std::string& env,
+    QStringList services, const std::string& gitRef, qint64 revisions, int ageDays, const std::string& content = {})
 {
     Deployment d;
     const std::string created = demoTime(-qint64(ageDays) * 86400);
@@ -163,7 +176,7 @@ Deployment& seed(const char* id, const char* source, const char* server, const c
     for (const QString& s : services)
         scales[s.toStdString()] = 1;
     d.json = {{"id", id}, {"stackId", nullptr}, {"composeFileId", nullptr}, {"serverId", server}, {"phase", "running"},
-        {"deployEnvironment", *env ? DJson(env) : DJson(nullptr)}, {"tags", DJson::array({"demo"})},
+        {"deployEnvironment", env.empty() ? DJson(nullptr) : DJson(env)}, {"tags", DJson::array({"demo"})},
         {"changeRequest", ""}, {"notes", ""}, {"rollbackPlan", ""}, {"autoRollback", false}, {"scales", scales},
         {"updateStrategy", "recreate"}, {"gitRef", gitRef}, {"autoDeploy", false}, {"healthStatus", "healthy"},
         {"healthMessage", "All services passed their health checks"}, {"healthCheckedAt", demoTime(-600)},
@@ -171,11 +184,14 @@ Deployment& seed(const char* id, const char* source, const char* server, const c
     d.sourceName = source;
     d.services = services;
     d.createdBy = "dana@vornick.local";
-    d.repository = *gitRef ? "https://git.example.com/vornick/" + std::string(source) + ".git" : "";
-    d.composeContent = "services:\n";
-    for (const QString& s : services)
-        d.composeContent
-            += "  " + s.toStdString() + ":\n    image: registry.local/" + source + "/" + s.toStdString() + ":latest\n";
+    d.repository = gitRef.empty() ? "" : "https://git.example.com/vornick/" + source + ".git";
+    d.composeContent = content;
+    if (content.empty()) {
+        d.composeContent = "services:\n";
+        for (const QString& s : services)
+            d.composeContent += "  " + s.toStdString() + ":\n    image: registry.local/" + source + "/"
+                + s.toStdString() + ":latest\n";
+    }
     for (qint64 n = 1; n <= revisions; ++n) {
         const qint64 age = (revisions - n + 1) * 86400;
         d.revisions.append(revisionJson(
@@ -184,6 +200,12 @@ Deployment& seed(const char* id, const char* source, const char* server, const c
         for (const QString& s : services)
             addEvent(d, "running", s.toStdString(), "Container started");
         addEvent(d, "running", "", "Revision " + std::to_string(n) + " is healthy");
+    }
+    // The events happened when their revisions rolled out, a few seconds apart.
+    const qint64 perRevision = qint64(services.size()) + 2;
+    for (qsizetype e = 0; e < d.events.size(); ++e) {
+        const qint64 n = e / perRevision + 1;
+        d.events[e]["createdAt"] = demoTime(-(revisions - n + 1) * 86400 + (e % perRevision) * 5);
     }
     deployments.append(d);
     return deployments.last();
@@ -207,7 +229,7 @@ void seedAll()
 
     Deployment& analytics
         = seed("dep-4", "analytics", "srv-build-02", "test", {"api", "clickhouse"}, "release/2.x", 2, 8);
-    analytics.json["composeFileId"] = "cf-monitoring";
+    analytics.json["composeFileId"] = "cf-analytics";
     analytics.json["phase"] = "failed";
     analytics.json["healthStatus"] = "unhealthy";
     analytics.json["healthMessage"] = "api: health check timed out";
@@ -218,9 +240,44 @@ void seedAll()
     // A change freeze: its window never opens, so every change meets the maintenance-window dialog,
     // and "Override" rolls out at once (development asks for no approval).
     Deployment& frozen = seed("dep-5", "billing", "srv-edge-01", "development", {"api", "scheduler"}, "main", 4, 6);
-    frozen.json["composeFileId"] = "cf-1";
+    frozen.json["composeFileId"] = "cf-billing";
     frozen.json["tags"] = DJson::array({"demo", "change-freeze"});
     frozen.json["notes"] = "Frozen for the quarter close: every change needs an override.";
+
+    // The deployments of the Git report's rows that the Git area describes: the shop application in every
+    // environment (twice in production), the monitoring stack and the documentation site.
+    struct GitDeployment {
+        const char* id;
+        const char* source;
+        const char* server;
+        const char* environment;
+        const char* composeFileId;
+        const char* ref;
+        QStringList services;
+        qint64 revisions;
+    };
+    const GitDeployment reported[] = {
+        {"dep-git-shop-dev", "shop", "srv-build-02", "development", "cf-shop", "main",
+            {"web", "api", "postgres", "cache", "migrate"}, 8},
+        {"dep-git-shop-stg", "shop", "srv-edge-01", "staging", "cf-shop", "main",
+            {"web", "api", "postgres", "cache", "migrate"}, 6},
+        {"dep-git-shop-prod-a", "shop", "srv-edge-01", "production", "cf-shop", "main",
+            {"web", "api", "postgres", "cache", "migrate"}, 2},
+        {"dep-git-shop-prod-b", "shop", "srv-db-04", "production", "cf-shop", "main",
+            {"web", "api", "postgres", "cache", "migrate"}, 4},
+        {"dep-git-monitoring-test", "monitoring", "srv-build-02", "test", "cf-monitoring", "main",
+            {"prometheus", "grafana"}, 3},
+        {"dep-git-docs-prod", "docs-site", "srv-edge-01", "production", "cf-docs", "trunk", {"docs"}, 2},
+    };
+    for (const GitDeployment& g : reported) {
+        Deployment& d = seed(g.id, g.source, g.server, g.environment, g.services, g.ref, g.revisions, 40);
+        d.json["composeFileId"] = g.composeFileId;
+        if (std::string(g.environment) == "production") {
+            d.json["changeRequest"] = "CHG-" + std::to_string(1100 + g.revisions);
+            d.json["rollbackPlan"] = "Roll back to the previous revision.";
+        }
+        d.reportedByGit = true;
+    }
 
     requests.append(Request{
         {{"id", "req-1"}, {"deploymentId", "dep-1"}, {"action", "redeploy"}, {"params", DJson::object()},
@@ -250,6 +307,15 @@ void seedAll()
             {"requestedAt", demoTime(-30000)}, {"decidedByEmail", "dana@vornick.local"},
             {"decidedAt", demoTime(-29000)}, {"decisionComment", "Wait for the load test"}, {"sourceName", "shop-web"},
             {"serverName", "build-02"}, {"environment", "staging"}},
+        DJson::object()});
+    // An update of the monitoring stack waiting for approval (the Git report counts it).
+    requests.append(Request{
+        {{"id", "req-5"}, {"deploymentId", "dep-git-monitoring-test"}, {"action", "redeploy"},
+            {"params", DJson::object()}, {"status", "pending_approval"},
+            {"reason", "the platform team approves monitoring changes"}, {"requestedByEmail", "sam@vornick.local"},
+            {"requestedAt", demoTime(-5400)}, {"decidedByEmail", nullptr}, {"decidedAt", nullptr},
+            {"decisionComment", ""}, {"scheduledFor", nullptr}, {"executedAt", nullptr}, {"resultMessage", ""},
+            {"sourceName", "monitoring"}, {"serverName", "build-02"}, {"environment", "test"}, {"changeRequest", ""}},
         DJson::object()});
 }
 
@@ -378,8 +444,10 @@ HttpResponse gated(Deployment& d, const std::string& action, const DJson& params
 
 DJson started(const Deployment& d, qint64 revision)
 {
-    return {{"deploymentId", d.json["id"]}, {"status", "deploying"}, {"revision", revision},
-        {"message", "Rollout started"}};
+    const std::string message = demoServerConnected(d.json["serverId"])
+        ? "Rollout started"
+        : "The rollout starts when the agent on " + serverName(d.json) + " connects";
+    return {{"deploymentId", d.json["id"]}, {"status", "deploying"}, {"revision", revision}, {"message", message}};
 }
 
 // The runner of each gated action, from its parameters.
@@ -445,11 +513,48 @@ Deployment& createDeployment(const std::string& source, const std::string& serve
     return deployments.last();
 }
 
+// Each database runs as a deployment of its own: made when first asked for (databases are made after the
+// seed, too) and removed with its database.
+void syncDatabaseDeployments()
+{
+    const DJson databases = demoDatabaseDeployments();
+    for (const DJson& db : databases) {
+        const std::string id = db["deploymentId"];
+        Deployment* d = demoFind(deployments, [&id](const Deployment& x) { return x.json["id"] == id; });
+        if (!d) {
+            const qint64 revisions = std::max<qint64>(1, db["revision"].get<qint64>());
+            d = &seed(id, db["name"], db["serverId"], db["environment"],
+                {QString::fromStdString(db["service"].get<std::string>())}, "", revisions, 0, db["composeContent"]);
+            d->databaseId = db["databaseId"];
+            d->json["tags"] = DJson::array({"database"});
+            d->json["createdAt"] = db["createdAt"];
+            d->json["updatedAt"] = db["createdAt"];
+        }
+        // Until the deployment is rolled out again, it is in the state of its database.
+        if (d->rolledOut)
+            continue;
+        const std::string phase = db["phase"];
+        d->json["phase"] = phase;
+        d->json["healthStatus"] = phase == "running" ? "healthy" : phase == "failed" ? "unhealthy" : "unknown";
+        d->json["healthMessage"] = phase == "running" ? "All services passed their health checks"
+            : phase == "failed"                       ? "The database did not become healthy"
+                                                      : "";
+    }
+    for (Deployment& d : deployments) {
+        if (d.databaseId.empty() || d.json["phase"] == "removed")
+            continue;
+        const bool kept = std::any_of(
+            databases.begin(), databases.end(), [&d](const DJson& db) { return db["deploymentId"] == d.json["id"]; });
+        if (!kept)
+            d.json["phase"] = "removed";
+    }
+}
+
 DJson gitReport()
 {
     DJson rows = DJson::array();
     for (const Deployment& d : deployments) {
-        if (d.json["gitRef"] == "" || d.json["phase"] == "removed")
+        if (d.json["gitRef"] == "" || d.json["phase"] == "removed" || d.reportedByGit)
             continue;
         const qint64 current = d.json["currentRevision"];
         const bool behind = current % 2 == 1;
@@ -495,6 +600,7 @@ DemoArea area("deployments", [](DemoRouter& r) {
     seedAll();
 
     r.route("GET", "/api/deployments", [](const DemoCall& call) {
+        syncDatabaseDeployments();
         const QString env = call.request.queryValue(QStringLiteral("environment"));
         const QString phase = call.request.queryValue(QStringLiteral("phase"));
         const QString q = call.request.queryValue(QStringLiteral("q"));
@@ -528,7 +634,7 @@ DemoArea area("deployments", [](DemoRouter& r) {
     r.route("POST", "/api/deployments", [](const DemoCall& call) {
         const DJson body = call.body();
         const std::string server = body.value("serverId", std::string());
-        if (!serverNames.contains(QString::fromStdString(server)))
+        if (demoServerName(server).empty())
             return fail(422, "unknown server \"" + server + "\"");
         if (body.contains("stackId")) {
             const DJson stack = demoStackJson(body.value("stackId", std::string()));
@@ -649,8 +755,10 @@ DemoArea area("deployments", [](DemoRouter& r) {
         const DJson body = call.body();
         const std::string env = body.value("environment", std::string());
         const std::string server = body.value("serverId", std::string());
-        if (env.empty() || !serverNames.contains(QString::fromStdString(server)))
+        if (env.empty() || server.empty())
             return fail(422, "a target environment and server are required");
+        if (demoServerName(server).empty())
+            return fail(422, "unknown server \"" + server + "\"");
         const std::string fromId = from->json["id"];
         const qint64 fromRevision = from->json["currentRevision"];
         const std::string source = from->sourceName;

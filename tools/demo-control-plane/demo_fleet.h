@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <string>
+#include <utility>
 
 struct FleetPortState {
     int privatePort = 0;
@@ -41,12 +42,14 @@ struct FleetContainerState {
     QList<FleetMountState> mounts;
     std::string stackId;
     std::string stackName;
+    std::string deploymentId; // the deployment that runs it, if any
     std::string ownerId;
     std::string ownerEmail;
     std::string environment;
     QList<std::string> tags;
     QList<std::string> command;
     QList<std::string> env;
+    QList<std::pair<std::string, std::string>> labels; // given at creation, besides Compose's own
     std::string restartPolicyName = "unless-stopped";
     qint64 restartPolicyMaxRetryCount = 0;
     qint64 nanoCpus = 0;
@@ -59,6 +62,8 @@ struct FleetContainerState {
     QList<std::string> earlierImages; // newest last
 };
 
+// A container id as the runtime gives it (64 hex digits) that starts with `prefix`, the same in every run.
+std::string demoFleetLongId(const std::string& prefix);
 // The containers of every demo server, seeded on first use.
 QList<FleetContainerState>& demoFleet();
 FleetContainerState* demoFleetContainer(const std::string& serverId, const std::string& containerId);

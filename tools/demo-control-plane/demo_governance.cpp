@@ -130,9 +130,9 @@ void seedAudit()
         {"admin@vornick.local", "container.restart", "container", "c-web-1", "Restarted web-1 on edge-01"},
         {"", "deployment.health", "deployment", "dep-4", "Health check failed for analytics"},
         {"sam@vornick.local", "user.create", "user", "u-7", "Created the account lee@vornick.local"},
-        {"dana@vornick.local", "compose_file.update", "compose_file", "cf-1", "Saved version 4 of shop-web"},
+        {"dana@vornick.local", "compose_file.update", "compose_file", "cf-shop", "Saved version 3 of shop"},
         {"admin@vornick.local", "env_var_group.update", "env_var_group", "g-2", "Changed the group shop-secrets"},
-        {"sam@vornick.local", "git_repository.sync", "git_repository", "repo-1", "Synced acme/shop from main"},
+        {"sam@vornick.local", "git_repository.sync", "git_repository", "repo-shop", "Synced acme/shop from main"},
         {"admin@vornick.local", "settings.update", "settings", "local-login", "Turned on local login"},
         {"", "request.expire", "deployment_request", "req-0", ""},
     };

@@ -113,9 +113,14 @@ DJson detailJson(const ImageState& image)
     o["env"] = DJson::array({"PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"});
     for (const std::string& entry : image.env)
         o["env"].push_back(entry);
-    o["labels"] = name.empty() ? DJson::object()
-                               : DJson{{"org.opencontainers.image.title", name.substr(0, name.rfind(':'))},
-                                   {"org.opencontainers.image.version", name.substr(name.rfind(':') + 1)}};
+    // The keys an image build writes, one of them holding its base image's digest.
+    o["labels"] = name.empty()
+        ? DJson::object()
+        : DJson{{"org.opencontainers.image.base.digest",
+                    "sha256:" + digestOf("base " + name.substr(0, name.rfind(':'))).toStdString()},
+            {"org.opencontainers.image.base.name", "docker.io/library/debian:bookworm-slim"},
+            {"org.opencontainers.image.title", name.substr(0, name.rfind(':'))},
+            {"org.opencontainers.image.version", name.substr(name.rfind(':') + 1)}};
     return o;
 }
 

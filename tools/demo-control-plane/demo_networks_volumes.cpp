@@ -192,8 +192,10 @@ void seed()
         "r=\"7\"/></svg>\n");
     volumes().append(web);
 
-    VolumeState pg{
-        "srv-edge-01", "pg-data", "local", {{"com.docker.compose.project", "shop"}}, now - 40 * day, {}, {}, {}};
+    VolumeState pg{"srv-edge-01", "pg-data", "local",
+        {{"com.docker.compose.project", "shop"}, {"com.docker.compose.version", "2.24.6"},
+            {"com.docker.compose.volume", "pg-data"}},
+        now - 40 * day, {}, {}, {}};
     addFile(pg, QStringLiteral("PG_VERSION"), "16\n");
     addFile(pg, QStringLiteral("postgresql.conf"),
         "listen_addresses = '*'\nmax_connections = 100\nshared_buffers = 128MB\nlog_min_duration_statement = 500\n");

@@ -30,6 +30,9 @@ const ServerCapacity servers[] = {
     {"srv-edge-01", 8, 32 * GiB, 20 * GiB, 5.5, 41.0, "amd64", 0, ""},
     {"srv-build-02", 4, 8 * GiB, 3 * GiB, 1.2, 77.5, "amd64", 80, "c-edge-proxy"},
     {"srv-gpu-03", 2, 4 * GiB, 512 * MiB, 0.4, 93.0, "arm64", 3000, "c-grafana-old"},
+    // As last reported: db-04 is offline, and lab-05's agent has not reported yet.
+    {"srv-db-04", 16, 64 * GiB, 30 * GiB, 12.0, 84.0, "amd64", 0, ""},
+    {"srv-lab-05", 0, 0, 0, 0.0, 0.0, "amd64", 0, ""},
 };
 
 const ServerCapacity* capacityOf(const std::string& id)
@@ -125,7 +128,8 @@ HttpResponse preview(const DemoCall& c)
 HttpResponse drift(const DemoCall& c)
 {
     const QString id = c.param("id");
-    const uint scenario = qHash(id) % 3;
+    // A hash with a seed of its own: the same picture in every run.
+    const size_t scenario = qHash(id, 0) % 3;
     // dep-1 and dep-2 are the shop stack's production and staging rollouts.
     const bool shop
         = id.contains(QLatin1String("shop")) || id == QLatin1String("dep-1") || id == QLatin1String("dep-2");

@@ -76,5 +76,6 @@ std::string demoTime(qint64 offsetSeconds)
 
 std::string demoId(const char* prefix)
 {
-    return std::string(prefix) + "-" + QString::number(QRandomGenerator::global()->generate(), 16).toStdString();
+    return std::string(prefix) + "-"
+        + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0')).toStdString();
 }

@@ -98,5 +98,10 @@ template <typename List> auto demoFindById(List& items, const QString& id)
 
 // Now as UTC ISO-8601 text, optionally shifted by seconds.
 std::string demoTime(qint64 offsetSeconds = 0);
-// A fresh random id with a prefix.
+// A fresh random id with a prefix: the prefix, "-" and eight hex digits.
 std::string demoId(const char* prefix);
+
+// Every demo server, connected or not (from the servers area): its display name, empty when there is no
+// such server, and whether it is online with an agent that has reported (it can run a rollout).
+std::string demoServerName(const std::string& serverId);
+bool demoServerConnected(const std::string& serverId);

@@ -214,3 +214,16 @@ DemoArea area("servers", setUp);
 
 } // namespace
 } // namespace demo_servers
+
+std::string demoServerName(const std::string& serverId)
+{
+    if (const auto* s = demoFindById(demo_servers::servers, serverId))
+        return s->name;
+    return demoFleetServerName(serverId);
+}
+
+bool demoServerConnected(const std::string& serverId)
+{
+    const auto* s = demoFindById(demo_servers::servers, serverId);
+    return s ? s->status == "online" && s->heartbeatAgo >= 0 : !demoFleetServerName(serverId).empty();
+}

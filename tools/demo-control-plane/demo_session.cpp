@@ -3,8 +3,9 @@
 // admin account's password is random per run and printed at start.
 #include "demo_registry.h"
 
+#include "demo_control_plane.h"
+
 #include <QRandomGenerator>
-#include <cstdio>
 
 namespace demo_session {
 namespace {
@@ -81,11 +82,6 @@ void setUp(DemoRouter& r)
     requireLocalLogin = qgetenv("VORNICK_DEMO_REQUIRE_LOGIN") == "1";
     accounts = {{"user-admin", "admin@vornick.local", randomText(16), "admin", demoTime(-90 * 86400)},
         {"user-viewer", "viewer@vornick.local", randomText(16), "viewer", demoTime(-30 * 86400)}};
-    std::printf("demo accounts (passwords change every run):\n");
-    for (const Account& a : accounts)
-        std::printf("  %s  %s  (%s)\n", a.email.c_str(), a.password.c_str(), a.role.c_str());
-    std::printf("local sessions are %s\n", requireLocalLogin ? "refused (--require-login)" : "granted");
-    std::fflush(stdout);
 
     r.route("POST", "/api/auth/local-session", [](const DemoCall&) {
         if (requireLocalLogin)
@@ -207,3 +203,16 @@ DemoArea area("session", setUp);
 
 } // namespace
 } // namespace demo_session
+
+QString DemoControlPlane::accountsText()
+{
+    using namespace demo_session;
+    QString text = QStringLiteral("demo accounts (passwords change every run):\n");
+    for (const Account& a : accounts)
+        text += QStringLiteral("  %1  %2  (%3)\n")
+                    .arg(QString::fromStdString(a.email), QString::fromStdString(a.password),
+                        QString::fromStdString(a.role));
+    return text
+        + QStringLiteral("local sessions are %1\n")
+              .arg(requireLocalLogin ? QStringLiteral("refused (--require-login)") : QStringLiteral("granted"));
+}

@@ -1,12 +1,9 @@
 // The demo control plane: a seeded, stateful stand-in for the real one, so the
 // panel can be tried end to end. Listens on 127.0.0.1:8080 unless --port is given.
-#include "demo_registry.h"
+#include "demo_control_plane.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRandomGenerator>
-#include <QTimer>
-#include <QWebSocket>
 #include <algorithm>
 #include <cstdio>
 
@@ -53,27 +50,14 @@ int main(int argc, char* argv[])
     const int minDelay = delay.front().toInt();
     const int maxDelay = std::max(minDelay, delay.back().toInt());
 
-    DemoRouter router;
-    DemoArea::setUpAll(router);
-
-    MiniHttpServer server;
-    server.setHandler([&router, minDelay, maxDelay](const HttpRequest& request, MiniHttpServer::Respond respond) {
-        HttpResponse response = router.handle(request);
-        if (maxDelay <= 0)
-            return respond(std::move(response));
-        QTimer::singleShot(QRandomGenerator::global()->bounded(minDelay, maxDelay + 1),
-            [respond = std::move(respond), response = std::move(response)] { respond(response); });
-    });
-    server.setSocketHandler([&router](QWebSocket* socket, const HttpRequest& request) {
-        if (!router.handleSocket(socket, request))
-            socket->close();
-    });
+    DemoControlPlane server(minDelay, maxDelay);
     const quint16 port = quint16(parser.value(portOption).toUInt());
     if (!server.listen(QHostAddress::LocalHost, port)) {
         std::fprintf(
             stderr, "demo control plane: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(server.errorString()));
         return 2;
     }
+    std::printf("%s", qPrintable(DemoControlPlane::accountsText()));
     std::printf("demo control plane listening on http://127.0.0.1:%u\n", server.port());
     std::fflush(stdout);
     return QCoreApplication::exec();
