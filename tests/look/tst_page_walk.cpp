@@ -55,35 +55,6 @@ struct KnownFault {
     const char* fault;
 };
 const KnownFault knownFaults[] = {
-    // Long values and rows of buttons that make a page wider than its window.
-    {"container-overview@560", "page: QPushButton Change "},
-    {"container-overview@560", "page: QPushButton Resize "},
-    {"container-overview@560", "page: QPushButton Rollback "},
-    {"container-overview@560", "page: QPushButton Recreate "},
-    {"container-overview@1024", "page: QPushButton Change "},
-    {"container-overview@1024", "page: QPushButton Resize "},
-    {"container-overview@1024", "page: QPushButton Recreate "},
-    {"image@560", "page: QPushButton checkForUpdate "},
-    {"image@560", "page: QPushButton scanNow "},
-    {"image@1024", "page: QPushButton checkForUpdate "},
-    {"image@1024", "page: QPushButton scanNow "},
-    {"image-api@560", "page: QPushButton checkForUpdate "},
-    {"image-api@560", "page: QPushButton scanNow "},
-    {"image-api@1024", "page: QPushButton checkForUpdate "},
-    {"image-api@1024", "page: QPushButton scanNow "},
-    {"deployment@560", "page: QPushButton Approve "},
-    {"deployment@560", "page: QPushButton Cancel request "},
-    {"deployment-services@560", "page: QPushButton Approve "},
-    {"deployment-services@560", "page: QPushButton Cancel request "},
-    {"deployment-builds@560", "page: QPushButton Approve "},
-    {"deployment-builds@560", "page: QPushButton Cancel request "},
-    {"deployment-revisions@560", "page: QPushButton Approve "},
-    {"deployment-revisions@560", "page: QPushButton Cancel request "},
-    {"deployment-drift@560", "page: QPushButton Approve "},
-    {"deployment-drift@560", "page: QPushButton Cancel request "},
-    {"postgres-sql@560", "page: QLineEdit Database "},
-    {"postgres-sql@560", "page: QPlainTextEdit sql "},
-    {"postgres-sql@560", "page: QPushButton Set connection limit "},
     // The networks' and volumes' tables.
     {"networks@1024", "page: a horizontal scroll bar of TableFrame tableFrame with nothing to scroll"},
     {"volumes@560", "page: a vertical scroll bar of TableFrame tableFrame with nothing to scroll"},
@@ -92,8 +63,6 @@ const KnownFault knownFaults[] = {
     // Dialogs wider than a 560 px window.
     {"container-overview@560", "recreate: the dialog is "},
     {"deployment-revisions@560", "revision: the dialog is "},
-    {"environment-policies@560", "production-policy: the dialog is "},
-    {"git-report-environments@560", "cell: the dialog is "},
     {"kubernetes@560", "connect-cluster: the dialog is "},
     {"cluster@560", "pod-logs: the dialog is "},
 };

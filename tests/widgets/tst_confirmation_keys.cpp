@@ -178,7 +178,8 @@ QToolButton* toolButton(QWidget* root, const QString& tip)
 }
 
 // The requests to `pattern` that `keep` accepts (by their query).
-std::function<int()> requestsTo(FakeControlPlane* fake, QByteArray method, QString pattern,
+std::function<int()> requestsTo(
+    FakeControlPlane* fake, QByteArray method, QString pattern,
     std::function<bool(const HttpRequest&)> keep = [](const HttpRequest&) { return true; })
 {
     return [fake, method, pattern, keep] {
@@ -203,8 +204,8 @@ FakeJson clusterOverview()
 {
     return {{"namespaces", {"shop"}}, {"nodes", FakeJson::array({{{"name", "n1"}, {"ready", true}}})},
         {"deployments",
-            FakeJson::array({{{"namespace", "shop"}, {"name", "web"}, {"image", "web:2"}, {"ready", 1},
-                {"replicas", 1}, {"status", "Available"}, {"managed", true}}})},
+            FakeJson::array({{{"namespace", "shop"}, {"name", "web"}, {"image", "web:2"}, {"ready", 1}, {"replicas", 1},
+                {"status", "Available"}, {"managed", true}}})},
         {"pods", FakeJson::array()}};
 }
 
@@ -242,9 +243,8 @@ FakeJson withBackups(FakeJson instance, FakeJson backups)
 
 FakeJson composeFile()
 {
-    return {{"id", "cf-1"}, {"name", "shop"}, {"content", "services:\n  web:\n    image: nginx:1.25\n"},
-        {"version", 3}, {"serviceNames", {"web"}}, {"createdAt", "2026-10-01T10:00:00Z"},
-        {"updatedAt", "2026-12-01T10:00:00Z"}};
+    return {{"id", "cf-1"}, {"name", "shop"}, {"content", "services:\n  web:\n    image: nginx:1.25\n"}, {"version", 3},
+        {"serviceNames", {"web"}}, {"createdAt", "2026-10-01T10:00:00Z"}, {"updatedAt", "2026-12-01T10:00:00Z"}};
 }
 
 // Clicks the table action `label` in the row of the container `key`.
@@ -402,8 +402,8 @@ class TestConfirmationKeys : public test::ScreenTest {
                 const bool reject = name.startsWith("reject");
                 QTRY_VERIFY(pushButton(screen, reject ? "Reject" : "Cancel request"));
                 pushButton(screen, reject ? "Reject" : "Cancel request")->click();
-                ran = requestsTo(fake, "POST", reject ? "/api/deployment-requests/r1/reject"
-                                                      : "/api/deployment-requests/r1/cancel");
+                ran = requestsTo(
+                    fake, "POST", reject ? "/api/deployment-requests/r1/reject" : "/api/deployment-requests/r1/cancel");
             }
         } else if (name == "remove Git repository") {
             fake->onJson("GET", "/api/git-repositories",
@@ -422,8 +422,8 @@ class TestConfirmationKeys : public test::ScreenTest {
                     {"status", "pending_approval"}, {"requestedAt", "2026-12-01T10:00:00Z"}, {"sourceName", "shop"}}}));
             fake->onJson("GET", "/api/environment-policies", FakeJson::array());
             fake->onJson("GET", "/api/audit-events", FakeJson::array());
-            fake->onJson("POST", "/api/deployment-requests/r1/approve", {{"deploymentId", "dep-1"}, {"status", "started"}},
-                202);
+            fake->onJson(
+                "POST", "/api/deployment-requests/r1/approve", {{"deploymentId", "dep-1"}, {"status", "started"}}, 202);
             fake->on("POST", "/api/deployment-requests/r1/reject", HttpResponse::empty(204));
             auto* view = root(new ApprovalsView(client, true), {1024, 700});
             const QString decision = name.startsWith("approve") ? "Approve" : "Reject";
@@ -432,8 +432,8 @@ class TestConfirmationKeys : public test::ScreenTest {
             ran = requestsTo(fake, "POST", "/api/deployment-requests/r1/" + decision.toLower());
         } else if (name == "force-kill container" || name == "remove container on its page"
             || name == "roll back container image") {
-            fake->onJson("GET", "/api/servers",
-                FakeJson::array({fixtures::server("s1", "edge", "online", 5, "edge.lan")}));
+            fake->onJson(
+                "GET", "/api/servers", FakeJson::array({fixtures::server("s1", "edge", "online", 5, "edge.lan")}));
             fake->onJson("POST", "/api/servers/{s}/containers/{c}/inspect",
                 {{"containerId", "c1"}, {"env", FakeJson::array()}, {"restartPolicyName", "always"},
                     {"restartPolicyMaxRetryCount", 0}, {"restartCount", 0}, {"command", {"nginx"}},
@@ -468,8 +468,8 @@ class TestConfirmationKeys : public test::ScreenTest {
         } else if (name == "remove container in the list" || name == "remove selected containers") {
             fake->onJson("GET", "/api/servers", FakeJson::array());
             fake->onJson("GET", "/api/containers",
-                FakeJson::array({container_fixtures::fleet("s1", "a", "alpha"),
-                    container_fixtures::fleet("s1", "b", "bravo")}));
+                FakeJson::array(
+                    {container_fixtures::fleet("s1", "a", "alpha"), container_fixtures::fleet("s1", "b", "bravo")}));
             fake->onJson("POST", "/api/servers/{sid}/containers/{cid}/action", {{"success", true}});
             fake->onJson("POST", "/api/containers/bulk-action", {{"results", FakeJson::array()}});
             auto* screen = root(new ContainerListScreen(client, true), {1300, 800});
@@ -575,13 +575,14 @@ class TestConfirmationKeys : public test::ScreenTest {
                 [](const HttpRequest& r) { return r.queryValue("force") == "true"; });
         } else if (name == "delete variable group") {
             fake->onJson("GET", "/api/env-var-groups",
-                FakeJson::array({{{"id", "g1"}, {"name", "db"}, {"environment", "production"},
-                    {"variables", FakeJson::array()}, {"createdAt", "2026-12-01T10:00:00Z"},
-                    {"updatedAt", "2026-12-01T10:00:00Z"}}}));
+                FakeJson::array(
+                    {{{"id", "g1"}, {"name", "db"}, {"environment", "production"}, {"variables", FakeJson::array()},
+                        {"createdAt", "2026-12-01T10:00:00Z"}, {"updatedAt", "2026-12-01T10:00:00Z"}}}));
             fake->on("DELETE", "/api/env-var-groups/g1", HttpResponse::empty(204));
             auto* screen = root(new EnvVarGroupsScreen(client), {1024, 700});
             QTRY_COMPARE(screen->list()->model()->rowCount(), 1);
-            QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, screen->list()->actionRect(0, 0).center());
+            QTest::mouseClick(
+                screen->list()->viewport(), Qt::LeftButton, {}, screen->list()->actionRect(0, 0).center());
             ran = requestsTo(fake, "DELETE", "/api/env-var-groups/g1");
         } else if (name == "delete Compose file") {
             fake->onJson("GET", "/api/compose-files", FakeJson::array({composeFile()}));
@@ -633,8 +634,9 @@ class TestConfirmationKeys : public test::ScreenTest {
                 {{"databases", FakeJson::array({{{"name", "reports"}, {"bytes", 2048}}})}, {"tables", nullptr}});
             fake->on("POST", base + "sessions/{pid}/terminate", HttpResponse::empty(204));
             fake->on("DELETE", base + "databases/{name}", HttpResponse::empty(204));
-            auto* page = push(
-                new PostgresAdminScreen(client, DatabaseInstance::fromJson(instance("d1", "orders")), true), {1000, 800});
+            auto* page
+                = push(new PostgresAdminScreen(client, DatabaseInstance::fromJson(instance("d1", "orders")), true),
+                    {1000, 800});
             const bool terminate = name.startsWith("terminate");
             page->tabs()->setCurrentIndex(terminate ? 1 : 2);
             const QString control = terminate ? "terminate:41021" : "delete:reports";
@@ -646,13 +648,14 @@ class TestConfirmationKeys : public test::ScreenTest {
             || name == "download credentials" || name == "close unsaved password") {
             fake->onJson("GET", "/api/databases/d1", detail(postgres("d1", "16.2")));
             fake->onJson("GET", "/api/databases/d1/credentials",
-                FakeJson::array({credential("c1", "Admin password"), credential("c2", "Temporary login", "temporary")}));
+                FakeJson::array(
+                    {credential("c1", "Admin password"), credential("c2", "Temporary login", "temporary")}));
             // A source of an older major version to migrate from, one of the same to refresh from.
             fake->onJson("GET", "/api/databases",
                 FakeJson::array({postgres("d1", "16.2"), postgres("s15", "15.4"), postgres("same", "16.9")}));
             fake->onJson("GET", "/api/databases/s15",
-                withBackups(postgres("s15", "15.4"),
-                    FakeJson::array({backup("l1", "completed", false, "postgres_custom")})));
+                withBackups(
+                    postgres("s15", "15.4"), FakeJson::array({backup("l1", "completed", false, "postgres_custom")})));
             fake->onJson("GET", "/api/databases/same",
                 withBackups(postgres("same", "16.9"), FakeJson::array({backup("c1", "completed", true)})));
             fake->onJson("POST", "/api/databases/d1/migrate-from-backup",
@@ -676,9 +679,8 @@ class TestConfirmationKeys : public test::ScreenTest {
                     QTRY_VERIFY(choice->findChild<QPushButton*>("option"));
                     choice->findChild<QPushButton*>("option")->click();
                 }
-                ran = value == "remove"
-                    ? requestsTo(fake, "DELETE", "/api/databases/d1")
-                    : requestsTo(fake, "POST", "/api/databases/d1/" + value + "-from-backup");
+                ran = value == "remove" ? requestsTo(fake, "DELETE", "/api/databases/d1")
+                                        : requestsTo(fake, "POST", "/api/databases/d1/" + value + "-from-backup");
                 return;
             }
             const QString id = name == "revoke login" ? "c2" : "c1";
@@ -690,7 +692,9 @@ class TestConfirmationKeys : public test::ScreenTest {
                 return row != nullptr;
             };
             QTRY_VERIFY(findRow());
-            const QString value = name == "revoke login" ? "revoke" : name == "download credentials" ? "download" : "rotate";
+            const QString value = name == "revoke login" ? "revoke"
+                : name == "download credentials"         ? "download"
+                                                         : "rotate";
             row->menu()->popup(QPoint(0, 0));
             for (QAction* a : row->menu()->actions())
                 if (a->data() == value)
@@ -735,7 +739,8 @@ class TestConfirmationKeys : public test::ScreenTest {
             ran = requestsTo(fake, "DELETE", "/api/servers/{id}");
         } else if (name == "delete user") {
             fake->onJson("GET", "/api/users",
-                FakeJson::array({{{"id", "u1"}, {"email", "me@x.io"}, {"role", "admin"}, {"createdAt", "2024-03-05T12:00:00Z"}},
+                FakeJson::array({{{"id", "u1"}, {"email", "me@x.io"}, {"role", "admin"},
+                                     {"createdAt", "2024-03-05T12:00:00Z"}},
                     {{"id", "u2"}, {"email", "bob@x.io"}, {"role", "viewer"}, {"createdAt", "2024-03-05T12:00:00Z"}}}));
             fake->on("DELETE", "/api/users/{id}", HttpResponse::empty(204));
             auto* screen = root(new UserListScreen(client, "u1"), {900, 600});
@@ -784,12 +789,11 @@ private slots:
             if (c.effect != Routine)
                 row("Tab, Return", "ran");
         }
-        QTest::newRow("force volume delete after Return, Tab, Space")
-            << "force volume delete after Return"
-            << "Delete volume?"
-            << "Force delete"
-            << "Tab, Space"
-            << "ran";
+        QTest::newRow("force volume delete after Return, Tab, Space") << "force volume delete after Return"
+                                                                      << "Delete volume?"
+                                                                      << "Force delete"
+                                                                      << "Tab, Space"
+                                                                      << "ran";
     }
     void confirmationKeys()
     {
