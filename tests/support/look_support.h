@@ -70,8 +70,9 @@ QStringList outsideOrSquashed(QDialog* dialog);
 // Room `dialog` wastes or withholds: a scroll area that scrolls although the dialog could grow within
 // `window` to show all of it, and empty bands of more than 48 px in a scroll area or below the content.
 QStringList idleRoom(QDialog* dialog, const QWidget* window);
-// The input a form dialog should open with the focus on: its first enabled, editable field in the
-// focus chain that takes typing (line edit, spin box, text edit); nullptr when it has none.
+// The input a form dialog should open with the focus on: its first enabled field in the focus chain, one
+// that takes typing (line edit, spin box, text edit) or a choice (drop-down, tick, chip, segment); nullptr
+// when it has none.
 QWidget* firstField(QDialog* dialog);
 // The dialog's visible default button (the one Return presses), or nullptr.
 QPushButton* defaultButton(QDialog* dialog);
