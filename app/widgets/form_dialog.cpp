@@ -8,6 +8,7 @@
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,8 @@ void FormDialog::showFailure(const QString& text)
     error_->setText(text);
     error_->show();
     growDialogToContent(this);
+    // Laid out at once: a scroll area among the fields would otherwise show a scroll bar until the next pass.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void FormDialog::clearFailure()
