@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -65,6 +66,12 @@ void FormDialog::addField(QWidget* field)
 {
     field->setParent(column_);
     fields_->addWidget(field);
+    // Tab goes on to the next field from a multi-line one too, rather than typing a tab into it.
+    QList<QPlainTextEdit*> texts = field->findChildren<QPlainTextEdit*>();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        texts.append(text);
+    for (QPlainTextEdit* text : texts)
+        text->setTabChangesFocus(true);
 }
 
 void FormDialog::showFailure(const QString& text)

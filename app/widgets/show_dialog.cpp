@@ -242,8 +242,8 @@ void chooseDefaultAction(QDialog* dialog)
 // - Return on a focused list is the list's own: it activates its current item, and the dialog's default
 //   action does not run as well. So is Return in a field that runs its own action (keepReturnInField).
 // - Elsewhere Return reaches QDialog, which clicks the default button.
-// - Tab moves the focus on, also out of a multi-line text; a scroll area around controls is no stop of
-//   its own (it would take the focus and show none): its controls are.
+// - A scroll area around controls is no Tab stop of its own (it would take the focus and show none): its
+//   controls are.
 // - While the dialog is open, the window it blocks taking the activation or the focus back (the window
 //   manager finishing the click that opened the dialog, a popup closing after the dialog opened) hands
 //   the activation back to the dialog: keys sent to the blocked window would go nowhere.
@@ -275,14 +275,9 @@ public:
         tidyTabChain();
     }
 
-    // Tab leaves multi-line texts, and scroll areas that frame controls leave the Tab chain. Run again when
-    // content arrives later.
+    // Scroll areas that frame controls leave the Tab chain. Run again when content arrives later.
     void tidyTabChain()
     {
-        for (QPlainTextEdit* text : dialog_->findChildren<QPlainTextEdit*>())
-            text->setTabChangesFocus(true);
-        for (QTextEdit* text : dialog_->findChildren<QTextEdit*>())
-            text->setTabChangesFocus(true);
         for (QScrollArea* area : dialog_->findChildren<QScrollArea*>()) {
             if (!area->widget() || area->focusPolicy() == Qt::NoFocus)
                 continue;

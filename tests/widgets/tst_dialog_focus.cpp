@@ -126,8 +126,8 @@ class TestDialogFocus : public test::ScreenTest {
         if (name == "create volume")
             return ended(showCreateVolumeDialog(w, client, std::nullopt, std::nullopt));
         if (name == "promote") {
-            const QList<Server> servers{
-                Server::fromJson(dbfix::server("s1", "edge", "amd64")), Server::fromJson(dbfix::server("s2", "core", "amd64"))};
+            const QList<Server> servers{Server::fromJson(dbfix::server("s1", "edge", "amd64")),
+                Server::fromJson(dbfix::server("s2", "core", "amd64"))};
             return ended(new PromoteDialog(servers, "s1", QStringLiteral("staging"), 3, w));
         }
         if (name == "create container")
@@ -146,8 +146,8 @@ private slots:
         startFake();
         fake->onJson("GET", "/api/containers",
             FakeJson::array({container("c1", "web"), container("c2", "api"), container("c3", "worker")}));
-        fake->onJson(
-            "GET", "/api/servers", FakeJson::array({dbfix::server("s1", "edge", "amd64"), dbfix::server("s2", "core", "amd64")}));
+        fake->onJson("GET", "/api/servers",
+            FakeJson::array({dbfix::server("s1", "edge", "amd64"), dbfix::server("s2", "core", "amd64")}));
         fake->onJson("GET", "/api/registries", FakeJson::array());
         fake->onJson("GET", "/api/ai/status", {{"configured", false}});
         fake->onSocket("/api/servers/{sid}/containers/{cid}/logs/stream", [](QWebSocket*, const HttpRequest&) {});
