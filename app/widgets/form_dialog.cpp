@@ -8,9 +8,11 @@
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,6 +66,12 @@ void FormDialog::addField(QWidget* field)
 {
     field->setParent(column_);
     fields_->addWidget(field);
+    // Tab goes on to the next field from a multi-line one too, rather than typing a tab into it.
+    QList<QPlainTextEdit*> texts = field->findChildren<QPlainTextEdit*>();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        texts.append(text);
+    for (QPlainTextEdit* text : texts)
+        text->setTabChangesFocus(true);
 }
 
 void FormDialog::showFailure(const QString& text)
@@ -71,6 +79,8 @@ void FormDialog::showFailure(const QString& text)
     error_->setText(text);
     error_->show();
     growDialogToContent(this);
+    // Laid out at once: a scroll area among the fields would otherwise show a scroll bar until the next pass.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void FormDialog::clearFailure()

@@ -57,7 +57,8 @@ protected:
     FormDialog(
         const QString& title, const QString& actionLabel, QString failurePrefix, int fieldWidth, QWidget* parent);
 
-    // Appends a field (or any widget) to the field column, above the error line.
+    // Appends a field (or any widget) to the field column, above the error line. Tab leaves its multi-line
+    // texts as it leaves a one-line field.
     void addField(QWidget* field);
     QWidget* fieldColumn() const { return column_; }
 

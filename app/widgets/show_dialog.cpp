@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLayout>
@@ -14,10 +16,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QToolButton>
 #include <algorithm>
 #include <coroutine>
 #include <memory>
@@ -152,6 +156,9 @@ void growDialogToContent(QDialog* dialog)
 namespace show_dialog {
 namespace {
 
+// Set on a line edit whose Return runs its own action.
+constexpr const char* ownsReturn = "returnRunsField";
+
 bool takesText(QWidget* w)
 {
     if (auto* line = qobject_cast<QLineEdit*>(w))
@@ -163,6 +170,29 @@ bool takesText(QWidget* w)
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
         return !spin->isReadOnly();
     return false;
+}
+
+// A chip, segment or radio button: one choice among others, which Space makes and Return does not.
+bool isChoice(const QWidget* w)
+{
+    if (qobject_cast<const QRadioButton*>(w))
+        return true;
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    if (!button || !button->isCheckable())
+        return false;
+    const QString role = button->property("role").toString();
+    return role == QLatin1String("chip") || role == QLatin1String("segment") || button->autoExclusive()
+        || (button->group() && button->group()->exclusive());
+}
+
+// A control that holds what the user enters or chooses: a text, a drop-down, a tick, a chip or a segment.
+// Buttons that act (a tool button among them) are not fields.
+bool isField(QWidget* w)
+{
+    if (takesText(w) || qobject_cast<QComboBox*>(w))
+        return true;
+    const auto* button = qobject_cast<QAbstractButton*>(w);
+    return button && button->isCheckable() && !qobject_cast<QToolButton*>(w);
 }
 
 // A control the keyboard can work in the dialog; a scroll area is a frame around controls, not one.
@@ -208,9 +238,13 @@ void chooseDefaultAction(QDialog* dialog)
 // The keys every dialog takes alike, and its hold on the keyboard while it is open.
 // - Return or Enter on a focused button presses it, as Space does (a toggle toggles), whatever the
 //   button's default flags; Qt would otherwise run the dialog's default button instead.
+// - A chip, segment or radio button is a choice, not an action: Space chooses it, Return runs the dialog's
+//   default action as it does in a field.
 // - Return on a focused list is the list's own: it activates its current item, and the dialog's default
-//   action does not run as well.
+//   action does not run as well. So is Return in a field that runs its own action (keepReturnInField).
 // - Elsewhere Return reaches QDialog, which clicks the default button.
+// - A scroll area around controls is no Tab stop of its own (it would take the focus and show none): its
+//   controls are.
 // - While the dialog is open, the window it blocks taking the activation or the focus back (the window
 //   manager finishing the click that opened the dialog, a popup closing after the dialog opened) hands
 //   the activation back to the dialog: keys sent to the blocked window would go nowhere.
@@ -224,19 +258,38 @@ public:
     {
         dialog->installEventFilter(this);
         for (QStackedWidget* stack : dialog->findChildren<QStackedWidget*>())
-            connect(stack, &QStackedWidget::currentChanged, this, &KeyRule::focusInside);
+            connect(stack, &QStackedWidget::currentChanged, this, [this] {
+                tidyTabChain();
+                focusInside();
+            });
         if (QWidget* parent = dialog->parentWidget()) {
             window_ = parent->window();
             window_->installEventFilter(this);
-            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-                if (!now || now->window() == window_)
-                    handBack();
-            });
+        }
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            // A choice takes Return before its dialog would see it (a button that is its own default).
+            if (now && now->window() == dialog_ && isChoice(now))
+                now->installEventFilter(this);
+            if (window_ && (!now || now->window() == window_))
+                handBack();
+        });
+        tidyTabChain();
+    }
+
+    // Scroll areas that frame controls leave the Tab chain. Run again when content arrives later.
+    void tidyTabChain()
+    {
+        for (QScrollArea* area : dialog_->findChildren<QScrollArea*>()) {
+            if (!area->widget() || area->focusPolicy() == Qt::NoFocus)
+                continue;
+            const QList<QWidget*> inside = area->widget()->findChildren<QWidget*>();
+            if (std::any_of(inside.cbegin(), inside.cend(), [](QWidget* w) { return w->focusPolicy() & Qt::TabFocus; }))
+                area->setFocusPolicy(Qt::NoFocus);
         }
     }
 
-    // Puts the keyboard focus where the dialog put it, else on its first text field (what the user types
-    // first lands there), else its default button, else the first control Tab reaches. A place this chose
+    // Puts the keyboard focus where the dialog put it, else on its first field (what the user types or
+    // chooses first), else its default button, else the first control Tab reaches. A place this chose
     // itself is chosen again when the content changes; one the dialog or the user chose stands.
     void focusInside()
     {
@@ -249,7 +302,7 @@ public:
         for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_ && !chosen; w = w->nextInFocusChain()) {
             if (!canTakeFocus(dialog_, w))
                 continue;
-            if (takesText(w))
+            if (isField(w))
                 chosen = w;
             else if (!first)
                 first = w;
@@ -271,14 +324,21 @@ protected:
                 handBack();
             return false;
         }
-        if (watched != dialog_ || event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress || !isReturn(static_cast<QKeyEvent*>(event)))
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!isReturn(key))
-            return false;
         QWidget* focus = dialog_->focusWidget();
         if (!focus || focus->window() != dialog_)
             return false;
+        if (isChoice(focus)) {
+            if (!key->isAutoRepeat())
+                runDefault();
+            return true;
+        }
+        if (watched != dialog_)
+            return false;
+        if (focus->property(ownsReturn).toBool())
+            return true;
         if (QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(focus)) {
             if (!key->isAutoRepeat()) {
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -294,6 +354,13 @@ protected:
     }
 
 private:
+    void runDefault()
+    {
+        QPushButton* byDefault = defaultButton(dialog_);
+        if (byDefault && byDefault->isVisible() && byDefault->isEnabled())
+            byDefault->click();
+    }
+
     void handBack()
     {
         if (!dialog_->isVisible() || !dialog_->isModal())
@@ -418,6 +485,11 @@ private:
 
 } // namespace
 } // namespace show_dialog
+
+void keepReturnInField(QLineEdit* edit)
+{
+    edit->setProperty(show_dialog::ownsReturn, true);
+}
 
 int dialogColumnWidth(const QWidget* parent, int preferred, int sides)
 {

@@ -2,6 +2,7 @@
 #include <QCoroTask>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 // The one way to show a dialog and get its answer. Opens `dialog` window-modally without a nested event
@@ -20,5 +21,8 @@ int dialogColumnWidth(const QWidget* parent, int preferred, int sides);
 // Makes an open dialog taller when its content grew (an error line shown), within its window, so that
 // nothing in it is squeezed or cut.
 void growDialogToContent(QDialog* dialog);
+// Return in `edit` runs only the field's own action (QLineEdit::returnPressed: a search field's search),
+// not the dialog's default as well.
+void keepReturnInField(QLineEdit* edit);
 // showDialog for a bottom sheet: the dialog spans its parent window's width at the bottom edge.
 QCoro::Task<int> showBottomSheet(QDialog* dialog);

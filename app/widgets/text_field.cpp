@@ -8,8 +8,55 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
+
+namespace text_field {
+namespace {
+
+// The red border of a field whose check failed, drawn inside the focus ring while the field has the
+// focus: the style sheet gives a widget one border, and the focused field shows both.
+class ErrorBorder : public QWidget {
+public:
+    explicit ErrorBorder(QLineEdit* edit)
+        : QWidget(edit)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        edit->installEventFilter(this);
+        hide();
+    }
+
+    void follow()
+    {
+        auto* edit = static_cast<QLineEdit*>(parentWidget());
+        setGeometry(edit->rect());
+        setVisible(edit->property("invalid").toBool() && edit->hasFocus());
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut || event->type() == QEvent::Resize)
+            follow();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppTheme::current().colors.error, 2));
+        p.setBrush(Qt::NoBrush);
+        // Inside the 2 px focus ring, following its rounded corners.
+        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 5, 5);
+    }
+};
+
+} // namespace
+} // namespace text_field
 
 TextField::TextField(const QString& label, QWidget* parent)
     : QWidget(parent)
@@ -48,6 +95,10 @@ void TextField::setError(const std::optional<QString>& error)
     edit_->setProperty("invalid", error.has_value());
     edit_->style()->unpolish(edit_);
     edit_->style()->polish(edit_);
+    if (!errorBorder_ && error)
+        errorBorder_ = new text_field::ErrorBorder(edit_);
+    if (errorBorder_)
+        static_cast<text_field::ErrorBorder*>(errorBorder_)->follow();
 }
 
 std::optional<QString> TextField::error() const

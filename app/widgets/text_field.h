@@ -23,6 +23,8 @@ private:
     QLabel* label_;
     QLineEdit* edit_;
     QLabel* error_;
+    // Made at the first error.
+    QWidget* errorBorder_ = nullptr;
 };
 
 // Makes `edit` show the start of its text whenever the text is set while the user is not in it, so a

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -550,6 +551,28 @@ private slots:
         QTRY_COMPARE(loads(), before + 1);
         QCOMPARE(fake->requestsTo("PUT", "/api/container-alert-rules/{id}").constFirst().target,
             QByteArray("/api/container-alert-rules/r2"));
+    }
+
+    // Esc and the window's close button wait while a save runs; the saved rule then reloads the list.
+    void aSaveRunningKeepsTheDialogAndReloadsAfter()
+    {
+        serve(FakeJson::array(), threeRules());
+        auto held = fake->defer("PUT", "/api/container-alert-rules/{id}");
+        auto screen = loadedScreen(true);
+        screen->tabs()->setCurrentIndex(1);
+        const int before = loads();
+        QTest::mouseClick(screen->ruleRows()[1], Qt::LeftButton);
+        QPointer<AlertRuleDialog> dialog;
+        QTRY_VERIFY((dialog = test::shown<AlertRuleDialog>(screen.get())));
+        test::button(dialog, QStringLiteral("Save"))->click();
+        QTRY_VERIFY(held->pending());
+
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        dialog->close();
+        QVERIFY(dialog && dialog->isVisible());
+        held->release(HttpResponse::empty(204));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTRY_COMPARE(loads(), before + 1);
     }
 
     // ---- the rule dialog

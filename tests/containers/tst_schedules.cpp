@@ -12,6 +12,8 @@
 #include "test_main.h"
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <cstdlib>
@@ -65,6 +67,26 @@ QString dialogError(QDialog* dialog)
 }
 
 using test::shown;
+
+// The time a picker row of the schedule dialog shows ("weeklyTime", "oneTimeTime").
+QString rowTime(QDialog* dialog, const char* row)
+{
+    const QList<QLabel*> labels = dialog->findChild<QPushButton*>(QLatin1String(row))->findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.constLast()->text();
+}
+
+// Whether `text` is a time of day to the minute, 24-hour ("20:00", "06:45") or 12-hour ("8:00 PM"), with no
+// seconds.
+bool isShortTime(const QString& text, QTime time)
+{
+    const int h12 = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    const QString pattern = QStringLiteral("^(0?%1:%2|%3:%2[\\s\\x{202F}]?%4)$")
+                                .arg(time.hour())
+                                .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                                .arg(h12)
+                                .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    return QRegularExpression(pattern).match(text).hasMatch();
+}
 
 } // namespace
 
@@ -142,13 +164,32 @@ private slots:
         auto result = showScheduleDialog(owner.get(), client, "c1", "web", "srv-1");
         ScheduleDialog* dialog = shown<ScheduleDialog>(owner.get());
         QVERIFY(dialog);
-        QVERIFY(test::showsText(dialog, QLocale::system().toString(QTime(20, 0), QLocale::ShortFormat)));
+        QVERIFY2(isShortTime(rowTime(dialog, "weeklyTime"), QTime(20, 0)), qPrintable(rowTime(dialog, "weeklyTime")));
         test::button(dialog, "Create")->click();
         QCOMPARE(test::await(std::move(result)), std::optional<bool>(true));
         QCOMPARE(fake->requestsTo("POST", "/api/schedules").size(), 1);
         QCOMPARE(js(fake->lastTo("POST", "/api/schedules").json()),
             js({{"serverId", "srv-1"}, {"containerId", "c1"}, {"containerName", "web"}, {"action", "stop"},
                 {"scheduleType", "recurring"}, {"cronExpr", "0 20 * * 1,2,3,4,5"}}));
+    }
+
+    // Times show to the minute in the short format, never with seconds; the time picker asks for none.
+    void timesShowToTheMinute()
+    {
+        auto owner = host();
+        auto result = showScheduleDialog(owner.get(), client, "c1", "web", "srv-1");
+        ScheduleDialog* dialog = shown<ScheduleDialog>(owner.get());
+        QCOMPARE(rowTime(dialog, "weeklyTime").count(QLatin1Char(':')), 1);
+        QVERIFY2(isShortTime(rowTime(dialog, "weeklyTime"), QTime(20, 0)), qPrintable(rowTime(dialog, "weeklyTime")));
+        dialog->findChild<QPushButton*>("weeklyTime")->click();
+        QDialog* picker = nullptr;
+        QTRY_VERIFY((picker = shown<QDialog>(dialog, "timePicker")));
+        QVERIFY2(!picker->findChild<QTimeEdit*>()->displayFormat().contains(QLatin1Char('s')),
+            qPrintable(picker->findChild<QTimeEdit*>()->displayFormat()));
+        picker->reject();
+        QTRY_VERIFY(!shown<QDialog>(dialog, "timePicker"));
+        test::button(dialog, "Cancel")->click();
+        QCOMPARE(test::await(std::move(result)), std::optional<bool>(false));
     }
 
     void missingChoicesAreRefusedWithoutARequest()
@@ -211,7 +252,8 @@ private slots:
         QTRY_VERIFY((picker = shown<QDialog>(dialog, "timePicker")));
         picker->findChild<QTimeEdit*>()->setTime(QTime(6, 45));
         picker->accept();
-        QTRY_VERIFY(test::showsText(dialog, QLocale::system().toString(QTime(6, 45), QLocale::ShortFormat)));
+        QTRY_VERIFY2(
+            isShortTime(rowTime(dialog, "oneTimeTime"), QTime(6, 45)), qPrintable(rowTime(dialog, "oneTimeTime")));
         test::button(dialog, "Create")->click();
         QCOMPARE(test::await(std::move(result)), std::optional<bool>(true));
         const FakeJson body = fake->last().json();

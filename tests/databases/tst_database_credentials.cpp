@@ -421,6 +421,27 @@ private slots:
         QCOMPARE(fake->countOf("POST", "/api/databases/d1/temporary-credentials"), 1);
     }
 
+    // A lifetime chip is a choice: after a click on one, Return issues the login for it.
+    void returnAfterAChipIssues()
+    {
+        FakeJson created = credential("c9", "Temporary login", "temporary");
+        created["expiresAt"] = "2025-02-03T12:00:00Z";
+        fake->on("POST", "/api/databases/d1/temporary-credentials", HttpResponse::json(201, created));
+        auto* page = open();
+        QTRY_VERIFY(rowOf(page, "c1"));
+        test::button(page, "Temporary login")->click();
+        QDialog* dialog = waitDialog(page, "temporaryCredentialDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QAbstractButton* day = test::button(dialog, "1 day");
+        QTest::mouseClick(day, Qt::LeftButton);
+        QVERIFY(day->isChecked() && day->hasFocus());
+        QTest::keyClick(day, Qt::Key_Return);
+        QTRY_COMPARE(fake->countOf("POST", "/api/databases/d1/temporary-credentials"), 1);
+        QCOMPARE(fake->requestsTo("POST", "/api/databases/d1/temporary-credentials").first().body,
+            QByteArray(R"({"ttlMinutes":1440})"));
+    }
+
     void downloadOnce()
     {
         const QByteArray file = "DB_USER=app_admin\nDB_PASSWORD=" + secret.toUtf8() + "\n";

@@ -15,7 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -127,6 +130,56 @@ private slots:
         w->continueStep();
         QCOMPARE(w->stepper()->current(), 0);
         QVERIFY(test::showsText(w, "Choose a server"));
+    }
+
+    // A check that stops a step shows its message at its field and brings that field into view, with the
+    // focus in it, also when the page was scrolled down to "Continue".
+    void aStoppedStepShowsItsMessageInView_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("Basics: no server") << 0 << "Choose a server"
+                                           << "Server";
+        QTest::newRow("Resources: port below 1024") << 1 << "Port must be 1024–65535"
+                                                    << "Host port";
+    }
+    void aStoppedStepShowsItsMessageInView()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        auto* w = push(new DatabaseWizardScreen(client, engineFrom(engine("postgresql", "PostgreSQL", "relational"))),
+            {1024, 420});
+        setText(w, "Instance name", "orders");
+        QTRY_VERIFY(w->serverPicker()->count() > 0);
+        if (step == 1) {
+            choose(w->serverPicker(), 0);
+            w->continueStep();
+            setText(w, "Host port", "80");
+        }
+        QCOMPARE(w->stepper()->current(), step);
+        auto* scroll = w->findChild<QScrollArea*>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QAbstractButton* next = test::button(w, "Continue");
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(w->stepper()->current(), step);
+
+        QLabel* shown = nullptr;
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->text() == message && label->isVisible())
+                shown = label;
+        QVERIFY2(shown, qPrintable(test::visibleTexts(w).join(" | ")));
+        auto inView = [scroll](QWidget* widget) {
+            const QRect at(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return scroll->viewport()->rect().contains(at);
+        };
+        QTRY_VERIFY(inView(shown));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus->objectName() == focused || focus->accessibleName() == focused, true);
+        QVERIFY(inView(focus));
     }
 
     void serversFailed()

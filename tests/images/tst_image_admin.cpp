@@ -14,6 +14,7 @@
 
 #include "test_main.h"
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 namespace tst_image_admin {
@@ -122,19 +123,33 @@ private slots:
         QCOMPARE(fake->requestsTo("POST", "/api/registries").first().body, sent);
     }
 
-    void anAddAnsweredWithoutCreatedFails()
+    // The form stays open while the registry is added: a refusal (here an answer without "created") shows
+    // in it with every field kept, and a later success closes it and reloads the list.
+    void aRefusedAddKeepsTheForm()
     {
         fake->on("POST", "/api/registries", HttpResponse::text(200, "stored"));
         auto screen = shown<RegistriesScreen>(client);
         QTRY_VERIFY(!screen->isLoading());
         screen->addButton()->click();
-        AddFormDialog* dialog = nullptr;
+        QPointer<AddFormDialog> dialog;
         QTRY_VERIFY((dialog = shownDialog<AddFormDialog>()));
-        fill(dialog, "Name", "Acme");
-        fill(dialog, "URL", "https://ghcr.io");
+        const QStringList labels{"Name", "URL", "Username", "Password"};
+        const QStringList typed{"Acme", "https://ghcr.io", "ci", "s3cret"};
+        for (int i = 0; i < 4; ++i)
+            fill(dialog, labels[i], typed[i]);
         test::button(dialog, "Add")->click();
-        QTRY_COMPARE(snackText(screen.get()), QStringLiteral("Failed to add registry: ApiException(200): stored"));
+        QTRY_VERIFY(!dialog || test::showsText(dialog, "Failed to add registry: ApiException(200): stored"));
+        QVERIFY2(dialog && dialog->isVisible(), "the form closed on a refusal");
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(test::field(dialog, labels[i])->text(), typed[i]);
+        QCOMPARE(snackText(screen.get()), QString());
         QCOMPARE(fake->countOf("GET", "/api/registries"), 1);
+
+        fake->on("POST", "/api/registries", HttpResponse::json(201, FakeJson::object()));
+        test::button(dialog, "Add")->click();
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTRY_COMPARE(fake->countOf("GET", "/api/registries"), 2);
+        QCOMPARE(fake->countOf("POST", "/api/registries"), 2);
     }
 
     void removingARegistryAsksFirst()

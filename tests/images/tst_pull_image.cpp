@@ -159,6 +159,26 @@ private slots:
         QVERIFY(!sheet->results()->isVisible());
     }
 
+    // Return in the search searches at once, also while results are listed; it pulls nothing.
+    void returnInTheSearchSearches()
+    {
+        fake->onJson("GET", "/api/registries/search", FakeJson::array({{{"name", "nginx"}}}));
+        PullImageSheet* sheet = open();
+        QLineEdit* search = sheet->searchField()->edit();
+        search->setFocus();
+        QTest::keyClicks(search, "ngin");
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!sheet->isSearchPending());
+        QTRY_VERIFY(sheet->results()->isVisible());
+        QCOMPARE(fake->countOf("GET", "/api/registries/search"), 1);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(fake->countOf("GET", "/api/registries/search"), 2);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(!sheet->errorLabel()->isVisible());
+        QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/images/pull"), 0);
+        sheet->reject();
+    }
+
     void withoutRegistriesNothingNamesOne()
     {
         fake->onJson("GET", "/api/registries/search",

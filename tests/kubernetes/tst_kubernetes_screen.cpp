@@ -6,6 +6,7 @@
 
 #include "test_main.h"
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace tst_kubernetes_screen {
@@ -179,6 +180,7 @@ private slots:
         QTRY_COMPARE(fake->countOf("POST", "/api/kubernetes/clusters"), 1);
         QCOMPARE(fake->requestsTo("POST", "/api/kubernetes/clusters").constFirst().body,
             QByteArray(R"({"name":"","kubeconfig":""})"));
+        QTRY_VERIFY(!k8stest::dialog(QStringLiteral("Connect Kubernetes cluster")));
 
         test::button(screen.get(), QStringLiteral("Connect existing cluster"))->click();
         QTRY_VERIFY((dialog = k8stest::dialog(QStringLiteral("Connect Kubernetes cluster"))));
@@ -188,6 +190,59 @@ private slots:
         QTRY_COMPARE(fake->countOf("POST", "/api/kubernetes/clusters"), 2);
         QCOMPARE(fake->requestsTo("POST", "/api/kubernetes/clusters").constLast().body,
             QByteArray(R"({"name":"prod","kubeconfig":"apiVersion: v1\n  "})"));
+    }
+
+    // The form stays open while the cluster is connected: a refusal shows in it with what was typed kept,
+    // and the list reloads only once the control plane took the cluster.
+    void aRefusedConnectKeepsTheForm()
+    {
+        fake->onJson("GET", "/api/kubernetes/clusters", FakeJson::array());
+        auto held = fake->defer("POST", "/api/kubernetes/clusters");
+        auto screen = open(true);
+        QTRY_VERIFY(test::button(screen.get(), QStringLiteral("Connect existing cluster")));
+        test::button(screen.get(), QStringLiteral("Connect existing cluster"))->click();
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = k8stest::dialog(QStringLiteral("Connect Kubernetes cluster"))));
+        QTest::keyClicks(k8stest::field(dialog, QStringLiteral("Cluster name")), QStringLiteral("prod"));
+        auto* config = dialog->findChild<QPlainTextEdit*>();
+        config->setPlainText(QStringLiteral("apiVersion: v1\nclusters: []\n"));
+        test::button(dialog, QStringLiteral("Connect"))->click();
+        QTRY_VERIFY(held->pending());
+        QVERIFY2(dialog && dialog->isVisible(), "the form closed before its request");
+        held->release(HttpResponse::json(400, {{"error", "kubeconfig names no cluster"}}));
+        QTRY_VERIFY(test::showsText(dialog, QStringLiteral("ApiException(400): kubeconfig names no cluster")));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(k8stest::field(dialog, QStringLiteral("Cluster name"))->text(), QStringLiteral("prod"));
+        QCOMPARE(config->toPlainText(), QStringLiteral("apiVersion: v1\nclusters: []\n"));
+        QCOMPARE(k8stest::snack(screen.get()), QString());
+        QCOMPARE(fake->countOf("GET", "/api/kubernetes/clusters"), 1);
+
+        test::button(dialog, QStringLiteral("Connect"))->click();
+        QTRY_COMPARE(held->count(), 1);
+        held->release(HttpResponse::empty(201));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTRY_COMPARE(fake->countOf("GET", "/api/kubernetes/clusters"), 2);
+        QCOMPARE(fake->countOf("POST", "/api/kubernetes/clusters"), 2);
+    }
+
+    // Tab in the kubeconfig moves on to the next control; it types nothing into the YAML.
+    void tabLeavesTheKubeconfig()
+    {
+        fake->onJson("GET", "/api/kubernetes/clusters", FakeJson::array());
+        auto screen = open(true);
+        QTRY_VERIFY(test::button(screen.get(), QStringLiteral("Connect existing cluster")));
+        test::button(screen.get(), QStringLiteral("Connect existing cluster"))->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY(
+            (dialog = k8stest::dialog(QStringLiteral("Connect Kubernetes cluster"))) && dialog->isActiveWindow());
+        auto* config = dialog->findChild<QPlainTextEdit*>();
+        config->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(config, QStringLiteral("kind: Config"));
+        QTest::keyClick(config, Qt::Key_Tab);
+        QCOMPARE(config->toPlainText(), QStringLiteral("kind: Config"));
+        QVERIFY(!config->hasFocus());
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        dialog->reject();
     }
 
     void createLocalHoldsTheAddControlsBack()

@@ -8,7 +8,9 @@
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/page_navigator.h"
+#include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
 #include "test_main.h"
@@ -216,6 +218,39 @@ private slots:
         QCOMPARE(sent.size(), 4);
         QVERIFY(!sent.first().target.contains("force") && !sent.last().target.contains("force"));
         QCOMPARE(sent.first().path(), QByteArray("/api/servers/s1/volumes/pg-data"));
+    }
+
+    // "Delete volume?" is as wide as the other confirmations, narrowed only by a small window.
+    void deleteIsAsWideAsTheOtherConfirmations_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("420") << 420;
+    }
+    void deleteIsAsWideAsTheOtherConfirmations()
+    {
+        QFETCH(int, windowWidth);
+        QWidget window;
+        window.resize(windowWidth, 700);
+        window.show();
+        VolumeSummary v;
+        v.serverId = "s1";
+        v.serverName = "edge";
+        v.name = "pg-data";
+        auto* remove = new VolumeDeleteDialog(client, v, &window);
+        auto* confirm = new ConfirmDialog(
+            QStringLiteral("Delete volume?"), QStringLiteral("It goes."), QStringLiteral("Delete"), true, &window);
+        auto removing = showDialog(remove);
+        QTRY_VERIFY(remove->isVisible());
+        const int removeWidth = remove->width();
+        remove->reject();
+        QCOMPARE(test::await(std::move(removing)), int(QDialog::Rejected));
+        auto confirming = showDialog(confirm);
+        QTRY_VERIFY(confirm->isVisible());
+        QCOMPARE(removeWidth, confirm->width());
+        QVERIFY(removeWidth <= windowWidth - 32);
+        confirm->reject();
+        QCOMPARE(test::await(std::move(confirming)), int(QDialog::Rejected));
     }
 
     void deleteFromTheDetailClosesIt()

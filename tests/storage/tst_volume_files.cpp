@@ -273,15 +273,18 @@ private slots:
         QVERIFY(!dialog->editor());
     }
 
-    void unchangedSaveSendsNothing()
+    // "Save" without an edit writes the file back as the user asked: its very bytes, then "Saved" and a reload.
+    void unchangedSaveWritesTheFileBack()
     {
+        fake->on("PUT", contentPath, HttpResponse::empty(204));
         auto screen = makeScreen();
         VolumeFileDialog* dialog = openFile(screen.get(), "a.txt", "\xEF\xBB\xBFkeep\r\nme\r\n");
         QPointer<VolumeFileDialog> handle(dialog);
         dialog->saveButton()->click();
-        QTRY_VERIFY(!handle || !handle->isVisible());
-        QCOMPARE(fake->countOf("PUT", contentPath), 0);
-        QCOMPARE(fake->countOf("GET", filesPath), 1);
+        QTRY_COMPARE(snackText(screen.get()), QStringLiteral("Saved a.txt"));
+        QVERIFY(!handle || !handle->isVisible());
+        QCOMPARE(fake->requestsTo("PUT", contentPath).first().body, QByteArray("\xEF\xBB\xBFkeep\r\nme\r\n"));
+        QTRY_COMPARE(fake->countOf("GET", filesPath), 2);
     }
 
     // An edit of a file with a BOM and CRLF line ends goes out with both; the listing reloads.

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <array>
 
@@ -449,8 +450,13 @@ QWidget* firstField(QDialog* dialog)
             return w;
         if (auto* text = qobject_cast<QTextEdit*>(w); text && !text->isReadOnly())
             return w;
-        // A drop-down takes no typing: the first field that does is the one focused.
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && !spin->isReadOnly())
+            return w;
+        // A drop-down, a tick, a chip or a segment is a field as much as a text.
+        if (qobject_cast<QComboBox*>(w))
+            return w;
+        if (auto* button = qobject_cast<QAbstractButton*>(w);
+            button && button->isCheckable() && !qobject_cast<QToolButton*>(w))
             return w;
     } while (w != dialog);
     return nullptr;

@@ -79,8 +79,9 @@ QStringList unreachable(QWidget* window);
 QStringList idleScrollBars(QWidget* root);
 // `dialog` when it is wider than `window` or lies partly outside it.
 QStringList dialogOutsideWindow(QDialog* dialog, const QWidget* window);
-// The input a form dialog should open with the focus on: its first enabled, editable field in the
-// focus chain that takes typing (line edit, spin box, text edit); nullptr when it has none.
+// The input a form dialog should open with the focus on: its first enabled field in the focus chain, one
+// that takes typing (line edit, spin box, text edit) or a choice (drop-down, tick, chip, segment); nullptr
+// when it has none.
 QWidget* firstField(QDialog* dialog);
 // The dialog's visible default button (the one Return presses), or nullptr.
 QPushButton* defaultButton(QDialog* dialog);

@@ -20,6 +20,7 @@
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/name_prompt_dialog.h"
 #include "widgets/page_navigator.h"
 #include "widgets/show_dialog.h"
@@ -33,8 +34,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace tst_dialog_keys {
@@ -119,6 +122,16 @@ class TestDialogKeys : public test::ScreenTest {
                     {{"id", "r1"}, {"name", "shop"}, {"provider", "github"}, {"url", "https://git.example/shop.git"},
                         {"hasToken", false}, {"defaultBranch", "main"}, {"createdAt", "2026-12-01T10:00:00Z"}}),
                 window);
+        } else if (kind == "radios") {
+            dialog = new QDialog(window);
+            auto* layout = new QVBoxLayout(dialog);
+            for (const char* label : {"Daily", "Weekly"})
+                layout->addWidget(new QRadioButton(QString::fromLatin1(label), dialog));
+            dialog->findChild<QRadioButton*>()->setChecked(true);
+            const DialogFoot foot = dialogFoot(dialog, QStringLiteral("Cancel"), QStringLiteral("OK"));
+            connect(foot.dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
+            connect(foot.confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+            layout->addLayout(foot.row);
         } else if (kind == "prompt")
             dialog = new NamePromptDialog(QStringLiteral("Clone volume"), QStringLiteral("New volume name"),
                 QStringLiteral("pg-copy"), QStringLiteral("Clone"), 312, window);
@@ -188,9 +201,10 @@ private slots:
     }
 
     // The key rule, alike in every kind of house dialog: Return or Enter on a focused button presses it, as
-    // Space does (a chip toggles); elsewhere Return runs the default action, which for a question whose
-    // action takes something away (red or not) is Cancel; a list of choices takes Return on its focused item; a date
-    // picker takes it as OK; Esc dismisses.
+    // Space does; a chip, segment or radio button is a choice, which Space makes and where Return runs the
+    // default action, as it does elsewhere (for a question whose action takes something away, red or not,
+    // Cancel); a list of choices takes Return on its focused item; a date picker takes it as OK; Esc
+    // dismisses.
     void keyRule_data()
     {
         QTest::addColumn<QString>("kind");
@@ -204,7 +218,17 @@ private slots:
         QTest::newRow("form, Cancel, Return") << "form"
                                               << "Cancel" << ret << "cancelled";
         QTest::newRow("form, day chip, Return") << "form"
-                                                << "Sat" << ret << "toggled";
+                                                << "Sat" << ret << "accepted";
+        QTest::newRow("form, day chip, Space") << "form"
+                                               << "Sat" << int(Qt::Key_Space) << "toggled";
+        QTest::newRow("form, segment, Return") << "form"
+                                               << "Start" << ret << "accepted";
+        QTest::newRow("form, segment, Space") << "form"
+                                              << "Start" << int(Qt::Key_Space) << "toggled";
+        QTest::newRow("radios, radio, Enter") << "radios"
+                                              << "Weekly" << enter << "accepted";
+        QTest::newRow("radios, radio, Space") << "radios"
+                                              << "Weekly" << int(Qt::Key_Space) << "toggled";
         QTest::newRow("prompt, field, Enter") << "prompt"
                                               << "" << enter << "accepted";
         QTest::newRow("prompt, Cancel, Enter") << "prompt"
@@ -277,8 +301,8 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("focused"); // a button's text, "field" or "calendar"
-        QTest::newRow("form without a text field") << "form"
-                                                   << "Create";
+        QTest::newRow("form opening on a segment") << "form"
+                                                   << "Stop";
         QTest::newRow("prompt") << "prompt"
                                 << "field";
         QTest::newRow("form whose fields arrive later") << "late form"

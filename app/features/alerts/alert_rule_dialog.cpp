@@ -1,11 +1,10 @@
 #include "features/alerts/alert_rule_dialog.h"
 
 #include "api/alerts_api.h"
+#include "api/api_exception.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
-#include "widgets/busy_button.h"
 #include "widgets/column_scroll_area.h"
-#include "widgets/dialog_foot.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
@@ -15,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -59,7 +57,8 @@ QLabel* addSuffix(QLineEdit* edit, const QString& text)
 
 AlertRuleDialog::AlertRuleDialog(
     ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames, QWidget* parent)
-    : QDialog(parent)
+    : FormDialog(rule ? QStringLiteral("Edit alert rule") : QStringLiteral("New alert rule"), QStringLiteral("Save"),
+        QStringLiteral("Couldn't save rule: "), dialogColumnWidth(parent, 400, 2 * 24), parent)
     , client_(client)
     , rule_(std::move(rule))
 {
@@ -68,17 +67,8 @@ AlertRuleDialog::AlertRuleDialog(
     initialThresholdText_ = editing ? thresholdText(rule_->metric, rule_->threshold) : defaultThresholdText(metric_);
     initialDurationText_ = QString::number((editing ? rule_->durationSeconds : 300) / 60);
 
-    setWindowTitle(editing ? QStringLiteral("Edit alert rule") : QStringLiteral("New alert rule"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
-
-    auto* scroll = columnScrollArea(this);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    auto* form = new QWidget(scroll);
-    // At least 400 wide, and as wide as the dialog, so the fields line up with the buttons.
-    form->setMinimumWidth(400);
+    // The fields scroll when the window is too short for them.
+    auto* form = new QWidget;
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(12);
@@ -143,27 +133,12 @@ AlertRuleDialog::AlertRuleDialog(
         segments->addWidget(segment, 1);
     }
     fields->addLayout(segments);
-
-    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(QColor::fromRgba(0xFFF0625A)), form);
-    error_->setObjectName(QStringLiteral("dialogError"));
-    error_->setWordWrap(true);
-    error_->hide();
-    fields->addWidget(error_);
-    scroll->setWidget(form);
-    layout->addWidget(scroll, 1);
-    scroll_ = scroll;
-    fitContents();
-
-    save_ = new BusyButton(QStringLiteral("Save"), this);
-    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), save_);
-    cancel_ = foot.dismiss;
-    layout->addLayout(foot.row);
+    auto* scroll = columnScrollArea(nullptr, form);
+    scroll->setMinimumHeight(120);
+    addField(scroll);
 
     connect(metricBox_, &QComboBox::activated, this,
         [this](int index) { setMetric(metricBox_->itemData(index).toString()); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { done(Cancelled); });
-    connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    name_->setFocus();
 }
 
 QString AlertRuleDialog::defaultThresholdText(const QString& metric)
@@ -202,7 +177,7 @@ void AlertRuleDialog::setMetric(const QString& metric)
     thresholdSuffix_->setText(alert_rule_dialog::suffixFor(metric_));
 }
 
-std::optional<QString> AlertRuleDialog::validate(ContainerAlertRule& out) const
+std::optional<QString> AlertRuleDialog::check(ContainerAlertRule& out) const
 {
     namespace ard = alert_rule_dialog;
     const QString name = name_->text().trimmed();
@@ -243,72 +218,43 @@ std::optional<QString> AlertRuleDialog::validate(ContainerAlertRule& out) const
     return std::nullopt;
 }
 
-void AlertRuleDialog::showError(const std::optional<QString>& text)
+bool AlertRuleDialog::validate()
 {
-    error_->setText(text.value_or(QString()));
-    error_->setVisible(text.has_value());
-    fitContents();
-}
-
-void AlertRuleDialog::fitContents()
-{
-    // The fields show in full while the window has room; beyond that they scroll.
-    QWidget* form = scroll_->widget();
-    form->adjustSize();
-    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-    const int room = window ? window->height() - 180 : 600;
-    scroll_->setMinimumSize(form->width(), std::max(120, std::min(form->sizeHint().height(), room)));
-    adjustSize();
-}
-
-void AlertRuleDialog::setSaving(bool saving)
-{
-    saving_ = saving;
-    cancel_->setEnabled(!saving);
-    save_->setBusy(saving);
-}
-
-QCoro::Task<void> AlertRuleDialog::save()
-{
-    if (saving_)
-        co_return;
     ContainerAlertRule rule;
-    if (const std::optional<QString> problem = validate(rule)) {
-        showError(problem);
-        co_return;
-    }
-    setSaving(true);
-    showError(std::nullopt);
-    QPointer<AlertRuleDialog> guard(this);
-    std::optional<QString> failure;
+    const std::optional<QString> problem = check(rule);
+    if (problem)
+        showFailure(*problem);
+    return !problem;
+}
+
+QCoro::Task<FormDialog::Reply> AlertRuleDialog::request()
+{
+    ContainerAlertRule rule;
+    check(rule);
+    ApiClient* client = client_;
+    const bool editing = rule_.has_value();
+    // The control plane's refusal shows as it is; another failure after the dialog's prefix.
+    std::optional<QString> refusal;
     try {
-        if (rule_)
-            co_await client_->updateContainerAlertRule(rule);
-        else
-            co_await client_->createContainerAlertRule(rule);
-        if (guard)
-            accept();
-        co_return;
+        if (editing) {
+            auto task = client->updateContainerAlertRule(rule);
+            co_await std::move(task);
+        } else {
+            auto task = client->createContainerAlertRule(rule);
+            co_await std::move(task);
+        }
     } catch (const ApiException& e) {
-        failure = e.error;
-    } catch (const std::exception& e) {
-        failure = QStringLiteral("Couldn't save rule: ") + errorText(e);
+        refusal = e.error;
     }
-    if (!guard)
-        co_return;
-    showError(failure);
-    setSaving(false);
+    if (refusal)
+        co_return Reply::refused(*refusal);
+    co_return Reply{};
 }
 
 QCoro::Task<std::optional<bool>> showAlertRuleDialog(
     QWidget* parent, ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames)
 {
-    auto* dialog = new AlertRuleDialog(client, std::move(rule), std::move(serverNames), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await showDialog(dialog);
-    if (result == QDialog::Accepted)
-        co_return true;
-    if (result == AlertRuleDialog::Cancelled)
-        co_return false;
-    co_return std::nullopt;
+    auto showing
+        = FormDialog::showForOutcome(new AlertRuleDialog(client, std::move(rule), std::move(serverNames), parent));
+    co_return co_await std::move(showing);
 }

@@ -1,18 +1,15 @@
 #pragma once
 #include "models/alert.h"
+#include "widgets/form_dialog.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QList>
 #include <optional>
 #include <utility>
 
 class ApiClient;
-class BusyButton;
 class QComboBox;
 class QLabel;
-class QPushButton;
-class QScrollArea;
 class TextField;
 
 // Server ids and names, in the order of the server list.
@@ -20,13 +17,11 @@ using ServerNameList = QList<std::pair<QString, QString>>;
 
 // Creates or edits a container alert rule in an operator's units (CPU in cores, durations in minutes).
 // Finishes Accepted after the control plane took the rule, with `Cancelled` after "Cancel", and Rejected
-// when dismissed; a refused save stays in the dialog as red text.
-class AlertRuleDialog : public QDialog {
+// when dismissed; while the save runs it stays open, and a refused save stays in the dialog as red text.
+class AlertRuleDialog : public FormDialog {
     Q_OBJECT
 
 public:
-    enum Outcome { Cancelled = 2 };
-
     AlertRuleDialog(ApiClient* client, std::optional<ContainerAlertRule> rule, ServerNameList serverNames,
         QWidget* parent = nullptr);
 
@@ -36,14 +31,14 @@ public:
     // "0.9" for "cpu", "90" for "memory", "500" for "pids".
     static QString defaultThresholdText(const QString& metric);
 
+protected:
+    bool validate() override;
+    QCoro::Task<Reply> request() override;
+
 private:
     void setMetric(const QString& metric);
     // The first failed check's message, or the rule to send.
-    std::optional<QString> validate(ContainerAlertRule& out) const;
-    QCoro::Task<void> save();
-    void setSaving(bool saving);
-    void showError(const std::optional<QString>& text);
-    void fitContents();
+    std::optional<QString> check(ContainerAlertRule& out) const;
 
     ApiClient* client_;
     std::optional<ContainerAlertRule> rule_;
@@ -53,9 +48,7 @@ private:
     // they are instead of being re-read from their rounded texts.
     QString initialThresholdText_;
     QString initialDurationText_;
-    bool saving_ = false;
 
-    QScrollArea* scroll_;
     TextField* name_;
     QComboBox* metricBox_;
     TextField* threshold_;
@@ -63,9 +56,6 @@ private:
     TextField* duration_;
     QComboBox* server_;
     TextField* container_;
-    QLabel* error_;
-    QPushButton* cancel_;
-    BusyButton* save_;
 };
 
 // Opens the rule dialog over `parent`: true after a save, false after "Cancel", nothing when dismissed.

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,9 +24,19 @@ namespace {
 
 const char* const weekdayLabels[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
+// The system's short time format (12- or 24-hour as the system asks), to the minute: some short formats
+// carry seconds ("HH:mm:ss" in the C locale), and a schedule has none.
+QString shortTimeFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[.:]?s+|[.,]?z+"));
+    format.remove(seconds);
+    return format.trimmed();
+}
+
 QString shortTime(QTime time)
 {
-    return QLocale::system().toString(time, QLocale::ShortFormat);
+    return QLocale::system().toString(time, shortTimeFormat());
 }
 
 QString dateText(QDate date)
@@ -90,7 +101,7 @@ QCoro::Task<std::optional<QTime>> pickTimeOf(QWidget* parent, QTime initial)
 {
     auto* edit = new QTimeEdit(initial);
     edit->setObjectName(QStringLiteral("timeEdit"));
-    edit->setDisplayFormat(QLocale::system().timeFormat(QLocale::ShortFormat));
+    edit->setDisplayFormat(shortTimeFormat());
     QPointer<QDialog> dialog = pickerDialog(QStringLiteral("timePicker"), QStringLiteral("Select time"), edit, parent);
     edit->setFocus();
     const int result = co_await showDialog(dialog);

@@ -15,6 +15,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_navigator.h"
+#include "widgets/reveal_field.h"
 #include "widgets/segmented_buttons.h"
 #include "widgets/snack_bar.h"
 #include "widgets/stepper.h"
@@ -441,31 +442,49 @@ void DatabaseWizardScreen::fillServers()
 bool DatabaseWizardScreen::validateStep(int step)
 {
     using namespace database_wizard;
+    // The first field whose check failed takes the focus and comes into view with its message; `shown` is
+    // the field with its message, `focus` the control in it.
+    QWidget* shown = nullptr;
+    QWidget* focus = nullptr;
+    auto passed = [&shown, &focus](bool ok, QWidget* field, QWidget* control) {
+        if (!ok && !shown) {
+            shown = field;
+            focus = control;
+        }
+        return ok;
+    };
+    auto checked = [&passed](TextField* f, const std::optional<QString>& error) {
+        return passed(check(f, error), f, f->edit());
+    };
     bool ok = true;
     if (step == 0) {
         // An engine listed without versions has nothing to choose from: the wizard says so.
         const std::optional<QString> versionError
             = version_text_.isEmpty() ? std::optional(QStringLiteral("Choose a version")) : std::nullopt;
         setError(versionError_, versionError);
-        ok &= !versionError;
-        ok &= check(name_, instanceNameError(name_->text()));
+        ok &= passed(!versionError, versionError_->parentWidget(), version_);
+        ok &= checked(name_, instanceNameError(name_->text()));
         const std::optional<QString> serverError
             = serverId_ ? std::nullopt : std::optional(QStringLiteral("Choose a server"));
         setError(serverError_, serverError);
-        ok &= !serverError;
+        ok &= passed(!serverError, serverError_->parentWidget(), server_);
         if (databaseName_)
-            ok &= check(databaseName_, identifierError(databaseName_->text()));
+            ok &= checked(databaseName_, identifierError(databaseName_->text()));
         if (engine_.usernameAllowed && !engine_.fixedUsername)
-            ok &= check(username_, identifierError(username_->text()));
+            ok &= checked(username_, identifierError(username_->text()));
     } else if (step == 1) {
-        ok &= check(port_, intRange(port_->text(), 1024, 65535, QStringLiteral("Port")));
-        ok &= check(memory_, intRange(memory_->text(), engine_.minMemoryMb, 1048576, QStringLiteral("Memory")));
-        ok &= check(cpus_, cpusError(cpus_->text()));
+        ok &= checked(port_, intRange(port_->text(), 1024, 65535, QStringLiteral("Port")));
+        ok &= checked(memory_, intRange(memory_->text(), engine_.minMemoryMb, 1048576, QStringLiteral("Memory")));
+        ok &= checked(cpus_, cpusError(cpus_->text()));
         if (storage_)
-            ok &= check(storage_, intRange(storage_->text(), 1, 65536, QStringLiteral("Storage")));
+            ok &= checked(storage_, intRange(storage_->text(), 1, 65536, QStringLiteral("Storage")));
     } else if (step == 2 && engine_.persistent) {
-        ok &= check(retentionDays_, intRange(retentionDays_->text(), 0, 3650, QStringLiteral("Days")));
-        ok &= check(retentionCount_, intRange(retentionCount_->text(), 0, 1000, QStringLiteral("Count")));
+        ok &= checked(retentionDays_, intRange(retentionDays_->text(), 0, 3650, QStringLiteral("Days")));
+        ok &= checked(retentionCount_, intRange(retentionCount_->text(), 0, 1000, QStringLiteral("Count")));
+    }
+    if (shown) {
+        focus->setFocus(Qt::OtherFocusReason);
+        revealField(shown);
     }
     return ok;
 }
@@ -478,6 +497,10 @@ void DatabaseWizardScreen::continueStep()
     if (!validateStep(step))
         return;
     if (step == 0 && engine_.requiresLicenseAcceptance && !(license_ && license_->isChecked())) {
+        if (license_) {
+            license_->setFocus(Qt::OtherFocusReason);
+            revealField(license_);
+        }
         SnackBar::show(this, QStringLiteral("Accept the license terms to continue."), {}, {}, 4000);
         return;
     }

@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/dialog_foot.h"
 #include "widgets/plain_text.h"
+#include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
 #include <QEvent>
@@ -86,38 +87,31 @@ QWidget* adminListRow(const AppIcons::Ref& icon, const QString& title, const QSt
 }
 
 AddFormDialog::AddFormDialog(const QString& title, QWidget* parent)
-    : QDialog(parent)
+    : FormDialog(title, QStringLiteral("Add"), QString(), dialogColumnWidth(parent, 360, 2 * 24), parent)
 {
-    setWindowTitle(title);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    layout->addWidget(AppText::label(title, AppText::headlineSmall(), this));
-    fields_ = new QWidget(this);
-    auto* column = new QVBoxLayout(fields_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    layout->addWidget(fields_);
-    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Add"));
-    foot.confirm->setObjectName(QStringLiteral("addButton"));
-    layout->addLayout(foot.row);
-    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
-    connect(foot.confirm, &QPushButton::clicked, this, &QDialog::accept);
+    actionButton()->setObjectName(QStringLiteral("addButton"));
 }
 
 TextField* AddFormDialog::addField(const QString& label, const QString& hint)
 {
-    auto* field = new TextField(label, fields_);
-    field->setMinimumWidth(360);
+    auto* field = new TextField(label);
     field->edit()->setPlaceholderText(hint);
-    fields_->layout()->addWidget(field);
+    FormDialog::addField(field);
     return field;
 }
 
 void AddFormDialog::addNote(const QString& text)
 {
-    auto* note
-        = AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant), fields_);
+    auto* note = AppText::label(text, AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant));
     note->setWordWrap(true);
-    fields_->layout()->addWidget(note);
+    FormDialog::addField(note);
+}
+
+QCoro::Task<FormDialog::Reply> AddFormDialog::request()
+{
+    if (!request_)
+        co_return Reply{};
+    // Made before the await: the dialog may be gone when the answer comes.
+    auto task = request_();
+    co_return co_await std::move(task);
 }

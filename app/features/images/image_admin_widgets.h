@@ -1,6 +1,8 @@
 #pragma once
 #include "theme/app_icons.h"
+#include "widgets/form_dialog.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QPushButton>
 #include <QStringList>
@@ -27,19 +29,28 @@ private:
 QWidget* adminListRow(const AppIcons::Ref& icon, const QString& title, const QString& subtitle,
     const QString& removeTip, std::function<void()> onRemove, QWidget* parent);
 
-// A small yes-or-no form: a title, the fields, "Cancel" (no) and a filled "Add" (yes). Enter in a
-// field answers yes. It sends nothing: its opener reads the fields.
-class AddFormDialog : public QDialog {
+// A small form: a title, the fields, "Cancel" and a filled "Add". Enter in a field presses "Add". With a
+// request, "Add" runs it while the form stays open: success closes the form, a refusal shows in it with
+// the fields kept. Without one, "Add" closes the form and its opener reads the fields.
+class AddFormDialog : public FormDialog {
     Q_OBJECT
 
 public:
+    // Makes the request from the fields when "Add" is pressed; it must read them before it awaits anything.
+    using Request = std::function<QCoro::Task<Reply>()>;
+
     AddFormDialog(const QString& title, QWidget* parent = nullptr);
 
     // Adds a labelled field and returns it.
     TextField* addField(const QString& label, const QString& hint = {});
     // Adds a line of explanatory text under the last field.
     void addNote(const QString& text);
+    void setRequest(Request request) { request_ = std::move(request); }
+
+protected:
+    bool validate() override { return true; }
+    QCoro::Task<Reply> request() override;
 
 private:
-    QWidget* fields_;
+    Request request_;
 };

@@ -203,15 +203,20 @@ PullImageSheet::PullImageSheet(
 
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounceMs);
-    connect(search_->edit(), &QLineEdit::textChanged, this, [this] { debounce_.start(); });
-    connect(&debounce_, &QTimer::timeout, this, [this] {
+    auto searchNow = [this] {
+        debounce_.stop();
         const QString query = search_->text().trimmed();
         if (query.isEmpty()) {
             showResults({});
             return;
         }
         runDetached(search(query, chosenRegistry()));
-    });
+    };
+    connect(search_->edit(), &QLineEdit::textChanged, this, [this] { debounce_.start(); });
+    connect(&debounce_, &QTimer::timeout, this, searchNow);
+    // Return in the search searches at once; it does not pull.
+    connect(search_->edit(), &QLineEdit::returnPressed, this, searchNow);
+    keepReturnInField(search_->edit());
     runDetached(loadRegistries());
 }
 

@@ -22,6 +22,24 @@
 namespace registries_screen {
 namespace {
 
+// Adds the registry unless its name or URL is blank (dropped without a word); answers true when it was
+// added, and a failure as a refusal shown in the form.
+QCoro::Task<FormDialog::Reply> create(ApiClient* client, CreateRegistryRequest request)
+{
+    if (request.name.isEmpty() || request.url.isEmpty())
+        co_return FormDialog::Reply{};
+    std::optional<QString> failure;
+    try {
+        auto task = client->createRegistry(request);
+        co_await std::move(task);
+    } catch (...) {
+        failure = QStringLiteral("Failed to add registry: ") + errorText(std::current_exception());
+    }
+    if (failure)
+        co_return FormDialog::Reply::refused(*failure);
+    co_return FormDialog::Reply{QVariant(true), std::nullopt};
+}
+
 QWidget* centredText(const QString& text, QWidget* parent)
 {
     auto* label = AppText::label(text, AppText::bodyMedium(), parent);
@@ -124,28 +142,21 @@ QCoro::Task<void> RegistriesScreen::addRegistry()
     TextField* username = dialog->addField(QStringLiteral("Username"));
     TextField* password = dialog->addField(QStringLiteral("Password"));
     password->edit()->setEchoMode(QLineEdit::Password);
-    QPointer<AddFormDialog> alive(dialog);
+    ApiClient* client = client_;
+    dialog->setRequest([client, name, url, username, password] {
+        // The password goes only into the request, as typed.
+        return registries_screen::create(client,
+            CreateRegistryRequest{.name = name->text().trimmed(),
+                .url = url->text().trimmed(),
+                .username = username->text().trimmed(),
+                .password = password->text()});
+    });
+    // The form adds the registry itself and closes once the control plane took it.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto shown = showDialog(dialog);
     const int answer = co_await std::move(shown);
-    if (!alive)
-        co_return;
-    // The fields are read before the dialog goes; the password only into the request.
-    const CreateRegistryRequest request{.name = name->text().trimmed(),
-        .url = url->text().trimmed(),
-        .username = username->text().trimmed(),
-        .password = password->text()};
-    dialog->deleteLater();
-    if (!guard || answer != QDialog::Accepted || request.name.isEmpty() || request.url.isEmpty())
-        co_return;
-    try {
-        auto task = client_->createRegistry(request);
-        co_await std::move(task);
-        if (guard)
-            refresh();
-    } catch (...) {
-        if (guard)
-            SnackBar::show(this, QStringLiteral("Failed to add registry: ") + errorText(std::current_exception()));
-    }
+    if (guard && answer == QDialog::Accepted && dialog->answer().toBool())
+        refresh();
 }
 
 QCoro::Task<void> RegistriesScreen::deleteRegistry(Registry registry)

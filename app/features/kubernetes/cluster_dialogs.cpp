@@ -1,5 +1,6 @@
 #include "features/kubernetes/cluster_dialogs.h"
 
+#include "api/api_client.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 
@@ -33,8 +34,9 @@ QLineEdit* namedLine(const QString& name, const QString& text)
 } // namespace
 } // namespace cluster_dialogs
 
-ConnectClusterDialog::ConnectClusterDialog(QWidget* parent)
+ConnectClusterDialog::ConnectClusterDialog(ApiClient* client, QWidget* parent)
     : FormDialog(QStringLiteral("Connect Kubernetes cluster"), QStringLiteral("Connect"), QString(), 520, parent)
+    , client_(client)
 {
     using namespace cluster_dialogs;
     const QString nameLabel = QStringLiteral("Cluster name");
@@ -65,7 +67,9 @@ QString ConnectClusterDialog::kubeconfig() const
 
 QCoro::Task<FormDialog::Reply> ConnectClusterDialog::request()
 {
-    // The page connects the cluster after the form has closed.
+    // A failure shows in the form as its text form.
+    auto task = client_->addKubernetesCluster(clusterName(), kubeconfig());
+    co_await std::move(task);
     co_return Reply{};
 }
 

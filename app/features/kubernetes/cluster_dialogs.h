@@ -1,16 +1,18 @@
 #pragma once
 #include "widgets/form_dialog.h"
 
+class ApiClient;
 class QLineEdit;
 class QPlainTextEdit;
 
 // The form for connecting an existing cluster: its name and its kubeconfig. Nothing is checked here:
-// the page sends what was typed once the form closes with "Connect".
+// "Connect" sends what was typed, and the form stays open until the control plane took it; a refusal
+// shows in the form with everything typed kept.
 class ConnectClusterDialog : public FormDialog {
     Q_OBJECT
 
 public:
-    explicit ConnectClusterDialog(QWidget* parent = nullptr);
+    explicit ConnectClusterDialog(ApiClient* client, QWidget* parent = nullptr);
 
     // The name, trimmed.
     QString clusterName() const;
@@ -21,6 +23,7 @@ private:
     bool validate() override { return true; }
     QCoro::Task<Reply> request() override;
 
+    ApiClient* client_;
     QLineEdit* name_;
     QPlainTextEdit* kubeconfig_;
 };

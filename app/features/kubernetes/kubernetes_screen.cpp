@@ -259,23 +259,12 @@ void KubernetesScreen::setCreating(bool creating)
 QCoro::Task<void> KubernetesScreen::add()
 {
     QPointer<KubernetesScreen> guard(this);
-    try {
-        auto* dialog = new ConnectClusterDialog(window());
-        // Deleted once the fields are read below.
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        const int result = co_await showDialog(dialog);
-        if (!guard || result != QDialog::Accepted)
-            co_return;
-        const QString name = dialog->clusterName();
-        const QString config = dialog->kubeconfig();
-        co_await client_->addKubernetesCluster(name, config);
-        if (!guard)
-            co_return;
+    // The form connects the cluster itself and closes only once the control plane took it.
+    auto* dialog = new ConnectClusterDialog(client_, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int result = co_await showDialog(dialog);
+    if (guard && result == QDialog::Accepted)
         refresh();
-    } catch (const std::exception& e) {
-        if (guard)
-            SnackBar::show(this, errorText(e));
-    }
 }
 
 QCoro::Task<void> KubernetesScreen::createLocal()

@@ -21,11 +21,14 @@ QPushButton* sheetRow(const AppIcons::Ref& icon, const QString& title, bool sele
     row->setAutoDefault(false);
     QColor hover = c.onSurface;
     hover.setAlphaF(0.08);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; border-radius: 0;"
-                                      " min-height: 56px; background: %1; color: %2; font-size: 15px; }"
-                                      "QPushButton:hover { background: %3; }")
-                           .arg(selected ? c.primaryContainer.name() : QStringLiteral("transparent"),
-                               (selected ? c.onPrimaryContainer : c.onSurface).name(), hover.name(QColor::HexArgb)));
+    // The keyboard's row shows the focus ring that every button shows.
+    row->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; border-radius: 0;"
+                       " min-height: 56px; background: %1; color: %2; font-size: 15px; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:focus { border: 2px solid %4; padding: 0 14px; }")
+            .arg(selected ? c.primaryContainer.name() : QStringLiteral("transparent"),
+                (selected ? c.onPrimaryContainer : c.onSurface).name(), hover.name(QColor::HexArgb), c.primary.name()));
     row->setProperty("selected", selected);
     return row;
 }

@@ -22,14 +22,19 @@ namespace volume_dialogs {
 namespace {
 
 constexpr int createFieldWidth = 312; // 360 less the margins
-constexpr int deleteWidth = 332;      // 380 less the margins
+
+// The delete dialog's column: a confirmation's width, narrowed only by a small window.
+int deleteWidth(const QWidget* parent)
+{
+    return dialogColumnWidth(parent, 420, 2 * 24);
+}
 
 QLabel* wrappedText(const QString& text, const TextStyle& style, QWidget* parent)
 {
     auto* label = AppText::label(text, style, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFixedWidth(deleteWidth);
+    label->setFixedWidth(deleteWidth(parent->parentWidget()));
     return label;
 }
 
@@ -85,7 +90,7 @@ VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, 
     confirm_ = new QLineEdit(this);
     confirm_->setObjectName(QStringLiteral("confirmName"));
     confirm_->setAccessibleName(QStringLiteral("Volume name to confirm"));
-    confirm_->setFixedWidth(volume_dialogs::deleteWidth);
+    confirm_->setFixedWidth(volume_dialogs::deleteWidth(parent));
     layout->addWidget(confirm_);
     error_
         = volume_dialogs::wrappedText(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), this);

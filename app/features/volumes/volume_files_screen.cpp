@@ -164,9 +164,8 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
         editor_->setReadOnly(!editable);
         editor_->setFixedSize(640, 360);
         editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-        shown_ = editor_->toPlainText();
         // The editor would hand back other text than it was given: saving could change the file.
-        if (editable && shown_ != content.text) {
+        if (editable && editor_->toPlainText() != content.text) {
             editor_->setReadOnly(true);
             reason_ = AppText::label(QStringLiteral("Read-only: saving here would change characters of this file."),
                 AppText::bodySmall().withColor(toneColor(StatusTone::Warning)), this);
@@ -225,11 +224,6 @@ void VolumeFileDialog::setBusy(bool busy)
     close_->setEnabled(!busy);
     if (editor_)
         editor_->setReadOnly(busy || !save_);
-}
-
-bool VolumeFileDialog::unchanged() const
-{
-    return !editor_ || editor_->toPlainText() == shown_;
 }
 
 VolumeFilesScreen::VolumeFilesScreen(ApiClient* client, VolumeSummary volume, bool isAdmin, QWidget* parent)
@@ -470,11 +464,7 @@ QCoro::Task<void> VolumeFilesScreen::saveEdit(QPointer<VolumeFileDialog> dialog,
     QPointer<VolumeFilesScreen> guard(this);
     if (!dialog || dialog->saveButton()->isBusy())
         co_return;
-    // Unchanged text is not written: the file keeps its bytes.
-    if (dialog->unchanged()) {
-        dialog->accept();
-        co_return;
-    }
+    // Unchanged text is written too, as the user asked: an editable file's text gives back exactly its bytes.
     const QByteArray bytes = dialog->content().encode(dialog->editor()->toPlainText());
     dialog->setError(QString());
     dialog->setBusy(true);

@@ -39,12 +39,9 @@ public:
     QString errorText() const;
     void setError(const QString& text);
     void setBusy(bool busy);
-    // Whether the editor still holds the text it opened with.
-    bool unchanged() const;
 
 private:
     VolumeFileText content_;
-    QString shown_;
     QPlainTextEdit* editor_ = nullptr;
     QLabel* reason_ = nullptr;
     QLabel* error_;
