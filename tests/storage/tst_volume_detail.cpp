@@ -238,8 +238,8 @@ private slots:
         v.serverName = "edge";
         v.name = "pg-data";
         auto* remove = new VolumeDeleteDialog(client, v, &window);
-        auto* confirm = new ConfirmDialog(
-            QStringLiteral("Delete volume?"), QStringLiteral("It goes."), QStringLiteral("Delete"), true, &window);
+        auto* confirm = new ConfirmDialog(QStringLiteral("Delete volume?"), QStringLiteral("It goes."),
+            QStringLiteral("Delete"), FootAction::Destroys, &window);
         auto removing = showDialog(remove);
         QTRY_VERIFY(remove->isVisible());
         const int removeWidth = remove->width();
