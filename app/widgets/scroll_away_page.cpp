@@ -1,5 +1,6 @@
 #include "widgets/scroll_away_page.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,6 +68,12 @@ void ScrollAwayPage::follow(QAbstractScrollArea* list)
     lists_.append(list);
     list->viewport()->installEventFilter(this);
     list->installEventFilter(this);
+    // An item view scrolls its current row into view by itself: half a second after a press on a row
+    // cut at an edge, while a button is held near an edge, and when an answer removes the current row.
+    // Each of these would move the rows (and with them the header) under the pointer; only the keys
+    // keep the current row in view (see eventFilter).
+    if (auto* view = qobject_cast<QAbstractItemView*>(list))
+        view->setAutoScroll(false);
     // A list moved down by any means (keys, its scroll bar, a search hit) gets the whole height.
     QScrollBar* bar = list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
@@ -140,6 +147,17 @@ bool ScrollAwayPage::eventFilter(QObject* watched, QEvent* event)
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Home || key == Qt::Key_PageUp) && atTop(list))
         setOffset(0);
+    if (auto* view = qobject_cast<QAbstractItemView*>(list); view && watched == view) {
+        // The row the key made current is brought into view once the view has taken the key.
+        QMetaObject::invokeMethod(
+            view,
+            [view, before = QPersistentModelIndex(view->currentIndex())] {
+                const QModelIndex now = view->currentIndex();
+                if (now.isValid() && now != before)
+                    view->scrollTo(now);
+            },
+            Qt::QueuedConnection);
+    }
     return false;
 }
 

@@ -170,9 +170,13 @@ void Sparkline::redraw(bool animate)
     }
     // A first line has nothing to move from: it is drawn at once.
     const auto animation = animate && !large && !drawn_.isEmpty() ? QChart::SeriesAnimations : QChart::NoAnimation;
-    if (chart()->animationOptions() != animation)
+    const bool newAnimations = chart()->animationOptions() != animation;
+    if (newAnimations)
         chart()->setAnimationOptions(animation);
-    if (drawn != drawn_) {
+    // New animations drop the ones running or about to start, and with them the line they were moving
+    // there (a resize while the line moves left it empty, or drawn at the width it had): the line is
+    // handed over again.
+    if (drawn != drawn_ || newAnimations) {
         drawn_ = std::move(drawn);
         fillEdge_->replace(drawn_);
         line_->replace(drawn_);

@@ -28,10 +28,11 @@ constexpr int Actions = Qt::UserRole + 64;
 // The accessible text of an actions cell: the actions' tooltips joined with ", ".
 QString tableActionsAccessibleText(const QList<TableAction>& actions);
 
-// The frame of the data tables: fixed headings, both scroll bars always shown, scrolling by dragging
-// with the mouse, no selection. Rows may unfold (a tree model's children). The actions column and the
-// expander column are painted by one delegate and hit-tested there: no widget per cell or row. Column
-// widths are given, never measured from the rows. A click on a row outside its actions reports the row.
+// The frame of the data tables: fixed headings, a scroll bar while there is something to scroll,
+// scrolling by dragging with the mouse, no selection. Rows may unfold (a tree model's children). The
+// actions column and the expander column are painted by one delegate and hit-tested there: no widget per
+// cell or row. Column widths are given, never measured from the rows. A click on a row outside its
+// actions reports the row.
 class TableFrame : public QTreeView {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 #include "container_fixtures.h"
 #include "features/containers/container_bulk_bar.h"
+#include "features/containers/container_card_delegate.h"
 #include "features/containers/container_card_list.h"
 #include "features/containers/container_detail_screen.h"
 #include "features/containers/container_filter_bar.h"
@@ -18,14 +19,17 @@
 #include "widgets/notice_banner.h"
 #include "widgets/page_intro.h"
 #include "widgets/page_navigator.h"
+#include "widgets/scroll_away_page.h"
 #include "widgets/snack_bar.h"
 #include "widgets/state_message.h"
 #include "widgets/summary_stat.h"
 
+#include "look_support.h"
 #include "test_main.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -95,6 +99,29 @@ void choose(QComboBox* combo, const QString& text)
     QVERIFY2(i >= 0, qPrintable(text));
     combo->setCurrentIndex(i);
     emit combo->activated(i);
+}
+
+// Where `w` lies on the screen.
+QRect onScreen(const QWidget* w)
+{
+    return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+}
+
+// The part of the row `index` that `view` shows, on the screen.
+QRect shownRow(const ContainerTreeView* view, const QModelIndex& index)
+{
+    const QRect shown = view->visualRect(index).intersected(view->viewport()->rect());
+    return shown.isEmpty() ? QRect() : shown.translated(view->viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+// The first card that the list's bottom edge cuts.
+QModelIndex cutCard(const ContainerTreeView* view)
+{
+    const int bottom = view->viewport()->height();
+    for (QModelIndex i = view->indexAt(QPoint(1, 1)); i.isValid(); i = view->indexBelow(i))
+        if (view->visualRect(i).bottom() >= bottom)
+            return view->visualRect(i).top() < bottom - 20 ? i : QModelIndex();
+    return {};
 }
 
 FakeJson fourRunning()
@@ -444,6 +471,171 @@ private slots:
         test::button(screen->bulkBar(), "Stop")->click();
         QTRY_COMPARE(snack(screen), QString("stop: 0 succeeded"));
         QVERIFY(screen->selectedKeys().isEmpty());
+    }
+
+    // Ticking a card never puts the bulk bar where the next card was: in selection mode the bar's room is
+    // kept from the start, so the ticked card and the next one stay where they were, uncovered, and the
+    // bar is one row, also in a compact window.
+    void bulkBarTakesNoRowFromUnderThePointer_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("compact 560x700") << QSize(560, 700);
+        QTest::newRow("short 700x480") << QSize(700, 480);
+    }
+    void bulkBarTakesNoRowFromUnderThePointer()
+    {
+        QFETCH(QSize, size);
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open(true, size.width());
+        navigator->resize(size);
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        QTRY_COMPARE(screen->body()->currentWidget(), static_cast<QWidget*>(screen->cards()));
+        ContainerTreeView* view = screen->cards()->view();
+        test::button(screen, "Select")->click();
+        QTRY_VERIFY(test::settleLook(navigator));
+        const QModelIndex first = screen->model()->index(0, 0), next = screen->model()->index(1, 0);
+        const QRect list = onScreen(view->viewport());
+        const QRect firstBefore = shownRow(view, first), nextBefore = shownRow(view, next);
+        QVERIFY(!firstBefore.isEmpty());
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+        QTRY_COMPARE(screen->selectedKeys(), QStringList({"s1:a"}));
+        QVERIFY(screen->bulkBar()->isVisible());
+        QVERIFY(test::settleLook(navigator));
+        QCOMPARE(onScreen(view->viewport()), list);
+        QCOMPARE(shownRow(view, first), firstBefore);
+        QCOMPARE(shownRow(view, next), nextBefore);
+        for (const QRect& row : {firstBefore, nextBefore})
+            QVERIFY(!onScreen(screen->bulkBar()).intersects(row));
+        QSet<int> rows;
+        for (QAbstractButton* b : screen->bulkBar()->findChildren<QAbstractButton*>())
+            if (b->isVisible())
+                rows.insert(b->mapTo(screen->bulkBar(), QPoint(0, 0)).y());
+        QCOMPARE(rows.size(), 1);
+    }
+
+    // A first tick in the table brings the bulk bar: the ticked row stays in view above it.
+    void firstTickInTheTableKeepsItsRowInView()
+    {
+        FakeJson many = FakeJson::array();
+        for (int i = 0; i < 20; ++i)
+            many.push_back(fleet("s1", test::numbered("c", i), test::numbered("svc-", i)));
+        fake->onJson("GET", "/api/containers", many);
+        ContainerListScreen* screen = open(true, 1300);
+        navigator->resize(1300, 600);
+        QTRY_COMPARE(shownNames(screen).size(), 20);
+        ContainerTreeView* view = screen->table()->view();
+        QVERIFY(test::settleLook(navigator));
+        // The last row the table shows whole, at its bottom edge.
+        QModelIndex last;
+        for (QModelIndex i = view->indexAt(QPoint(1, 1)); i.isValid(); i = view->indexBelow(i))
+            if (view->viewport()->rect().contains(view->visualRect(i)))
+                last = i;
+        QVERIFY(last.isValid());
+        QVERIFY(view->visualRect(last).bottom() > view->viewport()->height() - 40);
+        const QString key = screen->model()->rowAt(last)->key;
+        clickCheckBox(screen, key);
+        QTRY_COMPARE(screen->selectedKeys(), QStringList({key}));
+        QVERIFY(test::settleLook(navigator));
+        const QModelIndex ticked = screen->model()->containerIndex(key);
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(ticked)));
+        QVERIFY(!onScreen(screen->bulkBar()).intersects(shownRow(view, ticked)));
+    }
+
+    // Nothing the list does by itself moves the page under the pointer: an answer that drops the current
+    // card leaves the search, the filters and the list where they were; a card's ⋮ opens its menu at the
+    // button, never over it; a card held down where the list's edge cuts it stays put.
+    void pageStaysUnderThePointer()
+    {
+        fake->onJson("GET", "/api/servers", FakeJson::array({server("s1", "online", 5), server("s2", "online", 5)}));
+        FakeJson all = FakeJson::array();
+        for (int i = 0; i < 20; ++i)
+            all.push_back(fleet(i < 5 ? "s2" : "s1", test::numbered("c", i), test::numbered("svc-", i)));
+        fake->on("GET", "/api/containers", [all](const HttpRequest& r, const QHash<QString, QString>&) {
+            FakeJson out = FakeJson::array();
+            for (const FakeJson& c : all)
+                if (r.queryValue("serverId").isEmpty() || r.queryValue("serverId").toStdString() == c["serverId"])
+                    out.push_back(c);
+            return HttpResponse::json(200, out);
+        });
+        ContainerListScreen* screen = open(true, 700);
+        navigator->resize(700, 560);
+        QTRY_COMPARE(shownNames(screen).size(), 20);
+        QTRY_VERIFY(screen->filterBar()->menu(ContainerFilters::Server)->findText("node-s1") >= 0);
+        QTRY_COMPARE(screen->body()->currentWidget(), static_cast<QWidget*>(screen->cards()));
+        QVERIFY(test::settleLook(navigator));
+        auto* page = screen->findChild<ScrollAwayPage*>();
+        ContainerTreeView* view = screen->cards()->view();
+        QComboBox* servers = screen->filterBar()->menu(ContainerFilters::Server);
+        const QPoint search = screen->searchField()->mapToGlobal(QPoint(0, 0));
+        const QPoint menuAt = servers->mapToGlobal(QPoint(0, 0));
+
+        // The current card (one the user pressed before) is dropped by the filter.
+        view->setCurrentIndex(screen->model()->index(0, 0));
+        choose(servers, "node-s1");
+        QTRY_COMPARE(shownNames(screen).size(), 15);
+        QVERIFY(test::settleLook(navigator));
+        QCOMPARE(page->offset(), 0);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(screen->searchField()->mapToGlobal(QPoint(0, 0)), search);
+        QCOMPARE(servers->mapToGlobal(QPoint(0, 0)), menuAt);
+
+        // The ⋮ of the last whole card, near the window's bottom edge.
+        QModelIndex last;
+        for (QModelIndex i = view->indexAt(QPoint(1, 1)); i.isValid(); i = view->indexBelow(i))
+            if (view->viewport()->rect().contains(view->visualRect(i)))
+                last = i;
+        QVERIFY(last.isValid());
+        const QRect dots = ContainerCardDelegate::menuButtonRect(view->visualRect(last));
+        const QRect button(view->viewport()->mapToGlobal(dots.topLeft()), dots.size());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, dots.center());
+        QTRY_VERIFY(test::shownWindow<QMenu>());
+        QMenu* menu = test::shownWindow<QMenu>();
+        const QRect opened = menu->geometry();
+        menu->close();
+        QVERIFY2(!opened.intersects(button)
+                && (opened.top() == button.bottom() + 1 || opened.bottom() + 1 == button.top())
+                && opened.left() <= button.right() && opened.right() >= button.left(),
+            qPrintable(QStringLiteral("the menu opens at %1,%2 %3x%4, its button is at %5,%6 %7x%8")
+                           .arg(opened.x())
+                           .arg(opened.y())
+                           .arg(opened.width())
+                           .arg(opened.height())
+                           .arg(button.x())
+                           .arg(button.y())
+                           .arg(button.width())
+                           .arg(button.height())));
+        QCOMPARE(page->offset(), 0);
+
+        // A card held down where the list's bottom edge cuts it (a viewer's list: holding selects nothing).
+        // Qt's views bring a pressed row into view a moment after the press; the long press comes later.
+        delete navigator;
+        navigator = nullptr;
+        screen = open(false, 700);
+        navigator->resize(700, 560);
+        QTRY_COMPARE(shownNames(screen).size(), 20);
+        QTRY_COMPARE(screen->body()->currentWidget(), static_cast<QWidget*>(screen->cards()));
+        QVERIFY(test::settleLook(navigator));
+        page = screen->findChild<ScrollAwayPage*>();
+        view = screen->cards()->view();
+        QModelIndex cut = cutCard(view);
+        for (int height = 540; !cut.isValid() && height > 440; height -= 20) {
+            navigator->resize(700, height);
+            QVERIFY(test::settleLook(navigator));
+            cut = cutCard(view);
+        }
+        QVERIFY(cut.isValid());
+        const QRect before = view->visualRect(cut);
+        const int interval = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(100);
+        QSignalSpy held(view, &ContainerTreeView::longPressed);
+        const QPoint at(before.center().x(), view->viewport()->height() - 4);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(held.count(), 1);
+        QApplication::setDoubleClickInterval(interval);
+        QCOMPARE(view->visualRect(cut), before);
+        QCOMPARE(page->offset(), 0);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     }
 
     void selectionModeFromTheTitleBar()

@@ -120,6 +120,27 @@ private slots:
         save(navigator, "container-list-1024");
     }
 
+    // Cards in selection mode with one ticked: the bulk bar in one row under the list.
+    void cardsWithBulkBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("560x700") << QSize(560, 700);
+        QTest::newRow("700x700") << QSize(700, 700);
+    }
+    void cardsWithBulkBar()
+    {
+        QFETCH(QSize, size);
+        PageNavigator* navigator = nullptr;
+        ContainerListScreen* screen = openAt(navigator, size);
+        std::unique_ptr<PageNavigator> owner(navigator);
+        QVERIFY(QTest::qWaitForWindowExposed(navigator));
+        QTRY_VERIFY(screen->model()->containerCount() > 0);
+        QTRY_COMPARE(screen->body()->currentWidget(), static_cast<QWidget*>(screen->cards()));
+        screen->toggleSelectionMode();
+        screen->toggleSelected(screen->model()->allContainers().constFirst());
+        save(navigator, QStringLiteral("container-cards-bulk-bar-") + QTest::currentDataTag());
+    }
+
     void compactCardsWithFiltersOpen()
     {
         PageNavigator* navigator = nullptr;

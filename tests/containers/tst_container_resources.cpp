@@ -14,7 +14,9 @@
 #include "widgets/status_pill.h"
 #include "widgets/text_field.h"
 
+#include "look_support.h"
 #include "test_main.h"
+#include <QChart>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
@@ -76,6 +78,26 @@ QString chartValue(QWidget* root, const char* chart)
 {
     auto* c = root->findChild<QWidget*>(chart);
     return c ? c->findChild<QLabel*>("chartValue")->text() : QString();
+}
+
+// The first and last pixel columns of `chart` in which its line is drawn (-1 for none).
+std::pair<int, int> drawnColumns(Sparkline* chart)
+{
+    const QImage image = chart->grab().toImage();
+    const QColor lineColor = chart->lineColor();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - lineColor.red()) + std::abs(c.green() - lineColor.green())
+                    + std::abs(c.blue() - lineColor.blue())
+                < 60) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
 }
 
 Sparkline* line(QWidget* root, const char* chart)
@@ -217,6 +239,50 @@ private slots:
         QCOMPARE(line(tab, "cpuChart")->points().size(), 3);
         QCOMPARE(line(tab, "memoryChart")->yMax(), 100.0);
         QCOMPARE(streams.last()->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // A chart is drawn across its card's whole width after every resize: the page resized while the
+    // charts wait for their second sample, and resized right after a sample arrived (while the line sets
+    // out to move to its new place).
+    void chartsTakeTheirCardsWidth()
+    {
+        openPage(true, 1);
+        QTRY_VERIFY(navigator->findChild<ContainerResourcesScreen*>());
+        auto* tab = navigator->findChild<ContainerResourcesScreen*>();
+        auto applySample = [tab](int k) {
+            tab->applyFrame(QString::fromStdString(frame(FakeJson::array({sample(k * 13 % 90, k * 7 % 90)})).dump()));
+        };
+        auto checkCharts = [&](const QString& when) {
+            QVERIFY(test::settleLook(navigator));
+            for (const char* name : {"cpuChart", "memoryChart"}) {
+                const QWidget* card = tab->findChild<QWidget*>(name);
+                Sparkline* chart = line(tab, name);
+                QVERIFY2(chart, qPrintable(when + ": no " + name));
+                const auto [left, right] = drawnColumns(chart);
+                QVERIFY2(chart->width() == card->width() && left <= 4 && right >= chart->width() - 5,
+                    qPrintable(QStringLiteral("%1: %2 is %3 px wide in a card of %4, its line drawn from %5 to %6")
+                                   .arg(when, name)
+                                   .arg(chart->width())
+                                   .arg(card->width())
+                                   .arg(left)
+                                   .arg(right)));
+            }
+        };
+        applySample(1);
+        for (int width : {1440, 1024, 700, 560})
+            navigator->resize(width, 800);
+        applySample(2);
+        checkCharts(QStringLiteral("shown at 560"));
+        if (QTest::currentTestFailed())
+            return;
+        int k = 2;
+        for (int width : {1440, 560, 1024, 560, 700, 1440, 560}) {
+            applySample(++k);
+            navigator->resize(width, 800);
+            checkCharts(QStringLiteral("at %1").arg(width));
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void chartTop_data()

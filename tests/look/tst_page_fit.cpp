@@ -16,10 +16,13 @@
 #include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/scroll_away_page.h"
+#include "widgets/table_frame.h"
 
 #include "test_main.h"
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
@@ -51,6 +54,19 @@ class TestPageFit : public test::LookTest {
 
     static QString shotName(const QString& page) { return page + QLatin1Char('-') + QTest::currentDataTag(); }
 
+    // Each scroll bar of `list` shows exactly while there is something to scroll.
+    static void checkScrollBars(const QAbstractScrollArea* list, const QString& what)
+    {
+        for (const QScrollBar* bar : {list->verticalScrollBar(), list->horizontalScrollBar()}) {
+            const bool needed = bar->maximum() > bar->minimum();
+            QVERIFY2(bar->isVisible() == needed,
+                qPrintable(QStringLiteral("%1: a %2 scroll bar %3 with %4 px to scroll")
+                               .arg(what, bar->orientation() == Qt::Vertical ? "vertical" : "sideways",
+                                   bar->isVisible() ? "shows" : "is hidden")
+                               .arg(bar->maximum() - bar->minimum())));
+        }
+    }
+
     // Nothing cut and nothing scrolling sideways under `root`.
     static void checkFits(QWidget* root, const QString& what)
     {
@@ -67,21 +83,50 @@ class TestPageFit : public test::LookTest {
         fake->onJson("GET", "/api/servers",
             FakeJson::array({server("s1", "edge-01", "online", 3, "edge-01.lan", resources(38.2, 64.9, 81.3)),
                 server("s3", "db-04", "offline", 2 * 86400, "db-04.lan", resources(12, 48, 90))}));
-        // Enough containers to scroll, some with several ports, some on the disconnected server.
+        // The fleet fills the header as the panel's does (counters, the notice about the disconnected
+        // server, all six filter menus), enough containers to scroll, the first with so many ports that
+        // its server line takes two lines, and some on the disconnected server.
         FakeJson containers = FakeJson::array();
         for (int i = 0; i < 30; ++i) {
             const std::string n = std::to_string(i);
             const bool offline = i % 6 == 5;
             FakeJson c{{"serverId", offline ? "s3" : "s1"}, {"serverName", offline ? "db-04" : "edge-01"},
                 {"containerId", "c" + n + "0123456789abcdef"}, {"name", "shop-worker-" + n},
-                {"state", i % 7 == 3 ? "exited" : "running"}, {"status", "Up 5 days (healthy)"},
-                {"image", "registry.lan/shop/worker:1." + n}};
+                {"state", i % 7 == 3 ? "exited" : "running"},
+                {"status", i % 4 == 2 ? "Up 2 hours (unhealthy)" : "Up 5 days (healthy)"},
+                {"image", "registry.lan/shop/worker:1." + n}, {"ownerId", i % 2 ? "u1" : "u2"},
+                {"ownerEmail", i % 2 ? "ops@example.com" : "dev@example.com"},
+                {"environment", i % 3 ? "production" : "staging"},
+                {"tags", i % 2 ? FakeJson::array({"frontend", "public"}) : FakeJson::array({"backend"})}};
             if (i % 3 == 0)
                 c["ports"] = FakeJson::array({{{"privatePort", 80}, {"publicPort", 8080 + i}, {"type", "tcp"}},
                     {{"privatePort", 443}, {"publicPort", 8443}, {"type", "tcp"}}, {{"privatePort", 9113}}});
+            if (i == 0)
+                for (int port : {5432, 6379, 9090})
+                    c["ports"].push_back({{"privatePort", port}, {"publicPort", port}, {"type", "tcp"}});
             containers.push_back(c);
         }
         fake->onJson("GET", "/api/containers", containers);
+        // Nine networks and nine volumes: they fit a 1024×700 window, and at 560×700 their last rows reach
+        // down to the floating button.
+        FakeJson networks = FakeJson::array();
+        FakeJson volumes = FakeJson::array();
+        const char* names[] = {"bridge", "shop-frontend", "shop-backend", "monitoring_default", "ci",
+            "gitea_runner_network_with_a_long_name", "postgres-replication", "host", "metrics_internal"};
+        for (int i = 0; i < 9; ++i) {
+            const std::string id = std::to_string(i) + "f2e3d4c5b6a7980";
+            FakeJson attached = FakeJson::array();
+            for (int c = 0; c < i % 3; ++c)
+                attached.push_back("c0ffee0" + std::to_string(c) + "a1b2c3d4e5f6");
+            networks.push_back({{"serverId", "s1"}, {"serverName", "edge-01"}, {"id", id}, {"name", names[i]},
+                {"driver", "bridge"}, {"scope", "local"}, {"internal", i % 4 == 2}, {"containerIds", attached}});
+            volumes.push_back({{"serverId", "s1"}, {"serverName", "edge-01"}, {"name", std::string(names[i]) + "_data"},
+                {"driver", "local"}, {"mountpoint", "/var/lib/docker/volumes/" + std::string(names[i]) + "/_data"},
+                {"sizeBytes", 48'234'496 * (i + 1)}, {"inUseBy", attached}, {"orphaned", i % 3 == 0},
+                {"createdUnix", 1714564800 + i * 86'400}});
+        }
+        fake->onJson("GET", "/api/networks", networks);
+        fake->onJson("GET", "/api/volumes", volumes);
         auto repository = [](const char* id, const char* name, const char* url) {
             return FakeJson{{"id", id}, {"name", name}, {"provider", "github"}, {"url", url}, {"username", ""},
                 {"hasToken", true}, {"defaultBranch", "main"}, {"createdAt", "2026-12-01T10:00:00Z"}};
@@ -149,12 +194,15 @@ private slots:
     }
 
     // At 1024×700 at least three whole cards show at first sight, under the header that scrolls away, and
-    // as many once it is gone; at 560×700 the floating button leaves every card's ⋮ free, at the top and at the end.
+    // as many once it is gone. At 560×700, once the header is gone the cards fill the page down to its
+    // bottom edge, and at the end of the list the floating button leaves every card's ⋮ free.
     void containerCards_data() { sizes(); }
     void containerCards()
     {
         QFETCH(QSize, size);
         std::unique_ptr<AppShell> shell = test::openLookShell(client.get(), size);
+        // The panel at 1024 px has its rail expanded.
+        QVERIFY(size.width() < 1024 || shell->rail()->isExtended());
         auto* screen
             = qobject_cast<ContainerListScreen*>(test::showLookModule(shell.get(), client.get(), "Containers"));
         QVERIFY(screen);
@@ -168,7 +216,6 @@ private slots:
         if (size.width() >= 1024)
             QVERIFY2(wholeCards(view).size() >= 3,
                 qPrintable(QStringLiteral("%1 whole cards at first sight").arg(wholeCards(view).size())));
-        checkFloatingButtonClear(screen, view);
 
         QVERIFY(test::wheelDown(page, [&] { return page->offset() == page->headerHeight(); }));
         QVERIFY(test::settleLook(shell.get()));
@@ -176,12 +223,17 @@ private slots:
         if (size.width() >= 1024)
             QVERIFY2(wholeCards(view).size() >= 3,
                 qPrintable(QStringLiteral("%1 whole cards in view").arg(wholeCards(view).size())));
-        checkFloatingButtonClear(screen, view);
+        const int listBottom = view->viewport()->mapTo(screen, QPoint(0, view->viewport()->height())).y();
+        QVERIFY2(listBottom == screen->height(),
+            qPrintable(
+                QStringLiteral("the cards end %1 px above the page's bottom").arg(screen->height() - listBottom)));
 
         QScrollBar* bar = view->verticalScrollBar();
         QVERIFY(test::wheelDown(page, [&] { return bar->value() == bar->maximum(); }));
         QVERIFY(test::settleLook(shell.get()));
         checkFloatingButtonClear(screen, view);
+        const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(last)));
         save(shell.get(), shotName(QStringLiteral("containers-end")));
     }
 
@@ -228,6 +280,62 @@ private slots:
         QVERIFY(buttons >= 4);
     }
 
+    // The networks and volumes tables fit their width (every column in view, nothing to scroll sideways),
+    // show a scroll bar only with something to scroll, and at the end of the list the floating button
+    // leaves the last rows' buttons free.
+    void fleetTables_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QSize>("size");
+        for (const char* module : {"Networks", "Volumes"})
+            for (const QSize& size : {QSize(560, 700), QSize(1024, 700), QSize(1440, 900)})
+                QTest::addRow("%s-%dx%d", module, size.width(), size.height()) << QString::fromLatin1(module) << size;
+    }
+    void fleetTables()
+    {
+        QFETCH(QString, module);
+        QFETCH(QSize, size);
+        std::unique_ptr<AppShell> shell = test::openLookShell(client.get(), size);
+        QWidget* screen = test::showLookModule(shell.get(), client.get(), module);
+        QVERIFY(screen);
+        TableFrame* table = screen->findChild<TableFrame*>();
+        QVERIFY(table);
+        QTRY_VERIFY(table->isVisible() && table->model()->rowCount() > 0);
+        QVERIFY(test::settleLook(shell.get()));
+        const QString what = QString::fromLatin1(QTest::currentDataTag());
+        checkFits(shell.get(), what);
+        save(shell.get(), what.toLower());
+        QVERIFY2(table->header()->length() <= table->viewport()->width(),
+            qPrintable(QStringLiteral("%1: the columns take %2 px of %3")
+                           .arg(what)
+                           .arg(table->header()->length())
+                           .arg(table->viewport()->width())));
+        checkScrollBars(table, what);
+
+        ScrollAwayPage* page = nullptr;
+        for (QWidget* w = table->parentWidget(); w && !page; w = w->parentWidget())
+            page = qobject_cast<ScrollAwayPage*>(w);
+        QVERIFY(page);
+        QScrollBar* bar = table->verticalScrollBar();
+        QVERIFY(test::wheelDown(page, [&] { return bar->value() == bar->maximum(); }));
+        QVERIFY(test::settleLook(shell.get()));
+        save(shell.get(), what.toLower() + QStringLiteral("-end"));
+        checkScrollBars(table, what);
+        for (const FloatingActionButton* fab : screen->findChildren<FloatingActionButton*>()) {
+            if (!fab->isVisible())
+                continue;
+            const QRect over(table->viewport()->mapFromGlobal(fab->mapToGlobal(QPoint(0, 0))), fab->size());
+            for (QModelIndex i = table->indexAt(QPoint(1, 1)); i.isValid(); i = table->indexBelow(i)) {
+                for (int a = 0; !table->actionRect(i, a).isEmpty(); ++a) {
+                    const QRect button = table->actionRect(i, a).intersected(table->viewport()->rect());
+                    QVERIFY2(!button.intersects(over),
+                        qPrintable(QStringLiteral("%1: the floating button covers an action of %2")
+                                       .arg(what, i.siblingAtColumn(1).data().toString())));
+                }
+            }
+        }
+    }
+
     // Collapsed, the rail shows every short label whole, selected (bolder) or not.
     void collapsedRail()
     {
@@ -248,8 +356,13 @@ private slots:
         save(shell.get(), QStringLiteral("rail-collapsed-700x700"));
     }
 
-    // The Marketplace's cards start where its intro, search and chips start.
-    void marketplaceGrid_data() { sizes(); }
+    // The Marketplace's cards start where its intro, search and chips start, and its grid shows a scroll
+    // bar only with something to scroll.
+    void marketplaceGrid_data()
+    {
+        sizes();
+        QTest::newRow("1440x900") << QSize(1440, 900);
+    }
     void marketplaceGrid()
     {
         QFETCH(QSize, size);
@@ -268,6 +381,7 @@ private slots:
         const int searchLeft = rectIn(search, shell.get()).left();
         QVERIFY2(std::abs(cardLeft - searchLeft) <= 1,
             qPrintable(QStringLiteral("cards start at %1, the search at %2").arg(cardLeft).arg(searchLeft)));
+        checkScrollBars(grid, QStringLiteral("Marketplace"));
     }
 
     // ---- end of Containers, Deploy → Git, the collapsed rail and the Marketplace grid

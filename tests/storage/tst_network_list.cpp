@@ -332,7 +332,8 @@ private slots:
         QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, start - QPoint(0, 200));
         QCOMPARE(table->verticalScrollBar()->value(), 200);
         QVERIFY(!shownDialog<QDialog>());
-        QVERIFY(table->horizontalScrollBar()->isVisible() && table->verticalScrollBar()->isVisible());
+        // A scroll bar shows while there is something to scroll: sixty rows do, the columns fit the width.
+        QVERIFY(table->verticalScrollBar()->isVisible() && !table->horizontalScrollBar()->isVisible());
     }
 };
 

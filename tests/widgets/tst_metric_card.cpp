@@ -3,6 +3,7 @@
 #include "widgets/metric_card.h"
 #include "widgets/sparkline.h"
 
+#include "look_support.h"
 #include "test_main.h"
 #include <QLabel>
 #include <QLineSeries>
@@ -46,6 +47,26 @@ QList<QPointF> randomWalk(int count, qreal step)
     for (int i = 0; i < count; ++i)
         out.append({i * step, random.bounded(100.0)});
     return out;
+}
+
+// The first and last pixel columns of `chart` in which its line is drawn (-1 for none).
+std::pair<int, int> drawnColumns(Sparkline* chart)
+{
+    const QImage image = chart->grab().toImage();
+    const QColor lineColor = chart->lineColor();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - lineColor.red()) + std::abs(c.green() - lineColor.green())
+                    + std::abs(c.blue() - lineColor.blue())
+                < 60) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
 }
 
 } // namespace
@@ -280,6 +301,30 @@ private slots:
         chart.setData(quarter + QList<MetricPoint>{{now.addSecs(5), 40}}, now.addSecs(-900), minutes(15),
             AppColors::metricLine());
         QCOMPARE(chart.chart()->animationOptions(), QChart::NoAnimation);
+    }
+
+    // A chart resized right after new values (as its line sets out to move to them) draws the line across
+    // its new width.
+    void resizedWhileTheLineMoves()
+    {
+        Sparkline chart;
+        chart.resize(200, 56);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.setData(
+            samples({{900, 20}, {450, 60}, {0, 40}}), now.addSecs(-900), minutes(15), AppColors::metricLine());
+        QVERIFY(test::settleLook(&chart));
+        int step = 0;
+        for (int width : {600, 300, 800, 200}) {
+            ++step;
+            chart.setData(samples({{900, 20.0 + step * 10}, {450, 70.0 - step * 10}, {0, 40}}), now.addSecs(-900),
+                minutes(15), AppColors::metricLine());
+            chart.resize(width, 56);
+            QVERIFY(test::settleLook(&chart));
+            const auto [left, right] = drawnColumns(&chart);
+            QVERIFY2(left <= 4 && right >= width - 5,
+                qPrintable(QStringLiteral("%1 px wide, the line drawn from %2 to %3").arg(width).arg(left).arg(right)));
+        }
     }
 
     void curveStaysBetweenSamples()

@@ -116,6 +116,20 @@ private slots:
         QVERIFY(p.page->offset() > 0);
     }
 
+    // Only the user moves a followed list: a current row set by the program (or by rows that went) leaves
+    // the list and the header where they are, and the arrow keys bring the row they make current into view.
+    void onlyTheKeysBringTheCurrentRowIntoView()
+    {
+        Page p = makePage(40);
+        p.list->setCurrentRow(30);
+        QCoreApplication::processEvents();
+        QCOMPARE(p.list->verticalScrollBar()->value(), 0);
+        QCOMPARE(p.page->offset(), 0);
+        QTest::keyClick(p.list, Qt::Key_Down);
+        QCOMPARE(p.list->currentRow(), 31);
+        QTRY_VERIFY(p.list->viewport()->rect().contains(p.list->visualItemRect(p.list->item(31))));
+    }
+
     void shortListKeepsItsHeader()
     {
         Page p = makePage(3);

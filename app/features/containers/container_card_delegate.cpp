@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int margin = 5, pad = 10, lineGap = 3, button = 34, groupHeight = 52;
+constexpr int margin = 4, pad = 8, lineGap = 2, button = 34, groupHeight = 52;
 
 int heightOf(const TextStyle& style)
 {
@@ -265,8 +265,8 @@ bool ContainerCardDelegate::clicked(
             emit actionRequested(index, mainAction(row->container.container.state));
             return true;
         }
-        if (menuButtonRect(option.rect).contains(pos)) {
-            emit menuRequested(index, view_->viewport()->mapToGlobal(menuButtonRect(option.rect).bottomLeft()));
+        if (const QRect menu = menuButtonRect(option.rect); menu.contains(pos)) {
+            emit menuRequested(index, QRect(view_->viewport()->mapToGlobal(menu.topLeft()), menu.size()));
             return true;
         }
     }

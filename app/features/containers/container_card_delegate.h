@@ -33,7 +33,8 @@ signals:
     void groupTapped(const QModelIndex& index);
     void cardTapped(const QModelIndex& index);
     void actionRequested(const QModelIndex& index, const QString& action);
-    void menuRequested(const QModelIndex& index, const QPoint& globalPos);
+    // The card's "More actions" button was clicked; `button` is where it is on the screen.
+    void menuRequested(const QModelIndex& index, const QRect& button);
 
 private:
     bool clicked(const ContainerClick& click, const QStyleOptionViewItem& option, const QModelIndex& index) override;

@@ -10,6 +10,24 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Where a menu of `size` opens at `anchor` inside `window` (screen coordinates): under the anchor, or
+// over it where the window has no room below; from the anchor's left edge, or ending at its right edge
+// where the window has no room to the right. The menu never covers its anchor.
+QPoint menuPlace(const QSize& size, const QRect& anchor, const QRect& window)
+{
+    QPoint at(anchor.left(), anchor.bottom() + 1);
+    if (at.y() + size.height() > window.bottom() + 1 && anchor.top() - size.height() >= window.top())
+        at.setY(anchor.top() - size.height());
+    if (at.x() + size.width() > window.right() + 1)
+        at.setX(std::max(window.left(), anchor.right() + 1 - size.width()));
+    return at;
+}
+
+} // namespace
 
 ContainerCardList::ContainerCardList(ContainerTableModel* model, QWidget* parent)
     : QWidget(parent)
@@ -46,10 +64,10 @@ ContainerCardList::ContainerCardList(ContainerTableModel* model, QWidget* parent
                 emit actionRequested(*c, action);
         });
     connect(delegate_, &ContainerCardDelegate::menuRequested, this,
-        [this](const QModelIndex& index, const QPoint& at) { showMenu(index, at, false); });
+        [this](const QModelIndex& index, const QRect& button) { showMenu(index, button, false); });
     connect(view_, &ContainerTreeView::menuRequested, this, [this](const QModelIndex& index, const QPoint& at) {
         if (!delegate_->selectionMode())
-            showMenu(index, at, true);
+            showMenu(index, QRect(at, QSize(1, 1)), true);
     });
     connect(view_, &ContainerTreeView::longPressed, this, [this, containerOf](const QModelIndex& index) {
         if (model_->isReadOnly())
@@ -147,7 +165,7 @@ void ContainerCardList::toggleGroup(const QString& name)
         view_->setExpanded(index, !collapsed_.contains(name));
 }
 
-void ContainerCardList::showMenu(const QModelIndex& index, const QPoint& globalPos, bool mainActionToo)
+void ContainerCardList::showMenu(const QModelIndex& index, const QRect& anchor, bool mainActionToo)
 {
     const auto* row = model_->rowAt(index);
     if (!row || model_->isReadOnly() || !row->view.connected)
@@ -179,5 +197,7 @@ void ContainerCardList::showMenu(const QModelIndex& index, const QPoint& globalP
     menu->addSeparator();
     const QColor red = QColor::fromRgba(0xFFF0625A);
     add("delete", QStringLiteral("Remove"), QStringLiteral("remove"), red);
-    menu->popup(globalPos);
+    const QWidget* window = this->window();
+    menu->ensurePolished();
+    menu->popup(menuPlace(menu->sizeHint(), anchor, QRect(window->mapToGlobal(QPoint(0, 0)), window->size())));
 }

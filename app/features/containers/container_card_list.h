@@ -38,7 +38,8 @@ private:
     void hideColumns();
     void expandGroups(int first, int last);
     void toggleGroup(const QString& name);
-    void showMenu(const QModelIndex& index, const QPoint& globalPos, bool mainActionToo);
+    // The card's menu, opened at `anchor` (a button, or the point of a right click) on the screen.
+    void showMenu(const QModelIndex& index, const QRect& anchor, bool mainActionToo);
 
     ContainerTableModel* model_;
     ContainerTreeView* view_;

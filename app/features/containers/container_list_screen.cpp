@@ -33,17 +33,17 @@
 #include <QAction>
 #include <QCoroFuture>
 #include <QEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-// The floating button's height and its margin, and a gap above it.
-constexpr int fabRoom = 56 + 16 + 8;
+#include <algorithm>
 
 ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     : QWidget(parent)
@@ -73,7 +73,8 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
                                           "to act on them together."),
         {}, nullptr, this);
     // The intro, counters, banner, search and filters scroll away with the list.
-    auto* page = new ScrollAwayPage(this);
+    page_ = new ScrollAwayPage(this);
+    ScrollAwayPage* page = page_;
     page->headerLayout()->addWidget(intro_);
 
     const ContainerListHeaderArea area = makeContainerListHeaderArea(page->header());
@@ -97,9 +98,21 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     page->follow(cards_->view());
     layout->addWidget(page, 1);
 
-    bulkBar_ = new ContainerBulkBar(this);
+    // In selection mode the bulk bar's room is kept at the bottom from the start, empty until a container
+    // is chosen: the bar that then shows takes no row from under the pointer.
+    bulkSlot_ = new QFrame(this);
+    bulkSlot_->setObjectName(QStringLiteral("bulkSlot"));
+    AppTheme::setRole(bulkSlot_, "surfaceLow");
+    auto* slotLayout = new QVBoxLayout(bulkSlot_);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    bulkBar_ = new ContainerBulkBar(bulkSlot_);
+    QSizePolicy keep = bulkBar_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    bulkBar_->setSizePolicy(keep);
     bulkBar_->hide();
-    layout->addWidget(bulkBar_);
+    slotLayout->addWidget(bulkBar_);
+    bulkSlot_->hide();
+    layout->addWidget(bulkSlot_);
 
     if (isAdmin_) {
         fab_ = new FloatingActionButton(
@@ -132,9 +145,12 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
 
     // The table's and the cards' gestures.
     connect(table_, &ContainerTable::toggled, this, [this](const FleetContainer& container) {
+        const bool entering = !selectionMode_;
         toggleSelected(container);
         selectionMode_ = !selection_.isEmpty();
         applySelection();
+        if (entering && selectionMode_)
+            keepInView(container);
     });
     connect(table_, &ContainerTable::toggledAll, this, &ContainerListScreen::toggleAll);
     connect(table_, &ContainerTable::opened, this,
@@ -149,11 +165,14 @@ ContainerListScreen::ContainerListScreen(ApiClient* client, bool isAdmin, QWidge
     connect(cards_, &ContainerCardList::longPressed, this, [this](const FleetContainer& container) {
         if (!isAdmin_)
             return;
-        if (!selectionMode_) {
+        const bool entering = !selectionMode_;
+        if (entering) {
             selectionMode_ = true;
             applySelection();
         }
         toggleSelected(container);
+        if (entering)
+            keepInView(container);
     });
     connect(cards_, &ContainerCardList::actionRequested, this,
         [this](
@@ -483,14 +502,30 @@ void ContainerListScreen::updateChrome()
 {
     const int n = int(selection_.order().size());
     showContainerListBar(bar_, selectionMode_, n);
-    if (fab_) {
-        const bool floating = compact_ && !selectionMode_;
-        fab_->setVisible(floating);
-        // The list ends above the floating button, which then never covers a card's buttons.
-        listBox_->layout()->setContentsMargins(16, 4, 16, floating ? fabRoom : 0);
-    }
+    // The cards run on under the floating button; at the end of the list they scroll clear of it.
+    if (fab_)
+        fab_->setVisible(compact_ && !selectionMode_);
+    bulkSlot_->setVisible(selectionMode_);
     bulkBar_->setVisible(selectionMode_ && n > 0);
     bulkBar_->setBusy(bulkRunning_);
+}
+
+void ContainerListScreen::keepInView(const FleetContainer& container)
+{
+    // The bulk bar's room was taken from the bottom of the list just now: a row chosen there is kept in
+    // view, by the header giving way first.
+    layout()->activate();
+    ContainerTreeView* view = body_->currentWidget() == cards_ ? cards_->view() : table_->view();
+    const QModelIndex index = model_->containerIndex(selectionKey(container));
+    if (!index.isValid())
+        return;
+    const int below = view->visualRect(index).bottom() + 1 - view->viewport()->height();
+    if (below <= 0)
+        return;
+    const int fromHeader = std::min(below, page_->headerHeight() - page_->offset());
+    page_->setOffset(page_->offset() + fromHeader);
+    if (below > fromHeader)
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + below - fromHeader);
 }
 
 void ContainerListScreen::applySelection()

@@ -26,8 +26,10 @@ class NoticeBanner;
 class PageIntro;
 class QAbstractButton;
 class QAction;
+class QFrame;
 class QLineEdit;
 class QTimer;
+class ScrollAwayPage;
 
 // The Containers module: every container on every enrolled server in one searchable, filterable and
 // groupable list, drawn as a table in wide list areas and as cards in narrow ones, with row actions,
@@ -87,6 +89,8 @@ private:
     void updateChrome();
     void updateFilterBar();
     void applySelection();
+    // Keeps the row of `container` in view above the bulk bar's room, which a tick has just taken.
+    void keepInView(const FleetContainer& container);
     void setFilter(ContainerFilters::Field field, const std::optional<QString>& value);
     void setGroupBy(const QString& key);
     void clearFilters();
@@ -155,5 +159,7 @@ private:
     ContainerTableModel* model_;
     ContainerTable* table_;
     ContainerCardList* cards_;
+    QFrame* bulkSlot_;
     ContainerBulkBar* bulkBar_;
+    ScrollAwayPage* page_;
 };

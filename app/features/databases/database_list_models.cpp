@@ -342,7 +342,12 @@ EngineGridView::EngineGridView(EngineCardDelegate* delegate, QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll bar's room is always kept, so the number of columns never depends on it; the bar itself
+    // shows only while there is something to scroll.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+        [this](int minimum, int maximum) { verticalScrollBar()->setVisible(maximum > minimum); });
+    verticalScrollBar()->hide();
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(24);

@@ -32,13 +32,14 @@ NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* p
         nullptr, this);
     model_ = new NetworkTableModel(this);
     model_->setReadOnly(!isAdmin_);
-    // The name takes what the other columns leave; the scope, the internal flag and then the driver
-    // give way on narrow tables, so the row actions stay in view.
+    // The name takes what the other columns leave; the scope, the internal flag, the driver and then the
+    // number of containers give way on narrow tables, so the row actions stay in view down to 560 px.
     TableFrame* table = page_->addTable(model_,
-        {.widths = {40, 0, 160, 110, 90, 90, 110, 100},
+        {.widths = {40, 0, 160, 110, 90, 90, 110, 80},
             .fill = NetworkTableModel::Name,
-            .fillMinimum = 220,
-            .givesWay = {NetworkTableModel::Scope, NetworkTableModel::Internal, NetworkTableModel::Driver},
+            .fillMinimum = 180,
+            .givesWay = {NetworkTableModel::Scope, NetworkTableModel::Internal, NetworkTableModel::Driver,
+                NetworkTableModel::Containers},
             .actions = NetworkTableModel::Actions},
         QStringLiteral("Networks"));
     table->setExpanderColumn(NetworkTableModel::Expander);

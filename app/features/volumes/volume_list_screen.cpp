@@ -37,13 +37,14 @@ VolumeListScreen::VolumeListScreen(ApiClient* client, bool isAdmin, QWidget* par
     model_->setReadOnly(!isAdmin_);
     proxy_ = new VolumeFilterProxy(this);
     proxy_->setSourceModel(model_);
-    // The name takes what the other columns leave; the driver, the creation time and then the number
-    // of users give way on narrow tables, so Delete stays in view.
+    // The name takes what the other columns leave; the driver, the creation time, the number of users and
+    // then the size give way on narrow tables, so Delete stays in view down to 560 px.
     TableFrame* table = page_->addTable(proxy_,
-        {.widths = {44, 0, 160, 100, 100, 110, 170, 90},
+        {.widths = {44, 0, 160, 100, 100, 110, 170, 72},
             .fill = VolumeTableModel::Name,
             .fillMinimum = 240,
-            .givesWay = {VolumeTableModel::Driver, VolumeTableModel::Created, VolumeTableModel::Containers},
+            .givesWay = {VolumeTableModel::Driver, VolumeTableModel::Created, VolumeTableModel::Containers,
+                VolumeTableModel::Size},
             .actions = VolumeTableModel::Actions},
         QStringLiteral("Volumes"));
     table->setRowsOpenDetail(true);
