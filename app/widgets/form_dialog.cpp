@@ -26,13 +26,15 @@ FormDialog::FormDialog(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
+    // The field column keeps its width, narrowed only by a window too small for it.
+    const int columnWidth = dialogColumnWidth(parent, fieldWidth, 2 * 24);
     auto* heading = AppText::label(title, AppText::headlineSmall(), this);
     heading->setWordWrap(true);
-    heading->setMaximumWidth(fieldWidth);
+    heading->setMaximumWidth(columnWidth);
     layout->addWidget(heading);
 
     column_ = new QWidget(this);
-    column_->setFixedWidth(fieldWidth);
+    column_->setFixedWidth(columnWidth);
     auto* column = new QVBoxLayout(column_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);

@@ -55,15 +55,9 @@ struct KnownFault {
     const char* fault;
 };
 const KnownFault knownFaults[] = {
-    // The networks' and volumes' tables.
-    {"networks@1024", "page: a horizontal scroll bar of TableFrame tableFrame with nothing to scroll"},
-    {"volumes@560", "page: a vertical scroll bar of TableFrame tableFrame with nothing to scroll"},
-    {"volumes@1024", "page: a horizontal scroll bar of TableFrame tableFrame with nothing to scroll"},
-    {"volumes@1024", "page: a vertical scroll bar of TableFrame tableFrame with nothing to scroll"},
     // Dialogs wider than a 560 px window.
     {"container-overview@560", "recreate: the dialog is "},
     {"deployment-revisions@560", "revision: the dialog is "},
-    {"kubernetes@560", "connect-cluster: the dialog is "},
     {"cluster@560", "pod-logs: the dialog is "},
 };
 
