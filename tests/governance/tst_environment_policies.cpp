@@ -205,7 +205,7 @@ private slots:
         toggle(dialog, "Require a change request reference")->click();
         pushButton(dialog, "Save")->click();
         QTRY_VERIFY(held->pending());
-        QVERIFY(!pushButton(dialog, "Save")->isEnabled());
+        QVERIFY(!test::takesPress(pushButton(dialog, "Save")));
         held->release(HttpResponse::json(422, {{"error", "enforcing maintenance windows needs at least one window"}}));
         QTRY_COMPARE(dialog->error(), QStringLiteral("enforcing maintenance windows needs at least one window"));
         QVERIFY(dialog->isVisible());
