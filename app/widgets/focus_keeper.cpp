@@ -113,7 +113,8 @@ QWidget* FocusKeeper::neighbourOf(const QWidget* control)
         return dx * dx + dy * dy;
     };
     // In the closest ancestor that holds one, the nearest on the screen; of two as near, the next in the chain.
-    for (const QWidget* area = control->parentWidget(); area; area = area->isWindow() ? nullptr : area->parentWidget()) {
+    for (const QWidget* area = control->parentWidget(); area;
+         area = area->isWindow() ? nullptr : area->parentWidget()) {
         if (!area->isVisible())
             continue;
         QWidget* nearest = nullptr;
@@ -316,8 +317,7 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
         giveBack();
         return false;
     }
-    if (type == QEvent::Show && watchingShows_ && watched->isWidgetType()
-        && isCopy(static_cast<QWidget*>(watched))) {
+    if (type == QEvent::Show && watchingShows_ && watched->isWidgetType() && isCopy(static_cast<QWidget*>(watched))) {
         watchShows(false);
         setLost(static_cast<QWidget*>(watched));
         giveBack();

@@ -70,8 +70,8 @@ public:
 
     QAbstractButton* control(const QString& kind) const
     {
-        return kind == "busy button" ? static_cast<QAbstractButton*>(save)
-            : kind == "switch"       ? static_cast<QAbstractButton*>(toggle)
+        return kind == "busy button"          ? static_cast<QAbstractButton*>(save)
+            : kind == "switch"                ? static_cast<QAbstractButton*>(toggle)
             : kind == "self-disabling button" ? stop
                                               : ack;
     }
@@ -282,10 +282,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("meanwhile"); // where the focus is while the request runs
-        QTest::newRow("busy") << "busy" << "Save";
-        QTest::newRow("disabled") << "disabled" << "Enabled";
-        QTest::newRow("hidden") << "hidden" << "Stop";
-        QTest::newRow("rebuilt") << "rebuilt" << "nothing";
+        QTest::newRow("busy") << "busy"
+                              << "Save";
+        QTest::newRow("disabled") << "disabled"
+                                  << "Enabled";
+        QTest::newRow("hidden") << "hidden"
+                                << "Stop";
+        QTest::newRow("rebuilt") << "rebuilt"
+                                 << "nothing";
     }
     void focusStaysBesideTheControl()
     {
@@ -325,7 +329,8 @@ private slots:
         QApplication::setDoubleClickInterval(100);
         auto held = fake->defer("POST", acknowledge);
         CardPage* page = openCard();
-        for (QWidget* w : std::initializer_list<QWidget*>{page->note, page->ack, page->save, page->toggle, page->analyze})
+        for (QWidget* w :
+            std::initializer_list<QWidget*>{page->note, page->ack, page->save, page->toggle, page->analyze})
             w->hide();
         page->stop->setFocus();
         QTest::keyClick(page->stop, Qt::Key_Space);
