@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -153,9 +154,58 @@ void FocusKeeper::focusChanged(QWidget* old, QWidget* now)
         track(old, fallback);
         return;
     }
+    // The focus leaves its window: where it was is remembered.
+    away_.removeIf([](const Away& a) { return !a.window; });
+    if (old && (!now || now->window() != old->window()) && old->isEnabled() && old->isVisible()
+        && old->window()->isVisible()) {
+        QList<Step> path;
+        for (const QWidget* w = old; !w->isWindow(); w = w->parentWidget())
+            path.append(stepOf(w, true));
+        away_.removeIf([window = old->window()](const Away& a) { return a.window == window; });
+        away_.append(Away{old->window(), old, std::move(path)});
+    }
     // Any other move is the user's or the page's: the control that lost the focus does not take it back.
     if (tracking_ && now != fallback_)
         forget();
+    if (now && (!old || old->window() != now->window())) {
+        for (qsizetype i = 0; i < away_.size(); ++i) {
+            if (away_[i].window == now->window()) {
+                comeBack(away_.takeAt(i), now);
+                break;
+            }
+        }
+    }
+}
+
+void FocusKeeper::comeBack(const Away& away, QWidget* now)
+{
+    QWidget* control = away.control;
+    if (control == now)
+        return;
+    // Still there and usable: the focus was moved on purpose, unless it fell to a place kept out.
+    if (control && canTakeFocus(control) && !isKeptOut(now))
+        return;
+    if (!control) {
+        // Drawn again meanwhile: its copy, if one shows.
+        for (QWidget* w : away.window->findChildren<QWidget*>()) {
+            if (w->isVisible() && follows(w, away.path, away.window, true)) {
+                control = w;
+                break;
+            }
+        }
+    }
+    if (control && canTakeFocus(control)) {
+        moving_ = true;
+        control->setFocus(Qt::OtherFocusReason);
+        moving_ = false;
+    } else if (control && control->window() == now->window() && (control->isVisible() || !leftByStack(control))) {
+        QWidget* fallback = moveAway(control, now);
+        track(control, fallback);
+    } else if (!control && isKeptOut(now)) {
+        moving_ = true;
+        now->clearFocus();
+        moving_ = false;
+    }
 }
 
 QWidget* FocusKeeper::moveAway(QWidget* lost, QWidget* now)
@@ -196,7 +246,7 @@ QWidget* FocusKeeper::moveAway(QWidget* lost, QWidget* now)
     return target;
 }
 
-FocusKeeper::Step FocusKeeper::stepOf(const QWidget* widget)
+FocusKeeper::Step FocusKeeper::stepOf(const QWidget* widget, bool shownOnly)
 {
     Step step{widget->metaObject()->className(), widget->objectName(), widget->accessibleName(), 0};
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
@@ -206,7 +256,7 @@ FocusKeeper::Step FocusKeeper::stepOf(const QWidget* widget)
         for (const QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (sibling == widget)
                 break;
-            if (sibling->metaObject() == widget->metaObject())
+            if (sibling->metaObject() == widget->metaObject() && !(shownOnly && sibling->isHidden()))
                 ++step.index;
         }
     }
@@ -276,15 +326,20 @@ void FocusKeeper::watchShows(bool on)
         qApp->removeEventFilter(this);
 }
 
-bool FocusKeeper::isCopy(const QWidget* widget) const
+bool FocusKeeper::follows(const QWidget* widget, const QList<Step>& path, const QWidget* anchor, bool shownOnly)
 {
     const QWidget* w = widget;
-    for (const Step& step : path_) {
-        if (!w || w->isWindow() || !step.sameAs(stepOf(w)))
+    for (const Step& step : path) {
+        if (!w || w->isWindow() || !step.sameAs(stepOf(w, shownOnly)))
             return false;
         w = w->parentWidget();
     }
-    return w && w == anchor_;
+    return w && w == anchor;
+}
+
+bool FocusKeeper::isCopy(const QWidget* widget) const
+{
+    return anchor_ && follows(widget, path_, anchor_, false);
 }
 
 void FocusKeeper::giveBack()

@@ -46,10 +46,21 @@ private:
         int index = 0;
         bool sameAs(const Step& other) const;
     };
-    static Step stepOf(const QWidget* widget);
+    // Its place counts the widgets of its kind beside it, or only those not hidden.
+    static Step stepOf(const QWidget* widget, bool shownOnly = false);
+    // The control that had the focus when its window lost it (a dialog opened over it), and its way down
+    // from the window.
+    struct Away {
+        QPointer<QWidget> window;
+        QPointer<QWidget> control;
+        QList<Step> path;
+    };
+    // Whether `widget` is reached from `anchor` by `path` (read upwards from the widget).
+    static bool follows(const QWidget* widget, const QList<Step>& path, const QWidget* anchor, bool shownOnly);
 
     explicit FocusKeeper(QObject* parent);
     void focusChanged(QWidget* old, QWidget* now);
+    void comeBack(const Away& away, QWidget* now);
     QWidget* moveAway(QWidget* lost, QWidget* now);
     void track(QWidget* lost, QWidget* fallback);
     void setLost(QWidget* lost);
@@ -69,4 +80,7 @@ private:
     // The nearest ancestor of the control that stayed, and the way down from it to the control.
     QPointer<QWidget> anchor_;
     QList<Step> path_;
+    // Per window that lost the focus: while a window is inactive Qt moves its focus unseen, and this is put
+    // right when the window is active again.
+    QList<Away> away_;
 };

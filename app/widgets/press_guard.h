@@ -68,6 +68,8 @@ public:
     static PressHold holdPressed() { return hold(pressed()); }
 
     bool isHeld() const;
+    // Tells that the last press started something: the next one waits for the double-click interval.
+    void engage() { engaged_ = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -322,6 +322,47 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), control);
     }
 
+    // While a dialog is open over the page (a question asked before the request), the pressed control turns
+    // disabled or is drawn again unseen: once the page is active again its focus is put right, not on Back.
+    void focusPutRightAfterADialog_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("disabled") << "disabled";
+        QTest::newRow("rebuilt") << "rebuilt";
+    }
+    void focusPutRightAfterADialog()
+    {
+        QFETCH(QString, kind);
+        CardPage* page = openCard();
+        const bool rebuilt = kind == "rebuilt";
+        page->analyze->hide(); // the card's last control is then Stop, after which Qt's next stop is Back
+        page->stop->setFocus();
+        QTRY_VERIFY(page->stop->hasFocus());
+        auto* question = new QDialog(navigator);
+        auto* ok = new QPushButton(QStringLiteral("OK"), question);
+        question->show();
+        question->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        QTRY_VERIFY(ok->hasFocus());
+        if (rebuilt) {
+            page->rebuild();
+            page->analyze->hide();
+        } else {
+            page->stop->setEnabled(false);
+        }
+        delete question;
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
+        if (rebuilt) {
+            QTRY_VERIFY(page->stop->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), page->stop);
+            return;
+        }
+        QTRY_COMPARE(describe(QApplication::focusWidget()), QStringLiteral("Enabled"));
+        page->stop->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), page->stop);
+    }
+
     // A control with nothing beside it leaves no control focused rather than Back; and one whose focus the
     // user moved meanwhile does not take it back.
     void focusGoesNowhereRatherThanBack()
