@@ -30,17 +30,17 @@ bool discards(const QAbstractButton* button)
         && QString(button->text()).remove(QLatin1Char('&')) == QLatin1String("Cancel");
 }
 
+// A control that had the focus can hold it again.
 bool canTakeFocus(const QWidget* w)
 {
-    return w->isEnabled() && w->isVisible() && w->window()->isVisible() && (w->focusPolicy() & Qt::TabFocus)
-        && !w->focusProxy();
+    return w->isEnabled() && w->isVisible() && w->window()->isVisible() && w->focusPolicy() != Qt::NoFocus;
 }
 
 // A control the keyboard can work, in `from`'s window, that may take the focus from `from`.
 bool canTakeOver(const QWidget* w, const QWidget* from)
 {
-    return w != from && w->window() == from->window() && canTakeFocus(w) && !qobject_cast<const QScrollArea*>(w)
-        && !FocusKeeper::isKeptOut(w);
+    return w != from && w->window() == from->window() && canTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus)
+        && !w->focusProxy() && !qobject_cast<const QScrollArea*>(w) && !FocusKeeper::isKeptOut(w);
 }
 
 // The topmost widget between `w` and its window that was hidden itself (rather than with its parent).
@@ -154,9 +154,10 @@ void FocusKeeper::focusChanged(QWidget* old, QWidget* now)
         track(old, fallback);
         return;
     }
-    // The focus leaves its window: where it was is remembered.
+    // The focus leaves its window (to another window, or the window is no longer active): where it was is
+    // remembered.
     away_.removeIf([](const Away& a) { return !a.window; });
-    if (old && (!now || now->window() != old->window()) && old->isEnabled() && old->isVisible()
+    if (old && (now ? now->window() != old->window() : !old->isActiveWindow()) && old->isEnabled() && old->isVisible()
         && old->window()->isVisible()) {
         QList<Step> path;
         for (const QWidget* w = old; !w->isWindow(); w = w->parentWidget())
