@@ -2,9 +2,12 @@
 
 #include "theme/app_icons.h"
 #include "widgets/drop_down_width.h"
+#include "widgets/focus_keeper.h"
+#include "widgets/press_guard.h"
 #include "widgets/text_field.h"
 #include "widgets/wheel_guard.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -74,7 +77,10 @@ int AppStyle::styleHint(
 void AppStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
+    FocusKeeper::install();
     WheelGuard::guard(widget);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        PressGuard::of(button);
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         combo->setMaxVisibleItems(12);
         DropDownWidth::keep(combo);

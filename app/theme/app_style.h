@@ -6,7 +6,8 @@
 // the palette's text colour, so they show in either theme; a tool button's menu arrow is not drawn
 // (the panel's menu buttons are icons of their own); a drop-down lists up to a dozen items before
 // it scrolls; and every pop-up menu opens inside its window. Polishing also puts the shared input
-// rules on each widget: the wheel guard, the drop-down width and a line edit's start in view.
+// rules on each widget: the wheel guard, the drop-down width, a line edit's start in view and a
+// button's press guard; and it installs the focus keeper for the application.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/ellipsis_label.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/page_navigator.h"
 
 #include <QHBoxLayout>
@@ -45,6 +46,8 @@ QToolButton* AppBar::backButton(QWidget* page, QWidget* parent)
 {
     auto* button = iconButton(AppIcons::Ref("arrow_back"), QStringLiteral("Back"), parent);
     button->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), AppTheme::current().colors.onSurface));
+    // The focus of a control that turns busy never falls here: the next Space would close the page.
+    FocusKeeper::keepOut(button);
     connect(button, &QToolButton::clicked, page, [page] {
         if (PageNavigator* navigator = PageNavigator::of(page))
             navigator->back();

@@ -3,6 +3,9 @@
 #include "theme/app_theme.h"
 #include "widgets/progress_spinner.h"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
 BusyButton::BusyButton(const QString& label, QWidget* parent)
     : BusyButton(label, 16, parent)
 {
@@ -28,10 +31,29 @@ void BusyButton::setBusy(bool busy)
     if (busy)
         setMinimumWidth(width());
     setText(busy ? busyLabel_ : label_);
-    setEnabled(!busy);
     spinner_->setVisible(busy && busyLabel_.isEmpty());
+    if (busy)
+        hold_ = PressGuard::hold(this);
+    else
+        hold_.reset();
     if (!busy)
         setMinimumWidth(0);
+    update();
+}
+
+void BusyButton::paintEvent(QPaintEvent* event)
+{
+    if (!busy_) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // Drawn as a disabled button (the style sheet's disabled colours), with its focus ring.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On);
+    option.palette.setCurrentColorGroup(QPalette::Disabled);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 void BusyButton::resizeEvent(QResizeEvent* event)

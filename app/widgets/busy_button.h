@@ -1,10 +1,15 @@
 #pragma once
+#include "widgets/press_guard.h"
+
 #include <QPushButton>
 
 class ProgressSpinner;
 
 // A filled button that shows a small progress indicator (16 pixels unless told otherwise) instead of
-// its label while busy.
+// its label while busy. A busy button looks disabled and takes no press (its press guard is held), but
+// it stays enabled so that it keeps the keyboard focus: the next Space or Return lands where the user
+// pressed, not on whatever Qt would move the focus to. A handler that can also be reached otherwise (Return
+// in a dialog runs its default button) checks isBusy().
 class BusyButton : public QPushButton {
     Q_OBJECT
 
@@ -18,6 +23,7 @@ public:
     bool isBusy() const { return busy_; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -25,4 +31,5 @@ private:
     QString busyLabel_;
     bool busy_ = false;
     ProgressSpinner* spinner_;
+    PressHold hold_;
 };

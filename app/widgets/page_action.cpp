@@ -1,6 +1,7 @@
 #include "widgets/page_action.h"
 
 #include "api/api_exception.h"
+#include "widgets/press_guard.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -24,6 +25,8 @@ std::function<QString(std::exception_ptr)> failureAfter(QString prefix)
 QCoro::Task<bool> runPageAction(PageActionHost host, PageAction action)
 {
     QPointer<QWidget> page(host.page);
+    // The control whose click started the action takes no second press until the action has ended.
+    const PressHold pressHold = PressGuard::holdPressed();
     const std::function<void(bool)> setBusy = action.setBusy ? action.setBusy : host.setBusy;
     try {
         if (action.ask) {

@@ -48,7 +48,8 @@ struct PageAction {
 std::function<QString(std::exception_ptr)> failureAfter(QString prefix);
 
 // Runs `action` on `host`'s page: asks (if set), marks busy, runs the request, shows the success or
-// failure message, reloads after success, marks idle. Nothing escapes. Completes true when the request
+// failure message, reloads after success, marks idle. Nothing escapes. Called from a button's click, it
+// holds that button's press guard until it ends (see PressGuard). Completes true when the request
 // succeeded. Build the call into a named task, then co_await it (or hand it to runDetached).
 QCoro::Task<bool> runPageAction(PageActionHost host, PageAction action);
 

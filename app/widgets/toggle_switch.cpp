@@ -1,6 +1,7 @@
 #include "widgets/toggle_switch.h"
 
 #include "theme/app_theme.h"
+#include "widgets/press_guard.h"
 
 #include <QPainter>
 
@@ -12,8 +13,11 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
     setFixedSize(sizeHint());
     setAccessibleDescription(QStringLiteral("off"));
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (!isCheckable())
-            emit toggleRequested(!on_);
+        if (isCheckable())
+            return;
+        // Asking for a change is a request: a double click asks once.
+        PressGuard::of(this)->engage();
+        emit toggleRequested(!on_);
     });
     connect(this, &QAbstractButton::toggled, this,
         [this](bool on) { setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off")); });

@@ -2,8 +2,8 @@
 #include <QAbstractButton>
 
 // The panel's on/off switch. By default it shows a value it is given and only asks for a change when
-// clicked (toggleRequested); it never moves by itself. Made checkable, it is a plain switch: a click
-// (or Space) flips it and `toggled` tells.
+// clicked (toggleRequested), once per double click; it never moves by itself. Made checkable, it is a plain switch: a
+// click (or Space) flips it and `toggled` tells.
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 

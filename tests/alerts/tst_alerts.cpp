@@ -16,10 +16,12 @@
 #include "widgets/toggle_switch.h"
 
 #include "test_main.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -527,6 +529,52 @@ private slots:
             QTRY_COMPARE(loads(), before + 1);
             QVERIFY(!SnackBar::current(screen.get()));
         }
+    }
+
+    // "Acknowledge" and a rule's switch take one press per request: a double click sends one, also when
+    // the answer and the reload come between its presses and the second lands on the redrawn list.
+    void onePressOneRequest_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("reloadBetween");
+        for (const char* action : {"acknowledge", "toggle"}) {
+            QTest::addRow("%s, double click", action) << action << false;
+            QTest::addRow("%s, second press on the redrawn list", action) << action << true;
+        }
+    }
+    void onePressOneRequest()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, reloadBetween);
+        const auto restore = qScopeGuard(
+            [interval = QApplication::doubleClickInterval()] { QApplication::setDoubleClickInterval(interval); });
+        QApplication::setDoubleClickInterval(5000);
+        serve(FakeJson::array({alertJson({.id = "a1", .ruleName = "High CPU"})}), threeRules());
+        fake->on("POST", "/api/container-alerts/{id}/acknowledge", HttpResponse::empty(204));
+        auto screen = loadedScreen(true);
+        const bool acknowledging = action == QLatin1String("acknowledge");
+        if (!acknowledging)
+            screen->tabs()->setCurrentIndex(1);
+        const auto control = [&]() -> QWidget* {
+            return acknowledging
+                ? static_cast<QWidget*>(test::button(screen->alertCards()[0], QStringLiteral("Acknowledge")))
+                : screen->ruleRows()[2]->enabledSwitch();
+        };
+        const int before = loads();
+        if (reloadBetween) {
+            QPointer<QWidget> first = control();
+            QTest::mouseClick(first, Qt::LeftButton);
+            QTRY_COMPARE(loads(), before + 1);
+            QTRY_VERIFY(!first && control() && control()->isVisible());
+            QTest::mouseClick(control(), Qt::LeftButton);
+        } else {
+            test::doubleClick(control());
+        }
+        QTRY_COMPARE(loads(), before + 1);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("POST", "/api/container-alerts/{id}/acknowledge")
+                + fake->countOf("PUT", "/api/container-alert-rules/{id}"),
+            1);
     }
 
     void editingARuleReloadsOnlyAfterASave()

@@ -197,7 +197,7 @@ private slots:
         logIn->click();
         QTRY_VERIFY(held->pending());
         QVERIFY(shownError(screen.get()).isEmpty());
-        QVERIFY(!logIn->isEnabled());
+        QVERIFY(!test::takesPress(logIn));
         QVERIFY(logIn->text().isEmpty()); // the progress indicator stands in for the label
         QVERIFY(!localButton->isEnabled());
         // Enter in the password field starts nothing while busy.

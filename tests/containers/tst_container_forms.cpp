@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace tst_container_forms {
@@ -403,6 +406,36 @@ private slots:
         QTRY_VERIFY(submit->isEnabled());
         QCOMPARE(test::field(sheet, "Container name")->text(), QString("web"));
         test::button(sheet, "Cancel")->click();
+        QCOMPARE(test::await(std::move(result)), std::nullopt);
+    }
+
+    // Pressing "Create" keeps the focus on it while it runs and after a refusal, which shows in view:
+    // the focus does not jump to a field far up the form (where the next key would replace its text).
+    void refusedCreateKeepsTheFocusAndShowsTheError()
+    {
+        auto held = fake->defer("POST", "/api/servers/{id}/containers");
+        QWidget owner;
+        owner.resize(1024, 700);
+        owner.show();
+        auto result = showCreateContainerDialog(&owner, client, QString("s1"), QString("edge-1"), QString("nginx"));
+        ContainerSheet* sheet = shown<ContainerSheet>(&owner);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        setText(sheet, "Container name", "web");
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        auto* create = test::button(sheet, "Create");
+        scroll->ensureWidgetVisible(create);
+        const int place = scroll->verticalScrollBar()->value();
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_VERIFY(held->pending());
+        QCOMPARE(QApplication::focusWidget(), create);
+        held->release(HttpResponse::json(200, {{"success", false}, {"error", "name already in use"}}));
+        QTRY_COMPARE(sheet->form()->errorText(), QString("name already in use"));
+        QCOMPARE(QApplication::focusWidget(), create);
+        auto* error = sheet->findChild<QLabel*>("formError");
+        QWidget* viewport = scroll->viewport();
+        QTRY_VERIFY(viewport->rect().contains(QRect(error->mapTo(viewport, QPoint()), error->size())));
+        QVERIFY(qAbs(scroll->verticalScrollBar()->value() - place) < error->height() + 48);
+        sheet->reject();
         QCOMPARE(test::await(std::move(result)), std::nullopt);
     }
 

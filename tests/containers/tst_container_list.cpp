@@ -381,6 +381,42 @@ private slots:
             QByteArray(R"({"action":"remove","force":true})"));
     }
 
+    // A double click on a row's Stop sends one stop, on a card as in the table: the second press, also
+    // when the answer came first, is not a second request.
+    void doubleClickOnStopSendsOneStop_data()
+    {
+        QTest::addColumn<bool>("cards");
+        QTest::newRow("card") << true;
+        QTest::newRow("table") << false;
+    }
+    void doubleClickOnStopSendsOneStop()
+    {
+        QFETCH(bool, cards);
+        fake->onJson("GET", "/api/containers", fourRunning());
+        fake->onJson("POST", "/api/servers/{sid}/containers/{cid}/action", {{"success", true}});
+        ContainerListScreen* screen = open(true, cards ? 700 : 1300);
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        QTRY_COMPARE(screen->body()->currentWidget(), cards ? static_cast<QWidget*>(screen->cards()) : screen->table());
+        ContainerTreeView* view = cards ? screen->cards()->view() : screen->table()->view();
+        QModelIndex index = screen->model()->containerIndex("s1:b");
+        QPoint at;
+        if (cards) {
+            at = ContainerCardDelegate::actionButtonRect(view->visualRect(index)).center();
+        } else {
+            index = index.siblingAtColumn(ContainerTableModel::Actions);
+            for (const ContainerActionButton& b :
+                containerActionButtons(view->visualRect(index), "running", true, false))
+                if (b.label == QLatin1String("Stop"))
+                    at = b.rect.center();
+        }
+        test::doubleClick(view->viewport(), at);
+        QTRY_COMPARE(fake->countOf("POST", "/api/servers/{sid}/containers/{cid}/action"), 1);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/containers/{cid}/action"), 1);
+        QCOMPARE(fake->requestsTo("POST", "/api/servers/{sid}/containers/{cid}/action").constFirst().body,
+            QByteArray(R"({"action":"stop"})"));
+    }
+
     void detailOpensOnItsTab()
     {
         fake->onJson("GET", "/api/containers", fourRunning());

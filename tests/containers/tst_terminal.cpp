@@ -7,9 +7,13 @@
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/page_navigator.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace tst_terminal {
@@ -117,6 +121,32 @@ private slots:
         session().socket->close();
         QTRY_VERIFY(screen->socket()->state() == QAbstractSocket::UnconnectedState);
         QCOMPARE(screen->statusText(), std::optional<QString>(status));
+    }
+
+    // `exit` disables the input the user typed in: the focus stays in the terminal, on its output, not on
+    // the page's Back (where the next Space would close the page), and goes back to the input once
+    // reconnected.
+    void endedSessionKeepsTheFocusInTheTerminal()
+    {
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new AppBar(page, QStringLiteral("web"), true));
+        screen = new ContainerTerminalScreen(client, "s1", "c1", "web", false, page);
+        layout->addWidget(screen, 1);
+        push(page, QSize(800, 600));
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
+        QTRY_COMPARE(sessions.size(), 1);
+        screen->inputField()->setFocus();
+        QTRY_VERIFY(screen->inputField()->hasFocus());
+        session().socket->sendTextMessage(QStringLiteral(R"({"done":true,"exitCode":0})"));
+        QTRY_VERIFY(screen->ended());
+        QCOMPARE(QApplication::focusWidget(), screen->outputView());
+        test::button(screen, "Reconnect")->click();
+        QTRY_COMPARE(sessions.size(), 2);
+        QTRY_VERIFY(screen->inputField()->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), screen->inputField());
+        screen = nullptr; // the navigator owns the page
     }
 
     void otherTextIsOutput_data()

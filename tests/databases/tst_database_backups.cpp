@@ -14,12 +14,14 @@
 #include "widgets/status_pill.h"
 #include "widgets/text_field.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -250,6 +252,26 @@ private slots:
         QCOMPARE(fake->requestsTo("POST", "/api/databases/d1/backups").first().body, body);
         QTRY_VERIFY(test::button(page, "Back up now")->isEnabled());
         QTRY_VERIFY(fake->countOf("GET", "/api/databases/d1") > reads);
+    }
+
+    // A second press on "Back up now" as soon as a fast answer has come (a double click) starts no second
+    // backup.
+    void backUpNowTakesOnePress()
+    {
+        const auto restore = qScopeGuard(
+            [interval = QApplication::doubleClickInterval()] { QApplication::setDoubleClickInterval(interval); });
+        QApplication::setDoubleClickInterval(5000);
+        serve(detail(instance("d1", "orders")));
+        fake->onJson("POST", "/api/databases/d1/backups", {{"backupId", "b9"}}, 202);
+        auto* page = open();
+        QTRY_VERIFY(page->detail());
+        QAbstractButton* now = test::button(page, "Back up now");
+        QTest::mouseClick(now, Qt::LeftButton);
+        QTRY_COMPARE(fake->countOf("POST", "/api/databases/d1/backups"), 1);
+        QTRY_VERIFY(now->isEnabled());
+        QTest::mouseClick(now, Qt::LeftButton);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("POST", "/api/databases/d1/backups"), 1);
     }
 
     void backUpNowFails()

@@ -11,6 +11,7 @@
 #include "widgets/page_navigator.h"
 #include "widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -324,6 +325,28 @@ private slots:
         QCOMPARE(fake->requestsTo("POST", "/api/deployments/dep-1/action").constFirst().json()["action"],
             word.toStdString());
         QTRY_VERIFY(!screen->isBusy());
+    }
+
+    // The page draws its parts again while a stack action runs: the focus on "Stack" does not fall to the
+    // page's Back meanwhile (the next Space would close the page), and is on the redrawn "Stack" after.
+    void stackActionKeepsTheFocusOffBack()
+    {
+        auto held = fake->defer("POST", "/api/deployments/dep-1/action");
+        open();
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        QTRY_VERIFY(pushButton(screen, "Stack") && pushButton(screen, "Stack")->isEnabled());
+        pushButton(screen, "Stack")->setFocus();
+        QTRY_VERIFY(pushButton(screen, "Stack")->hasFocus());
+        triggerStack("Restart stack");
+        QTRY_VERIFY(held->pending());
+        QTRY_VERIFY(screen->isBusy());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(!focus || focus->accessibleName() != QStringLiteral("Back"));
+        held->release(HttpResponse::text(200, R"({"results":[{"success":true}]})", "application/json"));
+        QTRY_VERIFY(!screen->isBusy());
+        QTRY_VERIFY(pushButton(screen, "Stack") && pushButton(screen, "Stack")->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), pushButton(screen, "Stack"));
     }
 
     void cancelledRemoveSendsNothing()

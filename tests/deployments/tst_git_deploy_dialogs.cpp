@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +271,32 @@ private slots:
         QTRY_VERIFY(test::showsText(&d, "• services missing"));
         QVERIFY(test::showsText(&d, "• old syntax"));
         QVERIFY(!import->isEnabled());
+    }
+
+    // "Preview" clicked with the mouse turns off while the preview loads: the focus waits on the path beside
+    // it, not on "Cancel" (where Return would throw the path, the preview and the name away), and comes
+    // back to "Preview" once the preview is shown.
+    void previewKeepsTheFocusOffCancel()
+    {
+        auto held = fake->defer("GET", "/api/git-repositories/{id}/file");
+        QWidget window;
+        window.resize(1024, 700);
+        window.show();
+        auto* d = new ImportFromGitDialog(client, repo("main"), &window);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTRY_COMPARE(d->ref(), QString("main"));
+        QAbstractButton* preview = test::button(d, "Preview");
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QTRY_VERIFY(held->pending());
+        QCOMPARE(QApplication::focusWidget(), edit(d, "Path to the Compose file"));
+        held->release(HttpResponse::json(200,
+            {{"commit", "abcdef0123"}, {"content", "FROM x\n"},
+                {"parse", {{"valid", true}, {"errors", FakeJson::array()}}}}));
+        QTRY_VERIFY(test::showsText(d, "Commit abcdef0 • valid Compose file"));
+        QTRY_COMPARE(QApplication::focusWidget(), preview);
+        d->reject();
     }
 };
 

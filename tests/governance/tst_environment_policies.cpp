@@ -7,11 +7,14 @@
 #include "test_support.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -205,12 +208,36 @@ private slots:
         toggle(dialog, "Require a change request reference")->click();
         pushButton(dialog, "Save")->click();
         QTRY_VERIFY(held->pending());
-        QVERIFY(!pushButton(dialog, "Save")->isEnabled());
+        QVERIFY(!test::takesPress(pushButton(dialog, "Save")));
         held->release(HttpResponse::json(422, {{"error", "enforcing maintenance windows needs at least one window"}}));
         QTRY_COMPARE(dialog->error(), QStringLiteral("enforcing maintenance windows needs at least one window"));
         QVERIFY(dialog->isVisible());
         QVERIFY(pushButton(dialog, "Save")->isEnabled());
         QVERIFY(toggle(dialog, "Require a change request reference")->isChecked());
+    }
+
+    // A failed save shows its error in view, under a list of windows longer than the dialog, and the focus
+    // stays on "Save" rather than jumping to a day chip of the first window.
+    void failedSaveShowsInViewWithTheFocusOnSave()
+    {
+        auto held = fake->defer("PUT", "/api/environment-policies/production");
+        FakeJson windows = FakeJson::array();
+        for (int i = 0; i < 6; ++i)
+            windows.push_back(weekendWindow);
+        PolicyDialog* dialog = openDialog(policy("production", {{"maintenanceWindows", windows}}));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QPushButton* save = pushButton(dialog, "Save");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(held->pending());
+        QCOMPARE(QApplication::focusWidget(), save);
+        held->release(HttpResponse::text(500, "Connection closed"));
+        QTRY_VERIFY(!dialog->error().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), save);
+        auto* error = dialog->findChild<QLabel*>("policyError");
+        auto* scroll = qobject_cast<QScrollArea*>(error->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QWidget* viewport = scroll->viewport();
+        QTRY_VERIFY(viewport->rect().contains(QRect(error->mapTo(viewport, QPoint()), error->size())));
     }
 
     void cancelSendsNothing()

@@ -390,7 +390,7 @@ private slots:
         // An 8 MiB chart makes an 11 MB request: slow to send and parse under the sanitizers.
         QTRY_COMPARE_WITH_TIMEOUT(dryRun->count(), 1, 90000);
         QCOMPARE(dialog->reviewButton()->text(), QStringLiteral("Checking…"));
-        QVERIFY(!dialog->reviewButton()->isEnabled() && !dialog->cancelButton()->isEnabled()
+        QVERIFY(!test::takesPress(dialog->reviewButton()) && !dialog->cancelButton()->isEnabled()
             && !dialog->chartButton()->isEnabled());
         fake->onJson("POST", releasesPath, FakeJson::object());
         dryRun->release(
@@ -423,7 +423,7 @@ private slots:
         dialog->reviewButton()->click();
         QTRY_VERIFY(shownDialog<HelmReviewDialog>());
         test::button(shownDialog<HelmReviewDialog>(), QStringLiteral("Back"))->click();
-        QTRY_VERIFY(dialog->reviewButton()->isEnabled());
+        QTRY_VERIFY(!dialog->isBusy());
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->reviewButton()->text(), QStringLiteral("Review"));
         QCOMPARE(dialog->nameEdit()->text(), QStringLiteral("  web  "));

@@ -87,7 +87,7 @@ private slots:
         test::button(form, QStringLiteral("Deploy"))->click();
         QTRY_COMPARE(held->count(), 1);
         QVERIFY(form->isBusy());
-        QVERIFY(!test::button(form, QStringLiteral("Saving…"))->isEnabled());
+        QVERIFY(!test::takesPress(test::button(form, QStringLiteral("Saving…"))));
         QVERIFY(!test::button(form, QStringLiteral("Cancel"))->isEnabled());
         QVERIFY(fake->received("/api/kubernetes/clusters/c1/workloads?dryRun=true"));
         held->release(HttpResponse::json(200, kDryRun));

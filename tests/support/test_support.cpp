@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/decode_off_thread.h"
+#include "widgets/press_guard.h"
 #include "widgets/selectable_text.h"
 #include "widgets/text_field.h"
 
@@ -93,6 +94,20 @@ QStringList visibleTexts(QWidget* root)
         if (b->isVisibleTo(root))
             out << plain(b->text());
     return out;
+}
+
+bool takesPress(QAbstractButton* b)
+{
+    return b->isEnabled() && !PressGuard::of(b)->isHeld();
+}
+
+void doubleClick(QWidget* w, QPoint pos)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
+    QTest::mousePress(w, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, pos);
 }
 
 bool showsText(QWidget* root, const QString& text, bool contains)

@@ -124,5 +124,11 @@ TextField* field(QWidget* root, const QString& label);
 bool showsText(QWidget* root, const QString& text, bool contains = false);
 // All visible texts below `root` (labels, selectable texts and buttons), for failure messages.
 QStringList visibleTexts(QWidget* root);
+// Whether a press on `b` would click it: it is enabled and its press guard is not held (a busy button
+// stays enabled, to keep the focus, and takes no press).
+bool takesPress(QAbstractButton* b);
+// A double click at `pos` of `w` (its centre when null) as the window system delivers one: press, release,
+// press and double click, release.
+void doubleClick(QWidget* w, QPoint pos = {});
 
 } // namespace test

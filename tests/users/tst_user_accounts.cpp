@@ -368,9 +368,9 @@ private slots:
         QAbstractButton* submitButton = test::button(dialog, submit);
         submitButton->click();
         QTRY_VERIFY(held->pending());
-        // Busy: both buttons disabled and the label gives way to the progress indicator.
+        // Busy: neither button takes a press and the label gives way to the progress indicator.
         QVERIFY(!test::button(dialog, QStringLiteral("Cancel"))->isEnabled());
-        QVERIFY(!submitButton->isEnabled());
+        QVERIFY(!test::takesPress(submitButton));
         QVERIFY(submitButton->text().isEmpty());
         held->release(HttpResponse::text(409, "exists"));
         QTRY_COMPARE(errorText(dialog), expected);

@@ -326,6 +326,10 @@ void AlertsScreen::showRules()
 
 QCoro::Task<void> AlertsScreen::acknowledge(QString alertId)
 {
+    const QString key = QStringLiteral("alert:") + alertId;
+    if (!presses_.pass(key))
+        co_return;
+    const PressHold hold = presses_.hold(key);
     ApiClient* client = client_;
     auto change = runPageChange(
         this, [client, alertId] { return client->acknowledgeContainerAlert(alertId); },
@@ -336,6 +340,10 @@ QCoro::Task<void> AlertsScreen::acknowledge(QString alertId)
 
 QCoro::Task<void> AlertsScreen::toggleRule(ContainerAlertRule rule, bool enabled)
 {
+    const QString key = QStringLiteral("rule:") + rule.id;
+    if (!presses_.pass(key))
+        co_return;
+    const PressHold hold = presses_.hold(key);
     ApiClient* client = client_;
     const ContainerAlertRule changed = rule.copyWith(enabled);
     auto change = runPageChange(

@@ -2,6 +2,7 @@
 #include "features/alerts/alert_rule_dialog.h"
 #include "models/alert.h"
 #include "widgets/load_slot.h"
+#include "widgets/press_guard.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -55,6 +56,9 @@ private:
     // "Show resolved" changes what is asked: only the load started last may show its answer.
     LoadSlot slot_{LoadWinner::NewestStarted};
     bool showResolved_ = false;
+    // An alert's "Acknowledge" and a rule's switch take one press per request, also when the list is
+    // drawn again under the pointer.
+    PressGate presses_;
 
     QStackedWidget* body_;
     QWidget* loading_;

@@ -11,6 +11,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/flush_column.h"
 #include "widgets/page_navigator.h"
+#include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/segmented_buttons.h"
 #include "widgets/show_dialog.h"
@@ -344,6 +345,8 @@ QStringList ComposeEditorScreen::extractErrors(std::exception_ptr failure)
 
 QCoro::Task<void> ComposeEditorScreen::validateYaml()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     if (busy_)
         co_return;
     QPointer<ComposeEditorScreen> guard(this);
@@ -466,6 +469,8 @@ QCoro::Task<void> ComposeEditorScreen::switchToYaml()
 
 QCoro::Task<void> ComposeEditorScreen::save()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     // One save at a time: the flag is set before the render that visual mode needs first.
     if (saving_)
         co_return;

@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flush_column.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -245,6 +246,7 @@ ComposeVersionHistoryScreen::ComposeVersionHistoryScreen(ApiClient* client, Comp
     auto* bar = new AppBar(this, file_.name + QStringLiteral(" — history"));
     back_ = AppBar::iconButton(AppIcons::Ref("arrow_back"), QStringLiteral("Back"), bar);
     back_->setIcon(AppIcons::icon(AppIcons::Ref("arrow_back"), AppTheme::current().colors.onSurface));
+    FocusKeeper::keepOut(back_);
     bar->row()->setContentsMargins(4, 0, 8, 0);
     bar->row()->insertWidget(0, back_);
     bar->row()->insertSpacing(1, 8);

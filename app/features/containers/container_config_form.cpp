@@ -6,6 +6,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/reveal.h"
 #include "widgets/text_field.h"
 
 #include <QCheckBox>
@@ -407,6 +408,8 @@ void ContainerConfigForm::setError(const std::optional<QString>& error)
 {
     error_->setText(error.value_or(QString()));
     error_->setVisible(error.has_value());
+    if (error)
+        revealInScrollArea(error_);
 }
 
 QString ContainerConfigForm::errorText() const

@@ -575,6 +575,10 @@ void ContainerListScreen::onRowAction(const FleetContainer& container, Container
 
 QCoro::Task<void> ContainerListScreen::runRowAction(FleetContainer container, QString action)
 {
+    const QString key = selectionKey(container);
+    if (!rowPresses_.pass(key))
+        co_return;
+    const PressHold hold = rowPresses_.hold(key);
     QPointer<ContainerListScreen> guard(this);
     QCoro::Task<bool> run = runContainerRowAction(this, client_, std::move(container), std::move(action));
     if (co_await std::move(run) && guard)

@@ -9,6 +9,7 @@
 #include "features/containers/container_view.h"
 #include "models/container.h"
 #include "widgets/load_slot.h"
+#include "widgets/press_guard.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -135,6 +136,8 @@ private:
     bool selectionMode_ = false;
     ContainerSelection selection_;
     bool bulkRunning_ = false;
+    // A row's action buttons, painted by the cards and the table, take one press per request.
+    PressGate rowPresses_;
 
     // The unfiltered fleet (the list answer itself when nothing filters it) and the servers, for the
     // counters, the notice and the connection test.

@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_foot.h"
+#include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
@@ -404,6 +405,8 @@ QCoro::Task<void> ContainerLogsScreen::pickCombine()
 
 QCoro::Task<void> ContainerLogsScreen::download()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     QPointer<ContainerLogsScreen> guard(this);
     QString text;
     try {

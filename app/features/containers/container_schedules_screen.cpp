@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
@@ -199,6 +200,8 @@ QWidget* ContainerSchedulesScreen::row(const Schedule& schedule)
 
 QCoro::Task<void> ContainerSchedulesScreen::toggle(Schedule schedule, bool enabled)
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     QPointer<ContainerSchedulesScreen> guard(this);
     try {
         co_await client_->updateScheduleEnabled(schedule.id, enabled);

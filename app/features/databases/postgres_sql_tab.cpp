@@ -15,6 +15,7 @@
 #include "widgets/button_row.h"
 #include "widgets/page_action.h"
 #include "widgets/plain_text.h"
+#include "widgets/press_guard.h"
 #include "widgets/text_field.h"
 
 #include <QAction>
@@ -217,6 +218,8 @@ void PostgresSqlTab::showResult()
 
 QCoro::Task<void> PostgresSqlTab::runSql()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     // The SQL goes as typed; the database name without surrounding white space.
     const QString sql = sql_->toPlainText();
     const QString database = database_->text().trimmed();
@@ -245,6 +248,8 @@ void PostgresSqlTab::copyResult()
 
 QCoro::Task<void> PostgresSqlTab::downloadResult()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     if (!result_)
         co_return;
     QPointer<PostgresSqlTab> guard(this);

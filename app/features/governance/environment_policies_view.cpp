@@ -12,6 +12,7 @@
 #include "widgets/dialog_foot.h"
 #include "widgets/flow_layout.h"
 #include "widgets/load_stack.h"
+#include "widgets/reveal.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
@@ -147,8 +148,10 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
-    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Save"));
-    save_ = foot.confirm;
+    // While saving it looks disabled and takes no press, but it keeps the focus where the user pressed.
+    save_ = new BusyButton(QStringLiteral("Save"), this);
+    save_->setBusyLabel(QStringLiteral("Save"));
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), save_);
     connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     layout->addLayout(foot.row);
@@ -210,6 +213,9 @@ QString PolicyDialog::error() const
 
 QCoro::Task<void> PolicyDialog::save()
 {
+    // Return in the dialog runs "Save" also while a save runs.
+    if (saving_)
+        co_return;
     QPointer<PolicyDialog> guard(this);
     setSaving(true);
     error_->clear();
@@ -232,12 +238,13 @@ QCoro::Task<void> PolicyDialog::save()
     }
     error_->setText(*failure);
     error_->setVisible(true);
+    revealInScrollArea(error_);
 }
 
 void PolicyDialog::setSaving(bool saving)
 {
     saving_ = saving;
-    save_->setEnabled(!saving);
+    save_->setBusy(saving);
 }
 
 // ---- EnvironmentPoliciesView

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ApiClient;
+class BusyButton;
 class LoadStack;
 class QLabel;
 class QPushButton;
@@ -53,7 +54,7 @@ private:
     QCheckBox* enforceWindow_;
     QVBoxLayout* editors_;
     QLabel* error_;
-    QPushButton* save_;
+    BusyButton* save_;
     bool saving_ = false;
 };
 

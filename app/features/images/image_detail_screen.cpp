@@ -9,6 +9,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/flow_layout.h"
 #include "widgets/note_card.h"
+#include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_tone.h"
@@ -452,6 +453,8 @@ void ImageDetailScreen::setScanning(bool on)
 
 QCoro::Task<void> ImageDetailScreen::checkForUpdate()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     using namespace image_detail_screen;
     if (image_.repoTags.isEmpty() || checking_)
         co_return;
@@ -486,6 +489,8 @@ QCoro::Task<void> ImageDetailScreen::checkForUpdate()
 
 QCoro::Task<void> ImageDetailScreen::runScan()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     if (image_.repoTags.isEmpty()) {
         scanError_->setText(QStringLiteral("This image has no tag to scan (dangling image)."));
         scanError_->show();

@@ -6,6 +6,7 @@
 #include "features/images/image_admin_widgets.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
@@ -124,6 +125,8 @@ QCoro::Task<void> ImagePolicyScreen::loadSetting()
 
 QCoro::Task<void> ImagePolicyScreen::toggle(bool enabled)
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     if (busy_ || !enabled_)
         co_return;
     QPointer<ImagePolicyScreen> guard(this);

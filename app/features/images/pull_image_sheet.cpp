@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
 #include "widgets/plain_text.h"
+#include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
@@ -364,6 +365,8 @@ void PullImageSheet::setPulling(bool on)
 
 QCoro::Task<void> PullImageSheet::submit()
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     if (pulling_)
         co_return;
     const std::optional<QString> serverId = server_->serverId();

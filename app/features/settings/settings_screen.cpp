@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/flush_column.h"
+#include "widgets/press_guard.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/toggle_switch.h"
@@ -124,6 +125,8 @@ void SettingsScreen::updateSwitch()
 
 QCoro::Task<void> SettingsScreen::change(bool requireLogin)
 {
+    // The control whose click started this takes no second press until it ends.
+    const PressHold pressHold = PressGuard::holdPressed();
     if (busy_)
         co_return;
     QPointer<SettingsScreen> guard(this);

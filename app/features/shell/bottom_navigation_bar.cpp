@@ -2,6 +2,7 @@
 
 #include "features/shell/nav_destination_button.h"
 #include "theme/app_theme.h"
+#include "widgets/focus_keeper.h"
 
 #include <QHBoxLayout>
 
@@ -10,6 +11,8 @@ BottomNavigationBar::BottomNavigationBar(const QList<ModuleDestination>& modules
     , modules_(modules)
 {
     setObjectName(QStringLiteral("bottomNavigationBar"));
+    // As the rail: a busy control's focus never falls here.
+    FocusKeeper::keepOut(this);
     AppTheme::setRole(this, "surfaceLow");
     setFixedHeight(68);
     auto* layout = new QHBoxLayout(this);

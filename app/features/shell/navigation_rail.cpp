@@ -6,6 +6,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flush_column.h"
+#include "widgets/focus_keeper.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +17,9 @@ NavigationRail::NavigationRail(
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("navigationRail"));
+    // The focus of a page's control that turns busy never falls into the rail (its collapse button, a
+    // destination): the next Space would fold the rail or leave the page.
+    FocusKeeper::keepOut(this);
     AppTheme::setRole(this, "surfaceLow");
     auto* layout = flushColumn(this);
 

@@ -1,0 +1,86 @@
+#pragma once
+// Where the keyboard focus goes when the control that holds it turns disabled or hidden.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+// Qt hands the focus of a control that turns disabled or hidden to the next control of the window's focus
+// chain, which is often far away: a page's Back, the rail's collapse button, a dialog's Cancel, a field
+// at the other end of a scrolled form, so that the next Space or Return does what the user never meant.
+// The keeper, installed once for the application, moves it instead to the control's nearest neighbour:
+// among the closest of its ancestors that holds another control the keyboard can work, the one nearest
+// to it on the screen. Never to a place kept out (a page's Back, the rail, a dialog's Cancel); when
+// there is none, no control keeps the focus. Once the control can take the focus again it gets it back,
+// unless the user has moved the focus meanwhile; a control that was hidden to be rebuilt hands this on
+// to its copy, the control of the same kind, name and place that shows up under the same parent. A page
+// or tab that a stack switches away from, or a window that closes, is left to the stack or the window.
+class FocusKeeper : public QObject {
+    Q_OBJECT
+
+public:
+    // Once per application; the application style calls it.
+    static void install();
+    // Marks `widget` and everything inside it as a place the focus never falls back to.
+    static void keepOut(QWidget* widget);
+    // True inside a kept-out place, and for a dialog's button that discards what the dialog holds (its
+    // "Cancel", a button box's rejecting or destructive button).
+    static bool isKeptOut(const QWidget* widget);
+    // The control that takes the focus from `control` when `control` can no longer hold it, or null.
+    static QWidget* neighbourOf(const QWidget* control);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // One widget on the way from the control up to the ancestor that stayed, as it can be told again
+    // in a rebuilt copy.
+    struct Step {
+        QByteArray type;
+        QString name;
+        QString text;
+        // Its place among the widgets of its kind beside it; not compared when negative.
+        int index = 0;
+        bool sameAs(const Step& other) const;
+    };
+    // Its place counts the widgets of its kind beside it, or only those not hidden.
+    static Step stepOf(const QWidget* widget, bool shownOnly = false);
+    // The control that had the focus when its window lost it (a dialog opened over it), and its way down
+    // from the window.
+    struct Away {
+        QPointer<QWidget> window;
+        QPointer<QWidget> control;
+        QList<Step> path;
+    };
+    // Whether `widget` is reached from `anchor` by `path` (read upwards from the widget).
+    static bool follows(const QWidget* widget, const QList<Step>& path, const QWidget* anchor, bool shownOnly);
+
+    explicit FocusKeeper(QObject* parent);
+    void focusChanged(QWidget* old, QWidget* now);
+    void comeBack(const Away& away, QWidget* now);
+    QWidget* moveAway(QWidget* lost, QWidget* now);
+    void track(QWidget* lost, QWidget* fallback);
+    void setLost(QWidget* lost);
+    void watchShows(bool on);
+    bool isCopy(const QWidget* widget) const;
+    void giveBack();
+    void forget();
+
+    bool moving_ = false;
+    bool tracking_ = false;
+    bool watchingShows_ = false;
+    // The control waiting for the focus (null while its rebuilt copy has not shown up yet).
+    QPointer<QWidget> lost_;
+    QMetaObject::Connection lostGone_;
+    // Where the focus went meanwhile (null: nowhere).
+    QPointer<QWidget> fallback_;
+    // The nearest ancestor of the control that stayed, and the way down from it to the control.
+    QPointer<QWidget> anchor_;
+    QList<Step> path_;
+    // Per window that lost the focus: while a window is inactive Qt moves its focus unseen, and this is put
+    // right when the window is active again.
+    QList<Away> away_;
+};

@@ -1,0 +1,466 @@
+// Busy controls: a control that starts a request takes one press per request, also when the answer comes
+// back before the double click ends; and when the control the user pressed turns busy, disabled, hidden
+// or rebuilt, the keyboard focus stays beside it (never on the page's Back or a dialog's Cancel) and comes
+// back to it.
+#include "api/api_client.h"
+#include "api/run_detached.h"
+#include "screen_test.h"
+#include "test_main.h"
+#include "test_support.h"
+#include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/busy_button.h"
+#include "widgets/page_action.h"
+#include "widgets/page_navigator.h"
+#include "widgets/press_guard.h"
+#include "widgets/show_dialog.h"
+#include "widgets/toggle_switch.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace tst_busy_controls {
+
+namespace {
+
+const QString acknowledge = QStringLiteral("/api/container-alerts/{id}/acknowledge");
+
+// Acknowledges alert `id` as a page's change.
+QCoro::Task<void> acknowledgeOn(QWidget* page, ApiClient* api, QString id)
+{
+    auto task = runPageChange(
+        page, [api, id] { return api->acknowledgeContainerAlert(id); }, QStringLiteral("Failed: "));
+    co_await std::move(task);
+}
+
+// A page with a Back arrow and a card of controls that each start a request in one of the panel's ways.
+class CardPage : public QWidget {
+public:
+    CardPage(ApiClient* client, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , client_(client)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new AppBar(this, QStringLiteral("Card"), true));
+        card = new QFrame(this);
+        layout->addWidget(card);
+        layout->addStretch(1);
+        build();
+    }
+
+    // Hides the card and makes it again, as a page that redraws its parts does.
+    void rebuild()
+    {
+        card->hide();
+        card->deleteLater();
+        card = new QFrame(this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, card);
+        build();
+    }
+
+    QAbstractButton* control(const QString& kind) const
+    {
+        return kind == "busy button"          ? static_cast<QAbstractButton*>(save)
+            : kind == "switch"                ? static_cast<QAbstractButton*>(toggle)
+            : kind == "self-disabling button" ? stop
+                                              : ack;
+    }
+
+    QFrame* card = nullptr;
+    QLineEdit* note = nullptr;
+    QPushButton* ack = nullptr;
+    BusyButton* save = nullptr;
+    ToggleSwitch* toggle = nullptr;
+    QPushButton* stop = nullptr;
+    QPushButton* analyze = nullptr;
+    int ended = 0;
+
+private:
+    void build()
+    {
+        card->setObjectName(QStringLiteral("card"));
+        auto* row = new QHBoxLayout(card);
+        note = new QLineEdit(card);
+        ack = new QPushButton(QStringLiteral("Acknowledge"), card);
+        save = new BusyButton(QStringLiteral("Save"), card);
+        toggle = new ToggleSwitch(card);
+        toggle->setAccessibleName(QStringLiteral("Enabled"));
+        stop = new QPushButton(QStringLiteral("Stop"), card);
+        analyze = new QPushButton(QStringLiteral("Analyze"), card);
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{ack, save, stop, analyze})
+            b->setAccessibleName(b->text());
+        for (QWidget* w : std::initializer_list<QWidget*>{note, ack, save, toggle, stop, analyze})
+            row->addWidget(w);
+        QObject::connect(ack, &QPushButton::clicked, this, [this] { runDetached(change("a1")); });
+        QObject::connect(toggle, &ToggleSwitch::toggleRequested, this, [this] { runDetached(change("a2")); });
+        QObject::connect(save, &QPushButton::clicked, this, [this] { runDetached(busy("a3")); });
+        QObject::connect(stop, &QPushButton::clicked, this, [this] { runDetached(disabling("a4")); });
+        QObject::connect(analyze, &QPushButton::clicked, this, [this] { runDetached(hiding("a5")); });
+    }
+
+    QCoro::Task<void> change(QString id)
+    {
+        QPointer<CardPage> guard(this);
+        ApiClient* client = client_;
+        auto task = runPageChange(
+            this, [client, id] { return client->acknowledgeContainerAlert(id); }, QStringLiteral("Failed: "));
+        co_await std::move(task);
+        if (guard)
+            ++ended;
+    }
+    // The shape of a form's action: busy while its request runs.
+    QCoro::Task<void> busy(QString id)
+    {
+        if (save->isBusy())
+            co_return;
+        QPointer<CardPage> guard(this);
+        QPointer<BusyButton> button(save);
+        button->setBusy(true);
+        auto task = client_->acknowledgeContainerAlert(id);
+        co_await std::move(task);
+        if (button)
+            button->setBusy(false);
+        if (guard)
+            ++ended;
+    }
+    QCoro::Task<void> disabling(QString id)
+    {
+        QPointer<CardPage> guard(this);
+        QPointer<QPushButton> button(stop);
+        button->setEnabled(false);
+        auto task = client_->acknowledgeContainerAlert(id);
+        co_await std::move(task);
+        if (button)
+            button->setEnabled(true);
+        if (guard)
+            ++ended;
+    }
+    // A button that gives its place to a progress indicator while it runs.
+    QCoro::Task<void> hiding(QString id)
+    {
+        QPointer<CardPage> guard(this);
+        QPointer<QPushButton> button(analyze);
+        button->hide();
+        auto task = client_->acknowledgeContainerAlert(id);
+        co_await std::move(task);
+        if (button)
+            button->show();
+        if (guard)
+            ++ended;
+    }
+
+    ApiClient* client_;
+};
+
+QString describe(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    if (!w->accessibleName().isEmpty())
+        return w->accessibleName();
+    return w->metaObject()->className();
+}
+
+} // namespace
+
+class TestBusyControls : public test::ScreenTest {
+    Q_OBJECT
+
+    int interval_ = 0;
+
+    CardPage* openCard()
+    {
+        auto* page = push(new CardPage(client), QSize(800, 400));
+        navigator->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(navigator)); }();
+        return page;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppTheme::apply();
+        interval_ = QApplication::doubleClickInterval();
+    }
+    void init()
+    {
+        startFake();
+        fake->on("POST", acknowledge, HttpResponse::empty(204));
+    }
+    void cleanup()
+    {
+        QApplication::setDoubleClickInterval(interval_);
+        tearDown();
+    }
+
+    // A second press while the double-click interval since the first runs sends nothing, also once a
+    // fast answer has come; a press after it goes through.
+    void onePressOneRequest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("gesture");
+        for (const char* kind : {"page change button", "busy button", "switch", "self-disabling button"}) {
+            // A button that is off while its request runs never took the second press of a double click.
+            if (QByteArray(kind) == "page change button" || QByteArray(kind) == "switch")
+                QTest::addRow("%s, double click", kind) << kind << "double click";
+            QTest::addRow("%s, click after a fast answer", kind) << kind << "click";
+            QTest::addRow("%s, Space after a fast answer", kind) << kind << "space";
+        }
+    }
+    void onePressOneRequest()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, gesture);
+        // Long enough for the answer to come within it on a loaded machine.
+        QApplication::setDoubleClickInterval(5000);
+        CardPage* page = openCard();
+        QAbstractButton* control = page->control(kind);
+        const auto press = [&] {
+            if (gesture == "space") {
+                control->setFocus();
+                QTest::keyClick(control, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(control, Qt::LeftButton);
+            }
+        };
+        if (gesture == "double click") {
+            test::doubleClick(control);
+        } else {
+            press();
+            QTRY_COMPARE(page->ended, 1);
+            press();
+        }
+        QTRY_COMPARE(page->ended, 1);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("POST", acknowledge), 1);
+        // Once the interval has passed, the next press goes through.
+        QApplication::setDoubleClickInterval(100);
+        QTRY_VERIFY(!PressGuard::of(control)->isHeld());
+        press();
+        QTRY_COMPARE(page->ended, 2);
+        QCOMPARE(fake->countOf("POST", acknowledge), 2);
+    }
+
+    // Return in a dialog presses its focused button as Space does: held the same way.
+    void returnOnAHeldButtonInADialog()
+    {
+        QApplication::setDoubleClickInterval(5000);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* send = new QPushButton(QStringLiteral("Send"), &dialog);
+        layout->addWidget(send);
+        int sent = 0;
+        ApiClient* api = client;
+        connect(send, &QPushButton::clicked, &dialog, [&dialog, &sent, api] {
+            ++sent;
+            runDetached(acknowledgeOn(&dialog, api, "d1"));
+        });
+        auto shown = showDialog(&dialog);
+        send->setFocus();
+        QTest::keyClick(send, Qt::Key_Return);
+        QTRY_COMPARE(fake->countOf("POST", acknowledge), 1);
+        QVERIFY(test::settle(client));
+        QTest::keyClick(send, Qt::Key_Return);
+        QVERIFY(test::settle(client));
+        QCOMPARE(sent, 1);
+        dialog.reject();
+    }
+
+    // When the pressed control turns busy, disabled, hidden or rebuilt, the focus stays beside it in its
+    // card (never on Back, where Qt moves it from the last control of the page) and comes back to it.
+    void focusStaysBesideTheControl_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("meanwhile"); // where the focus is while the request runs
+        QTest::newRow("busy") << "busy"
+                              << "Save";
+        QTest::newRow("disabled") << "disabled"
+                                  << "Enabled";
+        QTest::newRow("hidden") << "hidden"
+                                << "Stop";
+        QTest::newRow("rebuilt") << "rebuilt"
+                                 << "nothing";
+    }
+    void focusStaysBesideTheControl()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, meanwhile);
+        auto held = fake->defer("POST", acknowledge);
+        CardPage* page = openCard();
+        QWidget* control = kind == "busy" ? static_cast<QWidget*>(page->save)
+            : kind == "disabled"          ? page->stop
+                                          : page->analyze;
+        // The card's last control: Qt's next stop after it is Back.
+        if (kind == "disabled")
+            page->analyze->hide();
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        if (kind == "rebuilt") {
+            page->rebuild();
+        } else {
+            QTest::keyClick(control, Qt::Key_Space);
+            QTRY_VERIFY(held->pending());
+        }
+        QCOMPARE(describe(QApplication::focusWidget()), meanwhile);
+        if (kind == "rebuilt") {
+            QTRY_VERIFY(page->analyze->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), page->analyze);
+            return;
+        }
+        held->release(HttpResponse::empty(204));
+        QTRY_COMPARE(page->ended, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+    }
+
+    // While a dialog is open over the page (a question asked before the request), the pressed control turns
+    // disabled or is drawn again unseen: once the page is active again its focus is put right, not on Back.
+    void focusPutRightAfterADialog_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("disabled") << "disabled";
+        QTest::newRow("rebuilt") << "rebuilt";
+    }
+    void focusPutRightAfterADialog()
+    {
+        QFETCH(QString, kind);
+        CardPage* page = openCard();
+        const bool rebuilt = kind == "rebuilt";
+        page->analyze->hide(); // the card's last control is then Stop, after which Qt's next stop is Back
+        page->stop->setFocus();
+        QTRY_VERIFY(page->stop->hasFocus());
+        auto* question = new QDialog(navigator);
+        auto* ok = new QPushButton(QStringLiteral("OK"), question);
+        question->show();
+        question->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(question));
+        QTRY_VERIFY(ok->hasFocus());
+        if (rebuilt) {
+            page->rebuild();
+            page->analyze->hide();
+        } else {
+            page->stop->setEnabled(false);
+        }
+        delete question;
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
+        if (rebuilt) {
+            QTRY_VERIFY(page->stop->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), page->stop);
+            return;
+        }
+        QTRY_COMPARE(describe(QApplication::focusWidget()), QStringLiteral("Enabled"));
+        page->stop->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), page->stop);
+    }
+
+    // A control with nothing beside it leaves no control focused rather than Back; and one whose focus the
+    // user moved meanwhile does not take it back.
+    void focusGoesNowhereRatherThanBack()
+    {
+        QApplication::setDoubleClickInterval(100);
+        auto held = fake->defer("POST", acknowledge);
+        CardPage* page = openCard();
+        for (QWidget* w :
+            std::initializer_list<QWidget*>{page->note, page->ack, page->save, page->toggle, page->analyze})
+            w->hide();
+        page->stop->setFocus();
+        QTest::keyClick(page->stop, Qt::Key_Space);
+        QTRY_VERIFY(held->pending());
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("nothing"));
+        held->release(HttpResponse::empty(204));
+        QTRY_VERIFY(page->stop->hasFocus());
+
+        page->note->show();
+        QTRY_VERIFY(!PressGuard::of(page->stop)->isHeld());
+        QTest::keyClick(page->stop, Qt::Key_Space);
+        QTRY_VERIFY(held->pending());
+        QTRY_VERIFY(page->note->hasFocus());
+        // The user goes on elsewhere: Back keeps the focus the user gave it.
+        QToolButton* back = page->findChild<QToolButton*>();
+        QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+        back->setFocus();
+        held->release(HttpResponse::empty(204));
+        QTRY_COMPARE(page->ended, 2);
+        QCOMPARE(QApplication::focusWidget(), back);
+    }
+
+    // In a dialog the focus never falls to "Cancel" (Return there would throw away what was typed), and
+    // a scrolled form does not jump to where Qt's move would have taken it.
+    void focusInADialogAvoidsCancel()
+    {
+        QApplication::setDoubleClickInterval(100);
+        auto held = fake->defer("POST", acknowledge);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        auto* dialog = new QDialog(&window);
+        auto* layout = new QVBoxLayout(dialog);
+        auto* scroll = new QScrollArea(dialog);
+        scroll->setWidgetResizable(true);
+        auto* form = new QWidget(scroll);
+        auto* column = new QVBoxLayout(form);
+        auto* path = new QLineEdit(QStringLiteral("compose.yaml"), form);
+        auto* preview = new QPushButton(QStringLiteral("Preview"), form);
+        column->addWidget(path);
+        column->addWidget(preview);
+        column->addSpacing(1200);
+        auto* far = new QLineEdit(QStringLiteral("far below"), form);
+        column->addWidget(far);
+        scroll->setWidget(form);
+        layout->addWidget(scroll);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+        layout->addWidget(cancel);
+        dialog->resize(400, 300);
+        ApiClient* api = client;
+        connect(preview, &QPushButton::clicked, dialog, [preview, api]() {
+            preview->setEnabled(false);
+            runDetached([](QPointer<QPushButton> button, ApiClient* api) -> QCoro::Task<void> {
+                auto task = api->acknowledgeContainerAlert("p1");
+                co_await std::move(task);
+                if (button)
+                    button->setEnabled(true);
+            }(preview, api));
+        });
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        far->hide(); // Qt's next stop after Preview is then Cancel
+        preview->setFocus();
+        QTest::keyClick(preview, Qt::Key_Space);
+        QTRY_VERIFY(held->pending());
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("QLineEdit"));
+        QCOMPARE(path->selectedText(), QString());
+        held->release(HttpResponse::empty(204));
+        QTRY_VERIFY(preview->hasFocus());
+
+        // Next after Preview is now a field far down the form: the form stays where it was.
+        far->show();
+        QTRY_VERIFY(far->isVisible());
+        QVERIFY(!cancel->hasFocus());
+        const int top = scroll->verticalScrollBar()->value();
+        QTRY_VERIFY(!PressGuard::of(preview)->isHeld());
+        QTest::keyClick(preview, Qt::Key_Space);
+        QTRY_VERIFY(held->pending());
+        QVERIFY(path->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->verticalScrollBar()->value(), top);
+        held->release(HttpResponse::empty(204));
+        QTRY_VERIFY(preview->hasFocus());
+        delete dialog;
+    }
+};
+
+} // namespace tst_busy_controls
+
+VORNICK_TEST_MAIN(tst_busy_controls, TestBusyControls)
+#include "tst_busy_controls.moc"
