@@ -815,6 +815,8 @@ private slots:
             for (int i = 0; i < 4 && QApplication::focusWidget() != confirming; ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), confirming);
+            // A button pressed a moment ago takes its next press once the double-click interval has passed.
+            QTRY_VERIFY(test::takesPress(confirming));
         }
         QWidget* focused = QApplication::focusWidget();
         if (key.endsWith("Space"))
