@@ -1,6 +1,7 @@
 #include "widgets/dialog_foot.h"
 
 #include "theme/app_theme.h"
+#include "widgets/focus_keeper.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,6 +24,8 @@ DialogFoot dialogFoot(QWidget* dialog, const QString& dismissText, QPushButton* 
     }
     // Tab reaches them in the order shown, also when the caller made `confirm` first.
     QWidget::setTabOrder(dismiss, confirm);
+    // Dismissing discards what the dialog holds: the focus of a control that turns busy never falls there.
+    FocusKeeper::keepOut(dismiss);
     (action == FootAction::Confirms ? confirm : dismiss)->setDefault(true);
     return {row, dismiss, confirm};
 }

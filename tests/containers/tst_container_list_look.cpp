@@ -8,6 +8,7 @@
 #include "api/api_client.h"
 #include "container_fixtures.h"
 #include "fake_control_plane.h"
+#include "features/containers/container_card_list.h"
 #include "features/containers/container_filter_bar.h"
 #include "features/containers/container_list_screen.h"
 #include "features/containers/container_table.h"

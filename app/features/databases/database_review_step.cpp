@@ -1,5 +1,6 @@
 #include "features/databases/database_review_step.h"
 
+#include "api/api_exception.h"
 #include "features/databases/credential_dialogs.h"
 #include "features/databases/database_widgets.h"
 #include "features/databases/database_wizard_fields.h"
