@@ -52,10 +52,9 @@ QByteArray deploymentsAnswer(int generation)
         const std::string n = std::to_string(i);
         const std::string g = std::to_string(generation);
         BJson d{{"id", "dep-" + g + "-" + n}, {"composeFileId", "cf-" + std::to_string(i % 300)},
-            {"serverId", "srv-" + std::to_string(i % 25)}, {"phase", phases[i % 5]},
-            {"healthStatus", health[i % 4]}, {"currentRevision", i % 11},
-            {"createdAt", "2026-12-14T21:10:00.123456Z"}, {"updatedAt", "2026-12-14T21:12:00Z"},
-            {"serverName", "worker-" + std::to_string(i % 25) + ".eu-west"},
+            {"serverId", "srv-" + std::to_string(i % 25)}, {"phase", phases[i % 5]}, {"healthStatus", health[i % 4]},
+            {"currentRevision", i % 11}, {"createdAt", "2026-12-14T21:10:00.123456Z"},
+            {"updatedAt", "2026-12-14T21:12:00Z"}, {"serverName", "worker-" + std::to_string(i % 25) + ".eu-west"},
             {"sourceName",
                 i % 5 == 0 ? "payments-reconciliation-nightly-batch-" + n : "shop-" + std::to_string(i % 300)},
             {"createdByEmail", "dana@vornick.local"}, {"pendingRequests", i % 7 == 0 ? 2 : 0},
@@ -123,8 +122,7 @@ public:
         const QString first = QStringLiteral("dep-%1-0").arg(generation_.load());
         MeteredApplication::resetMeter();
         screen_->refresh();
-        if (!runUntil([&] { return loaded() && list()->model()->index(0, 0).data(idRole) == first; },
-                120000))
+        if (!runUntil([&] { return loaded() && list()->model()->index(0, 0).data(idRole) == first; }, 120000))
             throw std::runtime_error("the page did not reload");
         return double(MeteredApplication::longestBlockNs()) / 1e9;
     }

@@ -195,15 +195,18 @@ private slots:
                 FakeJson::array({summary("dep-1", 3, {{"sourceName", name}, {"deployEnvironment", "production"}}),
                     summary("dep-2")}));
         };
+        // The rows' heights, while the second starts where the first ends.
         const auto heights = [this] {
             QListView* list = screen->list();
-            return QList<int>{list->visualRect(list->model()->index(0, 0)).height(),
-                list->visualRect(list->model()->index(1, 0)).height()};
+            const QRect first = list->visualRect(list->model()->index(0, 0));
+            const QRect second = list->visualRect(list->model()->index(1, 0));
+            return second.top() == first.bottom() + 1 ? QList<int>{first.height(), second.height()}
+                                                      : QList<int>{-1, -1};
         };
         answer("shop");
         open();
         QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
-        QTRY_COMPARE(heights().at(0), heights().at(1));
+        QTRY_VERIFY(heights().at(0) > 0 && heights().at(0) == heights().at(1));
         const int one = heights().at(0);
 
         // The same deployments, one renamed: only its row grows.

@@ -2,7 +2,8 @@
 // the demo control plane started in this process (its fleet holds long ids, digests and label keys), and
 // fails where the user could not reach something: an enabled button or field partly outside the window,
 // or outside its scroll area with no scroll bar to bring it into view; a dialog wider than its window; a
-// scroll bar with nothing to scroll; a page whose loads the control plane refuses. To look at the pictures:
+// scroll bar with nothing to scroll; a list's rows drawn over one another; a page whose loads the control
+// plane refuses. To look at the pictures:
 //   VORNICK_LOOK_DIR=/tmp/look build/test/tests/tests_look tst_page_walk
 #include "api/api_client.h"
 #include "demo_control_plane.h"
@@ -438,6 +439,31 @@ QAction* poppedUpItem(const QString& text)
     return nullptr;
 }
 
+// Lists under `root` whose rows are drawn over one another: a row taller than the room its list laid
+// out for it (a height that changed without a new layout).
+QStringList overlappingRows(QWidget* root)
+{
+    QStringList faults;
+    for (QListView* list : root->findChildren<QListView*>()) {
+        if (!list->isVisible() || !list->model() || list->viewMode() != QListView::ListMode || list->isWrapping())
+            continue;
+        const int rows = std::min(list->model()->rowCount(list->rootIndex()), 50);
+        for (int row = 0; row + 1 < rows; ++row) {
+            const QRect above = list->visualRect(list->model()->index(row, list->modelColumn(), list->rootIndex()));
+            const QRect below = list->visualRect(list->model()->index(row + 1, list->modelColumn(), list->rootIndex()));
+            if (above.isValid() && below.isValid() && above.bottom() >= below.top()) {
+                faults << QStringLiteral("rows %1 and %2 of %3 %4 overlap by %5 px")
+                              .arg(row)
+                              .arg(row + 1)
+                              .arg(QString::fromLatin1(list->metaObject()->className()), list->objectName())
+                              .arg(above.bottom() - below.top() + 1);
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestPageWalk : public QObject {
@@ -557,7 +583,8 @@ class TestPageWalk : public QObject {
             faults << test::dialogOutsideWindow(dialog, shell.get()) << test::unreachable(dialog)
                    << test::idleScrollBars(dialog);
         else
-            faults << test::unreachable(shell.get()) << test::idleScrollBars(shell.get());
+            faults << test::unreachable(shell.get()) << test::idleScrollBars(shell.get())
+                   << overlappingRows(shell.get());
         faults << refusals;
         refusals.clear();
         return faults;

@@ -28,6 +28,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -173,8 +175,10 @@ int heightOf(const RowMetrics& m, int rowWidth)
     return chipsBelow(m, rowWidth) ? rowHeight + m.extraBelow : rowHeight;
 }
 
-// Where a row's pieces go in `row`, its chips beside or under its name as its metrics decide.
-DeploymentHistoryScreen::RowLayout layRow(const DeploymentSummary& s, const RowMetrics& m, const QRect& row);
+// Where a row's pieces go in `row`, its chips beside or under its name as its metrics decide at
+// `rowWidth`.
+DeploymentHistoryScreen::RowLayout layRow(
+    const DeploymentSummary& s, const RowMetrics& m, const QRect& row, int rowWidth);
 
 } // namespace deployment_history_screen
 
@@ -262,9 +266,35 @@ private:
 
 namespace deployment_history_screen {
 
+// The list of rows whose height follows its width. A list view lays its rows out again as its height
+// changes, not its width; here a narrower list can move a row's chips under its name, and the rows below
+// it down.
+class HistoryList final : public QListView {
+public:
+    using QListView::QListView;
+
+    // The width a row's chips are placed for: the viewport's with the scroll bar shown, so that the scroll
+    // bar coming or going moves no chips (and cannot come and go for ever at the width where they move).
+    int rowWidth() const
+    {
+        const int bar
+            = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : verticalScrollBar()->sizeHint().width();
+        return width() - 2 * frameWidth() - bar;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QListView::resizeEvent(event);
+        // Laid out before the rows are painted at the new width.
+        if (event->size().width() != event->oldSize().width() && state() == NoState)
+            doItemsLayout();
+    }
+};
+
 class RowDelegate final : public QStyledItemDelegate {
 public:
-    RowDelegate(const DeploymentHistoryModel* model, QListView* view)
+    RowDelegate(const DeploymentHistoryModel* model, HistoryList* view)
         : QStyledItemDelegate(view)
         , model_(model)
         , view_(view)
@@ -275,7 +305,7 @@ public:
     // never leaves rows wider than the list. Taller when its chips go under its name.
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return {0, heightOf(model_->metrics(index.row(), view_->devicePixelRatioF()), view_->viewport()->width())};
+        return {0, heightOf(model_->metrics(index.row(), view_->devicePixelRatioF()), view_->rowWidth())};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -301,7 +331,7 @@ public:
             const QSize size = badge.deviceIndependentSize().toSize();
             p->drawPixmap(QPoint(r.right() - 16 - size.width(), r.center().y() - size.height() / 2), badge);
         }
-        layRow(s, model_->metrics(index.row(), view_->devicePixelRatioF()), r).tiles.paint(p);
+        layRow(s, model_->metrics(index.row(), view_->devicePixelRatioF()), r, view_->rowWidth()).tiles.paint(p);
         p->setPen(c.outlineVariant);
         p->drawLine(r.bottomLeft(), r.bottomRight());
         if (option.state & QStyle::State_HasFocus) {
@@ -314,7 +344,7 @@ public:
 
 private:
     const DeploymentHistoryModel* model_;
-    QListView* view_;
+    HistoryList* view_;
 };
 
 // The health badge's label, read once per health word.
@@ -416,11 +446,11 @@ QString DeploymentHistoryScreen::rowTitle(const DeploymentSummary& s)
 }
 
 DeploymentHistoryScreen::RowLayout deployment_history_screen::layRow(
-    const DeploymentSummary& s, const RowMetrics& m, const QRect& row)
+    const DeploymentSummary& s, const RowMetrics& m, const QRect& row, int rowWidth)
 {
     const DeploymentHistoryScreen::RowTexts t = DeploymentHistoryScreen::rowTexts(s);
     const ColorScheme& c = AppTheme::current().colors;
-    const bool below = chipsBelow(m, row.width());
+    const bool below = chipsBelow(m, rowWidth);
     TileLayout layout(row.left() + 16, row.top() + 10, lineRoom(m, row.width()));
     layout.line(8);
     layout.text(t.title, tile_fonts::title(), c.onSurface, true);
@@ -447,7 +477,7 @@ DeploymentHistoryScreen::RowLayout DeploymentHistoryScreen::rowLayout(
     const DeploymentSummary& s, const QRect& row, qreal dpr)
 {
     using namespace deployment_history_screen;
-    return layRow(s, RowMeasure(dpr).of(s), row);
+    return layRow(s, RowMeasure(dpr).of(s), row, row.width());
 }
 
 DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage, QWidget* parent)
@@ -521,10 +551,11 @@ DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage,
     body_->addWidget(
         centred(QStringLiteral("No deployments match.\nDeploy a Compose file from the Compose files tab."), body_));
     model_ = new DeploymentHistoryModel(this);
-    list_ = new QListView(body_);
+    auto* list = new HistoryList(body_);
+    list_ = list;
     list_->setObjectName(QStringLiteral("deploymentHistoryList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new RowDelegate(model_, list_));
+    list_->setItemDelegate(new RowDelegate(model_, list));
     // A row's height follows the list's width (its chips go under its name when narrow).
     list_->setResizeMode(QListView::Adjust);
     list_->setMouseTracking(true);
