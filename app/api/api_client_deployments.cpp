@@ -1,5 +1,6 @@
 // Deployments: listing, detail, stack actions, the gated rollout actions,
 // metadata, revisions and approval requests.
+#include "api/decode_off_thread.h"
 #include "api/deployments_api.h"
 
 namespace {
@@ -30,6 +31,17 @@ Json commentBody(const QString& comment)
 
 } // namespace
 
+namespace api_client_deployments {
+namespace {
+
+QList<DeploymentSummary> decodeDeployments(const HttpReply& reply)
+{
+    return jr::listOf<DeploymentSummary>(reply.json());
+}
+
+} // namespace
+} // namespace api_client_deployments
+
 QCoro::Task<DeploymentActionOutcome> ApiClient::postAction(QByteArray path, Json body)
 {
     const HttpReply r = co_await sendJson("POST", path, std::move(body));
@@ -53,9 +65,10 @@ QCoro::Task<QList<DeploymentSummary>> ApiClient::listDeployments(ListDeployments
         query.add(QStringLiteral("q"), filter.q);
     if (filter.includeRemoved)
         query.add(QStringLiteral("includeRemoved"), QStringLiteral("true"));
-    const HttpReply r = co_await get("/api/deployments", query);
+    const HttpReply r = co_await get("/api/deployments", query, Transport::Background);
     expectStatus(r, {200}, Failure::Structured);
-    co_return jr::listOf<DeploymentSummary>(r.json());
+    // A fleet's list is decoded off the UI thread.
+    co_return co_await decodeOffThread(r, &api_client_deployments::decodeDeployments);
 }
 
 QCoro::Task<DeploymentDetail> ApiClient::getDeploymentDetail(QString deploymentId)

@@ -24,15 +24,15 @@ NoticeBanner::NoticeBanner(StatusTone tone, AppIcons::Ref icon, QString title, Q
     iconLabel->setFixedSize(20, 20);
     row->addWidget(iconLabel, 0, Qt::AlignTop);
 
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
+    column_ = new QVBoxLayout;
+    column_->setSpacing(2);
     auto* titleLabel = AppText::label(title, AppText::titleSmall(), this);
     titleLabel->setWordWrap(true);
     auto* messageLabel = AppText::label(message, AppText::bodySmall(), this);
     messageLabel->setWordWrap(true);
-    column->addWidget(titleLabel);
-    column->addWidget(messageLabel);
-    row->addLayout(column, 1);
+    column_->addWidget(titleLabel);
+    column_->addWidget(messageLabel);
+    row->addLayout(column_, 1);
 
     if (actionLabel && onAction_) {
         auto* button = new QPushButton(*actionLabel, this);
@@ -40,6 +40,12 @@ NoticeBanner::NoticeBanner(StatusTone tone, AppIcons::Ref icon, QString title, Q
         connect(button, &QPushButton::clicked, this, [this] { onAction_(); });
         row->addWidget(button, 0, Qt::AlignTop);
     }
+}
+
+void NoticeBanner::addDetail(QWidget* detail)
+{
+    detail->setParent(this);
+    column_->addWidget(detail);
 }
 
 void NoticeBanner::paintEvent(QPaintEvent*)

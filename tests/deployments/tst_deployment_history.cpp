@@ -186,6 +186,44 @@ private slots:
         QCOMPARE(t.trailing, trailing);
     }
 
+    // A row takes a second line for its chips while its name would not show whole beside them: as its
+    // name changes from one answer to the next, and as the list's width changes.
+    void rowHeightFollowsNameAndWidth()
+    {
+        const auto answer = [this](const std::string& name) {
+            fake->onJson("GET", "/api/deployments",
+                FakeJson::array({summary("dep-1", 3, {{"sourceName", name}, {"deployEnvironment", "production"}}),
+                    summary("dep-2")}));
+        };
+        // The rows' heights, while the second starts where the first ends.
+        const auto heights = [this] {
+            QListView* list = screen->list();
+            const QRect first = list->visualRect(list->model()->index(0, 0));
+            const QRect second = list->visualRect(list->model()->index(1, 0));
+            return second.top() == first.bottom() + 1 ? QList<int>{first.height(), second.height()}
+                                                      : QList<int>{-1, -1};
+        };
+        answer("shop");
+        open();
+        QTRY_COMPARE(screen->list()->model()->rowCount(), 2);
+        QTRY_VERIFY(heights().at(0) > 0 && heights().at(0) == heights().at(1));
+        const int one = heights().at(0);
+
+        // The same deployments, one renamed: only its row grows.
+        answer(std::string(60, 'w'));
+        screen->refresh();
+        QTRY_VERIFY(heights().at(0) > one);
+        QCOMPARE(heights().at(1), one);
+        navigator->resize(2400, 700);
+        QTRY_COMPARE(heights().at(0), one);
+        navigator->resize(1024, 700);
+        QTRY_VERIFY(heights().at(0) > one);
+
+        answer("shop");
+        screen->refresh();
+        QTRY_COMPARE(heights().at(0), one);
+    }
+
     // Opening a row pushes its status page; closing it reloads the list, changed or not.
     void closingStatusPageReloads()
     {

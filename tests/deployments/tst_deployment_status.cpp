@@ -817,6 +817,31 @@ private slots:
         QCOMPARE(fake->countOf("GET", "/api/deployments/dep-1/drift"), 1);
     }
 
+    void revisionViewOutlivesAReload()
+    {
+        fake->onJson("GET", "/api/deployments/dep-1/revisions", FakeJson::array({revision(3, "healthy")}));
+        FakeJson shown = revision(3, "healthy");
+        shown["composeContent"] = "services:\n  web:\n    image: nginx\n";
+        fake->onJson("GET", "/api/deployments/dep-1/revisions/3", shown);
+        openWith(deployment());
+        QTRY_COMPARE(screen->reloadCount(), 1);
+        showTab(3);
+        QWidget* row = nullptr;
+        QTRY_VERIFY((row = screen->findChild<QWidget*>("revision:3")));
+        test::button(row, "View")->click();
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = screen->findChild<QDialog*>("yamlDialog")) && dialog->isVisible());
+        // A new detail makes the tab afresh; the dialog the user is reading stays.
+        screen->reload();
+        QTRY_COMPARE(fake->countOf("GET", "/api/deployments/dep-1/revisions"), 2);
+        QTRY_VERIFY(screen->findChild<QWidget*>("revision:3"));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(test::showsText(dialog, "Revision 3"));
+        dialog->reject();
+        QTRY_VERIFY(!dialog);
+    }
+
     void gitDriftHeadlines_data()
     {
         QTest::addColumn<int>("behind");

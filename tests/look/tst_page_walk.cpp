@@ -2,7 +2,8 @@
 // the demo control plane started in this process (its fleet holds long ids, digests and label keys), and
 // fails where the user could not reach something: an enabled button or field partly outside the window,
 // or outside its scroll area with no scroll bar to bring it into view; a dialog wider than its window; a
-// scroll bar with nothing to scroll; a page whose loads the control plane refuses. To look at the pictures:
+// scroll bar with nothing to scroll; a list's rows drawn over one another; a page whose loads the control
+// plane refuses. To look at the pictures:
 //   VORNICK_LOOK_DIR=/tmp/look build/test/tests/tests_look tst_page_walk
 #include "api/api_client.h"
 #include "demo_control_plane.h"
@@ -29,11 +30,14 @@
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/page_navigator.h"
+#include "widgets/table_frame.h"
 
 #include "test_main.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -46,20 +50,6 @@
 namespace tst_page_walk {
 
 namespace {
-
-// Faults the walk finds that fixes under way will mend: the row ("page@width") and the start of the
-// fault's text ("scene: what"). Such a fault is told, not failed; an entry that no longer matches a fault
-// of its row fails the row, so that it leaves this table once its fix lands.
-struct KnownFault {
-    const char* row;
-    const char* fault;
-};
-const KnownFault knownFaults[] = {
-    // Dialogs wider than a 560 px window.
-    {"container-overview@560", "recreate: the dialog is "},
-    {"deployment-revisions@560", "revision: the dialog is "},
-    {"cluster@560", "pod-logs: the dialog is "},
-};
 
 // Answers of the control plane that a page is made to show (a state, not a fault): a GET whose path
 // matches and whose status is this one.
@@ -77,7 +67,9 @@ const ShownRefusal shownRefusals[] = {
 //   "<text>"               presses the button of that text, tooltip or accessible name ("<text>#<n>": the n-th);
 //   "<text>><item>"        chooses an item of that button's menu;
 //   "item:<view>:<row>"    activates a row of the item view of that accessible or object name;
-//   "action:<list>:<row>:<i>" presses the i-th button drawn on a row of a row list.
+//   "action:<view>:<row>:<i>" presses the i-th button drawn on a row of a row list or a table;
+//   "menu:<view>:<row>"    opens a row's menu from the keyboard (the Menu key on the current row);
+//   "action:…>"<item>, "menu:…>"<item>: chooses an item of the menu that pops up.
 // A step that opens a page goes on on that page; one that opens a dialog goes on in that dialog.
 using Steps = QStringList;
 
@@ -197,13 +189,20 @@ QList<Page> pages()
         {"containers", "Containers", {}, {}, {{"create-container", {"Create container"}}}},
         {"alerts", "Alerts", {}, {"tab:Alerts"}, {{"alert-rule", {"New rule"}}}},
         {"alert-rules", "Alerts", {}, {"tab:Rules"}, {{"delete-rule", {"Delete rule"}}}},
-        {"images", "Images", {}, {"tab:Images"}, {{"pull-image", {"Pull image"}}}},
+        {"images", "Images", {}, {"tab:Images"},
+            {{"pull-image", {"Pull image"}}, {"run-image", {"menu:Images:0>Run container from this image"}},
+                {"remove-image", {"menu:Images:0>Remove"}}}},
         {"registries", "Images", {}, {"tab:Registries"}, {{"add-registry", {"Add registry"}}}},
         {"image-policy", "Images", {}, {"tab:Policy"}, {{"add-pattern", {"Add pattern"}}}},
-        {"networks", "Networks", {}, {}, {{"create-network", {"Create network"}}}},
+        {"networks", "Networks", {}, {},
+            {{"create-network", {"Create network"}}, {"connect-network", {"action:Networks:0:0"}},
+                {"remove-network", {"action:Networks:0:1"}}}},
         {"volumes", "Volumes", {}, {}, {{"create-volume", {"Create volume"}}}},
         {"compose-files", "Deploy", {}, {"tab:Compose files"},
-            {{"deploy-compose", {"action:composeFileList:0:0", "item:serverChoices:0", "Continue"}}}},
+            {{"deploy-compose", {"action:composeFileList:0:0", "item:serverChoices:0", "Continue"}},
+                {"clone-compose", {"action:composeFileList:0:1>Clone"}},
+                {"export-compose", {"action:composeFileList:0:1>Export / copy YAML"}},
+                {"delete-compose", {"action:composeFileList:0:1>Delete"}}}},
         {"deploy-history", "Deploy", {}, {"tab:History"}},
         {"git-report", "Deploy", {}, {"tab:Git report"}},
         {"git-report-environments", "Deploy", {}, {"tab:Git report", "tab:By environment"},
@@ -371,18 +370,81 @@ QDialog* newestDialog(QWidget* window)
     return newest;
 }
 
-// How to click button `i` of row `row` of the visible row list under `root` named `name`; empty while there
-// is no such button.
+// The visible item view under `root` named `name` (its accessible or object name) with a row `row`.
+QAbstractItemView* rowView(QWidget* root, const QString& name, int row)
+{
+    for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>())
+        if (view->isVisible() && (view->objectName() == name || view->accessibleName() == name) && view->model()
+            && row < view->model()->rowCount(view->rootIndex()))
+            return view;
+    return nullptr;
+}
+
+// How to click button `i` drawn on row `row` of the visible row list or table under `root` named `name`;
+// empty while there is no such button.
 Act rowActionPress(QWidget* root, const QString& name, int row, int i)
 {
-    for (DenseRowList* list : root->findChildren<DenseRowList*>()) {
-        if (!list->isVisible() || (list->objectName() != name && list->accessibleName() != name))
+    QAbstractItemView* view = rowView(root, name, row);
+    QRect button;
+    if (auto* list = qobject_cast<DenseRowList*>(view))
+        button = list->actionRect(row, i);
+    else if (auto* table = qobject_cast<TableFrame*>(view); table && table->actionColumn() >= 0)
+        button = table->actionRect(table->model()->index(row, table->actionColumn(), table->rootIndex()), i);
+    if (button.isEmpty())
+        return {};
+    return [view, button] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center()); };
+}
+
+// How to open the menu of row `row` of the visible item view under `root` named `name` from the keyboard;
+// empty while there is no such row.
+Act rowMenuOpen(QWidget* root, const QString& name, int row)
+{
+    QAbstractItemView* view = rowView(root, name, row);
+    if (!view)
+        return {};
+    return [view, row] {
+        const auto* list = qobject_cast<QListView*>(view);
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(row, list ? list->modelColumn() : 0, view->rootIndex()));
+        QTest::keyClick(view, Qt::Key_Menu);
+    };
+}
+
+// The enabled item `text` of the menu that popped up, or nullptr.
+QAction* poppedUpItem(const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions())
+        if (action->isEnabled() && shownText(action->text().section(QLatin1Char('\t'), 0, 0)) == text)
+            return action;
+    return nullptr;
+}
+
+// Lists under `root` whose rows are drawn over one another: a row taller than the room its list laid
+// out for it (a height that changed without a new layout).
+QStringList overlappingRows(QWidget* root)
+{
+    QStringList faults;
+    for (QListView* list : root->findChildren<QListView*>()) {
+        if (!list->isVisible() || !list->model() || list->viewMode() != QListView::ListMode || list->isWrapping())
             continue;
-        const QRect button = list->actionRect(row, i);
-        if (!button.isEmpty())
-            return [list, button] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center()); };
+        const int rows = std::min(list->model()->rowCount(list->rootIndex()), 50);
+        for (int row = 0; row + 1 < rows; ++row) {
+            const QRect above = list->visualRect(list->model()->index(row, list->modelColumn(), list->rootIndex()));
+            const QRect below = list->visualRect(list->model()->index(row + 1, list->modelColumn(), list->rootIndex()));
+            if (above.isValid() && below.isValid() && above.bottom() >= below.top()) {
+                faults << QStringLiteral("rows %1 and %2 of %3 %4 overlap by %5 px")
+                              .arg(row)
+                              .arg(row + 1)
+                              .arg(QString::fromLatin1(list->metaObject()->className()), list->objectName())
+                              .arg(above.bottom() - below.top() + 1);
+                break;
+            }
+        }
     }
-    return {};
+    return faults;
 }
 
 } // namespace
@@ -438,31 +500,42 @@ class TestPageWalk : public QObject {
                 continue;
             }
             QWidget* top = shell->moduleNavigator()->top();
-            if (step.startsWith(QLatin1String("item:"))) {
-                QTRY_VERIFY2(static_cast<bool>(act = itemActivation(in, step.section(QLatin1Char(':'), 1, 1),
-                                                   step.section(QLatin1Char(':'), 2).toInt())),
+            const QString head = step.section(QLatin1Char('>'), 0, 0);
+            // The item of a menu that pops up on a row.
+            QString popupItem = step.section(QLatin1Char('>'), 1);
+            const auto field = [&head](int i) { return head.section(QLatin1Char(':'), i, i); };
+            if (head.startsWith(QLatin1String("item:"))) {
+                QTRY_VERIFY2(
+                    static_cast<bool>(act = itemActivation(in, field(1), field(2).toInt())), where(step).constData());
+            } else if (head.startsWith(QLatin1String("action:"))) {
+                QTRY_VERIFY2(static_cast<bool>(act = rowActionPress(in, field(1), field(2).toInt(), field(3).toInt())),
                     where(step).constData());
-            } else if (step.startsWith(QLatin1String("action:"))) {
-                QTRY_VERIFY2(static_cast<bool>(act = rowActionPress(in, step.section(QLatin1Char(':'), 1, 1),
-                                                   step.section(QLatin1Char(':'), 2, 2).toInt(),
-                                                   step.section(QLatin1Char(':'), 3).toInt())),
-                    where(step).constData());
+            } else if (head.startsWith(QLatin1String("menu:"))) {
+                QTRY_VERIFY2(
+                    static_cast<bool>(act = rowMenuOpen(in, field(1), field(2).toInt())), where(step).constData());
             } else {
                 // "<text>" presses a button; "<text>><item>" chooses an item of its menu.
-                const QString text = step.section(QLatin1Char('>'), 0, 0);
-                const QString item = step.section(QLatin1Char('>'), 1);
                 QAbstractButton* button = nullptr;
-                QTRY_VERIFY2((button = findButton(in, text)) || (!dialog && (button = findButton(shell.get(), text))),
+                QTRY_VERIFY2((button = findButton(in, head)) || (!dialog && (button = findButton(shell.get(), head))),
                     where(step).constData());
-                if (item.isEmpty()) {
+                if (popupItem.isEmpty()) {
                     act = [button] { button->click(); };
                 } else {
-                    QAction* action = menuItem(button, item);
+                    QAction* action = menuItem(button, popupItem);
                     QVERIFY2(action, qPrintable(step));
                     act = [action] { action->trigger(); };
+                    popupItem.clear();
                 }
             }
             act();
+            if (!popupItem.isEmpty()) {
+                // Chosen as the user does: the item made current, then Return.
+                QAction* action = nullptr;
+                QTRY_VERIFY2((action = poppedUpItem(popupItem)), qPrintable(step + QStringLiteral(": no such item")));
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
             QDialog* const before = dialog;
             QTRY_VERIFY2(((dialog = newestDialog(shell.get())) && dialog != before)
                     || (!dialog && shell->moduleNavigator()->top() != top),
@@ -473,8 +546,13 @@ class TestPageWalk : public QObject {
                 QVERIFY(settled());
                 continue;
             }
+            // A dialog the page closes under the user (a reload that rebuilds what it belongs to) is a fault.
+            const QPointer<QDialog> shown(dialog);
+            const QByteArray gone = (step + QStringLiteral(": the dialog closed by itself")).toLocal8Bit();
             QVERIFY(test::settle(client.get()));
+            QVERIFY2(shown && shown->isVisible(), gone.constData());
             QVERIFY(test::settleLook(dialog));
+            QVERIFY2(shown && shown->isVisible(), gone.constData());
             if (opened)
                 opened(dialog);
         }
@@ -488,7 +566,8 @@ class TestPageWalk : public QObject {
             faults << test::dialogOutsideWindow(dialog, shell.get()) << test::unreachable(dialog)
                    << test::idleScrollBars(dialog);
         else
-            faults << test::unreachable(shell.get()) << test::idleScrollBars(shell.get());
+            faults << test::unreachable(shell.get()) << test::idleScrollBars(shell.get())
+                   << overlappingRows(shell.get());
         faults << refusals;
         refusals.clear();
         return faults;
@@ -618,22 +697,6 @@ private slots:
             refusals.clear();
         }
 
-        // Known faults are told, not failed; a known fault that no longer shows is.
-        const QString row = QString::fromLatin1(QTest::currentDataTag());
-        QStringList stale;
-        for (const KnownFault& known : knownFaults) {
-            if (row != QLatin1String(known.row))
-                continue;
-            const qsizetype before = faults.size();
-            faults.removeIf([&](const QString& f) { return f.startsWith(QString::fromUtf8(known.fault)); });
-            if (faults.size() == before)
-                stale << QString::fromUtf8(known.fault);
-            else
-                qInfo("known fault: %s", known.fault);
-        }
-        QVERIFY2(stale.isEmpty(),
-            qPrintable(
-                QStringLiteral("no longer seen, remove from knownFaults: ") + stale.join(QStringLiteral(" | "))));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
     }
 };

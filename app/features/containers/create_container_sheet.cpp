@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/notice_banner.h"
 #include "widgets/show_dialog.h"
+#include "widgets/value_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -92,18 +93,19 @@ ContainerSheet::ContainerSheet(ApiClient* client, Recreate recreate, QWidget* pa
     notice->setWordWrap(true);
     layout->addWidget(notice);
     if (!recreate.losses.isEmpty()) {
-        QStringList lines;
-        if (!recreate.losses.labels.isEmpty())
-            lines << QStringLiteral("Labels: ") + recreate.losses.labels.join(QStringLiteral(", "));
-        if (!recreate.losses.bindMounts.isEmpty())
-            lines << QStringLiteral("Bind mounts: ") + recreate.losses.bindMounts.join(QStringLiteral(", "));
         auto* banner = new NoticeBanner(StatusTone::Warning, AppIcons::Ref("warning"),
             QStringLiteral("Not kept by the new container"),
             QStringLiteral("These settings of the existing container cannot be carried over by this form, so the "
-                           "new container is created without them:\n")
-                + lines.join(QLatin1Char('\n')),
+                           "new container is created without them:"),
             {}, {}, header);
         banner->setObjectName(QStringLiteral("recreateLosses"));
+        // A label's value or a path may be one long word (a hash): it wraps anywhere.
+        auto addLine = [banner](const QString& heading, const QStringList& values) {
+            if (!values.isEmpty())
+                banner->addDetail(new ValueLabel(heading + values.join(QStringLiteral(", ")), AppText::bodySmall()));
+        };
+        addLine(QStringLiteral("Labels: "), recreate.losses.labels);
+        addLine(QStringLiteral("Bind mounts: "), recreate.losses.bindMounts);
         layout->addWidget(banner);
     }
     build(recreate.initial, header, QStringLiteral("Recreate container"), QStringLiteral("Recreate"), serverId_,

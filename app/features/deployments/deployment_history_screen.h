@@ -36,6 +36,8 @@ public:
         bool trailingIsChip = false;
     };
     static RowTexts rowTexts(const DeploymentSummary& summary);
+    // The row's name: its source's, else the deployment's id.
+    static QString rowTitle(const DeploymentSummary& summary);
     // Where a row's texts, pill and tags go in `row` (its height aside), and the height the row takes:
     // the name with its pill and tags beside it, or, when they would leave the name too little room to
     // show whole, the pill and tags on a line of their own under it. The trailing chip or badge is not in

@@ -402,7 +402,9 @@ QCoro::Task<void> RevisionsTab::view(qint64 revision)
         if (!guard)
             co_return;
         const QString title = QStringLiteral("Revision %1").arg(revision);
-        auto shown = showYamlDialog(this, title, r.composeContent);
+        // Over the tab's page, which outlives the tab: a new detail of the deployment makes the tab
+        // afresh, and the dialog stays open meanwhile.
+        auto shown = showYamlDialog(parentWidget() ? parentWidget() : this, title, r.composeContent);
         co_await std::move(shown);
     } catch (const std::exception& e) {
         if (guard)
@@ -568,12 +570,15 @@ QCoro::Task<void> showYamlDialog(QWidget* context, QString title, QString text)
     layout->setContentsMargins(24, 24, 24, 16);
     layout->addWidget(AppText::label(title, AppText::headlineSmall(), dialog));
     QPlainTextEdit* view = codeView(text, dialog);
-    view->setFixedSize(620, 480);
-    layout->addWidget(view);
+    // 620 × 480 where the window has room; in a smaller one its lines wrap and it scrolls inside itself.
+    view->setMinimumSize(160, 120);
+    layout->addWidget(view, 1);
     auto* close = new QPushButton(QStringLiteral("Close"), dialog);
     AppTheme::setRole(close, "filled");
     QObject::connect(close, &QPushButton::clicked, dialog.data(), &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
+    dialog->ensurePolished();
+    dialog->resize(620 + 48, dialog->sizeHint().height() - view->sizeHint().height() + 480);
     co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();

@@ -23,7 +23,8 @@ KubernetesViewDialog::KubernetesViewDialog(
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
-    setFixedWidth(contentWidth + 48);
+    if (contentWidth > 0)
+        setFixedWidth(contentWidth + 48);
 }
 
 void KubernetesViewDialog::setContent(QWidget* content)

@@ -4,8 +4,8 @@
 class QVBoxLayout;
 
 // The frame of the Kubernetes dialogs that show something to look at or choose from (revisions, logs):
-// the title as a plain-text heading, the content the subclass adds, `contentWidth` wide, and "Close",
-// which rejects.
+// the title as a plain-text heading, the content the subclass adds, `contentWidth` wide (0: as wide as
+// the subclass sizes it, within the window), and "Close", which rejects.
 class KubernetesViewDialog : public QDialog {
     Q_OBJECT
 

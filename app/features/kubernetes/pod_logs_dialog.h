@@ -1,7 +1,8 @@
 #pragma once
 #include "features/kubernetes/kubernetes_view_dialog.h"
 
-// The recent logs of one pod, read-only in a 700 × 420 monospaced view, with "Close".
+// The recent logs of one pod, read-only in a monospaced view 700 × 420 where the window has room, with
+// "Close".
 class PodLogsDialog : public KubernetesViewDialog {
     Q_OBJECT
 
