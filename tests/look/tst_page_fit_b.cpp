@@ -687,7 +687,7 @@ private slots:
             for (int row = 0; row < 2; ++row) {
                 const auto summary = DeploymentSummary::fromJson(historyRows()[row]);
                 const QRect shown = list->visualRect(list->model()->index(row, 0));
-                const auto laid = DeploymentHistoryScreen::rowLayout(summary, shown, list->devicePixelRatioF());
+                const auto laid = history->rowLayout(summary, shown);
                 QCOMPARE(shown.height(), laid.height);
                 const TilePiece& title = laid.tiles.pieces().constFirst();
                 QCOMPARE(title.text, summary.sourceName);

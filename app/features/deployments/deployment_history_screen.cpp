@@ -474,10 +474,11 @@ DeploymentHistoryScreen::RowLayout deployment_history_screen::layRow(
 }
 
 DeploymentHistoryScreen::RowLayout DeploymentHistoryScreen::rowLayout(
-    const DeploymentSummary& s, const QRect& row, qreal dpr)
+    const DeploymentSummary& s, const QRect& row) const
 {
     using namespace deployment_history_screen;
-    return layRow(s, RowMeasure(dpr).of(s), row, row.width());
+    const auto* list = static_cast<const HistoryList*>(list_);
+    return layRow(s, RowMeasure(list->devicePixelRatioF()).of(s), row, list->rowWidth());
 }
 
 DeploymentHistoryScreen::DeploymentHistoryScreen(ApiClient* client, bool manage, QWidget* parent)

@@ -40,13 +40,13 @@ public:
     static QString rowTitle(const DeploymentSummary& summary);
     // Where a row's texts, pill and tags go in `row` (its height aside), and the height the row takes:
     // the name with its pill and tags beside it, or, when they would leave the name too little room to
-    // show whole, the pill and tags on a line of their own under it. The trailing chip or badge is not in
-    // it. `dpr`: the device pixel ratio the badge is drawn at.
+    // show whole, the pill and tags on a line of their own under it, as the list places them at its
+    // width. The trailing chip or badge is not in it.
     struct RowLayout {
         TileLayout tiles;
         int height;
     };
-    static RowLayout rowLayout(const DeploymentSummary& summary, const QRect& row, qreal dpr);
+    RowLayout rowLayout(const DeploymentSummary& summary, const QRect& row) const;
 
     // The request the next reload sends.
     ListDeploymentsRequest query() const;
