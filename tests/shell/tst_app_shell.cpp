@@ -11,6 +11,7 @@
 #include "features/shell/sidebar_resize_handle.h"
 #include "screen_test.h"
 #include "test_support.h"
+#include "widgets/app_bar.h"
 #include "widgets/page_navigator.h"
 
 #include "test_main.h"
@@ -244,6 +245,9 @@ private slots:
 
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
+        // A page opens with the focus on its first control, not on its Back.
+        auto* back = AppBar::backButton(page, page);
+        layout->addWidget(back);
         auto* first = new QLineEdit(page);
         auto* second = new QPushButton(QStringLiteral("Save"), page);
         second->setFocusPolicy(Qt::StrongFocus);
@@ -258,9 +262,11 @@ private slots:
         QTest::keyClick(first, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), second);
         QTest::keyClick(second, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), back);
+        QTest::keyClick(back, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), first);
         QTest::keyClick(first, Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), second);
+        QCOMPARE(QApplication::focusWidget(), back);
 
         // Popped: the focus goes into the module that is shown again.
         navigator->pop();

@@ -1,7 +1,10 @@
 #include "features/shell/module_navigator.h"
 
+#include "widgets/focus_keeper.h"
+
 #include <QApplication>
 #include <QStackedWidget>
+#include <algorithm>
 
 ModuleNavigator::ModuleNavigator(QStackedWidget* moduleStack, QWidget* parent)
     : PageNavigator(moduleStack, parent)
@@ -65,9 +68,11 @@ void ModuleNavigator::focusShownPage(bool onlyFromInside)
         return; // already inside, perhaps where the page put it
     if (onlyFromInside && focus && !isAncestorOf(focus))
         return; // the user is working elsewhere (the rail, the status bar)
+    // The page's first control, but never its Back: the next Space would close the page just opened.
     const QList<QWidget*> chain = tabChain();
-    if (!chain.isEmpty())
-        chain.first()->setFocus(Qt::OtherFocusReason);
+    const auto first = std::find_if(chain.begin(), chain.end(), [](QWidget* w) { return !FocusKeeper::isKeptOut(w); });
+    if (first != chain.end())
+        (*first)->setFocus(Qt::OtherFocusReason);
     else
         page->setFocus(Qt::OtherFocusReason);
 }
