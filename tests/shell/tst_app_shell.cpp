@@ -245,9 +245,11 @@ private slots:
 
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
-        // A page opens with the focus on its first control, not on its Back.
-        auto* back = AppBar::backButton(page, page);
-        layout->addWidget(back);
+        // A page opens with the focus on its first field, not on its Back or its bar's actions.
+        auto* bar = new AppBar(page, QStringLiteral("Page"), true);
+        QToolButton* action = bar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
+        auto* back = bar->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        layout->addWidget(bar);
         auto* first = new QLineEdit(page);
         auto* second = new QPushButton(QStringLiteral("Save"), page);
         second->setFocusPolicy(Qt::StrongFocus);
@@ -264,9 +266,11 @@ private slots:
         QTest::keyClick(second, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), back);
         QTest::keyClick(back, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), action);
+        QTest::keyClick(action, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), first);
         QTest::keyClick(first, Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), back);
+        QCOMPARE(QApplication::focusWidget(), action);
 
         // Popped: the focus goes into the module that is shown again.
         navigator->pop();

@@ -1,5 +1,6 @@
 #include "features/shell/module_navigator.h"
 
+#include "widgets/app_bar.h"
 #include "widgets/focus_keeper.h"
 
 #include <QApplication>
@@ -68,9 +69,19 @@ void ModuleNavigator::focusShownPage(bool onlyFromInside)
         return; // already inside, perhaps where the page put it
     if (onlyFromInside && focus && !isAncestorOf(focus))
         return; // the user is working elsewhere (the rail, the status bar)
-    // The page's first control, but never its Back: the next Space would close the page just opened.
+    // The first control of the page's content (its first field), else of its bar, but never its Back:
+    // the next Space would close the page just opened.
     const QList<QWidget*> chain = tabChain();
-    const auto first = std::find_if(chain.begin(), chain.end(), [](QWidget* w) { return !FocusKeeper::isKeptOut(w); });
+    const auto inBar = [](const QWidget* w) {
+        for (; w; w = w->parentWidget())
+            if (qobject_cast<const AppBar*>(w))
+                return true;
+        return false;
+    };
+    auto first
+        = std::find_if(chain.begin(), chain.end(), [&](QWidget* w) { return !inBar(w) && !FocusKeeper::isKeptOut(w); });
+    if (first == chain.end())
+        first = std::find_if(chain.begin(), chain.end(), [](QWidget* w) { return !FocusKeeper::isKeptOut(w); });
     if (first != chain.end())
         (*first)->setFocus(Qt::OtherFocusReason);
     else
