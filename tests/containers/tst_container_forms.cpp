@@ -435,6 +435,20 @@ private slots:
         QWidget* viewport = scroll->viewport();
         QTRY_VERIFY(viewport->rect().contains(QRect(error->mapTo(viewport, QPoint()), error->size())));
         QVERIFY(qAbs(scroll->verticalScrollBar()->value() - place) < error->height() + 48);
+
+        // Sent with Return from a field at the top: the refusal shows with "Create" under it, both in view.
+        auto again = fake->defer("POST", "/api/servers/{id}/containers");
+        scroll->verticalScrollBar()->setValue(0);
+        QLineEdit* name = test::field(sheet, "Container name")->edit();
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(again->pending());
+        again->release(HttpResponse::json(200, {{"success", false}, {"error", "name still in use"}}));
+        QTRY_COMPARE(sheet->form()->errorText(), QString("name still in use"));
+        const auto inView = [viewport](QWidget* w) {
+            return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint()), w->size()));
+        };
+        QTRY_VERIFY(inView(error) && inView(create));
         sheet->reject();
         QCOMPARE(test::await(std::move(result)), std::nullopt);
     }

@@ -408,8 +408,11 @@ void ContainerConfigForm::setError(const std::optional<QString>& error)
 {
     error_->setText(error.value_or(QString()));
     error_->setVisible(error.has_value());
-    if (error)
+    if (error) {
+        // The message sits right above the buttons: both show, so that the next press is in view.
+        revealInScrollArea(submit_);
         revealInScrollArea(error_);
+    }
 }
 
 QString ContainerConfigForm::errorText() const

@@ -15,7 +15,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_navigator.h"
-#include "widgets/reveal_field.h"
+#include "widgets/reveal.h"
 #include "widgets/segmented_buttons.h"
 #include "widgets/snack_bar.h"
 #include "widgets/stepper.h"
@@ -484,7 +484,7 @@ bool DatabaseWizardScreen::validateStep(int step)
     }
     if (shown) {
         focus->setFocus(Qt::OtherFocusReason);
-        revealField(shown);
+        revealInScrollArea(shown);
     }
     return ok;
 }
@@ -499,7 +499,7 @@ void DatabaseWizardScreen::continueStep()
     if (step == 0 && engine_.requiresLicenseAcceptance && !(license_ && license_->isChecked())) {
         if (license_) {
             license_->setFocus(Qt::OtherFocusReason);
-            revealField(license_);
+            revealInScrollArea(license_);
         }
         SnackBar::show(this, QStringLiteral("Accept the license terms to continue."), {}, {}, 4000);
         return;
