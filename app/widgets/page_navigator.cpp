@@ -2,6 +2,7 @@
 
 #include "api/end_waiter.h"
 #include "api/run_detached.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/page_result_carrier.h"
 
 #include <QApplication>
@@ -55,6 +56,9 @@ QCoro::Task<QVariant> PageNavigator::push(QWidget* page)
     auto* carrier = new PageResultCarrier;
     carrier->setParent(page); // destroyed with the page, which resumes the waiter too
     pending_.insert(page, carrier);
+    coveredFocus_.removeIf([](const CoveredFocus& c) { return !c.page; });
+    if (QWidget* focus = QApplication::focusWidget(); focus && currentWidget() && currentWidget()->isAncestorOf(focus))
+        coveredFocus_.append(CoveredFocus{page, focus});
     addWidget(page);
     setCurrentWidget(page);
     page->setFocus();
@@ -72,6 +76,14 @@ void PageNavigator::pop(QVariant result)
     if (depth() < 1)
         return;
     QWidget* page = top();
+    QPointer<QWidget> covered;
+    coveredFocus_.removeIf([&](const CoveredFocus& c) {
+        if (c.page == page)
+            covered = c.control;
+        return !c.page || c.page == page;
+    });
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInPage = focus && page->isAncestorOf(focus);
     removeWidget(page);
     const QPointer<PageResultCarrier> carrier = pending_.take(page);
     emit depthChanged(depth());
@@ -81,6 +93,10 @@ void PageNavigator::pop(QVariant result)
     }
     page->hide();
     page->deleteLater();
+    // Qt hands the focus of the hidden page to the next control of the window, often the Back of the
+    // page below: the control the user worked with there takes it back instead.
+    if (focusInPage && covered && covered->isVisible() && covered->isEnabled() && !FocusKeeper::isKeptOut(covered))
+        covered->setFocus(Qt::OtherFocusReason);
 }
 
 void PageNavigator::setBackResult(QWidget* page, QVariant result)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
@@ -48,6 +49,12 @@ signals:
 
 private:
     QHash<QWidget*, QPointer<PageResultCarrier>> pending_;
+    // Per pushed page, the control that had the focus in the page it covers: it gets it back on pop.
+    struct CoveredFocus {
+        QPointer<QWidget> page;
+        QPointer<QWidget> control;
+    };
+    QList<CoveredFocus> coveredFocus_;
     static LeaveGuard leaveGuardOf(const QWidget* page);
 
     // A guard is asking: further back or switch requests wait for its answer and are dropped.

@@ -272,6 +272,24 @@ private slots:
         QTest::keyClick(first, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), action);
 
+        // A page pushed over it and left with its Back: the focus goes back to the control the user
+        // pressed, not to this page's Back.
+        second->setFocus();
+        auto* over = new QWidget;
+        auto* overLayout = new QVBoxLayout(over);
+        auto* overBar = new AppBar(over, QStringLiteral("Over"), true);
+        overLayout->addWidget(overBar);
+        overLayout->addWidget(new QLineEdit(over));
+        auto pushedOver = navigator->push(over);
+        QTRY_VERIFY(over->isAncestorOf(QApplication::focusWidget()));
+        auto* overBack = overBar->findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        overBack->setFocus();
+        QTest::keyClick(overBack, Qt::Key_Space);
+        test::await(std::move(pushedOver));
+        QTRY_COMPARE(QApplication::focusWidget(), second);
+        QCoreApplication::processEvents(); // the navigator's queued focus pass runs too
+        QCOMPARE(QApplication::focusWidget(), second);
+
         // Popped: the focus goes into the module that is shown again.
         navigator->pop();
         QTRY_VERIFY(shell->moduleScreen(0)->isAncestorOf(QApplication::focusWidget()));

@@ -65,7 +65,7 @@ void ModuleNavigator::focusShownPage(bool onlyFromInside)
     if (!page || !page->isVisible())
         return;
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != page && page->isAncestorOf(focus))
+    if (focus && focus != page && page->isAncestorOf(focus) && !FocusKeeper::isKeptOut(focus))
         return; // already inside, perhaps where the page put it
     if (onlyFromInside && focus && !isAncestorOf(focus))
         return; // the user is working elsewhere (the rail, the status bar)
