@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/press_guard.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QtGlobal>
@@ -6,6 +8,7 @@
 #include <exception>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 // Which of overlapping loads applies its answer, named at each page's slot.
 enum class LoadWinner {
@@ -15,7 +18,8 @@ enum class LoadWinner {
 };
 
 // Decides which of overlapping loads may apply its answer. Each load takes a ticket when it starts;
-// the slot's winner rule says whether its answer still applies when it finishes.
+// the slot's winner rule says whether its answer still applies when it finishes. A load started by a
+// click (a Refresh) holds the button clicked until it finishes: a double click sends one request.
 class LoadSlot {
 public:
     using Ticket = quint64;
@@ -29,13 +33,17 @@ public:
     Ticket start()
     {
         ++running_;
-        return ++generation_;
+        ++generation_;
+        if (PressHold press = PressGuard::holdPressedTrigger())
+            presses_.emplace_back(generation_, std::move(press));
+        return generation_;
     }
     // Ends the load of `ticket`; true when its answer may be applied.
     bool finish(Ticket ticket)
     {
         if (running_ > 0)
             --running_;
+        std::erase_if(presses_, [ticket](const auto& press) { return press.first == ticket; });
         const bool applies = isCurrent(ticket);
         if (applies)
             shown_ = ticket;
@@ -68,6 +76,8 @@ private:
     Ticket invalidated_ = 0;
     Ticket shown_ = 0; // the newest ticket whose answer was applied
     int running_ = 0;
+    // The buttons whose clicks started the running loads.
+    std::vector<std::pair<Ticket, PressHold>> presses_;
 };
 
 // How one load run on a slot ended.

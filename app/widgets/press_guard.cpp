@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyleHints>
 
 namespace {
 
@@ -25,6 +26,86 @@ bool isPressKey(int key)
     return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Once for the application: a window that a button's click closed lets no press through where that click
+// was until the double-click interval has passed, so that the second press of a double click on a
+// confirmation's button does not press what lay beneath it (another row's Delete).
+class ClosedOnPress : public QObject {
+public:
+    static void install()
+    {
+        static QPointer<ClosedOnPress> filter;
+        if (!filter && qApp) {
+            filter = new ClosedOnPress(qApp);
+            filter->setObjectName(QStringLiteral("closedOnPress"));
+            qApp->installEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return armed_ && watched->isWidgetType() && swallowPress(static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            return watched->isWidgetType() && release(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        case QEvent::Hide:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                closed(static_cast<QWidget*>(watched));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    using QObject::QObject;
+
+    bool swallowPress(const QMouseEvent* event)
+    {
+        if (event->button() != Qt::LeftButton)
+            return false;
+        if (closedAt_.elapsed() >= QApplication::doubleClickInterval()) {
+            armed_ = false;
+            return false;
+        }
+        const int reach = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        if ((event->globalPosition().toPoint() - at_).manhattanLength() > reach)
+            return false;
+        swallowRelease_ = true;
+        return true;
+    }
+    bool release(const QWidget* target, const QMouseEvent* event)
+    {
+        if (event->button() != Qt::LeftButton)
+            return false;
+        if (std::exchange(swallowRelease_, false))
+            return true;
+        // Where a click that may close its window is let go.
+        releasedOn_ = target;
+        releasedAt_ = event->globalPosition().toPoint();
+        return false;
+    }
+    void closed(const QWidget* window)
+    {
+        // Closed by the click on one of its buttons (not by a key, nor later by an answer).
+        const QWidget* button = PressGuard::pressed();
+        if (!button || button->window() != window || releasedOn_ != button)
+            return;
+        armed_ = true;
+        at_ = releasedAt_;
+        closedAt_.start();
+    }
+
+    QPointer<const QWidget> releasedOn_;
+    QPoint releasedAt_;
+    bool armed_ = false;
+    QPoint at_;
+    QElapsedTimer closedAt_;
+    bool swallowRelease_ = false;
+};
+
 } // namespace
 
 PressGuard::PressGuard(QWidget* control)
@@ -32,6 +113,7 @@ PressGuard::PressGuard(QWidget* control)
     , control_(control)
 {
     setObjectName(QStringLiteral("pressGuard"));
+    ClosedOnPress::install();
     control->installEventFilter(this);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         // `released` comes before `clicked` however the button was clicked (mouse, key, click()).
@@ -73,6 +155,14 @@ PressHold PressGuard::hold(QWidget* control)
 QWidget* PressGuard::pressed()
 {
     return lastPressed().control;
+}
+
+PressHold PressGuard::holdPressedTrigger()
+{
+    auto* button = qobject_cast<QAbstractButton*>(pressed());
+    if (button && button->isCheckable())
+        return {};
+    return holdPressed();
 }
 
 void PressGuard::release()

@@ -36,6 +36,9 @@ public:
     PressHold& operator=(const PressHold&) = delete;
     ~PressHold() { reset(); }
 
+    // Whether it holds a control.
+    explicit operator bool() const { return bool(release_); }
+
     // Releases now (the double-click interval still runs out before the next press goes through).
     void reset()
     {
@@ -48,7 +51,9 @@ private:
 };
 
 // The guard of one control. The application style gives every button one, which times its presses and
-// tells which button is being clicked. While the guard is held, the control's mouse presses and double
+// tells which button is being clicked. A window that a button's click closes (a confirmation) lets no
+// press through for the double-click interval at the place of that click: a double click's second
+// press never lands on what lay beneath the window. While the guard is held, the control's mouse presses and double
 // clicks, and Space, Select, Return and Enter on it, are swallowed. It is held:
 // - while a hold taken on it lives (a request started from it runs, a busy button is busy);
 // - until the double-click interval has passed since the press that was followed by a hold, or by the
@@ -66,6 +71,9 @@ public:
     static QWidget* pressed();
     // Holds pressed(), if any.
     static PressHold holdPressed() { return hold(pressed()); }
+    // Holds pressed() unless it is a choice (a checkable chip, segment or tab), which the user may take
+    // back before the load it started has ended: what a load holds.
+    static PressHold holdPressedTrigger();
 
     bool isHeld() const;
     // Tells that the last press started something: the next one waits for the double-click interval.

@@ -1,5 +1,6 @@
 // Busy controls: a control that starts a request takes one press per request, also when the answer comes
-// back before the double click ends; and when the control the user pressed turns busy, disabled, hidden
+// back before the double click ends; a double click on a confirmation's button presses nothing beneath it;
+// and when the control the user pressed turns busy, disabled, hidden
 // or rebuilt, the keyboard focus stays beside it (never on the page's Back or a dialog's Cancel) and comes
 // back to it.
 #include "api/api_client.h"
@@ -10,6 +11,8 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/busy_button.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/load_slot.h"
 #include "widgets/page_action.h"
 #include "widgets/page_navigator.h"
 #include "widgets/press_guard.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -162,6 +166,35 @@ private:
     ApiClient* client_;
 };
 
+// A list page's Refresh: a read-only load on the page's slot.
+class RefreshPage : public QWidget {
+public:
+    explicit RefreshPage(ApiClient* client)
+        : client_(client)
+    {
+        auto* layout = new QVBoxLayout(this);
+        refresh = new QToolButton(this);
+        refresh->setText(QStringLiteral("Refresh"));
+        layout->addWidget(refresh);
+        QObject::connect(refresh, &QToolButton::clicked, this, [this] { runDetached(load()); });
+    }
+
+    QToolButton* refresh;
+    int loaded = 0;
+
+private:
+    QCoro::Task<void> load()
+    {
+        auto run = runLoad(
+            slot_, this, client_->listUsers(), [this](QList<AppUser>) { ++loaded; },
+            [](std::exception_ptr) { QFAIL("the load failed"); });
+        co_await std::move(run);
+    }
+
+    ApiClient* client_;
+    LoadSlot slot_;
+};
+
 QString describe(const QWidget* w)
 {
     if (!w)
@@ -249,6 +282,80 @@ private slots:
         press();
         QTRY_COMPARE(page->ended, 2);
         QCOMPARE(fake->countOf("POST", acknowledge), 2);
+    }
+
+    // A Refresh sends one list request for a double click, and takes no second press until its answer has
+    // come and the interval has passed.
+    void aRefreshTakesOnePress_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("double click") << true;
+        QTest::newRow("click after a fast answer") << false;
+    }
+    void aRefreshTakesOnePress()
+    {
+        QFETCH(bool, doubleClick);
+        QApplication::setDoubleClickInterval(5000);
+        fake->onJson("GET", "/api/users", FakeJson::array());
+        auto* page = push(new RefreshPage(client), QSize(400, 200));
+        if (doubleClick) {
+            test::doubleClick(page->refresh);
+        } else {
+            QTest::mouseClick(page->refresh, Qt::LeftButton);
+            QTRY_COMPARE(page->loaded, 1);
+            QTest::mouseClick(page->refresh, Qt::LeftButton);
+        }
+        QTRY_COMPARE(page->loaded, 1);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("GET", "/api/users"), 1);
+        QApplication::setDoubleClickInterval(100);
+        QTRY_VERIFY(!PressGuard::of(page->refresh)->isHeld());
+        QTest::mouseClick(page->refresh, Qt::LeftButton);
+        QTRY_COMPARE(page->loaded, 2);
+    }
+
+    // The first press of a double click on a confirmation's button closes it; the second lands on what lay
+    // beneath (another row's Delete) and is ignored there, but a press elsewhere, or once the interval
+    // has passed, goes through.
+    void doubleClickOnAConfirmationPressesNothingBeneath()
+    {
+        QApplication::setDoubleClickInterval(5000);
+        QWidget window;
+        window.resize(600, 400);
+        auto* beneath = new QPushButton(QStringLiteral("Delete"), &window);
+        beneath->setGeometry(window.rect());
+        int pressedBeneath = 0;
+        connect(beneath, &QPushButton::clicked, &window, [&pressedBeneath] { ++pressedBeneath; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* confirm = new ConfirmDialog(QStringLiteral("Delete container?"), QStringLiteral("web will be removed."),
+            QStringLiteral("Delete"), FootAction::Destroys, &window);
+        auto shown = showDialog(confirm);
+        QVERIFY(QTest::qWaitForWindowExposed(confirm));
+        QPushButton* yes = nullptr;
+        for (QPushButton* b : confirm->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Delete"))
+                yes = b;
+        QVERIFY(yes);
+        const QPoint at = beneath->mapFromGlobal(yes->mapToGlobal(yes->rect().center()));
+        QVERIFY(beneath->rect().contains(at));
+
+        QTest::mousePress(yes, Qt::LeftButton);
+        QTest::mouseRelease(yes, Qt::LeftButton);
+        QVERIFY(!confirm->isVisible());
+        QCOMPARE(confirm->result(), int(QDialog::Accepted));
+        QTest::mousePress(beneath, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(beneath, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(beneath, Qt::LeftButton, {}, at);
+        QCOMPARE(pressedBeneath, 0);
+        QVERIFY(!beneath->isDown());
+
+        const int reach = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        QTest::mouseClick(beneath, Qt::LeftButton, {}, at + QPoint(reach + 40, 0));
+        QCOMPARE(pressedBeneath, 1);
+        QApplication::setDoubleClickInterval(0);
+        QTest::mouseClick(beneath, Qt::LeftButton, {}, at);
+        QCOMPARE(pressedBeneath, 2);
     }
 
     // Return in a dialog presses its focused button as Space does: held the same way.

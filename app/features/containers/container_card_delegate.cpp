@@ -76,8 +76,9 @@ bool ContainerCardDelegate::showsActions(const QModelIndex& index) const
 
 int ContainerCardDelegate::textWidth(const QRect& row) const
 {
-    // Room for the check box on the left and for the buttons (or the disconnected icon) on the right.
-    return row.width() - 2 * pad - (selectionMode_ ? 30 : 0) - (selectionMode_ ? 0 : 2 * button + 10);
+    // Room for the check box on the left or for the buttons (or the disconnected icon) on the right: the
+    // same in selection mode, so that entering it changes no card's height and moves no card.
+    return row.width() - 2 * pad - std::max(30, 2 * button + 10);
 }
 
 const ContainerCardDelegate::Metrics& ContainerCardDelegate::metrics() const

@@ -99,9 +99,8 @@ void ContainerCardList::setSelectionMode(bool on)
 {
     if (delegate_->selectionMode() == on)
         return;
+    // The cards keep their heights: nothing to lay out again.
     delegate_->setSelectionMode(on);
-    // The text width changes with the check box: card heights follow.
-    view_->doItemsLayout();
 }
 
 bool ContainerCardList::eventFilter(QObject* watched, QEvent* event)
