@@ -674,6 +674,41 @@ private slots:
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     }
 
+    // Filtering brings "Clear filters" without moving the list: its first row stays where the pointer saw
+    // it, in the cards of a compact or a middling window and in the table of a wide one.
+    void clearFiltersMovesNothing_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : {560, 640, 700, 760, 1024, 1300})
+            QTest::addRow("%d", width) << width;
+    }
+    void clearFiltersMovesNothing()
+    {
+        QFETCH(int, width);
+        fake->onJson("GET", "/api/containers", fourRunning());
+        ContainerListScreen* screen = open(true, width);
+        navigator->resize(width, 700);
+        QTRY_COMPARE(shownNames(screen).size(), 4);
+        // The menus fill, and take their widths, once the fleet's options have come.
+        QTRY_VERIFY(screen->filterBar()->menu(ContainerFilters::Server)->findText("node-s2") >= 0);
+        // The header may still hold the height it had before the search moved into the row of menus (a
+        // lag of its own); it is laid out first, so that the case measures what filtering changes.
+        screen->findChild<ScrollAwayPage*>()->header()->layout()->activate();
+        QVERIFY(test::settleLook(navigator));
+        ContainerTreeView* view
+            = screen->body()->currentWidget() == screen->cards() ? screen->cards()->view() : screen->table()->view();
+        const QRect before = shownRow(view, screen->model()->index(0, 0));
+        QVERIFY(!before.isEmpty());
+        QVERIFY(!test::button(screen, "Clear filters"));
+
+        const int loads = fake->countOf("GET", "/api/containers");
+        QTest::keyClicks(screen->searchField(), "a");
+        QTRY_VERIFY(fake->countOf("GET", "/api/containers") > loads);
+        QTRY_VERIFY(test::button(screen, "Clear filters"));
+        QVERIFY(test::settleLook(navigator));
+        QCOMPARE(shownRow(view, screen->model()->index(0, 0)).top(), before.top());
+    }
+
     void selectionModeFromTheTitleBar()
     {
         fake->onJson("GET", "/api/containers", fourRunning());

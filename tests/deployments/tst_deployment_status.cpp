@@ -1,8 +1,10 @@
 #include "api/api_client.h"
 #include "features/deployments/deployment_dialogs.h"
+#include "features/deployments/deployment_header_card.h"
 #include "features/deployments/deployment_status_screen.h"
 #include "features/deployments/deployment_status_tabs.h"
 #include "features/deployments/open_deployment_status.h"
+#include "look_support.h"
 #include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -13,16 +15,21 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace tst_deployment_status {
@@ -403,6 +410,60 @@ private slots:
         // The service buttons follow the row (viewers may never act).
         QTRY_VERIFY(pushButton(screen, "Scale"));
         QTRY_COMPARE(pushButton(screen, "Scale")->isEnabled(), manage && !rolling);
+    }
+
+    // A long unbroken value in a header chip keeps the page within a 560 px window: its chip takes the
+    // row's width and elides the value in the middle, which its tooltip and copy action give whole.
+    void headerChipKeepsALongValueInTheWindow_data()
+    {
+        const QString label = "io.vornick.release/checksum=sha256:" + QString(64, 'f');
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<FakeJson>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("environment") << "deployEnvironment" << FakeJson(label.toStdString()) << label;
+        QTest::newRow("change request") << "changeRequest" << FakeJson(label.toStdString()) << label;
+        QTest::newRow("tag") << "tags" << FakeJson::array({"demo", label.toStdString()}) << label;
+        QTest::newRow("git ref") << "currentRevisionDetail"
+                                 << FakeJson{{"revision", 3}, {"gitRef", label.toStdString()},
+                                        {"gitCommit", "5c0ffee1d2aa"}, {"createdAt", "2026-12-01T10:00:00Z"}}
+                                 << label + " @ 5c0ffee";
+    }
+    void headerChipKeepsALongValueInTheWindow()
+    {
+        QFETCH(QString, key);
+        QFETCH(FakeJson, value);
+        QFETCH(QString, shown);
+        FakeJson detail = deployment();
+        detail[key.toStdString()] = value;
+        openWith(detail);
+        screen->resize(560, 700);
+        // The chip holding the value, whatever shows it.
+        const auto chipOf = [this, &shown]() -> QWidget* {
+            for (QWidget* chip : screen->findChildren<QWidget*>("chip"))
+                for (QWidget* text : chip->findChildren<QWidget*>())
+                    if (auto* label = qobject_cast<QLabel*>(text); label && label->text() == shown)
+                        return chip;
+
+            return nullptr;
+        };
+        QTRY_VERIFY(chipOf() && chipOf()->isVisible());
+        QVERIFY(test::settleLook(screen));
+        QCOMPARE(test::cutScrollAreas(screen), QStringList());
+        const QRect onPage(chipOf()->mapTo(screen, QPoint(0, 0)), chipOf()->size());
+        QVERIFY2(onPage.right() < screen->width() - 16, qPrintable(QString::number(onPage.right())));
+        auto* chip = chipOf()->findChild<ChipValue*>();
+        QVERIFY(chip);
+        QVERIFY(chip->shownText().contains(QChar(0x2026)));
+        QVERIFY(chip->shownText().startsWith(shown.left(4)));
+        QVERIFY(chip->shownText().endsWith(shown.right(4)));
+        const QPoint at = chip->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, chip->mapToGlobal(at));
+        QApplication::sendEvent(chip, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), shown);
+        QToolTip::hideText();
+        chip->copyAction()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), shown);
     }
 
     void requestBanners()

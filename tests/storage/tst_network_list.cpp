@@ -14,9 +14,12 @@
 #include "test_main.h"
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 
 namespace tst_network_list {
 
@@ -188,6 +191,48 @@ private slots:
         QTRY_COMPARE(fake->countOf("GET", "/api/networks"), loads + 1);
         QTRY_VERIFY(settled(screen.get()));
         QVERIFY(!table->isExpanded(rowOf(screen.get(), "web")));
+    }
+
+    // At 560 px a long name, server name or container id shows both its ends around an ellipsis, and the
+    // cell's tooltip gives it whole.
+    void longValuesEllipsizeInTheMiddle_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("network name") << false << int(NetworkTableModel::Name)
+                                      << QString::fromStdString("net-" + longId);
+        QTest::newRow("server name") << false << int(NetworkTableModel::Server)
+                                     << "build-server-" + QString(40, 'x') + "-eu-central-1";
+        QTest::newRow("container id") << true << int(NetworkTableModel::Name) << QString::fromStdString(longId);
+    }
+    void longValuesEllipsizeInTheMiddle()
+    {
+        QFETCH(bool, child);
+        QFETCH(int, column);
+        QFETCH(QString, whole);
+        fake->onJson("GET", "/api/networks",
+            FakeJson::array({network("s1", "build-server-" + std::string(40, 'x') + "-eu-central-1", "n1",
+                "net-" + longId, FakeJson::array({longId}))}));
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        screen->resize(560, 700);
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 1);
+        TableFrame* table = screen->table();
+        QModelIndex row = screen->model()->index(0, 0);
+        if (child) {
+            table->expand(row);
+            row = screen->model()->index(0, 0, row);
+        }
+        const QModelIndex cell = row.siblingAtColumn(column);
+        QTRY_VERIFY(table->visualRect(cell).isValid());
+        QVERIFY(table->fontMetrics().horizontalAdvance(whole) > table->visualRect(cell).width());
+        QCOMPARE(table->textElideMode(), Qt::ElideMiddle);
+        const QPoint at = table->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), whole);
+        QToolTip::hideText();
     }
 
     // The heading band spans the table: the name column takes what the others leave, and the scope,

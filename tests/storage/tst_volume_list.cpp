@@ -16,10 +16,13 @@
 
 #include "test_main.h"
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 
 namespace tst_volume_list {
 
@@ -200,6 +203,39 @@ private slots:
         QCOMPARE(!table->isColumnHidden(VolumeTableModel::Created), createdShown);
         QVERIFY(!table->isColumnHidden(VolumeTableModel::Server));
         QVERIFY(header->sectionSize(VolumeTableModel::Name) >= 240);
+    }
+
+    // At 560 px a long volume name or server name shows both its ends around an ellipsis, and the cell's
+    // tooltip gives it whole.
+    void longValuesEllipsizeInTheMiddle_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("volume name") << int(VolumeTableModel::Name) << QString("pg-data-" + QString(64, 'e'));
+        QTest::newRow("server name") << int(VolumeTableModel::Server)
+                                     << QString("build-server-" + QString(40, 'x') + "-eu-central-1");
+    }
+    void longValuesEllipsizeInTheMiddle()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, whole);
+        fake->onJson("GET", "/api/volumes",
+            FakeJson::array({volume(
+                "s1", "build-server-" + std::string(40, 'x') + "-eu-central-1", "pg-data-" + std::string(64, 'e'))}));
+        Page page = makePage();
+        page.navigator->resize(560, 700);
+        QTRY_VERIFY(!page.screen->isLoading() && page.screen->model()->rowCount() == 1);
+        TableFrame* table = page.screen->table();
+        const QModelIndex cell = page.screen->proxy()->index(0, column);
+        QTRY_VERIFY(table->visualRect(cell).isValid());
+        QVERIFY(table->fontMetrics().horizontalAdvance(whole) > table->visualRect(cell).width());
+        QCOMPARE(table->textElideMode(), Qt::ElideMiddle);
+        const QPoint at = table->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), whole);
+        QToolTip::hideText();
     }
 
     // A click on a row opens its detail; a click on its delete action opens only the delete dialog.

@@ -220,6 +220,9 @@ void seedAll()
     shop.json["autoRollback"] = true;
     shop.json["updateStrategy"] = "rolling";
     shop.json["scales"]["web"] = 3;
+    // A label as build pipelines stamp it: one long unbroken word.
+    shop.json["tags"] = DJson::array({"demo",
+        "io.vornick.release/checksum=sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"});
 
     Deployment& staging = seed("dep-2", "shop-web", "srv-build-02", "staging", {"web", "worker", "db"}, "main", 5, 20);
     staging.json["composeFileId"] = "cf-shop";
@@ -243,6 +246,7 @@ void seedAll()
     frozen.json["composeFileId"] = "cf-billing";
     frozen.json["tags"] = DJson::array({"demo", "change-freeze"});
     frozen.json["notes"] = "Frozen for the quarter close: every change needs an override.";
+    frozen.json["changeRequest"] = "https://tracker.example.com/browse/CHG-2031/quarter-close-billing-freeze-approval";
 
     // The deployments of the Git report's rows that the Git area describes: the shop application in every
     // environment (twice in production), the monitoring stack and the documentation site.

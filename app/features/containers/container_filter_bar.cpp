@@ -238,6 +238,13 @@ void ContainerFilterBar::show(const ContainerFilterOptions& options, const Conta
     toggle_->setIcon(
         AppIcons::icon(AppIcons::Ref(open ? "expand_less" : "tune"), AppTheme::current().colors.onSurfaceVariant));
     rowClear_->setVisible(compact && hasActiveFilters);
+    // In the wrapping row its room is kept while it is hidden: choosing a filter brings it without moving
+    // the list under the pointer (it would wrap onto a line of its own, or make the last line taller).
+    QSizePolicy kept = panelClear_->sizePolicy();
+    if (kept.retainSizeWhenHidden() != !compact) {
+        kept.setRetainSizeWhenHidden(!compact);
+        panelClear_->setSizePolicy(kept);
+    }
     panelClear_->setVisible(!compact && hasActiveFilters);
     panel_->setVisible(!compact || open);
 }

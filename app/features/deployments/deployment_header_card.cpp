@@ -7,22 +7,30 @@
 #include "widgets/button_row.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
+#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/status_tone.h"
 #include "widgets/value_label.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace deployment_header_card {
 
 const QColor failedColor = toneColor(StatusTone::Failed);
 
-QWidget* chip(const AppIcons::Ref& icon, const QString& text, QWidget* parent)
+// A chip of a fixed word, or of a value from the deployment (an environment, a ref, a tag): a
+// value too long for the row is elided in the middle, whole in its tooltip and copy action.
+QWidget* chip(const AppIcons::Ref& icon, const QString& text, QWidget* parent, bool value = false)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("chip"));
@@ -35,13 +43,60 @@ QWidget* chip(const AppIcons::Ref& icon, const QString& text, QWidget* parent)
         glyph->setPixmap(AppIcons::pixmap(icon, AppText::bodySmall().color, 14, frame->devicePixelRatioF()));
         row->addWidget(glyph);
     }
-    row->addWidget(AppText::label(text, AppText::labelMedium(), frame));
+    if (value)
+        row->addWidget(new ChipValue(text, frame));
+    else
+        row->addWidget(AppText::label(text, AppText::labelMedium(), frame));
     return frame;
 }
 
 } // namespace deployment_header_card
 
 using namespace deployment_header_card;
+
+ChipValue::ChipValue(const QString& value, QWidget* parent)
+    : QLabel(value, parent)
+    , copy_(new QAction(QStringLiteral("Copy"), this))
+{
+    AppText::apply(this, AppText::labelMedium());
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    connect(copy_, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(text()); });
+    addAction(copy_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QString ChipValue::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+QSize ChipValue::minimumSizeHint() const
+{
+    // A few characters either side of the "…".
+    return {fontMetrics().horizontalAdvance(QStringLiteral("ab…yz")), QLabel::minimumSizeHint().height()};
+}
+
+bool ChipValue::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (shownText() != text())
+            QToolTip::showText(help->globalPos(), plainToolTip(text()), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void ChipValue::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    p.setFont(font());
+    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
 
 QLabel* phaseDot(const QString& phase, QWidget* parent)
 {
@@ -90,10 +145,10 @@ DeploymentHeaderCard::DeploymentHeaderCard(const DeploymentDetail& detail, bool 
     if (detail.currentRevisionDetail && !detail.currentRevisionDetail->gitCommit.isEmpty()) {
         const QString commit = shortCommit(detail.currentRevisionDetail->gitCommit);
         const QString ref = detail.currentRevisionDetail->gitRef;
-        flow->addWidget(chip("merge", ref.isEmpty() ? commit : ref + QStringLiteral(" @ ") + commit, chips));
+        flow->addWidget(chip("merge", ref.isEmpty() ? commit : ref + QStringLiteral(" @ ") + commit, chips, true));
     }
     if (d.deployEnvironment && !d.deployEnvironment->isEmpty())
-        flow->addWidget(chip("hub", *d.deployEnvironment, chips));
+        flow->addWidget(chip("hub", *d.deployEnvironment, chips, true));
     flow->addWidget(d.updateStrategy == QLatin1String("rolling")
             ? chip("sync", QStringLiteral("Rolling updates"), chips)
             : chip("refresh", QStringLiteral("Recreate"), chips));
@@ -102,9 +157,9 @@ DeploymentHeaderCard::DeploymentHeaderCard(const DeploymentDetail& detail, bool 
     if (d.autoDeploy)
         flow->addWidget(chip("rocket_launch", QStringLiteral("Auto-deploy on push"), chips));
     if (!d.changeRequest.isEmpty())
-        flow->addWidget(chip("link", d.changeRequest, chips));
+        flow->addWidget(chip("link", d.changeRequest, chips, true));
     for (const QString& tag : d.tags)
-        flow->addWidget(chip({}, tag, chips));
+        flow->addWidget(chip({}, tag, chips, true));
     if (detail.policy)
         for (const QString& rule : detail.policy->ruleLabels())
             flow->addWidget(chip("lock", rule, chips));

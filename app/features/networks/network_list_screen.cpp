@@ -43,6 +43,8 @@ NetworkListScreen::NetworkListScreen(ApiClient* client, bool isAdmin, QWidget* p
             .actions = NetworkTableModel::Actions},
         QStringLiteral("Networks"));
     table->setExpanderColumn(NetworkTableModel::Expander);
+    // A long name keeps both its ends in view; its tooltip gives it whole.
+    table->setTextElideMode(Qt::ElideMiddle);
     connect(table, &TableFrame::actionTriggered, this, &NetworkListScreen::onAction);
     page_->setEmptyState([this] { return emptyState(); });
     page_->setSource(model_, client_, &ApiClient::listNetworks, &networkRows);

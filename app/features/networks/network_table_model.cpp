@@ -5,6 +5,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/keyed_rows.h"
+#include "widgets/plain_text.h"
 #include "widgets/status_tone.h"
 #include "widgets/table_frame.h"
 
@@ -166,6 +167,8 @@ QVariant NetworkTableModel::data(const QModelIndex& index, int role) const
                 return cube;
             }
             return {};
+        case Qt::ToolTipRole:
+            return column == Name ? QVariant(plainToolTip(id)) : QVariant();
         case Qt::FontRole:
             return column == Name ? QVariant(AppText::mono(13).font) : QVariant();
         case Qt::BackgroundRole:
@@ -200,6 +203,11 @@ QVariant NetworkTableModel::data(const QModelIndex& index, int role) const
         default:
             return {};
         }
+    case Qt::ToolTipRole:
+        // A name, server or driver too long for its column shows elided; the tooltip gives it whole.
+        if (column == Name || column == Server || column == Driver)
+            return plainToolTip(data(index, Qt::DisplayRole).toString());
+        return {};
     case Qt::AccessibleTextRole:
         if (column == Actions && !readOnly_)
             return tableActionsAccessibleText(network_table_model::networkActions());

@@ -48,6 +48,8 @@ VolumeListScreen::VolumeListScreen(ApiClient* client, bool isAdmin, QWidget* par
             .actions = VolumeTableModel::Actions},
         QStringLiteral("Volumes"));
     table->setRowsOpenDetail(true);
+    // A long name keeps both its ends in view; its tooltip gives it whole.
+    table->setTextElideMode(Qt::ElideMiddle);
     connect(table, &TableFrame::rowClicked, this, [this](const QModelIndex& index) {
         if (const VolumeSummary* v = proxy_->volumeAt(index))
             openDetail(*v);

@@ -6,6 +6,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
 #include "widgets/keyed_rows.h"
+#include "widgets/plain_text.h"
 #include "widgets/status_tone.h"
 #include "widgets/table_frame.h"
 
@@ -146,6 +147,11 @@ QVariant VolumeTableModel::data(const QModelIndex& index, int role) const
                 = AppIcons::icon(AppIcons::Ref("storage"), AppTheme::current().colors.onSurfaceVariant);
             return v->orphaned ? orphanedIcon : usedIcon;
         }
+    case Qt::ToolTipRole:
+        // A name, server or driver too long for its column shows elided; the tooltip gives it whole.
+        if (column == Name || column == Server || column == Driver)
+            return plainToolTip(data(index, Qt::DisplayRole).toString());
+        return {};
     case Qt::AccessibleTextRole:
         if (column == State)
             return v->orphaned ? QStringLiteral("Orphaned") : QStringLiteral("In use");
