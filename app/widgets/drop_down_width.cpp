@@ -35,14 +35,14 @@ int widthFor(const QComboBox* combo, int text, bool icons)
 
 } // namespace
 
-void DropDownWidth::fitCurrent(QComboBox* combo)
+void DropDownWidth::fitCurrent(QComboBox* combo, int maxWidth)
 {
     keep(combo);
     auto* rule = combo->findChild<DropDownWidth*>(QString(), Qt::FindDirectChildrenOnly);
+    rule->maxWidth_ = maxWidth;
     if (rule->current_)
         return;
     rule->current_ = true;
-    connect(combo, &QComboBox::currentIndexChanged, rule, &DropDownWidth::fitLater);
     // Its open list, wider than the drop-down, opens where it fits inside the window.
     combo->view()->window()->installEventFilter(rule);
 }
@@ -105,9 +105,7 @@ void DropDownWidth::fit()
         return;
     if (current_) {
         const int limit = combo_->window()->width() - windowMargin;
-        const QString text = combo_->currentIndex() >= 0 ? combo_->currentText() : combo_->placeholderText();
-        const bool icon = combo_->currentIndex() >= 0 && !combo_->itemIcon(combo_->currentIndex()).isNull();
-        combo_->setFixedWidth(std::min(widthFor(combo_, combo_->fontMetrics().horizontalAdvance(text), icon), limit));
+        combo_->setFixedWidth(std::min(needed(combo_, limit), maxWidth_));
         // The open list shows every entry whole, also when it is wider than the drop-down.
         combo_->view()->setMinimumWidth(needed(combo_, limit));
         return;

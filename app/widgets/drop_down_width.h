@@ -15,8 +15,10 @@ public:
     // Puts `combo` under the rule; calling it again changes nothing.
     static void keep(QComboBox* combo);
     // Puts `combo` under the rule's narrow form, for a row of drop-downs that should take little room: the
-    // drop-down is as wide as its current text, and its open list as wide as its longest entry.
-    static void fitCurrent(QComboBox* combo);
+    // drop-down is as wide as its longest entry up to `maxWidth`, whatever is chosen (a choice never moves
+    // what lies around it), a longer choice is elided (see ElidingComboBox), and its open list is as wide
+    // as its longest entry.
+    static void fitCurrent(QComboBox* combo, int maxWidth);
     // The width `combo` needs to show its longest entry whole, within `limit`.
     static int needed(const QComboBox* combo, int limit);
 
@@ -31,6 +33,7 @@ private:
 
     QComboBox* combo_;
     bool current_ = false;
+    int maxWidth_ = 0;
     QPointer<QAbstractItemModel> model_;
     bool pending_ = false;
 };

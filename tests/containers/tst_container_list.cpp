@@ -679,12 +679,16 @@ private slots:
     void clearFiltersMovesNothing_data()
     {
         QTest::addColumn<int>("width");
-        for (const int width : {560, 640, 700, 760, 1024, 1300})
-            QTest::addRow("%d", width) << width;
+        QTest::addColumn<bool>("byMenu");
+        for (const int width : {560, 640, 700, 760, 1024, 1300}) {
+            QTest::addRow("search %d", width) << width << false;
+            QTest::addRow("server %d", width) << width << true;
+        }
     }
     void clearFiltersMovesNothing()
     {
         QFETCH(int, width);
+        QFETCH(bool, byMenu);
         fake->onJson("GET", "/api/containers", fourRunning());
         ContainerListScreen* screen = open(true, width);
         navigator->resize(width, 700);
@@ -702,7 +706,15 @@ private slots:
         QVERIFY(!test::button(screen, "Clear filters"));
 
         const int loads = fake->countOf("GET", "/api/containers");
-        QTest::keyClicks(screen->searchField(), "a");
+        if (byMenu) {
+            // A choice longer than "All" keeps the menu's width: the menus beside it stay on their rows.
+            QComboBox* server = screen->filterBar()->menu(ContainerFilters::Server);
+            const int at = server->findText("node-s2");
+            server->setCurrentIndex(at);
+            emit server->activated(at);
+        } else {
+            QTest::keyClicks(screen->searchField(), "a");
+        }
         QTRY_VERIFY(fake->countOf("GET", "/api/containers") > loads);
         QTRY_VERIFY(test::button(screen, "Clear filters"));
         QVERIFY(test::settleLook(navigator));

@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "theme/app_theme.h"
 #include "widgets/drop_down_width.h"
+#include "widgets/eliding_combo_box.h"
 #include "widgets/snack_bar.h"
 #include "widgets/switch_row.h"
 #include "widgets/toggle_switch.h"
@@ -219,40 +220,50 @@ private slots:
         }
     }
 
-    // A drop-down of a row that should take little room (a list's filters) is as wide as the choice it
-    // shows, whole, and grows and shrinks with it; its open list shows every entry whole, inside the
-    // window also when the drop-down stands at the window's right edge.
-    void narrowDropDownFitsItsChoice()
+    // A drop-down of a row that should take little room (a list's filters) keeps one width whatever is
+    // chosen, so that a choice moves nothing beside it: as wide as its longest entry up to its limit, a
+    // longer choice elided with the whole in its tooltip. Its open list shows every entry whole, inside
+    // the window also when the drop-down stands at the window's right edge.
+    void narrowDropDownKeepsOneWidth()
     {
         const QString entry = QStringLiteral("registry.example/shop/storefront-worker:1.42");
         QWidget window;
         window.resize(600, 300);
         auto* column = new QVBoxLayout(&window);
-        auto* combo = new QComboBox(&window);
-        DropDownWidth::fitCurrent(combo);
-        combo->addItems({QStringLiteral("All"), entry});
+        auto* combo = new ElidingComboBox(&window);
+        DropDownWidth::fitCurrent(combo, 200);
+        combo->addItems({QStringLiteral("All"), QStringLiteral("edge-01")});
         column->addWidget(combo, 0, Qt::AlignRight);
         column->addStretch(1);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const int longest = combo->fontMetrics().horizontalAdvance(entry);
-        QTRY_VERIFY(textRoom(combo) >= combo->fontMetrics().horizontalAdvance(QStringLiteral("All")));
-        QVERIFY2(textRoom(combo) < longest / 2, qPrintable(QString::number(textRoom(combo))));
+        // Short entries: as wide as the longest, whichever is chosen.
+        QTRY_VERIFY(textRoom(combo) >= combo->fontMetrics().horizontalAdvance(QStringLiteral("edge-01")));
+        const int narrow = combo->width();
+        QVERIFY(narrow < 200);
+        combo->setCurrentIndex(1);
+        QCOMPARE(combo->shownText(), QStringLiteral("edge-01"));
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->width(), narrow);
+
+        // A long entry: the limit, and the long choice elided.
+        combo->addItem(entry);
+        QTRY_COMPARE(combo->width(), 200);
+        combo->setCurrentIndex(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(combo->width(), 200);
+        QVERIFY(combo->shownText().endsWith(QChar(0x2026)));
+        QVERIFY(combo->fontMetrics().horizontalAdvance(combo->shownText()) <= textRoom(combo));
 
         combo->showPopup();
         QTRY_VERIFY(combo->view()->isVisible());
+        const int longest = combo->fontMetrics().horizontalAdvance(entry);
         const int listRoom = combo->view()->viewport()->width();
         QVERIFY2(listRoom >= longest, qPrintable(QStringLiteral("%1 < %2").arg(listRoom).arg(longest)));
         const QRect list = combo->view()->window()->geometry();
         QVERIFY2(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(list),
             qPrintable(QStringLiteral("the list runs to x %1").arg(list.right())));
         combo->hidePopup();
-
-        combo->setCurrentIndex(1);
-        QTRY_VERIFY2(
-            textRoom(combo) >= longest, qPrintable(QStringLiteral("%1 < %2").arg(textRoom(combo)).arg(longest)));
-        combo->setCurrentIndex(0);
-        QTRY_VERIFY(textRoom(combo) < longest / 2);
     }
 
     void lineEditOpensShowingItsStart()

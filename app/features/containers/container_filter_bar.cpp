@@ -5,6 +5,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/drop_down_width.h"
+#include "widgets/eliding_combo_box.h"
 #include "widgets/flow_layout.h"
 #include "widgets/plain_text.h"
 
@@ -46,6 +47,9 @@ int ContainerFilters::activeCount() const
 namespace {
 
 const char* const names[] = {"Server", "Image", "Status", "Owner", "Environment", "Tag"};
+// The widest a filter menu gets: a server, a status or an environment shows whole, a long image or owner
+// is elided.
+constexpr int menuWidth = 120;
 const char* const objectNames[]
     = {"serverFilter", "imageFilter", "statusFilter", "ownerFilter", "environmentFilter", "tagFilter"};
 
@@ -121,18 +125,19 @@ ContainerFilterBar::ContainerFilterBar(QWidget* parent)
         l->setBuddy(combo);
         h->addWidget(l);
         combo->setParent(box);
-        // As wide as the choice it shows, so that the menus share few rows and the list starts high.
-        DropDownWidth::fitCurrent(combo);
+        // Narrow, so that the menus share few rows and the list starts high, and one width whatever is
+        // chosen, so that a choice moves nothing.
+        DropDownWidth::fitCurrent(combo, menuWidth);
         h->addWidget(combo);
         return box;
     };
     // Leading the menus, so that the search and the menus share their rows and the list starts high.
     wideSearchSlot_ = slot(panel_);
-    wideSearchSlot_->setFixedWidth(300);
+    wideSearchSlot_->setFixedWidth(256);
     flow->addWidget(wideSearchSlot_);
     for (int f = 0; f < 6; ++f) {
         Menu& m = menus_[f];
-        m.combo = new QComboBox;
+        m.combo = new ElidingComboBox;
         m.combo->setObjectName(QString::fromLatin1(objectNames[f]));
         m.combo->setAccessibleName(QString::fromLatin1(names[f]));
         m.combo->addItem(QStringLiteral("All"));
@@ -144,7 +149,7 @@ ContainerFilterBar::ContainerFilterBar(QWidget* parent)
             emit filterChosen(field, value.isValid() ? std::optional(value.toString()) : std::nullopt);
         });
     }
-    groupBy_ = new QComboBox;
+    groupBy_ = new ElidingComboBox;
     groupBy_->setObjectName(QStringLiteral("groupByMenu"));
     groupBy_->setAccessibleName(QStringLiteral("Group by"));
     for (const QString& key : groupByKeys())
