@@ -253,7 +253,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(combo->width(), 200);
         QVERIFY(combo->shownText().endsWith(QChar(0x2026)));
-        QVERIFY(combo->fontMetrics().horizontalAdvance(combo->shownText()) <= textRoom(combo));
+        QVERIFY(combo->fontMetrics().horizontalAdvance(combo->shownText()) < combo->width() - 24);
 
         combo->showPopup();
         QTRY_VERIFY(combo->view()->isVisible());
