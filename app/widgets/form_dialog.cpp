@@ -1,4 +1,5 @@
 #include "widgets/form_dialog.h"
+#include "widgets/selectable_text.h"
 
 #include "api/api_exception.h"
 #include "theme/app_text.h"
@@ -42,10 +43,9 @@ FormDialog::FormDialog(
     fields_->setContentsMargins(0, 0, 0, 0);
     fields_->setSpacing(12);
     column->addLayout(fields_);
-    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), column_);
+    // A refusal can quote an id or a path: it wraps inside such a word instead of being cut.
+    error_ = new SelectableText(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), column_);
     error_->setObjectName(QStringLiteral("dialogError"));
-    error_->setWordWrap(true);
-    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     error_->hide();
     column->addWidget(error_);
     layout->addWidget(column_);

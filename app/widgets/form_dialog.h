@@ -6,6 +6,7 @@
 
 class BusyButton;
 class QLabel;
+class SelectableText;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -87,7 +88,7 @@ private:
     QString failurePrefix_;
     QWidget* column_;
     QVBoxLayout* fields_;
-    QLabel* error_;
+    SelectableText* error_;
     QPushButton* cancel_;
     BusyButton* action_;
     bool busy_ = false;

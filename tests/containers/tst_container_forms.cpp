@@ -5,6 +5,7 @@
 #include "features/containers/create_container_sheet.h"
 #include "screen_test.h"
 #include "test_support.h"
+#include "widgets/selectable_text.h"
 #include "widgets/text_field.h"
 
 #include "test_main.h"
@@ -431,7 +432,7 @@ private slots:
         held->release(HttpResponse::json(200, {{"success", false}, {"error", "name already in use"}}));
         QTRY_COMPARE(sheet->form()->errorText(), QString("name already in use"));
         QCOMPARE(QApplication::focusWidget(), create);
-        auto* error = sheet->findChild<QLabel*>("formError");
+        auto* error = sheet->findChild<SelectableText*>("formError");
         QWidget* viewport = scroll->viewport();
         QTRY_VERIFY(viewport->rect().contains(QRect(error->mapTo(viewport, QPoint()), error->size())));
         QVERIFY(qAbs(scroll->verticalScrollBar()->value() - place) < error->height() + 48);

@@ -6,6 +6,7 @@
 #include "features/containers/restart_policy_dialog.h"
 #include "screen_test.h"
 #include "test_support.h"
+#include "widgets/selectable_text.h"
 #include "widgets/text_field.h"
 
 #include "test_main.h"
@@ -24,7 +25,7 @@ QString js(const FakeJson& json)
 
 QString dialogError(QDialog* dialog)
 {
-    auto* label = dialog->findChild<QLabel*>(QStringLiteral("dialogError"));
+    auto* label = dialog->findChild<SelectableText*>(QStringLiteral("dialogError"));
     return label && label->isVisibleTo(dialog) ? label->text() : QString();
 }
 

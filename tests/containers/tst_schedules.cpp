@@ -6,6 +6,7 @@
 #include "screen_test.h"
 #include "test_support.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/selectable_text.h"
 #include "widgets/snack_bar.h"
 #include "widgets/toggle_switch.h"
 
@@ -62,7 +63,7 @@ QString js(const FakeJson& json)
 
 QString dialogError(QDialog* dialog)
 {
-    auto* label = dialog->findChild<QLabel*>(QStringLiteral("dialogError"));
+    auto* label = dialog->findChild<SelectableText*>(QStringLiteral("dialogError"));
     return label && label->isVisibleTo(dialog) ? label->text() : QString();
 }
 

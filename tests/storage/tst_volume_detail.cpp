@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_navigator.h"
+#include "widgets/selectable_text.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
@@ -171,7 +172,8 @@ private slots:
         v.serverId = "s1";
         v.serverName = "edge";
         v.name = "pg-data";
-        QList<HttpResponse> answers{HttpResponse::json(409, opFail("Volume is IN USE by abc")),
+        const std::string id = "c0ffee01a1b2c3d4e5f6e8bdd4b9189da19f0f1f62995e2597f3c9cd9b40c5f4";
+        QList<HttpResponse> answers{HttpResponse::json(409, opFail("Volume is IN USE by " + id)),
             HttpResponse::json(500, {{"error", "daemon restarting"}}),
             HttpResponse::json(409, opFail("volume is in use by abc (force cannot remove it)")),
             HttpResponse::json(200, opOk())};
@@ -192,7 +194,13 @@ private slots:
         action->click();
         QTRY_VERIFY(dialog.forceOffered());
         QTRY_COMPARE(action->text(), QStringLiteral("Force delete"));
-        QCOMPARE(dialog.errorText(), QStringLiteral("Volume is IN USE by abc"));
+        QCOMPARE(dialog.errorText(), QStringLiteral("Volume is IN USE by ") + QString::fromStdString(id));
+        // The whole id shows, wrapped inside the dialog's column rather than cut at its edge.
+        auto* error = dialog.findChild<SelectableText*>(QStringLiteral("dialogError"));
+        QVERIFY(error);
+        QTRY_VERIFY(error->height() >= int(error->document()->size().height()));
+        QVERIFY(error->document()->size().width() <= error->viewport()->width() + 1);
+        QVERIFY(error->geometry().right() < dialog.width());
         QVERIFY(test::showsText(
             &dialog, "This volume is still in use. Forcing removal may break the container(s) using it."));
         dialog.confirmEdit()->setText("anything");

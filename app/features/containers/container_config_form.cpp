@@ -1,4 +1,5 @@
 #include "features/containers/container_config_form.h"
+#include "widgets/selectable_text.h"
 
 #include "api/containers_api.h"
 #include "api/run_detached.h"
@@ -257,10 +258,9 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     pids_ = std::make_unique<ContainerLimitInput>(
         limitField("Process limit (blank = unlimited)", nullptr), Unit::Count, initial.pidsLimit);
 
-    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(errorColor), column);
+    // A refusal can quote an id: it wraps inside such a word instead of being cut.
+    error_ = new SelectableText(QString(), AppText::bodyMedium().withColor(errorColor), column);
     error_->setObjectName(QStringLiteral("formError"));
-    error_->setWordWrap(true);
-    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     error_->hide();
     layout->addWidget(error_);
 

@@ -16,6 +16,7 @@ class BusyButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class SelectableText;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -144,7 +145,7 @@ private:
     QList<EnvRow> env_;
     QList<ContainerPortRow*> ports_;
     QList<VolumeRow> volumes_;
-    QLabel* error_;
+    SelectableText* error_;
     QPushButton* cancel_;
     BusyButton* submit_;
 };

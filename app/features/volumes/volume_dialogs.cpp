@@ -1,4 +1,5 @@
 #include "features/volumes/volume_dialogs.h"
+#include "widgets/selectable_text.h"
 
 #include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
@@ -92,8 +93,9 @@ VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, 
     confirm_->setAccessibleName(QStringLiteral("Volume name to confirm"));
     confirm_->setFixedWidth(volume_dialogs::deleteWidth(parent));
     layout->addWidget(confirm_);
-    error_
-        = volume_dialogs::wrappedText(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), this);
+    // The refusal names the containers by their whole ids: it wraps inside them instead of being cut.
+    error_ = new SelectableText(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), this);
+    error_->setFixedWidth(volume_dialogs::deleteWidth(parent));
     error_->setObjectName(QStringLiteral("dialogError"));
     error_->hide();
     layout->addWidget(error_);

@@ -9,6 +9,7 @@
 class ApiClient;
 class BusyButton;
 class QLabel;
+class SelectableText;
 class QLineEdit;
 class QPushButton;
 class ServerPicker;
@@ -60,7 +61,7 @@ private:
     ApiClient* client_;
     VolumeSummary volume_;
     QLineEdit* confirm_;
-    QLabel* error_;
+    SelectableText* error_;
     QLabel* warning_;
     QPushButton* cancel_;
     BusyButton* action_;
