@@ -5,6 +5,7 @@
 // back to it.
 #include "api/api_client.h"
 #include "api/run_detached.h"
+#include "models/session.h"
 #include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
