@@ -120,12 +120,6 @@ void chooseMetric(QWidget* dialog, const QString& value)
     emit box->activated(index);
 }
 
-QString dialogError(QDialog* dialog)
-{
-    auto* label = dialog->findChild<QLabel*>(QStringLiteral("dialogError"));
-    return label && label->isVisibleTo(dialog) ? label->text() : QString();
-}
-
 QToolButton* refreshButton(QWidget* screen)
 {
     for (QToolButton* b : screen->findChildren<QToolButton*>())
@@ -193,10 +187,10 @@ class TestAlerts : public test::ScreenTest {
         const int before = fake->countOf("POST", "/api/container-alert-rules");
         test::button(dialog, QStringLiteral("Save"))->click();
         if (!QTest::qWaitFor(
-                [&] { return !test::shown<AlertRuleDialog>(parent.get()) || !dialogError(dialog).isEmpty(); }))
+                [&] { return !test::shown<AlertRuleDialog>(parent.get()) || !test::dialogError(dialog).isEmpty(); }))
             return {QStringLiteral("timed out"), {}};
         if (test::shown<AlertRuleDialog>(parent.get())) {
-            const QString error = dialogError(dialog);
+            const QString error = test::dialogError(dialog);
             if (fake->countOf("POST", "/api/container-alert-rules") != before)
                 return {QStringLiteral("sent despite ") + error, {}};
             dialog->reject();
@@ -899,12 +893,12 @@ private slots:
 
         pending->release(reply.startsWith('{') ? HttpResponse::json(status, FakeJson::parse(reply.toStdString()))
                                                : HttpResponse::text(status, reply));
-        QTRY_VERIFY(!dialogError(dialog).isEmpty());
+        QTRY_VERIFY(!test::dialogError(dialog).isEmpty());
         if (shown.endsWith(QLatin1String(": "))) {
-            QVERIFY2(dialogError(dialog).startsWith(shown), qPrintable(dialogError(dialog)));
-            QVERIFY(dialogError(dialog).size() > shown.size());
+            QVERIFY2(test::dialogError(dialog).startsWith(shown), qPrintable(test::dialogError(dialog)));
+            QVERIFY(test::dialogError(dialog).size() > shown.size());
         } else {
-            QCOMPARE(dialogError(dialog), shown);
+            QCOMPARE(test::dialogError(dialog), shown);
         }
         QVERIFY(cancel->isEnabled());
         QVERIFY(test::button(dialog, QStringLiteral("Save"))->isEnabled());
@@ -982,7 +976,7 @@ private slots:
         auto* dialog = test::shown<AlertRuleDialog>(screen.get());
         setField(dialog, QStringLiteral("Above"), QStringLiteral("120"));
         test::button(dialog, QStringLiteral("Save"))->click();
-        QTRY_VERIFY(!dialogError(dialog).isEmpty());
+        QTRY_VERIFY(!test::dialogError(dialog).isEmpty());
         QCoreApplication::processEvents();
         QVERIFY(dialog->grab().save(QDir(dir).filePath(QStringLiteral("rule_dialog_error.png"))));
         dialog->reject();

@@ -23,12 +23,6 @@ QString js(const FakeJson& json)
     return QString::fromStdString(json.dump());
 }
 
-QString dialogError(QDialog* dialog)
-{
-    auto* label = dialog->findChild<SelectableText*>(QStringLiteral("dialogError"));
-    return label && label->isVisibleTo(dialog) ? label->text() : QString();
-}
-
 using test::shown;
 
 const QString cpuLabel = "CPU limit, in cores (blank = unlimited)";
@@ -83,7 +77,7 @@ private slots:
         test::button(dialog, "Clone")->click();
         roundTrip();
         QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/containers/{cid}/clone"), 0);
-        QCOMPARE(dialogError(dialog), QString());
+        QCOMPARE(test::dialogError(dialog), QString());
 
         dialog->nameField()->edit()->setText("  web-2 ");
         test::button(dialog, "Clone")->click();
@@ -128,7 +122,7 @@ private slots:
         dialog->nameField()->edit()->setText("api");
         auto* submit = test::button(dialog, clone ? "Clone" : "Rename");
         submit->click();
-        QTRY_COMPARE(dialogError(dialog), error);
+        QTRY_COMPARE(test::dialogError(dialog), error);
         QTRY_VERIFY(submit->isEnabled());
         QCOMPARE(dialog->nameField()->text(), QString("api"));
         test::button(dialog, "Cancel")->click();
@@ -257,7 +251,7 @@ private slots:
         auto* dialog = shown<ResourceLimitsDialog>(owner.get());
         test::field(dialog, memoryLabel)->edit()->setText("4");
         test::button(dialog, "Save")->click();
-        QTRY_COMPARE(dialogError(dialog), error);
+        QTRY_COMPARE(test::dialogError(dialog), error);
         QCOMPARE(test::field(dialog, memoryLabel)->text(), QString("4"));
         dialog->reject();
         QCOMPARE(test::await(std::move(result)), std::nullopt);
@@ -325,7 +319,7 @@ private slots:
         QCOMPARE(fake->countOf("PATCH", "/api/servers/{sid}/containers/{cid}/restart-policy"), 0);
         test::field(dialog, retryLabel)->edit()->setText("3");
         test::button(dialog, "Save")->click();
-        QTRY_COMPARE(dialogError(dialog), QString("Failed to update restart policy"));
+        QTRY_COMPARE(test::dialogError(dialog), QString("Failed to update restart policy"));
         test::button(dialog, "Cancel")->click();
         QCOMPARE(test::await(std::move(result)), std::optional<bool>(false));
     }

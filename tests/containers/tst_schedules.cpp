@@ -61,12 +61,6 @@ QString js(const FakeJson& json)
     return QString::fromStdString(json.dump());
 }
 
-QString dialogError(QDialog* dialog)
-{
-    auto* label = dialog->findChild<SelectableText*>(QStringLiteral("dialogError"));
-    return label && label->isVisibleTo(dialog) ? label->text() : QString();
-}
-
 using test::shown;
 
 // The time a picker row of the schedule dialog shows ("weeklyTime", "oneTimeTime").
@@ -201,11 +195,11 @@ private slots:
         for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri"})
             test::button(dialog, day)->click();
         test::button(dialog, "Create")->click();
-        QTRY_COMPARE(dialogError(dialog), QStringLiteral("Select at least one day"));
+        QTRY_COMPARE(test::dialogError(dialog), QStringLiteral("Select at least one day"));
 
         // The refusal was about the weekdays: it goes with them.
         test::button(dialog, "One-time")->click();
-        QCOMPARE(dialogError(dialog), QString());
+        QCOMPARE(test::dialogError(dialog), QString());
         QVERIFY(test::showsText(dialog, "Pick a date"));
         QVERIFY(test::showsText(dialog, "Pick a time"));
         // A date alone is not enough.
@@ -220,13 +214,13 @@ private slots:
         const QDate chosen = QDate::currentDate().addDays(3);
         QTRY_VERIFY(test::showsText(dialog, chosen.toString("yyyy-MM-dd")));
         test::button(dialog, "Create")->click();
-        QTRY_COMPARE(dialogError(dialog), QStringLiteral("Pick a date and time"));
+        QTRY_COMPARE(test::dialogError(dialog), QStringLiteral("Pick a date and time"));
         QCOMPARE(fake->countOf("POST", "/api/schedules"), 0);
 
         // Switching back keeps the weekday choice (none) and the date.
         test::button(dialog, "Recurring")->click();
         test::button(dialog, "Create")->click();
-        QTRY_COMPARE(dialogError(dialog), QStringLiteral("Select at least one day"));
+        QTRY_COMPARE(test::dialogError(dialog), QStringLiteral("Select at least one day"));
         test::button(dialog, "One-time")->click();
         QVERIFY(test::showsText(dialog, chosen.toString("yyyy-MM-dd")));
 
@@ -274,8 +268,8 @@ private slots:
         ScheduleDialog* dialog = shown<ScheduleDialog>(owner.get());
         auto* create = test::button(dialog, "Create");
         create->click();
-        QTRY_COMPARE(
-            dialogError(dialog), QStringLiteral("Failed to create schedule: ApiException(404): container not found"));
+        QTRY_COMPARE(test::dialogError(dialog),
+            QStringLiteral("Failed to create schedule: ApiException(404): container not found"));
         QTRY_VERIFY(create->isEnabled());
         QVERIFY(dialog->isVisible());
         dialog->reject();

@@ -39,6 +39,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/page_navigator.h"
+#include "widgets/selectable_text.h"
 #include "widgets/show_dialog.h"
 
 #include "test_main.h"
@@ -418,6 +419,9 @@ private slots:
         for (QLabel* label : d->findChildren<QLabel*>())
             if (label->isVisibleTo(d))
                 texts << label->text();
+        for (SelectableText* text : d->findChildren<SelectableText*>())
+            if (text->isVisibleTo(d))
+                texts << text->text();
         return texts;
     }
 

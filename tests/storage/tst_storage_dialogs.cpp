@@ -26,12 +26,6 @@ FakeJson serverJson(const char* id, const char* name)
         {"agentVersion", "1.8.2"}, {"status", "online"}, {"createdAt", "2024-01-01T00:00:00Z"}};
 }
 
-QString errorLine(QDialog* dialog)
-{
-    auto* label = dialog->findChild<QLabel*>("dialogError");
-    return label && !label->isHidden() ? label->text() : QString();
-}
-
 class TestStorageDialogs : public test::ScreenTest {
     Q_OBJECT
 
@@ -83,7 +77,7 @@ private slots:
             QTRY_COMPARE(dialog->findChild<QComboBox*>("serverBox")->count(), 2);
         test::field(dialog.get(), "Name")->edit()->setText(name);
         test::button(dialog.get(), "Create")->click();
-        QTRY_COMPARE(errorLine(dialog.get()), QStringLiteral("Server and name are required"));
+        QTRY_COMPARE(test::dialogError(dialog.get()), QStringLiteral("Server and name are required"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(
             fake->countOf("POST", "/api/servers/{sid}/networks") + fake->countOf("POST", "/api/servers/{sid}/volumes"),
@@ -166,7 +160,7 @@ private slots:
         std::unique_ptr<QDialog> dialog(createDialog(kind, true));
         test::field(dialog.get(), "Name")->edit()->setText("web");
         test::button(dialog.get(), "Create")->click();
-        QTRY_COMPARE(errorLine(dialog.get()), error);
+        QTRY_COMPARE(test::dialogError(dialog.get()), error);
         QVERIFY(dialog->isVisible());
         QTRY_VERIFY(test::button(dialog.get(), "Create") && test::button(dialog.get(), "Create")->isEnabled());
         QVERIFY(test::button(dialog.get(), "Cancel")->isEnabled());
@@ -187,7 +181,7 @@ private slots:
         QTRY_VERIFY(dialog.loaded());
         QCOMPARE(fake->last().queryValue("serverId"), QStringLiteral("s1"));
         test::button(&dialog, "Connect")->click();
-        QTRY_COMPARE(errorLine(&dialog), QStringLiteral("Select a container"));
+        QTRY_COMPARE(test::dialogError(&dialog), QStringLiteral("Select a container"));
         QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/networks/{nid}/connect"), 0);
         dialog.containerBox()->setCurrentIndex(1);
         QSignalSpy accepted(&dialog, &QDialog::accepted);

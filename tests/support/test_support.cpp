@@ -96,6 +96,18 @@ QStringList visibleTexts(QWidget* root)
     return out;
 }
 
+QString dialogError(QWidget* dialog)
+{
+    auto* shown = dialog->findChild<QWidget*>(QStringLiteral("dialogError"));
+    if (!shown || !shown->isVisibleTo(dialog))
+        return {};
+    if (auto* label = qobject_cast<QLabel*>(shown))
+        return label->text();
+    if (auto* text = qobject_cast<SelectableText*>(shown))
+        return text->text();
+    return {};
+}
+
 bool takesPress(QAbstractButton* b)
 {
     return b->isEnabled() && !PressGuard::of(b)->isHeld();

@@ -130,5 +130,7 @@ bool takesPress(QAbstractButton* b);
 // A double click at `pos` of `w` (its centre when null) as the window system delivers one: press, release,
 // press and double click, release.
 void doubleClick(QWidget* w, QPoint pos = {});
+// The refusal a dialog shows under its fields (its "dialogError"), or empty while it shows none.
+QString dialogError(QWidget* dialog);
 
 } // namespace test

@@ -52,12 +52,6 @@ QAction* menuAction(UserRow* row, const QString& text)
 
 using test::field;
 
-QString errorText(QDialog* dialog)
-{
-    auto* label = dialog->findChild<QLabel*>(QStringLiteral("dialogError"));
-    return label && label->isVisibleTo(dialog) ? label->text() : QString();
-}
-
 } // namespace
 
 class TestUserAccounts : public test::ScreenTest {
@@ -373,7 +367,7 @@ private slots:
         QVERIFY(!test::takesPress(submitButton));
         QVERIFY(submitButton->text().isEmpty());
         held->release(HttpResponse::text(409, "exists"));
-        QTRY_COMPARE(errorText(dialog), expected);
+        QTRY_COMPARE(test::dialogError(dialog), expected);
         QVERIFY(dialog->isVisible());
         QVERIFY(test::button(dialog, QStringLiteral("Cancel"))->isEnabled());
         QCOMPARE(submitButton->text(), submit);
