@@ -1,6 +1,7 @@
 #include "widgets/selectable_text.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -57,7 +58,9 @@ int SelectableText::heightForWidth(int width) const
 
 QSize SelectableText::sizeHint() const
 {
-    const int width = fontMetrics().horizontalAdvance(text_) + 2 * frameWidth() + 1;
+    // The text's fractional width rounded up: rounded to the nearest pixel, a text can need a fraction
+    // more than it is given, and wrap or elide where it had room.
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text_))) + 2 * frameWidth() + 1;
     return {width, heightForWidth(width)};
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/value_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -441,7 +442,7 @@ private slots:
         const auto chipOf = [this, &shown]() -> QWidget* {
             for (QWidget* chip : screen->findChildren<QWidget*>("chip"))
                 for (QWidget* text : chip->findChildren<QWidget*>())
-                    if (auto* label = qobject_cast<QLabel*>(text); label && label->text() == shown)
+                    if (auto* label = qobject_cast<ValueLabel*>(text); label && label->value() == shown)
                         return chip;
 
             return nullptr;
@@ -451,7 +452,7 @@ private slots:
         QCOMPARE(test::cutScrollAreas(screen), QStringList());
         const QRect onPage(chipOf()->mapTo(screen, QPoint(0, 0)), chipOf()->size());
         QVERIFY2(onPage.right() < screen->width() - 16, qPrintable(QString::number(onPage.right())));
-        auto* chip = chipOf()->findChild<ChipValue*>();
+        auto* chip = chipOf()->findChild<ValueLabel*>();
         QVERIFY(chip);
         QVERIFY(chip->shownText().contains(QChar(0x2026)));
         QVERIFY(chip->shownText().startsWith(shown.left(4)));

@@ -137,6 +137,36 @@ private slots:
         QTRY_VERIFY(!QToolTip::isVisible());
     }
 
+    // Given the width it asks for, a value shows whole on one line: neither elided nor wrapped by the
+    // fraction of a pixel its text is wider than its rounded width.
+    void valueFitsTheWidthItAsksFor_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("elide");
+        for (const char* text : {"production", "main @ 2e2ac13", "CHG-1042", "staging", "demo"}) {
+            QTest::addRow("%s elided", text) << QString::fromLatin1(text) << true;
+            QTest::addRow("%s wrapped", text) << QString::fromLatin1(text) << false;
+        }
+    }
+    void valueFitsTheWidthItAsksFor()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, elide);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* label = new ValueLabel(
+            value, AppText::labelMedium(), elide ? ValueLabel::Fit::ElideMiddle : ValueLabel::Fit::Wrap, &window);
+        label->setSizePolicy(QSizePolicy::Fixed, label->sizePolicy().verticalPolicy());
+        row->addWidget(label, 0, Qt::AlignTop);
+        row->addStretch(1);
+        window.resize(400, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(label->width(), std::max(label->sizeHint().width(), label->minimumSizeHint().width()));
+        QCOMPARE(label->shownText(), value);
+        QTRY_VERIFY(label->document()->size().height() < 1.5 * label->fontMetrics().height());
+    }
+
     // Ctrl+C copies what is selected, and the whole value when nothing is.
     void copyTakesTheSelectionOrTheWholeValue()
     {

@@ -7,21 +7,15 @@
 #include "widgets/button_row.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
-#include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/status_tone.h"
 #include "widgets/value_label.h"
 
-#include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace deployment_header_card {
@@ -44,7 +38,7 @@ QWidget* chip(const AppIcons::Ref& icon, const QString& text, QWidget* parent, b
         row->addWidget(glyph);
     }
     if (value)
-        row->addWidget(new ChipValue(text, frame));
+        row->addWidget(new ValueLabel(text, AppText::labelMedium(), ValueLabel::Fit::ElideMiddle, frame));
     else
         row->addWidget(AppText::label(text, AppText::labelMedium(), frame));
     return frame;
@@ -53,50 +47,6 @@ QWidget* chip(const AppIcons::Ref& icon, const QString& text, QWidget* parent, b
 } // namespace deployment_header_card
 
 using namespace deployment_header_card;
-
-ChipValue::ChipValue(const QString& value, QWidget* parent)
-    : QLabel(value, parent)
-    , copy_(new QAction(QStringLiteral("Copy"), this))
-{
-    AppText::apply(this, AppText::labelMedium());
-    setTextFormat(Qt::PlainText);
-    setTextInteractionFlags(Qt::NoTextInteraction);
-    connect(copy_, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(text()); });
-    addAction(copy_);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-QString ChipValue::shownText() const
-{
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
-}
-
-QSize ChipValue::minimumSizeHint() const
-{
-    // A few characters either side of the "…".
-    return {fontMetrics().horizontalAdvance(QStringLiteral("ab…yz")), QLabel::minimumSizeHint().height()};
-}
-
-bool ChipValue::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (shownText() != text())
-            QToolTip::showText(help->globalPos(), plainToolTip(text()), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QLabel::event(event);
-}
-
-void ChipValue::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setPen(palette().color(foregroundRole()));
-    p.setFont(font());
-    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
-}
 
 QLabel* phaseDot(const QString& phase, QWidget* parent)
 {

@@ -7,31 +7,8 @@
 #include <QLabel>
 #include <QWidget>
 
-class QAction;
-
 // A 12-pixel dot in the tone of `phase`.
 QLabel* phaseDot(const QString& phase, QWidget* parent);
-
-// A value in a header chip (an environment, a ref, a tag): narrower than its text, it is elided in the
-// middle and its tooltip gives it whole; "Copy" in its context menu copies it whole.
-class ChipValue : public QLabel {
-    Q_OBJECT
-
-public:
-    ChipValue(const QString& value, QWidget* parent = nullptr);
-
-    // The text drawn at the current width.
-    QString shownText() const;
-    QAction* copyAction() const { return copy_; }
-    QSize minimumSizeHint() const override;
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QAction* copy_;
-};
 
 // The deployment's phase (with a spinner while a rollout runs), its chips (health, revision, commit,
 // environment, strategy, tags, policy rules) and its health message, rollback plan and notes.
