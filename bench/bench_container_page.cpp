@@ -43,24 +43,6 @@
 
 namespace {
 
-// Runs the event loop for `ms` as the panel's does, asleep until an event comes (a busy loop would make
-// the GUI thread a CPU hog that the scheduler then preempts, which shows as gaps of its own).
-void spin(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
-
-// The longest block since the meter was reset, in milliseconds: the longest gap between the ticks of the
-// meter's 1 ms timer less its interval, or the longest event dispatched when that was longer (an event
-// posted last runs after the final tick).
-double heldMs()
-{
-    const double gap = double(MeteredApplication::longestGapNs()) / 1e6 - 1.0;
-    return std::max({0.0, gap, double(MeteredApplication::longestBlockNs()) / 1e6});
-}
-
 // The most of any such gap spent in events, in milliseconds: the thread held by the panel's own work (or
 // a lock it waited on), without the time its loop slept past the tick.
 double busyMs()
@@ -163,15 +145,6 @@ Page& page(int size)
     }();
     Q_UNUSED(cleanup);
     return *current;
-}
-
-// One iteration's longest block: the iteration's time, and the worst of all iterations as worst_ms.
-void record(benchmark::State& state, double blockMs)
-{
-    state.SetIterationTime(blockMs / 1000.0);
-    const auto it = state.counters.find("worst_ms");
-    if (it == state.counters.end() || it->second.value < blockMs)
-        state.counters["worst_ms"] = blockMs;
 }
 
 void BM_PollTick(benchmark::State& state)

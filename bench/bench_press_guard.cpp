@@ -37,27 +37,6 @@
 
 namespace {
 
-void spin(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
-
-double heldMs()
-{
-    const double gap = double(MeteredApplication::longestGapNs()) / 1e6 - 1.0;
-    return std::max({0.0, gap, double(MeteredApplication::longestBlockNs()) / 1e6});
-}
-
-void record(benchmark::State& state, double blockMs)
-{
-    state.SetIterationTime(blockMs / 1000.0);
-    const auto it = state.counters.find("worst_ms");
-    if (it == state.counters.end() || it->second.value < blockMs)
-        state.counters["worst_ms"] = blockMs;
-}
-
 // The demo control plane with `size` containers in a process of its own, and the page on it, shown at
 // `width` with its first answer drawn and its poll stopped.
 struct Page {

@@ -1,5 +1,7 @@
 #include "gui_block_meter.h"
 
+#include <benchmark/benchmark.h>
+
 #include "thread_cpu_time.h"
 
 #include <QThread>
@@ -128,4 +130,25 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs)
     gui_block_meter::sinceTick.invalidate();
     gui_block_meter::eventsNs = 0;
     return true;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+double heldMs()
+{
+    const double gap = double(MeteredApplication::longestGapNs()) / 1e6 - 1.0;
+    return std::max({0.0, gap, double(MeteredApplication::longestBlockNs()) / 1e6});
+}
+
+void record(benchmark::State& state, double blockMs)
+{
+    state.SetIterationTime(blockMs / 1000.0);
+    const auto it = state.counters.find("worst_ms");
+    if (it == state.counters.end() || it->second.value < blockMs)
+        state.counters["worst_ms"] = blockMs;
 }

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <functional>
 
+namespace benchmark {
+class State;
+}
+
 class MeteredApplication final : public QApplication {
 public:
     MeteredApplication(int& argc, char** argv);
@@ -30,3 +34,15 @@ private:
 // Runs the event loop until `done` holds, then until the posted events (repaints, deferred deletes)
 // have been dispatched; false when `done` does not hold within `timeoutMs`.
 bool runUntil(const std::function<bool()>& done, int timeoutMs = 60000);
+
+// Runs the event loop for `ms` as the panel's does, asleep until an event comes (a busy loop would make
+// the GUI thread a CPU hog that the scheduler then preempts, which shows as gaps of its own).
+void spin(int ms);
+
+// The longest block since the meter was reset, in milliseconds: the longest gap between the ticks of the
+// meter's 1 ms timer less its interval, or the longest event dispatched when that was longer (an event
+// posted last runs after the final tick).
+double heldMs();
+
+// One iteration's longest block: the iteration's time, and the worst of all iterations as worst_ms.
+void record(benchmark::State& state, double blockMs);
