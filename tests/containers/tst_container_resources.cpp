@@ -80,26 +80,6 @@ QString chartValue(QWidget* root, const char* chart)
     return c ? c->findChild<QLabel*>("chartValue")->text() : QString();
 }
 
-// The first and last pixel columns of `chart` in which its line is drawn (-1 for none).
-std::pair<int, int> drawnColumns(Sparkline* chart)
-{
-    const QImage image = chart->grab().toImage();
-    const QColor lineColor = chart->lineColor();
-    int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - lineColor.red()) + std::abs(c.green() - lineColor.green())
-                    + std::abs(c.blue() - lineColor.blue())
-                < 60) {
-                first = first < 0 ? x : first;
-                last = x;
-                break;
-            }
-        }
-    return {first, last};
-}
-
 Sparkline* line(QWidget* root, const char* chart)
 {
     auto* c = root->findChild<QWidget*>(chart);
@@ -258,7 +238,7 @@ private slots:
                 const QWidget* card = tab->findChild<QWidget*>(name);
                 Sparkline* chart = line(tab, name);
                 QVERIFY2(chart, qPrintable(when + ": no " + name));
-                const auto [left, right] = drawnColumns(chart);
+                const auto [left, right] = test::drawnColumns(chart);
                 QVERIFY2(chart->width() == card->width() && left <= 4 && right >= chart->width() - 5,
                     qPrintable(QStringLiteral("%1: %2 is %3 px wide in a card of %4, its line drawn from %5 to %6")
                                    .arg(when, name)

@@ -4,10 +4,13 @@
 #include "api/decode_off_thread.h"
 #include "widgets/press_guard.h"
 #include "widgets/selectable_text.h"
+#include "widgets/sparkline.h"
 #include "widgets/text_field.h"
 
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QThreadPool>
+#include <cstdlib>
 
 namespace test {
 
@@ -94,6 +97,25 @@ QStringList visibleTexts(QWidget* root)
         if (b->isVisibleTo(root))
             out << plain(b->text());
     return out;
+}
+
+std::pair<int, int> drawnColumns(Sparkline* chart)
+{
+    const QImage image = chart->grab().toImage();
+    const QColor lineColor = chart->lineColor();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - lineColor.red()) + std::abs(c.green() - lineColor.green())
+                    + std::abs(c.blue() - lineColor.blue())
+                < 60) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
 }
 
 QString dialogError(QWidget* dialog)

@@ -14,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class ApiClient;
+class Sparkline;
 class TextField;
 
 namespace test {
@@ -130,6 +132,8 @@ bool takesPress(QAbstractButton* b);
 // A double click at `pos` of `w` (its centre when null) as the window system delivers one: press, release,
 // press and double click, release.
 void doubleClick(QWidget* w, QPoint pos = {});
+// The first and last pixel columns of `chart` in which its line is drawn (-1 for none).
+std::pair<int, int> drawnColumns(Sparkline* chart);
 // The refusal a dialog shows under its fields (its "dialogError"), or empty while it shows none.
 QString dialogError(QWidget* dialog);
 

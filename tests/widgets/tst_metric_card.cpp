@@ -49,26 +49,6 @@ QList<QPointF> randomWalk(int count, qreal step)
     return out;
 }
 
-// The first and last pixel columns of `chart` in which its line is drawn (-1 for none).
-std::pair<int, int> drawnColumns(Sparkline* chart)
-{
-    const QImage image = chart->grab().toImage();
-    const QColor lineColor = chart->lineColor();
-    int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - lineColor.red()) + std::abs(c.green() - lineColor.green())
-                    + std::abs(c.blue() - lineColor.blue())
-                < 60) {
-                first = first < 0 ? x : first;
-                last = x;
-                break;
-            }
-        }
-    return {first, last};
-}
-
 } // namespace
 
 class TestMetricCard : public QObject {
@@ -321,7 +301,7 @@ private slots:
                 minutes(15), AppColors::metricLine());
             chart.resize(width, 56);
             QVERIFY(test::settleLook(&chart));
-            const auto [left, right] = drawnColumns(&chart);
+            const auto [left, right] = test::drawnColumns(&chart);
             QVERIFY2(left <= 4 && right >= width - 5,
                 qPrintable(QStringLiteral("%1 px wide, the line drawn from %2 to %3").arg(width).arg(left).arg(right)));
         }
