@@ -5,6 +5,7 @@
 
 #include "look_support.h"
 #include "test_main.h"
+#include "test_support.h"
 #include <QLabel>
 #include <QLineSeries>
 #include <QRandomGenerator>
