@@ -41,9 +41,10 @@ DJson& alerts()
     static DJson list = [] {
         const DJson& r = rules();
         return DJson::array({
-            alert("alert-1", "rule", r[0], nullptr, "srv-edge-01", "edge-01", demoFleetLongId("c0ffee01a1b2c3d4e5f6"),
-                "web", "cpu", "warning", 90.0, 134.2, "CPU above 0.90 cores for 5 min (1.34 cores)", 45 * 60, nullptr,
-                nullptr),
+            // The search node is the one that uses more than a core.
+            alert("alert-1", "rule", r[0], nullptr, "srv-gpu-03", "gpu-03", demoFleetLongId("feed0003c3d4e5f6a7b8"),
+                "search", "cpu", "warning", 90.0, 134.2, "CPU above 0.90 cores for 5 min (1.34 cores)", 45 * 60,
+                nullptr, nullptr),
             alert("alert-2", "rule", r[1], nullptr, "srv-edge-01", "edge-01", demoFleetLongId("c0ffee03c3d4e5f6a7b8"),
                 "postgres", "memory", "critical", 85.0, 91.7, "Memory above 85.0% of its limit for 2 min (91.7%)",
                 12 * 60, nullptr, demoTime(-8 * 60)),

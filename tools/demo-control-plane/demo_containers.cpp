@@ -53,31 +53,52 @@ void record(const FleetContainerState& c, const std::string& action, qint64 at =
     events()[QString::fromStdString(c.id)].append({at ? at : nowUnix(), action});
 }
 
+// A span of time as the container engine words it in a status line ("5 minutes", "About an hour",
+// "12 days", "5 weeks").
 std::string ago(qint64 seconds)
 {
+    if (seconds < 1)
+        return "Less than a second";
     if (seconds < 60)
-        return "Less than a minute";
-    if (seconds < 3600)
-        return std::to_string(seconds / 60) + " minutes";
-    if (seconds < 2 * 86400)
-        return std::to_string(seconds / 3600) + " hours";
-    return std::to_string(seconds / 86400) + " days";
+        return seconds == 1 ? "1 second" : std::to_string(seconds) + " seconds";
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60)
+        return minutes == 1 ? "About a minute" : std::to_string(minutes) + " minutes";
+    const qint64 hours = (seconds + 1800) / 3600;
+    if (hours == 1)
+        return "About an hour";
+    if (hours < 48)
+        return std::to_string(hours) + " hours";
+    if (hours < 24 * 14)
+        return std::to_string(hours / 24) + " days";
+    if (hours < 24 * 60)
+        return std::to_string(hours / 24 / 7) + " weeks";
+    if (hours < 24 * 730)
+        return std::to_string(hours / 24 / 30) + " months";
+    return std::to_string(seconds / 86400 / 365) + " years";
 }
 
+// What a running container's health check reports now: "starting" for a while after each start.
+std::string healthNow(const FleetContainerState& c)
+{
+    return nowUnix() - c.startedUnix < c.healthStartSeconds ? "starting" : c.health;
+}
+
+// The status line the engine reports: a running or paused container counts from its last start (a pause
+// does not restart it), a stopped one from when it ended.
 std::string statusText(const FleetContainerState& c)
 {
-    const qint64 since = nowUnix() - c.stateSinceUnix;
-    const std::string health = !c.healthCheck ? ""
-        : c.health == "starting"              ? " (health: starting)"
-                                              : " (" + c.health + ")";
+    const std::string now = healthNow(c);
+    const std::string health = !c.healthCheck ? "" : now == "starting" ? " (health: starting)" : " (" + now + ")";
     if (c.state == "running")
-        return "Up " + ago(since) + health;
+        return "Up " + ago(nowUnix() - c.startedUnix) + health;
     if (c.state == "paused")
-        return "Up " + ago(since) + " (Paused)";
+        return "Up " + ago(nowUnix() - c.startedUnix) + " (Paused)";
     if (c.state == "restarting")
-        return "Restarting (" + std::to_string(c.exitCode) + ") " + ago(since % 60) + " ago";
+        // It exits again within a minute of each start, so its last exit is never long ago.
+        return "Restarting (" + std::to_string(c.exitCode) + ") " + ago((nowUnix() - c.finishedUnix) % 60) + " ago";
     if (c.state == "exited")
-        return "Exited (" + std::to_string(c.exitCode) + ") " + ago(since) + " ago";
+        return "Exited (" + std::to_string(c.exitCode) + ") " + ago(nowUnix() - c.finishedUnix) + " ago";
     return "Created";
 }
 
@@ -108,16 +129,18 @@ std::string healthStatus(const FleetContainerState& c)
 {
     if (!c.healthCheck)
         return "";
-    return c.state == "running" ? c.health : "unhealthy";
+    return c.state == "running" ? healthNow(c) : "unhealthy";
 }
 
 DJson detailJson(const FleetContainerState& c)
 {
     DJson healthLog = DJson::array();
-    const bool failing = c.healthCheck && c.state == "running" && c.health == "unhealthy";
+    const bool failing = c.healthCheck && c.state == "running" && healthNow(c) == "unhealthy";
     if (c.healthCheck && c.state == "running")
         for (int i = 4; i >= 0; --i) {
             const qint64 start = nowUnix() - i * 30 - 5;
+            if (start < c.startedUnix)
+                continue; // no check ran before the container started
             if (failing && i < 3)
                 healthLog.push_back({{"startUnix", start}, {"endUnix", start + 5}, {"exitCode", 1},
                     {"output", "curl: (28) Operation timed out after 5000 milliseconds\n"}});
@@ -159,11 +182,19 @@ HttpResponse opFail(int status, const std::string& error)
     return HttpResponse::json(status, {{"success", false}, {"error", error}});
 }
 
-void setState(FleetContainerState& c, const std::string& state, int exitCode = 0)
+// The process starts (or starts again): the status counts from now.
+void startProcess(FleetContainerState& c)
 {
-    c.state = state;
+    c.state = "running";
+    c.exitCode = 0;
+    c.startedUnix = nowUnix();
+}
+
+void endProcess(FleetContainerState& c, int exitCode)
+{
+    c.state = "exited";
     c.exitCode = exitCode;
-    c.stateSinceUnix = nowUnix();
+    c.finishedUnix = nowUnix();
 }
 
 // Applies a lifecycle action; returns an error text, empty on success.
@@ -182,32 +213,33 @@ std::string applyAction(
             return "container " + c.name + " is already running";
         if (c.state == "paused")
             return "container " + c.name + " is paused; resume it instead";
-        setState(c, "running");
+        startProcess(c);
         record(c, "start");
     } else if (action == "stop") {
         if (!up)
             return "container " + c.name + " is not running";
-        setState(c, "exited", 0);
+        endProcess(c, 0);
         record(c, "kill");
         record(c, "die");
         record(c, "stop");
     } else if (action == "restart") {
-        setState(c, "running");
+        c.finishedUnix = nowUnix();
+        startProcess(c);
         record(c, "restart");
     } else if (action == "pause") {
         if (c.state != "running")
             return "container " + c.name + " is not running";
-        setState(c, "paused");
+        c.state = "paused";
         record(c, "pause");
     } else if (action == "resume") {
         if (c.state != "paused")
             return "container " + c.name + " is not paused";
-        setState(c, "running");
+        c.state = "running";
         record(c, "unpause");
     } else if (action == "kill") {
         if (!up)
             return "container " + c.name + " is not running";
-        setState(c, "exited", 137);
+        endProcess(c, 137);
         record(c, "kill");
         record(c, "die");
     } else if (action == "remove") {
@@ -288,15 +320,16 @@ std::string bridgeAddress(const std::string& serverId)
     return "172.17.0." + std::to_string(used);
 }
 
-// Fills a container from a create/recreate body; returns an error text.
-std::string applyConfig(FleetContainerState& c, const DJson& body)
+// Fills a container from a create/recreate body; returns an error text. `replacing` is the container a
+// recreate replaces: its name and host ports pass to the new one, so they are not taken by another.
+std::string applyConfig(FleetContainerState& c, const DJson& body, const std::string& replacing = {})
 {
     c.image = textOf(body, "image");
     if (c.image.empty())
         return "an image is required";
     const std::string name = textOf(body, "name");
     c.name = name.empty() ? "ctr-" + hexId().substr(0, 6) : name;
-    if (nameTaken(c.serverId, c.name, c.id))
+    if (nameTaken(c.serverId, c.name, replacing))
         return "the name \"" + c.name + "\" is already in use by another container";
     c.command = textList(body.value("command", DJson()));
     c.env = textList(body.value("env", DJson()));
@@ -306,7 +339,7 @@ std::string applyConfig(FleetContainerState& c, const DJson& body)
             FleetPortState port{
                 int(intOf(p, "containerPort")), int(intOf(p, "hostPort")), textOf(p, "protocol", "tcp")};
             if (port.publicPort)
-                if (const FleetContainerState* holder = portHolder(c.serverId, port.publicPort, port.type, c.id))
+                if (const FleetContainerState* holder = portHolder(c.serverId, port.publicPort, port.type, replacing))
                     return "port " + std::to_string(port.publicPort) + "/" + port.type + " is already allocated by "
                         + holder->name;
             c.ports.append(port);
@@ -352,30 +385,34 @@ QList<FleetContainerState> seedFleet()
     const qint64 now = nowUnix();
     const qint64 day = 86400;
     QList<FleetContainerState> fleet;
-    auto add = [&](FleetContainerState c, qint64 createdAgo, qint64 stateAgo) {
+    // Made `createdAgo` seconds ago and started two seconds later; `changedAgo` is when it last changed since:
+    // its process ended (exited, restarting), it was paused, or its health check began to fail.
+    auto add = [&](FleetContainerState c, qint64 createdAgo, qint64 changedAgo = 0) {
         c.createdUnix = now - createdAgo;
-        c.stateSinceUnix = now - stateAgo;
+        const qint64 changed = now - changedAgo;
         record(c, "create", c.createdUnix);
-        record(c, "start", c.createdUnix + 2);
-        if (c.state == "exited")
-            record(c, "die", c.stateSinceUnix);
+        if (c.state != "created") {
+            c.startedUnix = c.createdUnix + 2;
+            record(c, "start", c.startedUnix);
+        }
+        if (c.healthCheck && c.startedUnix + c.healthStartSeconds <= now)
+            record(c, "health_status: healthy", c.startedUnix + c.healthStartSeconds);
+        if (c.state == "exited") {
+            c.finishedUnix = changed;
+            record(c, "die", changed);
+        }
         if (c.state == "paused")
-            record(c, "pause", c.stateSinceUnix);
+            record(c, "pause", changed);
         if (c.state == "restarting") {
-            record(c, "die", c.stateSinceUnix - 40);
-            record(c, "restart", c.stateSinceUnix);
+            // It keeps exiting soon after each start; the engine starts it again.
+            record(c, "die", changed - 60);
+            c.startedUnix = changed - 50;
+            record(c, "restart", c.startedUnix);
+            c.finishedUnix = changed;
+            record(c, "die", changed);
         }
-        if (c.healthCheck && c.state == "running") {
-            record(c, "health_status: healthy", c.stateSinceUnix + 30);
-            if (c.health == "unhealthy") {
-                // It ran out of memory once, was restarted, and its check has failed since.
-                record(c, "oom", c.stateSinceUnix - 600);
-                record(c, "kill", c.stateSinceUnix - 599);
-                record(c, "die", c.stateSinceUnix - 598);
-                record(c, "start", c.stateSinceUnix - 590);
-                record(c, "health_status: unhealthy", c.stateSinceUnix + 900);
-            }
-        }
+        if (c.healthCheck && c.health == "unhealthy")
+            record(c, "health_status: unhealthy", changed);
         fleet.append(std::move(c));
     };
     const std::string admin = "user-admin";
@@ -404,7 +441,7 @@ QList<FleetContainerState> seedFleet()
     web.nanoCpus = 500000000;
     web.memoryLimitBytes = 256 * MiB;
     web.earlierImages = {"nginx:1.24"};
-    add(web, 40 * day, 5 * day);
+    add(web, 40 * day);
 
     FleetContainerState api;
     api.serverId = "srv-edge-01";
@@ -433,7 +470,7 @@ QList<FleetContainerState> seedFleet()
     api.memoryReservationBytes = 256 * MiB;
     api.pidsLimit = 200;
     api.earlierImages = {"ghcr.io/acme/api:2.2.0", "ghcr.io/acme/api:2.3.0"};
-    add(api, 12 * day, 5 * day);
+    add(api, 12 * day);
 
     FleetContainerState postgres;
     postgres.serverId = "srv-edge-01";
@@ -456,7 +493,7 @@ QList<FleetContainerState> seedFleet()
     postgres.restartPolicyName = "always";
     postgres.healthCheck = true;
     postgres.memoryLimitBytes = 1024 * MiB;
-    add(postgres, 40 * day, 5 * day);
+    add(postgres, 40 * day);
 
     FleetContainerState backup;
     backup.serverId = "srv-edge-01";
@@ -473,7 +510,7 @@ QList<FleetContainerState> seedFleet()
     backup.tags = {"batch"};
     backup.command = {"sh", "-c", "tar czf /backups/pg-$(date +%F).tgz /data"};
     backup.restartPolicyName = "no";
-    add(backup, 20 * day, 3 * 3600);
+    add(backup, 3 * 3600 + 600, 3 * 3600);
 
     FleetContainerState cache;
     cache.serverId = "srv-edge-01";
@@ -509,7 +546,7 @@ QList<FleetContainerState> seedFleet()
     runner.env = {"RUNNER_LABELS=arm64,docker", "RUNNER_CONCURRENCY=4"};
     runner.nanoCpus = 4000000000;
     runner.memoryLimitBytes = 8192 * MiB;
-    add(runner, 60 * day, 14 * day);
+    add(runner, 14 * day);
 
     FleetContainerState registry;
     registry.serverId = "srv-build-02";
@@ -526,7 +563,7 @@ QList<FleetContainerState> seedFleet()
     registry.environment = "staging";
     registry.tags = {"ci", "storage"};
     registry.restartPolicyName = "always";
-    add(registry, 60 * day, 14 * day);
+    add(registry, 14 * day);
 
     FleetContainerState worker;
     worker.serverId = "srv-gpu-03";
@@ -578,7 +615,7 @@ QList<FleetContainerState> seedFleet()
     notebook.ownerEmail = viewerEmail;
     notebook.environment = "dev";
     notebook.tags = {"gpu"};
-    add(notebook, 9 * day, 9 * day);
+    add(notebook, 9 * day);
 
     FleetContainerState search;
     search.serverId = "srv-gpu-03";
@@ -613,8 +650,9 @@ QList<FleetContainerState> seedFleet()
     indexer.environment = "staging";
     indexer.tags = {"batch"};
     indexer.healthCheck = true;
-    indexer.health = "starting";
-    add(indexer, 1 * day, 40);
+    // It builds its index before it answers its check: a quarter of an hour after each start.
+    indexer.healthStartSeconds = 900;
+    add(indexer, 40);
 
     FleetContainerState migrate;
     migrate.serverId = "srv-edge-01";
@@ -630,7 +668,7 @@ QList<FleetContainerState> seedFleet()
     migrate.environment = "production";
     migrate.command = {"node", "migrate.js"};
     migrate.restartPolicyName = "no";
-    add(migrate, 2 * 3600, 2 * 3600);
+    add(migrate, 2 * 3600);
 
     // --large-fleet=N: N containers over ten servers, to try the list at fleet scale.
     if (const int size = qEnvironmentVariableIntValue("VORNICK_DEMO_LARGE_FLEET"); size > 0) {
@@ -667,7 +705,8 @@ QList<FleetContainerState> seedFleet()
             c.healthCheck = i % 13 == 0;
             c.health = i % 26 == 0 ? "unhealthy" : "healthy";
             c.createdUnix = now - (30 + i % 60) * day;
-            c.stateSinceUnix = now - (60 + i % 86400);
+            c.startedUnix = c.state == "created" ? 0 : c.createdUnix + 2;
+            c.finishedUnix = c.state == "exited" || c.state == "restarting" ? now - (60 + i % 86400) : 0;
             fleet.append(std::move(c));
         }
     }
@@ -768,8 +807,7 @@ void setUp(DemoRouter& r)
         c.ownerId = "user-admin";
         c.ownerEmail = "admin@vornick.local";
         c.createdUnix = nowUnix();
-        c.state = "running";
-        c.stateSinceUnix = nowUnix();
+        startProcess(c);
         demoFleetEnsureImage(serverId, c.image);
         for (const FleetMountState& m : c.mounts)
             if (m.type == "volume")
@@ -784,13 +822,15 @@ void setUp(DemoRouter& r)
         return containerOp(call, [&call](FleetContainerState& old) {
             FleetContainerState c = old;
             c.id = hexId();
-            const std::string error = applyConfig(c, call.body());
+            const std::string error = applyConfig(c, call.body(), old.id);
             if (!error.empty())
                 return opFail(409, error);
             if (c.image != old.image)
                 c.earlierImages.append(old.image);
             c.createdUnix = nowUnix();
-            setState(c, "running");
+            c.finishedUnix = 0;
+            c.restartCount = 0;
+            startProcess(c);
             demoFleetEnsureImage(c.serverId, c.image);
             for (const FleetMountState& m : c.mounts)
                 if (m.type == "volume")
@@ -819,7 +859,10 @@ void setUp(DemoRouter& r)
             for (FleetNetworkLink& n : c.networks)
                 n.ipAddress = n.ipAddress.empty() ? "" : bridgeAddress(c.serverId);
             c.createdUnix = nowUnix();
-            setState(c, "created");
+            c.state = "created";
+            c.exitCode = 0;
+            c.startedUnix = 0;
+            c.finishedUnix = 0;
             c.restartCount = 0;
             record(c, "create");
             demoFleet().append(c);
@@ -875,8 +918,12 @@ void setUp(DemoRouter& r)
         return containerOp(call, [](FleetContainerState& c) {
             if (c.earlierImages.isEmpty())
                 return opFail(409, "no earlier image to roll back to");
+            // The container is made anew on the earlier image.
             c.image = c.earlierImages.takeLast();
-            setState(c, "running");
+            c.createdUnix = nowUnix();
+            c.finishedUnix = 0;
+            c.restartCount = 0;
+            startProcess(c);
             demoFleetEnsureImage(c.serverId, c.image);
             record(c, "destroy");
             record(c, "create");
@@ -925,7 +972,7 @@ void setUp(DemoRouter& r)
         const double phase = double(c->name.size());
         for (qint64 t = nowUnix() - 3600; t <= nowUnix(); t += 60) {
             const double cpu = demoFleetCpuPercent(*c, double(t) / 600.0 + phase);
-            const qint64 used = qint64(double(scale) * (0.35 + 0.1 * std::sin(double(t) / 900.0 + phase)));
+            const qint64 used = qint64(double(scale) * demoFleetMemoryShare(*c, double(t) / 900.0 + phase));
             const qint64 n = t - c->createdUnix;
             list.push_back({{"containerId", c->id}, {"recordedAt", isoAt(t)}, {"cpuPercent", cpu},
                 {"memUsageBytes", used}, {"memLimitBytes", limit},
@@ -1053,6 +1100,14 @@ std::string demoFleetServerName(const std::string& serverId)
     if (serverId.rfind("srv-node-", 0) == 0 && demoFleetServerIds().contains(serverId))
         return serverId.substr(4);
     return {};
+}
+
+double demoFleetMemoryShare(const FleetContainerState& c, double phase)
+{
+    // The shop's database holds its working set in memory, above the 85 % its alert rule watches.
+    if (c.name == "postgres")
+        return 0.9 + 0.03 * std::sin(phase);
+    return 0.35 + 0.1 * std::sin(phase);
 }
 
 double demoFleetCpuPercent(const FleetContainerState& c, double phase)

@@ -35,7 +35,8 @@ struct FleetContainerState {
     std::string state; // running, exited, paused, restarting, created
     std::string status;
     qint64 createdUnix = 0;
-    qint64 stateSinceUnix = 0; // when the state last changed
+    qint64 startedUnix = 0;  // when its process last started (0: never); "Up ..." counts from here
+    qint64 finishedUnix = 0; // when its process last ended (0: never); "Exited ... ago" counts from here
     int exitCode = 0;
     QList<FleetPortState> ports;
     QList<FleetNetworkLink> networks;
@@ -58,7 +59,8 @@ struct FleetContainerState {
     qint64 pidsLimit = 0;
     qint64 restartCount = 0;
     bool healthCheck = false;
-    std::string health = "healthy";   // what the health check reports while running: healthy, unhealthy, starting
+    std::string health = "healthy";   // what the health check reports once started: healthy or unhealthy
+    qint64 healthStartSeconds = 60;   // after each start the check reports "starting" this long
     QList<std::string> earlierImages; // newest last
 };
 
@@ -73,6 +75,9 @@ std::string demoFleetAction(const std::string& serverId, const std::string& cont
 DJson demoFleetContainerInfo(const FleetContainerState& c);
 // A running container's CPU use (100 per core) at a point of its wave; one busy container passes 100.
 double demoFleetCpuPercent(const FleetContainerState& c, double phase);
+// The share of its memory limit (of a default size without one) a running container uses at a point of its
+// wave; the database runs close to its limit.
+double demoFleetMemoryShare(const FleetContainerState& c, double phase);
 // The display name of a demo server; empty when there is no such server.
 std::string demoFleetServerName(const std::string& serverId);
 const QList<std::string>& demoFleetServerIds();

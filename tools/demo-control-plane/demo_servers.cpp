@@ -103,7 +103,7 @@ DJson updateJson(const DemoServer& s, qint64 ms)
         // The container's own limit; without one (0) the share is of the host's memory.
         const qint64 limit = c.memoryLimitBytes;
         const qint64 scale = limit ? limit : 512LL * 1024 * 1024;
-        const qint64 used = qint64(double(scale) * (0.3 + 0.1 * std::sin(double(ms) / 45000.0 + i)));
+        const qint64 used = qint64(double(scale) * demoFleetMemoryShare(c, double(ms) / 45000.0 + i));
         const qint64 total = limit ? limit : std::max<qint64>(s.totalMemory, scale);
         stats.push_back({{"containerId", c.id}, {"recordedAt", iso(ms)}, {"cpuPercent", cpu}, {"memUsageBytes", used},
             {"memLimitBytes", limit}, {"memPercent", 100.0 * double(used) / double(total)},
