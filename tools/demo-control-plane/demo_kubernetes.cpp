@@ -419,17 +419,22 @@ DemoArea area("kubernetes", [](DemoRouter& r) {
 
     r.route("POST", "/api/kubernetes/local-clusters", [](const DemoCall& call) {
         const DJson body = call.body();
-        static const QRegularExpression kindName(QStringLiteral("^[a-z0-9][-a-z0-9]{0,31}$"));
-        if (!body.contains("name") || !body["name"].is_string()
-            || !kindName.match(QString::fromStdString(body["name"].get<std::string>())).hasMatch())
-            return fail(422, "a local cluster name uses lower-case letters, digits and '-'");
+        const std::string name
+            = body.contains("name") && body["name"].is_string() ? body["name"].get<std::string>() : std::string();
+        // The kind cluster is named after the display name: lower-case letters, digits and '-', as kind wants.
+        QString kind = QString::fromStdString(name).trimmed().toLower();
+        kind.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+        kind = kind.mid(0, 40).remove(QRegularExpression(QStringLiteral("^-+|-+$")));
+        if (kind.isEmpty())
+            return fail(422, "a local cluster's name needs at least one letter or digit");
+        const std::string kindName = "vornick-" + kind.toStdString();
         for (const auto& c : clusters())
-            if (c.localKindName == body["name"])
-                return fail(409, "a local cluster with this name exists");
+            if (c.localKindName == kindName)
+                return fail(409, "a local cluster named \"" + kindName + "\" exists");
         Cluster c;
         c.id = demoId("k8s-kind");
-        c.name = body["name"];
-        c.localKindName = body["name"];
+        c.name = QString::fromStdString(name).trimmed().toStdString();
+        c.localKindName = kindName;
         c.apiServer = "https://127.0.0.1:" + std::to_string(41000 + clusters().size());
         c.namespaces = {"default", "kube-system", "local-path-storage"};
         c.nodes = DJson::array({{{"name", c.localKindName + "-control-plane"}, {"ready", true}, {"cpu", "4"},
