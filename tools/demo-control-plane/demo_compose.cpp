@@ -1,11 +1,15 @@
 // Demo area: stored Compose files with their versions and Git links, the YAML
 // parse and render services, and environment-variable groups.
 #include "demo_registry.h"
+#include "demo_yaml.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <cmath>
+#include <optional>
 
 DJson demoGitDrift(const std::string& repositoryId, int deployedIndex);
+std::string demoGitCommitAt(const std::string& repositoryId, qsizetype index);
 
 namespace demo_compose {
 namespace {
@@ -24,9 +28,16 @@ struct ComposeFileState {
     QList<Version> versions;
 };
 
+void seed(QList<ComposeFileState>& list);
+
+// Seeded on first use: the deployments of another area are made from these files.
 QList<ComposeFileState>& files()
 {
-    static QList<ComposeFileState> list;
+    static QList<ComposeFileState> list = [] {
+        QList<ComposeFileState> seeded;
+        seed(seeded);
+        return seeded;
+    }();
     return list;
 }
 
@@ -36,101 +47,402 @@ QList<DJson>& groups()
     return list;
 }
 
-// Top-level service names and their image and ports, read line by line: enough
-// for the demo's own files and for simple hand-written ones.
-DJson parseYaml(const std::string& content)
+const qint64 KiB = 1024;
+
+// A scalar of the YAML reader (text) or a JSON number, as text.
+std::optional<QString> scalarText(const DJson& v)
 {
-    DJson services = DJson::array();
-    DJson names = DJson::array();
-    DJson errors = DJson::array();
-    const QStringList lines = QString::fromStdString(content).split(QLatin1Char('\n'));
-    bool inServices = false;
-    bool inPorts = false;
-    static const QRegularExpression serviceLine(QStringLiteral("^  ([A-Za-z0-9_.-]+):\\s*$"));
-    static const QRegularExpression imageLine(QStringLiteral("^    image:\\s*(\\S+)"));
-    static const QRegularExpression commandLine(QStringLiteral("^    command:\\s*(.+)$"));
-    static const QRegularExpression restartLine(QStringLiteral("^    restart:\\s*(\\S+)"));
-    static const QRegularExpression listItem(QStringLiteral("^      -\\s*\"?([^\"]+)\"?\\s*$"));
-    for (const QString& line : lines) {
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
-            continue;
-        if (!line.startsWith(QLatin1Char(' '))) {
-            inServices = line.trimmed() == QLatin1String("services:");
-            continue;
-        }
-        if (!inServices)
-            continue;
-        if (auto m = serviceLine.match(line); m.hasMatch()) {
-            services.push_back({{"name", m.captured(1).toStdString()}});
-            names.push_back(m.captured(1).toStdString());
-            inPorts = false;
-            continue;
-        }
-        if (services.empty())
-            continue;
-        DJson& service = services.back();
-        if (line.startsWith(QLatin1String("    ")) && !line.startsWith(QLatin1String("     ")))
-            inPorts = line.trimmed() == QLatin1String("ports:");
-        if (auto m = imageLine.match(line); m.hasMatch())
-            service["image"] = m.captured(1).toStdString();
-        else if (auto m = commandLine.match(line); m.hasMatch())
-            service["command"] = m.captured(1).trimmed().toStdString();
-        else if (auto m = restartLine.match(line); m.hasMatch())
-            service["restart"] = m.captured(1).toStdString();
-        else if (auto m = listItem.match(line); m.hasMatch() && inPorts)
-            service["ports"].push_back(m.captured(1).toStdString());
-    }
-    if (services.empty())
-        errors.push_back("no services defined");
-    // Settings the visual editor has no fields for: the file stays YAML-only.
-    DJson warnings = DJson::array();
-    static const QRegularExpression unsupported(QStringLiteral("^\\s+(build|networks|healthcheck):"));
-    for (const QString& line : lines) {
-        if (auto m = unsupported.match(line); m.hasMatch()) {
-            const std::string key = m.captured(1).toStdString();
-            const std::string text = "\"" + key + "\" is kept in YAML but can't be edited visually";
-            if (std::find(warnings.begin(), warnings.end(), DJson(text)) == warnings.end())
-                warnings.push_back(text);
-        }
-        if (line.contains(QLatin1Char('\t')) && errors.empty())
-            errors.push_back("tabs are not allowed for indentation");
-    }
-    for (const auto& service : services)
-        if (!service.contains("image"))
-            errors.push_back("service \"" + service["name"].get<std::string>() + "\" has no image");
-    return {{"valid", errors.empty()}, {"errors", errors}, {"serviceNames", names},
-        {"visualEditable", errors.empty() && warnings.empty()}, {"services", services}, {"warnings", warnings}};
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number())
+        return QString::fromStdString(v.dump());
+    return std::nullopt;
 }
 
+// Bytes of a Compose size: a whole or decimal number with an optional unit b, k, m or g (also kb, mb, gb);
+// -1 when it does not read as one.
+qint64 bytesOf(const DJson& v)
+{
+    static const QRegularExpression size(
+        QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*([bkmg]?)b?$"), QRegularExpression::CaseInsensitiveOption);
+    const auto text = scalarText(v);
+    const auto m = size.match(text.value_or(QString()).trimmed());
+    if (!m.hasMatch())
+        return -1;
+    const QChar unit = m.captured(2).toLower().isEmpty() ? QLatin1Char('b') : m.captured(2).toLower()[0];
+    const qint64 scale = unit == QLatin1Char('g') ? KiB * KiB * KiB
+        : unit == QLatin1Char('m')                ? KiB * KiB
+        : unit == QLatin1Char('k')                ? KiB
+                                                  : 1;
+    return qint64(std::llround(m.captured(1).toDouble() * double(scale)));
+}
+
+// Billionths of a CPU of a count of CPUs ("1.5"); -1 when it does not read as one.
+qint64 nanoCpusOf(const DJson& v)
+{
+    bool ok = false;
+    const double cpus = scalarText(v).value_or(QString()).trimmed().toDouble(&ok);
+    return ok && cpus >= 0 ? qint64(std::llround(cpus * 1e9)) : -1;
+}
+
+// Seconds of a duration such as "30s", "1m30s" or "2h"; -1 when it does not read as one, -2 when it is not
+// a whole number of seconds.
+qint64 secondsOf(const DJson& v)
+{
+    static const QRegularExpression part(QStringLiteral("(\\d+(?:\\.\\d+)?)(ms|us|ns|h|m|s)"));
+    const QString text = scalarText(v).value_or(QString()).trimmed();
+    double seconds = 0;
+    qsizetype at = 0;
+    for (auto it = part.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedStart() != at)
+            return -1;
+        at = m.capturedEnd();
+        const QString unit = m.captured(2);
+        const double n = m.captured(1).toDouble();
+        seconds += unit == QLatin1String("h") ? n * 3600
+            : unit == QLatin1String("m")      ? n * 60
+            : unit == QLatin1String("s")      ? n
+            : unit == QLatin1String("ms")     ? n / 1e3
+            : unit == QLatin1String("us")     ? n / 1e6
+                                              : n / 1e9;
+    }
+    if (text.isEmpty() || at != text.size())
+        return -1;
+    return seconds == std::floor(seconds) ? qint64(seconds) : -2;
+}
+
+// A list command as one text, each word quoted when it holds a blank or a quote.
+std::string commandText(const DJson& words)
+{
+    QStringList out;
+    for (const DJson& w : words) {
+        QString word = scalarText(w).value_or(QString());
+        if (word.isEmpty() || word.contains(QRegularExpression(QStringLiteral("[\\s\"'\\\\]"))))
+            word = QLatin1Char('"')
+                + word.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                      .replace(QLatin1Char('"'), QLatin1String("\\\""))
+                + QLatin1Char('"');
+        out.append(word);
+    }
+    return out.join(QLatin1Char(' ')).toStdString();
+}
+
+// Reads one service into a draft of the visual editor's fields. A setting the editor has no field for is a
+// warning and makes the file YAML-only; a value that is not what Compose takes is an error.
+class ServiceReader {
+public:
+    ServiceReader(const std::string& name, DJson& errors, DJson& warnings, bool& hidden)
+        : name_(name)
+        , errors_(errors)
+        , warnings_(warnings)
+        , hidden_(hidden)
+    {
+    }
+
+    DJson read(const DJson& service)
+    {
+        DJson d{{"name", name_}, {"image", ""}};
+        if (!service.is_object() && !service.is_null()) {
+            bad("must be a mapping of settings");
+            return d;
+        }
+        std::optional<qint64> cpus, memory, reservation;
+        const DJson settings = service.is_object() ? service : DJson::object();
+        for (const auto& [key, v] : settings.items()) {
+            if (key == "image" || key == "restart") {
+                if (auto text = scalarText(v))
+                    d[key] = text->toStdString();
+                else
+                    bad("\"" + key + "\" must be a text");
+            } else if (key == "command") {
+                if (v.is_array())
+                    d["command"] = commandText(v);
+                else if (auto text = scalarText(v))
+                    d["command"] = text->toStdString();
+                else
+                    bad("\"command\" must be a text or a list");
+            } else if (key == "ports" || key == "volumes") {
+                texts(key, v, d);
+            } else if (key == "environment") {
+                environment(v, d);
+            } else if (key == "cpus") {
+                cpus = number(key, nanoCpusOf(v), "a number of CPUs such as 1.5");
+            } else if (key == "mem_limit") {
+                memory = number(key, bytesOf(v), "a size such as 256m");
+            } else if (key == "mem_reservation") {
+                reservation = number(key, bytesOf(v), "a size such as 256m");
+            } else if (key == "deploy") {
+                deploy(v, cpus, memory, reservation);
+            } else if (key == "healthcheck") {
+                healthcheck(v, d);
+            } else {
+                notShown(key);
+            }
+        }
+        if (d["image"] == "" && !service.contains("build"))
+            bad("has neither an image nor a build");
+        for (const auto& [key, value] : {std::pair{"nanoCpus", cpus}, std::pair{"memoryLimitBytes", memory},
+                 std::pair{"memoryReservationBytes", reservation}})
+            if (value && *value > 0)
+                d[key] = *value;
+        return d;
+    }
+
+private:
+    std::string name_;
+    DJson& errors_;
+    DJson& warnings_;
+    bool& hidden_;
+
+    void bad(const std::string& what) { errors_.push_back("service \"" + name_ + "\" " + what); }
+
+    void notShown(const std::string& key)
+    {
+        warnings_.push_back(name_ + ": \"" + key + "\" is kept in the file but not shown in the visual editor");
+        hidden_ = true;
+    }
+
+    std::optional<qint64> number(const std::string& key, qint64 value, const char* expected)
+    {
+        if (value >= 0)
+            return value;
+        bad("has \"" + key + "\" that is not " + expected);
+        return std::nullopt;
+    }
+
+    void texts(const std::string& key, const DJson& v, DJson& d)
+    {
+        if (!v.is_array()) {
+            bad("has \"" + key + "\" that is not a list");
+            return;
+        }
+        for (const DJson& item : v) {
+            if (auto text = scalarText(item)) {
+                d[key].push_back(text->toStdString());
+            } else {
+                // The long form ("target:", "published:") has no row in the visual editor.
+                notShown(key);
+                return;
+            }
+        }
+    }
+
+    void environment(const DJson& v, DJson& d)
+    {
+        DJson env = DJson::object();
+        if (v.is_object()) {
+            for (const auto& [k, value] : v.items())
+                env[k] = scalarText(value).value_or(QString()).toStdString();
+        } else if (v.is_array()) {
+            for (const DJson& item : v) {
+                const QString entry = scalarText(item).value_or(QString());
+                env[entry.section(QLatin1Char('='), 0, 0).toStdString()]
+                    = entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1).toStdString() : "";
+            }
+        } else if (!v.is_null()) {
+            bad("has \"environment\" that is neither a mapping nor a list");
+            return;
+        }
+        if (!env.empty())
+            d["environment"] = env;
+    }
+
+    // Limits under deploy.resources are the same limits as cpus, mem_limit and mem_reservation; both given
+    // and different is a conflict, and the one under deploy wins. The rest of deploy is not shown.
+    void deploy(
+        const DJson& v, std::optional<qint64>& cpus, std::optional<qint64>& memory, std::optional<qint64>& reservation)
+    {
+        if (!v.is_object()) {
+            bad("has \"deploy\" that is not a mapping");
+            return;
+        }
+        for (const auto& [key, value] : v.items()) {
+            if (key != "resources" || !value.is_object()) {
+                notShown("deploy." + key);
+                continue;
+            }
+            for (const auto& [kind, limits] : value.items()) {
+                if ((kind != "limits" && kind != "reservations") || !limits.is_object()) {
+                    notShown("deploy.resources." + kind);
+                    continue;
+                }
+                for (const auto& [what, amount] : limits.items()) {
+                    const std::string path = "deploy.resources." + kind + "." + what;
+                    std::optional<qint64>* into = nullptr;
+                    std::optional<qint64> read;
+                    const char* alias = nullptr;
+                    if (kind == "limits" && what == "cpus") {
+                        into = &cpus;
+                        alias = "cpus";
+                        read = number(path, nanoCpusOf(amount), "a number of CPUs such as 1.5");
+                    } else if (what == "memory") {
+                        into = kind == "limits" ? &memory : &reservation;
+                        alias = kind == "limits" ? "mem_limit" : "mem_reservation";
+                        read = number(path, bytesOf(amount), "a size such as 256m");
+                    } else {
+                        notShown(path);
+                        continue;
+                    }
+                    if (*into && read && **into != *read)
+                        warnings_.push_back(name_ + ": \"" + alias + "\" and \"" + path
+                            + "\" give different values; the visual editor shows and saves the one under "
+                              "\"deploy\"");
+                    if (read)
+                        *into = read;
+                }
+            }
+        }
+    }
+
+    void healthcheck(const DJson& v, DJson& d)
+    {
+        if (!v.is_object()) {
+            bad("has \"healthcheck\" that is not a mapping");
+            return;
+        }
+        for (const auto& [key, value] : v.items()) {
+            if (key == "test") {
+                // The shell form is what the visual editor edits; the exec form has no field.
+                if (auto text = scalarText(value))
+                    d["healthCheckTest"] = text->toStdString();
+                else if (value.is_array() && value.size() == 2 && value[0] == "CMD-SHELL" && scalarText(value[1]))
+                    d["healthCheckTest"] = scalarText(value[1])->toStdString();
+                else
+                    notShown("healthcheck.test");
+            } else if (key == "interval" || key == "timeout" || key == "start_period") {
+                const qint64 seconds = secondsOf(value);
+                if (seconds == -2) {
+                    notShown("healthcheck." + key);
+                    continue;
+                }
+                const auto n = number("healthcheck." + key, seconds, "a duration such as 30s");
+                const char* field = key == "interval" ? "healthCheckIntervalSeconds"
+                    : key == "timeout"                ? "healthCheckTimeoutSeconds"
+                                                      : "healthCheckStartPeriodSeconds";
+                if (n && *n > 0)
+                    d[field] = *n;
+            } else if (key == "retries") {
+                bool ok = false;
+                const qint64 n = scalarText(value).value_or(QString()).toLongLong(&ok);
+                if (!ok || n < 0)
+                    bad("has \"healthcheck.retries\" that is not a whole number");
+                else if (n > 0)
+                    d["healthCheckRetries"] = n;
+            } else {
+                notShown("healthcheck." + key);
+            }
+        }
+        if (!d.contains("healthCheckTest"))
+            for (const char* key : {"healthCheckIntervalSeconds", "healthCheckTimeoutSeconds", "healthCheckRetries",
+                     "healthCheckStartPeriodSeconds"})
+                d.erase(key);
+    }
+};
+
+// The control plane's verdict on a Compose text: YAML that does not read is refused with its line; the
+// services become drafts of every field the visual editor has.
+DJson parseYaml(const std::string& content)
+{
+    DJson errors = DJson::array();
+    DJson warnings = DJson::array();
+    DJson names = DJson::array();
+    DJson services = DJson::array();
+    bool hidden = false;
+    DJson root;
+    try {
+        root = demoReadYaml(content);
+    } catch (const DemoYamlError& e) {
+        errors.push_back(e.what());
+    }
+    if (errors.empty() && !root.is_object())
+        errors.push_back("the file is not a mapping of Compose settings");
+    if (errors.empty() && (!root.contains("services") || !root["services"].is_object() || root["services"].empty()))
+        errors.push_back("no services defined");
+    if (errors.empty()) {
+        for (const auto& [key, value] : root.items()) {
+            if (key != "services") {
+                warnings.push_back("top-level \"" + key + "\" is kept in the file but not shown in the visual editor");
+                hidden = true;
+                continue;
+            }
+            for (const auto& [name, service] : value.items()) {
+                names.push_back(name);
+                services.push_back(ServiceReader(name, errors, warnings, hidden).read(service));
+            }
+        }
+    }
+    const bool valid = errors.empty();
+    return {{"valid", valid}, {"errors", errors}, {"serviceNames", names}, {"visualEditable", valid && !hidden},
+        {"services", services}, {"warnings", warnings}};
+}
+
+// A text as a YAML value: plain when it reads back the same, else double-quoted.
+std::string yamlText(const std::string& text)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_./$-][A-Za-z0-9_./:@$+=,()' -]*$"));
+    static const QRegularExpression special(
+        QStringLiteral("^(?:true|false|yes|no|on|off|null|~|[-+]?[0-9.]+(?:e[-+]?[0-9]+)?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString q = QString::fromStdString(text);
+    if (safe.match(q).hasMatch() && !special.match(q).hasMatch() && !q.contains(QLatin1String(": "))
+        && !q.contains(QLatin1String(" #")) && !q.endsWith(QLatin1Char(' ')) && !q.endsWith(QLatin1Char(':'))
+        && q != QLatin1String("-") && !q.startsWith(QLatin1String("- ")))
+        return text;
+    return DJson(text).dump(); // a JSON string is a double-quoted YAML text
+}
+
+std::string sizeText(qint64 bytes)
+{
+    for (const auto& [unit, scale] : {std::pair{'g', KiB * KiB * KiB}, std::pair{'m', KiB * KiB}, std::pair{'k', KiB}})
+        if (bytes % scale == 0)
+            return std::to_string(bytes / scale) + unit;
+    return std::to_string(bytes) + "b";
+}
+
+// The services as Compose YAML, every field of the drafts included.
 std::string renderYaml(const DJson& services)
 {
     std::string out = "services:\n";
+    const auto number = [](const DJson& s, const char* key) {
+        const auto it = s.find(key);
+        return it != s.end() && it->is_number() ? it->get<qint64>() : qint64(0);
+    };
     for (const auto& s : services) {
-        out += "  " + s.value("name", std::string("service")) + ":\n";
-        out += "    image: " + s.value("image", std::string()) + "\n";
+        out += "  " + yamlText(s.value("name", std::string("service"))) + ":\n";
+        out += "    image: " + yamlText(s.value("image", std::string())) + "\n";
         if (s.contains("command"))
-            out += "    command: " + s["command"].get<std::string>() + "\n";
+            out += "    command: " + yamlText(s["command"].get<std::string>()) + "\n";
         if (s.contains("restart"))
-            out += "    restart: " + s["restart"].get<std::string>() + "\n";
+            out += "    restart: " + yamlText(s["restart"].get<std::string>()) + "\n";
         for (const char* list : {"ports", "volumes"}) {
             if (!s.contains(list))
                 continue;
             out += std::string("    ") + list + ":\n";
             for (const auto& item : s[list])
-                out += "      - \"" + item.get<std::string>() + "\"\n";
+                out += "      - " + DJson(item.get<std::string>()).dump() + "\n";
         }
         if (s.contains("environment")) {
             out += "    environment:\n";
             for (const auto& [key, value] : s["environment"].items())
-                out += "      " + key + ": \"" + value.get<std::string>() + "\"\n";
+                out += "      " + yamlText(key) + ": " + DJson(value.get<std::string>()).dump() + "\n";
         }
+        if (const qint64 nano = number(s, "nanoCpus"); nano > 0)
+            out += "    cpus: " + QString::number(double(nano) / 1e9, 'g', 12).toStdString() + "\n";
+        if (const qint64 bytes = number(s, "memoryLimitBytes"); bytes > 0)
+            out += "    mem_limit: " + sizeText(bytes) + "\n";
+        if (const qint64 bytes = number(s, "memoryReservationBytes"); bytes > 0)
+            out += "    mem_reservation: " + sizeText(bytes) + "\n";
         if (s.contains("healthCheckTest")) {
-            out += "    healthcheck:\n      test: [\"CMD-SHELL\", \"" + s["healthCheckTest"].get<std::string>()
-                + "\"]\n";
-            if (s.contains("healthCheckIntervalSeconds"))
-                out += "      interval: " + std::to_string(s["healthCheckIntervalSeconds"].get<qint64>()) + "s\n";
-            if (s.contains("healthCheckRetries"))
-                out += "      retries: " + std::to_string(s["healthCheckRetries"].get<qint64>()) + "\n";
+            out += "    healthcheck:\n      test: [\"CMD-SHELL\", "
+                + DJson(s["healthCheckTest"].get<std::string>()).dump() + "]\n";
+            for (const auto& [key, field] :
+                {std::pair{"interval", "healthCheckIntervalSeconds"}, std::pair{"timeout", "healthCheckTimeoutSeconds"},
+                    std::pair{"start_period", "healthCheckStartPeriodSeconds"}})
+                if (const qint64 seconds = number(s, field); seconds > 0)
+                    out += std::string("      ") + key + ": " + std::to_string(seconds) + "s\n";
+            if (const qint64 retries = number(s, "healthCheckRetries"); retries > 0)
+                out += "      retries: " + std::to_string(retries) + "\n";
         }
     }
     return out;
@@ -144,91 +456,6 @@ bool brokenYaml(const std::string& content, HttpResponse& refused)
         return false;
     refused = HttpResponse::json(422, {{"error", "invalid Compose file"}, {"errors", parsed["errors"]}});
     return true;
-}
-
-// Settings the visual editor has no fields for: a file using them parses with a warning each and
-// is not visually editable.
-DJson withVisualLimits(const std::string& content, DJson parsed)
-{
-    static const QRegularExpression hidden(
-        QStringLiteral("^    (build|networks|healthcheck|depends_on|labels):"), QRegularExpression::MultilineOption);
-    auto it = hidden.globalMatch(QString::fromStdString(content));
-    while (it.hasNext()) {
-        const QString key = it.next().captured(1);
-        // A shell-form health check is what the visual editor writes, and reads back.
-        if (key == QLatin1String("healthcheck") && content.find("test: [\"CMD-SHELL\"") != std::string::npos)
-            continue;
-        const QString warning
-            = QLatin1Char('"') + key + QStringLiteral("\" is kept in the file but not shown in the visual editor");
-        parsed["warnings"].push_back(warning.toStdString());
-        parsed["visualEditable"] = false;
-    }
-    return parsed;
-}
-
-// Volumes and environment entries of each service, which the line reader above leaves out, so that
-// a visual edit survives a round trip through YAML.
-DJson withListsAndEnvironment(const std::string& content, DJson parsed)
-{
-    static const QRegularExpression serviceLine(QStringLiteral("^  ([A-Za-z0-9_.-]+):\\s*$"));
-    static const QRegularExpression sectionLine(QStringLiteral("^    ([a-z_]+):\\s*$"));
-    static const QRegularExpression itemLine(QStringLiteral("^      -\\s*\"?([^\"]*)\"?\\s*$"));
-    static const QRegularExpression pairLine(QStringLiteral("^      ([A-Za-z_][A-Za-z0-9_]*):\\s*\"?([^\"]*)\"?\\s*$"));
-    DJson* service = nullptr;
-    QString section;
-    for (const QString& line : QString::fromStdString(content).split(QLatin1Char('\n'))) {
-        if (auto m = serviceLine.match(line); m.hasMatch()) {
-            service = nullptr;
-            for (auto& s : parsed["services"]) {
-                if (s.value("name", std::string()) == m.captured(1).toStdString())
-                    service = &s;
-            }
-            section.clear();
-        } else if (auto m = sectionLine.match(line); m.hasMatch()) {
-            section = m.captured(1);
-        } else if (!line.startsWith(QLatin1String("      "))) {
-            if (!line.trimmed().isEmpty())
-                section.clear();
-        } else if (service && section == QLatin1String("volumes")) {
-            if (auto item = itemLine.match(line); item.hasMatch())
-                (*service)["volumes"].push_back(item.captured(1).toStdString());
-        } else if (service && section == QLatin1String("healthcheck")) {
-            static const QRegularExpression shellTest(
-                QStringLiteral("^      test: \\[\"CMD-SHELL\", \"(.*)\"\\]\\s*$"));
-            static const QRegularExpression number(QStringLiteral("^      (interval|retries): (\\d+)s?\\s*$"));
-            if (auto t = shellTest.match(line); t.hasMatch())
-                (*service)["healthCheckTest"] = t.captured(1).toStdString();
-            else if (auto n = number.match(line); n.hasMatch())
-                (*service)[n.captured(1) == QLatin1String("interval") ? "healthCheckIntervalSeconds"
-                                                                      : "healthCheckRetries"]
-                    = n.captured(2).toLongLong();
-        } else if (service && section == QLatin1String("environment")) {
-            if (auto pair = pairLine.match(line); pair.hasMatch())
-                (*service)["environment"][pair.captured(1).toStdString()] = pair.captured(2).toStdString();
-            else if (auto item = itemLine.match(line); item.hasMatch() && item.captured(1).contains(QLatin1Char('=')))
-                (*service)["environment"][item.captured(1).section(QLatin1Char('='), 0, 0).toStdString()]
-                    = item.captured(1).section(QLatin1Char('='), 1).toStdString();
-        }
-    }
-    return parsed;
-}
-
-// Lines a YAML reader refuses outright: tabs in the indentation, or text without a key.
-DJson yamlLineErrors(const std::string& content)
-{
-    DJson errors = DJson::array();
-    const QStringList lines = QString::fromStdString(content).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i];
-        const QString bare = line.trimmed();
-        if (bare.isEmpty() || bare.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('\t')) || line.contains(QStringLiteral(" \t")))
-            errors.push_back("line " + std::to_string(i + 1) + ": tab characters are not allowed in indentation");
-        else if (!bare.contains(QLatin1Char(':')) && !bare.startsWith(QLatin1Char('-')))
-            errors.push_back("line " + std::to_string(i + 1) + ": expected a key followed by \":\"");
-    }
-    return errors;
 }
 
 DJson serviceNames(const std::string& content)
@@ -316,6 +543,25 @@ const char* const docsYaml = "services:\n"
                              "    volumes:\n"
                              "      - ./site:/usr/share/nginx/html:ro\n";
 
+// The shop's storefront stack: its production and staging deployments run it.
+const char* const shopWebYaml = "services:\n"
+                                "  web:\n"
+                                "    image: ghcr.io/acme/shop-web:1.4.2\n"
+                                "    ports:\n"
+                                "      - \"8082:8080\"\n"
+                                "    cpus: 0.5\n"
+                                "    mem_limit: 256m\n"
+                                "  worker:\n"
+                                "    image: ghcr.io/acme/shop-worker:1.4.2\n"
+                                "    command: node worker.js\n"
+                                "    deploy:\n"
+                                "      resources:\n"
+                                "        limits:\n"
+                                "          memory: 512m\n"
+                                "  db:\n"
+                                "    image: postgres:16\n"
+                                "    restart: always\n";
+
 // Uses settings the visual editor cannot show, with comments a round trip must keep.
 const char* const gatewayYaml = "# Edge gateway: keep the healthcheck in sync with the proxy's /ready endpoint.\n"
                                 "services:\n"
@@ -330,7 +576,8 @@ const char* const gatewayYaml = "# Edge gateway: keep the healthcheck in sync wi
                                 "    image: ghcr.io/acme/auth:0.9.1\n"
                                 "    build: ./auth\n";
 
-void addFile(const std::string& id, const std::string& name, const std::string& content, int days, DJson git)
+void addFile(QList<ComposeFileState>& list, const std::string& id, const std::string& name, const std::string& content,
+    int days, DJson git)
 {
     ComposeFileState f;
     f.file = {{"id", id}, {"name", name}, {"content", content}, {"version", 1}, {"serviceNames", serviceNames(content)},
@@ -338,26 +585,32 @@ void addFile(const std::string& id, const std::string& name, const std::string& 
     for (auto& [key, value] : git.items())
         f.file[key] = value;
     saveVersion(f);
-    files().append(std::move(f));
+    list.append(std::move(f));
 }
 
-void seed()
+void seed(QList<ComposeFileState>& list)
 {
-    addFile("cf-shop", "shop", shopYaml, 30,
+    // The Git-linked files came from their repositories' commits: shop is one commit behind its branch.
+    addFile(list, "cf-shop", "shop", shopYaml, 30,
         {{"gitRepositoryId", "repo-shop"}, {"gitRef", "main"}, {"gitPath", "deploy/docker-compose.yml"},
-            {"gitCommit", "cfae01145082b174771835472a11e9293d71b9c3"}, {"gitSyncedAt", demoTime(-3600 * 5)}});
-    addFile("cf-blog", "blog", blogYaml, 60, DJson::object());
-    addFile("cf-monitoring", "monitoring", monitoringYaml, 12,
+            {"gitCommit", demoGitCommitAt("repo-shop", 1)}, {"gitSyncedAt", demoTime(-3600 * 25)}});
+    addFile(list, "cf-blog", "blog", blogYaml, 60, DJson::object());
+    addFile(list, "cf-monitoring", "monitoring", monitoringYaml, 12,
         {{"gitRepositoryId", "repo-monitoring"}, {"gitRef", "main"}, {"gitPath", "docker-compose.yml"},
-            {"gitCommit", "b15e8cdb61f132804e7e1f60eaeb52d8ee8f4baf"}, {"gitSyncedAt", demoTime(-3600 * 6)}});
-    addFile("cf-gateway", "gateway", gatewayYaml, 8, DJson::object());
-    addFile("cf-billing", "billing", billingYaml, 40, DJson::object());
-    addFile("cf-analytics", "analytics", analyticsYaml, 10, DJson::object());
-    addFile("cf-docs", "docs-site", docsYaml, 20,
+            {"gitCommit", demoGitCommitAt("repo-monitoring", 0)}, {"gitSyncedAt", demoTime(-3600 * 5)}});
+    addFile(list, "cf-gateway", "gateway", gatewayYaml, 8, DJson::object());
+    addFile(list, "cf-billing", "billing", billingYaml, 40, DJson::object());
+    addFile(list, "cf-analytics", "analytics", analyticsYaml, 10,
+        {{"gitRepositoryId", "repo-analytics"}, {"gitRef", "main"}, {"gitPath", "docker-compose.yml"},
+            {"gitCommit", demoGitCommitAt("repo-analytics", 0)}, {"gitSyncedAt", demoTime(-3600 * 5)}});
+    addFile(list, "cf-docs", "docs-site", docsYaml, 20,
         {{"gitRepositoryId", "repo-docs"}, {"gitRef", "trunk"}, {"gitPath", "compose.yaml"},
-            {"gitCommit", "d32abe1db42c5db6789095f6f8cd97a7a54562da"}, {"gitSyncedAt", demoTime(-86400 * 2)}});
+            {"gitCommit", demoGitCommitAt("repo-docs", 0)}, {"gitSyncedAt", demoTime(-3600 * 5)}});
+    addFile(list, "cf-shop-web", "shop-web", shopWebYaml, 30,
+        {{"gitRepositoryId", "repo-shop"}, {"gitRef", "main"}, {"gitPath", "deploy/web/compose.yaml"},
+            {"gitCommit", demoGitCommitAt("repo-shop", 1)}, {"gitSyncedAt", demoTime(-3600 * 25)}});
     // A few edits on the shop and blog files, so the version history has content.
-    for (auto* f : {&files()[0], &files()[1]}) {
+    for (auto* f : {&list[0], &list[1]}) {
         for (int i = 0; i < 2; ++i) {
             std::string content = f->file["content"].get<std::string>();
             content += "# tuned " + std::to_string(i + 1) + "\n";
@@ -400,7 +653,7 @@ DJson groupFromBody(const DJson& body, DJson group)
 
 void routes(DemoRouter& r)
 {
-    seed();
+    files();
 
     r.route("GET", "/api/compose-files", [](const DemoCall&) {
         DJson list = DJson::array();
@@ -408,12 +661,8 @@ void routes(DemoRouter& r)
             list.push_back(f.file);
         return ok(list);
     });
-    r.route("POST", "/api/compose-files/parse", [](const DemoCall& c) {
-        const std::string content = c.body().value("content", std::string());
-        if (DJson errors = yamlLineErrors(content); !errors.empty())
-            return HttpResponse::json(400, DJson{{"errors", errors}});
-        return ok(withVisualLimits(content, withListsAndEnvironment(content, parseYaml(content))));
-    });
+    r.route("POST", "/api/compose-files/parse",
+        [](const DemoCall& c) { return ok(parseYaml(c.body().value("content", std::string()))); });
     r.route("POST", "/api/compose-files/render", [](const DemoCall& c) {
         return ok({{"content", renderYaml(c.body().value("services", DJson::array()))}});
     });

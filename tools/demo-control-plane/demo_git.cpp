@@ -20,9 +20,17 @@ struct Repository {
     QList<DJson> commits; // of the default branch, newest first
 };
 
+void seed(QList<Repository>& list);
+
+// Seeded on first use: the Compose files and deployments of the other areas name these repositories and
+// their commits.
 QList<Repository>& repositories()
 {
-    static QList<Repository> list;
+    static QList<Repository> list = [] {
+        QList<Repository> seeded;
+        seed(seeded);
+        return seeded;
+    }();
     return list;
 }
 
@@ -46,26 +54,29 @@ QList<DJson> makeCommits(const std::string& repo, const QStringList& messages)
     return out;
 }
 
-void addRepository(const std::string& id, const std::string& name, const std::string& provider, const std::string& url,
-    const std::string& username, const std::string& token, const std::string& branch, const QStringList& messages)
+void addRepository(QList<Repository>& list, const std::string& id, const std::string& name, const std::string& provider,
+    const std::string& url, const std::string& username, const std::string& token, const std::string& branch,
+    const QStringList& messages)
 {
-    repositories().append(
-        {{{"id", id}, {"name", name}, {"provider", provider}, {"url", url}, {"username", username},
-             {"hasToken", !token.empty()}, {"defaultBranch", branch}, {"createdAt", demoTime(-86400 * 45)}},
-            token, newSecret(), makeCommits(id, messages)});
+    list.append({{{"id", id}, {"name", name}, {"provider", provider}, {"url", url}, {"username", username},
+                     {"hasToken", !token.empty()}, {"defaultBranch", branch}, {"createdAt", demoTime(-86400 * 45)}},
+        token, newSecret(), makeCommits(id, messages)});
 }
 
-void seed()
+void seed(QList<Repository>& list)
 {
-    addRepository("repo-shop", "acme/shop", "github", "https://github.com/acme/shop.git", "deploy-bot", "demo-token",
-        "main",
+    addRepository(list, "repo-shop", "acme/shop", "github", "https://github.com/acme/shop.git", "deploy-bot",
+        "demo-token", "main",
         {"Speed up the checkout query", "Add order export", "Fix currency rounding in invoices",
             "Retry payment webhooks", "Bump web image to 1.4.2", "Split the worker queue", "Add health check to web",
             "Initial Compose file"});
-    addRepository("repo-monitoring", "platform/monitoring", "gitlab",
+    addRepository(list, "repo-monitoring", "platform/monitoring", "gitlab",
         "https://gitlab.example.com/platform/monitoring.git", "", "", "main",
         {"Alert on disk above 90%", "Grafana 10.4", "Scrape the agents on 8443", "Initial stack"});
-    addRepository("repo-docs", "docs-site", "generic", "https://git.internal/docs-site.git", "", "", "trunk",
+    addRepository(list, "repo-analytics", "acme/analytics", "github", "https://github.com/acme/analytics.git",
+        "deploy-bot", "demo-token", "main",
+        {"Time out slow ClickHouse queries", "Add the events table", "Initial stack"});
+    addRepository(list, "repo-docs", "docs-site", "generic", "https://git.internal/docs-site.git", "", "", "trunk",
         {"New install guide", "Fix broken links", "Initial site"});
 }
 
@@ -142,7 +153,7 @@ std::string generatedCompose(const DJson& body)
 
 void routes(DemoRouter& r)
 {
-    seed();
+    repositories();
 
     r.route("GET", "/api/git-repositories", [](const DemoCall&) {
         DJson list = DJson::array();
@@ -264,6 +275,31 @@ DJson demoGitDrift(const std::string& repositoryId, int deployedIndex)
 namespace demo_git {
 DemoArea area("git", routes);
 } // namespace demo_git
+
+// The repository's name and its commit `index` back from the newest (clamped to the oldest); empty texts when
+// there is no such repository.
+std::string demoGitRepositoryName(const std::string& repositoryId)
+{
+    const demo_git::Repository* repo = demo_git::findRepository(QString::fromStdString(repositoryId));
+    return repo ? repo->record["name"].get<std::string>() : std::string();
+}
+
+int demoGitCommitIndex(const std::string& repositoryId, const std::string& hash)
+{
+    const demo_git::Repository* repo = demo_git::findRepository(QString::fromStdString(repositoryId));
+    for (qsizetype i = 0; repo && i < repo->commits.size(); ++i)
+        if (repo->commits[i]["hash"] == hash)
+            return int(i);
+    return -1;
+}
+
+std::string demoGitCommitAt(const std::string& repositoryId, qsizetype index)
+{
+    const demo_git::Repository* repo = demo_git::findRepository(QString::fromStdString(repositoryId));
+    if (!repo || repo->commits.isEmpty())
+        return {};
+    return repo->commits[std::clamp<qsizetype>(index, 0, repo->commits.size() - 1)]["hash"].get<std::string>();
+}
 
 // ---- Git report rows of the registered repositories, for the deployments area's report: one
 // application in three environments on different commits (two servers in production), rows

@@ -65,9 +65,11 @@ HttpResponse preview(const DemoCall& c)
     if (!parsed["valid"].get<bool>())
         return fail(422, "the Compose file is not valid: " + parsed["errors"][0].get<std::string>());
 
-    // Each service asks for half a core and 512 MiB.
-    const qint64 perServiceCpus = 500000000;
-    const qint64 perServiceMemory = 512 * MiB;
+    // A service without limits of its own asks for half a core and 512 MiB.
+    const qint64 defaultCpus = 500000000;
+    const qint64 defaultMemory = 512 * MiB;
+    qint64 nanoCpus = 0;
+    qint64 memory = 0;
     DJson services = DJson::array();
     DJson conflicts = DJson::array();
     DJson images = DJson::array();
@@ -76,8 +78,13 @@ HttpResponse preview(const DemoCall& c)
         const std::string name = s["name"].get<std::string>();
         const std::string image = s.value("image", std::string());
         const DJson ports = s.value("ports", DJson::array());
-        services.push_back({{"name", name}, {"image", image}, {"ports", ports}, {"volumes", DJson::array()},
-            {"environmentCount", env.size()}, {"nanoCpus", perServiceCpus}, {"memoryLimitBytes", perServiceMemory}});
+        const qint64 cpus = s.value("nanoCpus", qint64(0));
+        const qint64 limit = s.value("memoryLimitBytes", qint64(0));
+        nanoCpus += cpus > 0 ? cpus : defaultCpus;
+        memory += limit > 0 ? limit : defaultMemory;
+        services.push_back(
+            {{"name", name}, {"image", image}, {"ports", ports}, {"volumes", s.value("volumes", DJson::array())},
+                {"environmentCount", env.size()}, {"nanoCpus", cpus}, {"memoryLimitBytes", limit}});
         for (const auto& port : ports)
             if (server->takenPort != 0 && hostPortOf(port.get<std::string>()) == server->takenPort)
                 conflicts.push_back({{"service", name}, {"hostPort", server->takenPort}, {"protocol", "tcp"},
@@ -88,14 +95,12 @@ HttpResponse preview(const DemoCall& c)
             {"error", image.empty() ? "no image given" : ""},
             {"platforms", amd64Only ? DJson::array({"linux/amd64"}) : DJson::array({"linux/amd64", "linux/arm64"})},
             {"archCompatible", !amd64Only || std::string(server->arch) == "amd64"}});
-        if (name == "db" || name == "redis")
+        if ((name == "db" || name == "redis") && !s.contains("volumes"))
             volumes.push_back({{"service", name}, {"target", name == "db" ? "/var/lib/mysql" : "/data"},
                 {"message", "No volume is mounted here: the data is lost when the container is replaced"}});
     }
 
-    const qint64 count = qint64(services.size());
-    const qint64 memory = perServiceMemory * count;
-    const double cores = 0.5 * double(count);
+    const double cores = double(nanoCpus) / 1e9;
     const bool enoughMemory = memory <= server->availableMemoryBytes;
     const bool enoughCpu = cores <= server->availableCores;
     std::string risk = "low";
@@ -114,8 +119,8 @@ HttpResponse preview(const DemoCall& c)
 
     return ok({{"name", file["name"]}, {"services", services},
         {"resourceCheck",
-            {{"requestedNanoCpus", perServiceCpus * count}, {"requestedMemoryBytes", memory},
-                {"serverTotalCpus", server->cpus}, {"serverTotalMemoryBytes", server->memoryBytes},
+            {{"requestedNanoCpus", nanoCpus}, {"requestedMemoryBytes", memory}, {"serverTotalCpus", server->cpus},
+                {"serverTotalMemoryBytes", server->memoryBytes},
                 {"serverAvailableMemoryBytes", server->availableMemoryBytes},
                 {"serverAvailableCpuCores", server->availableCores}, {"serverDiskPercentUsed", server->diskPercentUsed},
                 {"sufficientMemory", enoughMemory}, {"sufficientCpu", enoughCpu}, {"riskScore", risk}}},
