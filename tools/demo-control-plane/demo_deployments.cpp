@@ -19,6 +19,11 @@ void demoStartBuilds(
     const std::string& deploymentId, const QStringList& services, qint64 revision, const std::string& commit);
 
 DJson demoComposeFile(const QString& id);
+// From the Git area: a repository's name and its commits, newest first.
+std::string demoGitRepositoryName(const std::string& repositoryId);
+std::string demoGitCommitAt(const std::string& repositoryId, qsizetype index);
+int demoGitCommitIndex(const std::string& repositoryId, const std::string& hash);
+DJson demoGitDrift(const std::string& repositoryId, int deployedIndex);
 // From the databases area: the deployment each database runs as.
 DJson demoDatabaseDeployments();
 
@@ -33,7 +38,6 @@ struct Deployment {
     QStringList services;
     std::string composeContent;
     std::string createdBy;
-    std::string repository;
     QList<DJson> events;
     QList<DJson> revisions;
     QList<QPointer<QWebSocket>> watchers;
@@ -58,17 +62,29 @@ std::string serverName(const DJson& d)
 }
 
 void syncDatabaseDeployments();
+void runDueRequests();
 
 Deployment* find(const std::string& id)
 {
     syncDatabaseDeployments();
+    runDueRequests();
     return demoFind(deployments, [&id](Deployment& d) { return d.json["id"] == id; });
 }
 
-std::string commitFor(qint64 revision)
+// The Git repository the deployment's Compose file is linked to; empty when it follows no repository.
+std::string repositoryOf(const Deployment& d)
 {
-    // A stable fake hash per revision.
-    return QByteArray::number(0x9e3779b97f4a7c15ULL * quint64(revision + 7), 16).leftJustified(40, 'a').toStdString();
+    const DJson& fileId = d.json["composeFileId"];
+    const DJson file
+        = fileId.is_string() ? demoComposeFile(QString::fromStdString(fileId.get<std::string>())) : DJson();
+    return file.is_object() ? file.value("gitRepositoryId", std::string()) : std::string();
+}
+
+// The newest commit of the deployment's repository: what a rollout deploys. Empty without a repository.
+std::string headCommit(const Deployment& d)
+{
+    const std::string repository = repositoryOf(d);
+    return repository.empty() ? std::string() : demoGitCommitAt(repository, 0);
 }
 
 std::string environmentOf(const Deployment& d)
@@ -89,15 +105,15 @@ void addEvent(Deployment& d, const std::string& phase, const std::string& servic
             w->sendTextMessage(frame);
 }
 
-DJson revisionJson(
-    const Deployment& d, qint64 number, const std::string& action, const std::string& status, const std::string& at)
+DJson revisionJson(const Deployment& d, qint64 number, const std::string& action, const std::string& status,
+    const std::string& at, const std::string& commit)
 {
     return {{"id", "rev-" + d.json["id"].get<std::string>() + "-" + std::to_string(number)}, {"revision", number},
         {"action", action}, {"composeContent", d.composeContent}, {"scales", d.json["scales"]},
-        {"composeVersion", number}, {"gitRef", d.json["gitRef"]},
-        {"gitCommit", d.json["gitRef"] == "" ? "" : commitFor(number)}, {"strategy", d.json["updateStrategy"]},
-        {"status", status}, {"statusMessage", status == "failed" ? "web did not become healthy" : ""},
-        {"autoRollbackAttempted", false}, {"createdByEmail", kUser}, {"createdAt", at}};
+        {"composeVersion", number}, {"gitRef", d.json["gitRef"]}, {"gitCommit", commit},
+        {"strategy", d.json["updateStrategy"]}, {"status", status},
+        {"statusMessage", status == "failed" ? "web did not become healthy" : ""}, {"autoRollbackAttempted", false},
+        {"createdByEmail", kUser}, {"createdAt", at}};
 }
 
 DJson* revision(Deployment& d, qint64 number)
@@ -108,16 +124,18 @@ DJson* revision(Deployment& d, qint64 number)
     return nullptr;
 }
 
-// A rollout of a new revision: events for the stack and each service, a few
-// hundred milliseconds apart, streamed to every watcher.
-qint64 startRollout(Deployment& d, const std::string& action, const QStringList& services)
+// A rollout of a new revision, of `commit` (else the repository's newest): events for the stack and each
+// service, a few hundred milliseconds apart, streamed to every watcher.
+qint64 startRollout(Deployment& d, const std::string& action, const QStringList& services, std::string commit = {})
 {
     const qint64 number = d.json["currentRevision"].get<qint64>() + 1;
+    if (commit.empty())
+        commit = headCommit(d);
     d.rolledOut = true;
     d.json["currentRevision"] = number;
     d.json["phase"] = "pending";
     d.json["updatedAt"] = demoTime();
-    d.revisions.append(revisionJson(d, number, action, "deploying", demoTime()));
+    d.revisions.append(revisionJson(d, number, action, "deploying", demoTime(), commit));
     addEvent(d, "pending", "", "Rollout of revision " + std::to_string(number) + " started", kUser);
     const std::string server = d.json["serverId"];
     if (!demoServerConnected(server)) {
@@ -125,8 +143,8 @@ qint64 startRollout(Deployment& d, const std::string& action, const QStringList&
         addEvent(d, "pending", "", "Waiting for the agent on " + serverName(d.json) + " to connect");
         return number;
     }
-    if (d.json["gitRef"] != "")
-        demoStartBuilds(d.json["id"], services, number, commitFor(number));
+    if (!commit.empty())
+        demoStartBuilds(d.json["id"], services, number, commit);
 
     const std::string id = d.json["id"];
     int delay = 500;
@@ -180,11 +198,11 @@ Deployment& seed(const std::string& id, const std::string& source, const std::st
         {"changeRequest", ""}, {"notes", ""}, {"rollbackPlan", ""}, {"autoRollback", false}, {"scales", scales},
         {"updateStrategy", "recreate"}, {"gitRef", gitRef}, {"autoDeploy", false}, {"healthStatus", "healthy"},
         {"healthMessage", "All services passed their health checks"}, {"healthCheckedAt", demoTime(-600)},
-        {"currentRevision", revisions}, {"promotedFrom", nullptr}, {"createdAt", created}, {"updatedAt", created}};
+        {"currentRevision", revisions}, {"promotedFrom", nullptr}, {"createdAt", created},
+        {"updatedAt", revisions > 0 ? demoTime(-86400) : created}};
     d.sourceName = source;
     d.services = services;
     d.createdBy = "dana@vornick.local";
-    d.repository = gitRef.empty() ? "" : "https://git.example.com/vornick/" + source + ".git";
     d.composeContent = content;
     if (content.empty()) {
         d.composeContent = "services:\n";
@@ -195,7 +213,7 @@ Deployment& seed(const std::string& id, const std::string& source, const std::st
     for (qint64 n = 1; n <= revisions; ++n) {
         const qint64 age = (revisions - n + 1) * 86400;
         d.revisions.append(revisionJson(
-            d, n, n == 1 ? "deploy" : "redeploy", n == revisions ? "healthy" : "superseded", demoTime(-age)));
+            d, n, n == 1 ? "deploy" : "redeploy", n == revisions ? "healthy" : "superseded", demoTime(-age), ""));
         addEvent(d, "pending", "", "Rollout of revision " + std::to_string(n) + " started", "dana@vornick.local");
         for (const QString& s : services)
             addEvent(d, "running", s.toStdString(), "Container started");
@@ -211,10 +229,31 @@ Deployment& seed(const std::string& id, const std::string& source, const std::st
     return deployments.last();
 }
 
+// The stored Compose file's text.
+std::string contentOf(const char* composeFileId)
+{
+    const DJson file = demoComposeFile(QString::fromLatin1(composeFileId));
+    return file.is_object() ? file["content"].get<std::string>() : std::string();
+}
+
+// The seeded revisions' commits: the current one `behind` commits back from the repository's newest, each
+// earlier revision one commit further back.
+void seedCommits(Deployment& d, qsizetype behind)
+{
+    const std::string repository = repositoryOf(d);
+    if (repository.empty())
+        return;
+    const qint64 current = d.json["currentRevision"];
+    for (DJson& r : d.revisions)
+        r["gitCommit"] = demoGitCommitAt(repository, behind + current - r["revision"].get<qint64>());
+}
+
 void seedAll()
 {
-    Deployment& shop = seed("dep-1", "shop-web", "srv-edge-01", "production", {"web", "worker", "db"}, "main", 3, 30);
-    shop.json["composeFileId"] = "cf-shop";
+    Deployment& shop = seed("dep-1", "shop-web", "srv-edge-01", "production", {"web", "worker", "db"}, "main", 3, 30,
+        contentOf("cf-shop-web"));
+    shop.json["composeFileId"] = "cf-shop-web";
+    seedCommits(shop, 1);
     shop.json["changeRequest"] = "CHG-1042";
     shop.json["rollbackPlan"] = "Roll back to the previous revision; the schema is backwards compatible.";
     shop.json["autoRollback"] = true;
@@ -224,15 +263,18 @@ void seedAll()
     shop.json["tags"] = DJson::array({"demo",
         "io.vornick.release/checksum=sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"});
 
-    Deployment& staging = seed("dep-2", "shop-web", "srv-build-02", "staging", {"web", "worker", "db"}, "main", 5, 20);
-    staging.json["composeFileId"] = "cf-shop";
+    Deployment& staging = seed("dep-2", "shop-web", "srv-build-02", "staging", {"web", "worker", "db"}, "main", 5, 20,
+        contentOf("cf-shop-web"));
+    staging.json["composeFileId"] = "cf-shop-web";
+    seedCommits(staging, 0);
 
     Deployment& blog = seed("dep-3", "WordPress", "srv-gpu-03", "development", {"wordpress", "mariadb"}, "", 1, 12);
     blog.json["stackId"] = "wordpress";
 
-    Deployment& analytics
-        = seed("dep-4", "analytics", "srv-build-02", "test", {"api", "clickhouse"}, "release/2.x", 2, 8);
+    Deployment& analytics = seed(
+        "dep-4", "analytics", "srv-build-02", "test", {"api", "clickhouse"}, "main", 2, 8, contentOf("cf-analytics"));
     analytics.json["composeFileId"] = "cf-analytics";
+    seedCommits(analytics, 0);
     analytics.json["phase"] = "failed";
     analytics.json["healthStatus"] = "unhealthy";
     analytics.json["healthMessage"] = "api: health check timed out";
@@ -242,7 +284,8 @@ void seedAll()
 
     // A change freeze: its window never opens, so every change meets the maintenance-window dialog,
     // and "Override" rolls out at once (development asks for no approval).
-    Deployment& frozen = seed("dep-5", "billing", "srv-edge-01", "development", {"api", "scheduler"}, "main", 4, 6);
+    Deployment& frozen = seed(
+        "dep-5", "billing", "srv-edge-01", "development", {"api", "scheduler"}, "", 4, 6, contentOf("cf-billing"));
     frozen.json["composeFileId"] = "cf-billing";
     frozen.json["tags"] = DJson::array({"demo", "change-freeze"});
     frozen.json["notes"] = "Frozen for the quarter close: every change needs an override.";
@@ -259,23 +302,26 @@ void seedAll()
         const char* ref;
         QStringList services;
         qint64 revisions;
+        qsizetype behind; // commits of the repository since the deployed one, as the Git area reports
     };
     const GitDeployment reported[] = {
         {"dep-git-shop-dev", "shop", "srv-build-02", "development", "cf-shop", "main",
-            {"web", "api", "postgres", "cache", "migrate"}, 8},
+            {"web", "api", "postgres", "cache", "migrate"}, 8, 0},
         {"dep-git-shop-stg", "shop", "srv-edge-01", "staging", "cf-shop", "main",
-            {"web", "api", "postgres", "cache", "migrate"}, 6},
+            {"web", "api", "postgres", "cache", "migrate"}, 6, 2},
         {"dep-git-shop-prod-a", "shop", "srv-edge-01", "production", "cf-shop", "main",
-            {"web", "api", "postgres", "cache", "migrate"}, 2},
+            {"web", "api", "postgres", "cache", "migrate"}, 2, 6},
         {"dep-git-shop-prod-b", "shop", "srv-db-04", "production", "cf-shop", "main",
-            {"web", "api", "postgres", "cache", "migrate"}, 4},
+            {"web", "api", "postgres", "cache", "migrate"}, 4, 4},
         {"dep-git-monitoring-test", "monitoring", "srv-build-02", "test", "cf-monitoring", "main",
-            {"prometheus", "grafana"}, 3},
-        {"dep-git-docs-prod", "docs-site", "srv-edge-01", "production", "cf-docs", "trunk", {"docs"}, 2},
+            {"prometheus", "grafana"}, 3, 1},
+        {"dep-git-docs-prod", "docs-site", "srv-edge-01", "production", "cf-docs", "trunk", {"docs"}, 2, 1},
     };
     for (const GitDeployment& g : reported) {
-        Deployment& d = seed(g.id, g.source, g.server, g.environment, g.services, g.ref, g.revisions, 40);
+        Deployment& d = seed(
+            g.id, g.source, g.server, g.environment, g.services, g.ref, g.revisions, 40, contentOf(g.composeFileId));
         d.json["composeFileId"] = g.composeFileId;
+        seedCommits(d, g.behind);
         if (std::string(g.environment) == "production") {
             d.json["changeRequest"] = "CHG-" + std::to_string(1100 + g.revisions);
             d.json["rollbackPlan"] = "Roll back to the previous revision.";
@@ -291,12 +337,13 @@ void seedAll()
             {"executedAt", nullptr}, {"resultMessage", ""}, {"sourceName", "shop-web"}, {"serverName", "edge-01"},
             {"environment", "production"}, {"changeRequest", "CHG-1042"}},
         DJson::object()});
-    requests.append(Request{{{"id", "req-2"}, {"deploymentId", "dep-1"}, {"action", "scale"},
-                                {"params", {{"service", "worker"}, {"replicas", 2}}}, {"status", "scheduled"},
-                                {"reason", "outside the maintenance window"}, {"requestedByEmail", "sam@vornick.local"},
-                                {"requestedAt", demoTime(-7200)}, {"scheduledFor", demoTime(86400)},
-                                {"sourceName", "shop-web"}, {"serverName", "edge-01"}, {"environment", "production"}},
-        {{"service", "worker"}, {"replicas", 2}}});
+    requests.append(
+        Request{{{"id", "req-2"}, {"deploymentId", "dep-1"}, {"action", "scale"},
+                    {"params", {{"service", "worker"}, {"replicas", 2}}}, {"status", "scheduled"},
+                    {"reason", "outside the maintenance window"}, {"requestedByEmail", "sam@vornick.local"},
+                    {"requestedAt", demoTime(-7200)}, {"scheduledFor", demoPolicyJson("production")["nextWindow"]},
+                    {"sourceName", "shop-web"}, {"serverName", "edge-01"}, {"environment", "production"}},
+            {{"service", "worker"}, {"replicas", 2}}});
     requests.append(
         Request{{{"id", "req-3"}, {"deploymentId", "dep-4"}, {"action", "rollback"}, {"params", {{"revision", 1}}},
                     {"status", "executed"}, {"reason", ""}, {"requestedByEmail", "sam@vornick.local"},
@@ -340,7 +387,7 @@ DJson summaryJson(const Deployment& d)
     o["sourceName"] = d.sourceName;
     o["createdByEmail"] = d.createdBy;
     o["pendingRequests"] = openRequests(d.json["id"]);
-    o["latestGitCommit"] = d.json["gitRef"] == "" ? "" : commitFor(d.json["currentRevision"].get<qint64>() + 1);
+    o["latestGitCommit"] = headCommit(d);
     return o;
 }
 
@@ -378,24 +425,29 @@ DJson detailJson(const Deployment& d)
     return o;
 }
 
-// Runs a gated action now, or answers how the policy holds it back.
+// Runs a gated action now, or answers how the policy holds it back. The policy's rules are checked against
+// `change` (the environment, change request and rollback plan a promotion brings) or, without one, against
+// the deployment's own settings.
 using Runner = std::function<DJson(Deployment&)>;
 
-HttpResponse gated(Deployment& d, const std::string& action, const DJson& params, const DJson& body, Runner run)
+HttpResponse gated(Deployment& d, const std::string& action, const DJson& params, const DJson& body, Runner run,
+    const DJson& change = nullptr)
 {
-    const std::string env = environmentOf(d);
+    const DJson& settings = change.is_object() ? change : d.json;
+    const std::string env = change.is_object() ? change.value("environment", std::string()) : environmentOf(d);
     const DJson policy = demoPolicyJson(env);
     const bool overrideWindow = body.value("overrideMaintenanceWindow", false);
     const bool schedule = body.value("scheduleForMaintenanceWindow", false);
     const std::string id = d.json["id"];
     auto request = [&](const char* status, const std::string& reason, const DJson& scheduledFor) {
         const std::string requestId = demoId("req");
-        requests.append(Request{
-            {{"id", requestId}, {"deploymentId", id}, {"action", action}, {"params", params}, {"status", status},
-                {"reason", reason}, {"requestedByEmail", kUser}, {"requestedAt", demoTime()},
-                {"scheduledFor", scheduledFor}, {"sourceName", d.sourceName}, {"serverName", serverName(d.json)},
-                {"environment", env.empty() ? DJson(nullptr) : DJson(env)}, {"changeRequest", d.json["changeRequest"]}},
-            body});
+        requests.append(
+            Request{{{"id", requestId}, {"deploymentId", id}, {"action", action}, {"params", params},
+                        {"status", status}, {"reason", reason}, {"requestedByEmail", kUser},
+                        {"requestedAt", demoTime()}, {"scheduledFor", scheduledFor}, {"sourceName", d.sourceName},
+                        {"serverName", serverName(d.json)}, {"environment", env.empty() ? DJson(nullptr) : DJson(env)},
+                        {"changeRequest", settings.value("changeRequest", std::string())}},
+                body});
         demoAudit(
             "request.create", "deployment_request", requestId, action + " of " + d.sourceName + " " + status, params);
         return requestId;
@@ -416,9 +468,9 @@ HttpResponse gated(Deployment& d, const std::string& action, const DJson& params
                 {"outsideMaintenanceWindow", true}, {"nextWindow", next}, {"canOverride", true}});
     }
     if (policy.is_object()) {
-        if (policy["requireChangeRequest"] == true && d.json["changeRequest"] == "")
+        if (policy["requireChangeRequest"] == true && settings.value("changeRequest", std::string()).empty())
             return fail(422, "A change request is required in " + env);
-        if (policy["requireRollbackPlan"] == true && d.json["rollbackPlan"] == "")
+        if (policy["requireRollbackPlan"] == true && settings.value("rollbackPlan", std::string()).empty())
             return fail(422, "A rollback plan is required in " + env);
         if (policy["enforceMaintenanceWindow"] == true && policy["inMaintenanceWindow"] != true && !overrideWindow) {
             if (schedule && policy["nextWindow"].is_string()) {
@@ -446,6 +498,33 @@ HttpResponse gated(Deployment& d, const std::string& action, const DJson& params
     return HttpResponse::json(202, outcome);
 }
 
+void applyMetadata(Deployment& d, const DJson& m);
+
+// What a promotion brings when it runs: the source revision's content, services and replica counts, and the
+// promotion's own settings. Answers the source revision's commit.
+std::string applyPromotion(Deployment& d, const DJson& params, const DJson& body)
+{
+    std::string commit;
+    const std::string fromId = params["fromDeploymentId"];
+    const Deployment* source = demoFind(deployments, [&fromId](const Deployment& x) { return x.json["id"] == fromId; });
+    if (source) {
+        for (const DJson& r : source->revisions) {
+            if (r["revision"] != params.value("fromRevision", DJson()))
+                continue;
+            d.composeContent = r["composeContent"].get<std::string>();
+            d.json["scales"] = r["scales"];
+            commit = r.value("gitCommit", std::string());
+        }
+        d.services = source->services;
+        d.json["composeFileId"] = source->json["composeFileId"];
+    }
+    d.json["promotedFrom"] = fromId;
+    applyMetadata(d, body);
+    if (body.contains("environment"))
+        d.json["deployEnvironment"] = body["environment"];
+    return commit;
+}
+
 DJson started(const Deployment& d, qint64 revision)
 {
     const std::string message = demoServerConnected(d.json["serverId"])
@@ -469,17 +548,24 @@ Runner runnerFor(const std::string& action, const DJson& params, const DJson& bo
         };
     if (action == "rollback")
         return [params](Deployment& d) {
+            // The earlier revision's content and commit, or the commit asked for.
+            std::string commit = params.value("gitCommit", std::string());
             if (params.contains("revision")) {
-                if (const DJson* r = revision(d, params["revision"].get<qint64>()))
+                if (const DJson* r = revision(d, params["revision"].get<qint64>())) {
                     d.composeContent = (*r)["composeContent"].get<std::string>();
+                    commit = r->value("gitCommit", std::string());
+                }
             }
-            return started(d, startRollout(d, "rollback", d.services));
+            return started(d, startRollout(d, "rollback", d.services, commit));
         };
     if (action == "deploy")
-        return [body](Deployment& d) {
+        return [params, body](Deployment& d) {
+            std::string commit;
+            if (params.is_object() && params.value("fromDeploymentId", DJson()).is_string())
+                commit = applyPromotion(d, params, body);
             if (body.contains("scales"))
                 d.json["scales"] = body["scales"];
-            return started(d, startRollout(d, "deploy", d.services));
+            return started(d, startRollout(d, "deploy", d.services, commit));
         };
     return [](Deployment& d) { return started(d, startRollout(d, "redeploy", d.services)); };
 }
@@ -515,6 +601,54 @@ Deployment& createDeployment(const std::string& source, const std::string& serve
         d.composeContent += "  " + s.toStdString() + ":\n    image: " + s.toStdString() + ":latest\n";
     deployments.append(d);
     return deployments.last();
+}
+
+// A scheduled request runs once its slot has come or its environment's maintenance window is open; one whose
+// environment also asks for approval waits for that from then on (and runs when approved).
+void runDueRequests()
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    syncDatabaseDeployments();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        Request& r = requests[i];
+        if (r.json["status"] != "scheduled")
+            continue;
+        const std::string deploymentId = r.json["deploymentId"];
+        Deployment* d
+            = demoFind(deployments, [&deploymentId](const Deployment& x) { return x.json["id"] == deploymentId; });
+        const std::string env = d ? environmentOf(*d) : std::string();
+        const DJson policy = demoPolicyJson(env);
+        const QDateTime slot = QDateTime::fromString(
+            QString::fromStdString(r.json.value("scheduledFor", std::string())), Qt::ISODateWithMs);
+        const bool windowOpen
+            = policy.is_object() && policy["enforceMaintenanceWindow"] == true && policy["inMaintenanceWindow"] == true;
+        if (!(slot.isValid() && slot <= now) && !windowOpen)
+            continue;
+        if (!d || d->json["phase"] == "removed") {
+            r.json["status"] = "failed";
+            r.json["executedAt"] = demoTime();
+            r.json["resultMessage"] = "The deployment no longer exists";
+            continue;
+        }
+        if (policy.is_object() && policy["requireApproval"] == true) {
+            r.json["status"] = "pending_approval";
+            r.json["reason"] = "its maintenance window is open; " + env
+                + (policy["allowSelfApproval"] == true ? " requires approval" : " requires approval by another admin");
+            continue;
+        }
+        const DJson outcome = runnerFor(r.json["action"], r.json["params"], r.body)(*d);
+        r.json["status"] = "executed";
+        r.json["executedAt"] = demoTime();
+        r.json["resultMessage"]
+            = "Rollout of revision " + std::to_string(outcome["revision"].get<qint64>()) + " started";
+        demoAudit("request.execute", "deployment_request", r.json["id"],
+            "Ran the scheduled " + r.json["action"].get<std::string>() + " of " + d->sourceName, nullptr);
+    }
+    running = false;
 }
 
 // Each database runs as a deployment of its own: made when first asked for (databases are made after the
@@ -554,28 +688,56 @@ void syncDatabaseDeployments()
     }
 }
 
+// The current revision's commit; empty before the first rollout or without a repository.
+std::string deployedCommit(const Deployment& d)
+{
+    for (const DJson& r : d.revisions)
+        if (r["revision"] == d.json["currentRevision"])
+            return r.value("gitCommit", std::string());
+    return {};
+}
+
 DJson gitReport()
 {
     DJson rows = DJson::array();
     for (const Deployment& d : deployments) {
-        if (d.json["gitRef"] == "" || d.json["phase"] == "removed" || d.reportedByGit)
+        const std::string repository = repositoryOf(d);
+        if (repository.empty() || d.json["phase"] == "removed" || d.reportedByGit)
             continue;
-        const qint64 current = d.json["currentRevision"];
-        const bool behind = current % 2 == 1;
-        DJson commitsBehind = DJson::array();
-        if (behind)
-            commitsBehind.push_back({{"hash", commitFor(current + 1)}, {"message", "Tune the worker pool"},
-                {"author", "Dana"}, {"date", demoTime(-1800)}});
-        rows.push_back({{"deploymentId", d.json["id"]}, {"composeFileId", d.json["composeFileId"]},
+        // How far the deployed commit is behind the repository's newest.
+        const std::string deployed = deployedCommit(d);
+        const int behind = std::max(0, demoGitCommitIndex(repository, deployed));
+        DJson row = demoGitDrift(repository, behind);
+        if (!row.is_object())
+            row = {{"error", "the repository is no longer registered"}};
+        const int pending = openRequests(d.json["id"]);
+        const std::string name = demoGitRepositoryName(repository);
+        const DJson file = demoComposeFile(QString::fromStdString(d.json["composeFileId"].get<std::string>()));
+        const std::string ref = d.json["gitRef"] != "" ? d.json["gitRef"].get<std::string>() : file.value("gitRef", "");
+        row.erase("drifted");
+        row.erase("ref");
+        DJson out{{"deploymentId", d.json["id"]}, {"composeFileId", d.json["composeFileId"]},
             {"sourceName", d.sourceName}, {"serverName", serverName(d.json)}, {"environment", environmentOf(d)},
-            {"phase", d.json["phase"]}, {"repository", d.repository}, {"ref", d.json["gitRef"]},
-            {"status", behind ? (openRequests(d.json["id"]) ? "pending" : "behind") : "up_to_date"},
-            {"pendingRequests", openRequests(d.json["id"])}, {"deployedCommit", commitFor(current)},
-            {"deployedAt", d.json["updatedAt"]}, {"latestCommit", commitFor(behind ? current + 1 : current)},
-            {"deployedCommitInfo",
-                {{"hash", commitFor(current)}, {"message", "Release " + std::to_string(current)}, {"author", "Sam"},
-                    {"date", d.json["updatedAt"]}}},
-            {"commitsBehind", commitsBehind}, {"moreCommitsBehind", false}, {"detailError", ""}, {"error", ""}});
+            {"phase", d.json["phase"]}, {"repository", name.empty() ? repository : name}, {"ref", ref},
+            {"status",
+                row.contains("error") && row["error"] != "" ? "error"
+                    : deployed.empty()                      ? "not_deployed"
+                    : behind == 0                           ? "up_to_date"
+                    : pending                               ? "pending"
+                                                            : "behind"},
+            {"pendingRequests", pending}};
+        for (const auto& [key, value] : row.items())
+            out[key] = value;
+        if (deployed.empty()) {
+            out["deployedCommit"] = "";
+            out.erase("deployedCommitInfo");
+            out.erase("commitsBehind");
+        }
+        out["deployedAt"] = d.json["updatedAt"];
+        for (const DJson& r : d.revisions)
+            if (r["revision"] == d.json["currentRevision"])
+                out["deployedAt"] = r["createdAt"];
+        rows.push_back(out);
     }
     // The Git area's rows of its registered repositories.
     for (const DJson& row : demoGitReportRows())
@@ -604,7 +766,7 @@ DemoArea area("deployments", [](DemoRouter& r) {
     seedAll();
 
     r.route("GET", "/api/deployments", [](const DemoCall& call) {
-        syncDatabaseDeployments();
+        runDueRequests();
         const QString env = call.request.queryValue(QStringLiteral("environment"));
         const QString phase = call.request.queryValue(QStringLiteral("phase"));
         const QString q = call.request.queryValue(QStringLiteral("q"));
@@ -627,7 +789,10 @@ DemoArea area("deployments", [](DemoRouter& r) {
     });
 
     // Registered before "/api/deployments/{id}", which would take it otherwise.
-    r.route("GET", "/api/deployments/git-report", [](const DemoCall&) { return ok(gitReport()); });
+    r.route("GET", "/api/deployments/git-report", [](const DemoCall&) {
+        runDueRequests();
+        return ok(gitReport());
+    });
 
     r.route("GET", "/api/deployments/{id}", [](const DemoCall& call) {
         const Deployment* d = find(call.param("id").toStdString());
@@ -763,26 +928,25 @@ DemoArea area("deployments", [](DemoRouter& r) {
             return fail(422, "a target environment and server are required");
         if (demoServerName(server).empty())
             return fail(422, "unknown server \"" + server + "\"");
-        const std::string fromId = from->json["id"];
-        const qint64 fromRevision = from->json["currentRevision"];
+        const DJson params{{"fromDeploymentId", from->json["id"]}, {"fromRevision", from->json["currentRevision"]}};
+        const DJson change{{"environment", env}, {"changeRequest", body.value("changeRequest", std::string())},
+            {"rollbackPlan", body.value("rollbackPlan", std::string())}};
         const std::string source = from->sourceName;
         const QStringList services = from->services;
-        const std::string content = from->composeContent;
         const DJson composeFileId = from->json["composeFileId"];
-        Deployment* target = nullptr;
+        // The target changes when the promotion runs: one that waits for approval or a window leaves it as it is.
         for (Deployment& d : deployments)
             if (d.sourceName == source && environmentOf(d) == env && d.json["serverId"] == server)
-                target = &d;
-        if (!target) {
-            target = &createDeployment(source, server, services);
-            target->json["composeFileId"] = composeFileId;
-        }
-        target->composeContent = content;
-        target->json["promotedFrom"] = fromId;
-        applyMetadata(*target, body);
-        target->json["deployEnvironment"] = env;
-        const DJson params{{"fromDeploymentId", fromId}, {"fromRevision", fromRevision}};
-        return gated(*target, "deploy", params, body, runnerFor("deploy", params, body));
+                return gated(d, "deploy", params, body, runnerFor("deploy", params, body), change);
+        // A new target exists from now on, waiting for its first revision.
+        Deployment& target = createDeployment(source, server, services);
+        target.json["composeFileId"] = composeFileId;
+        target.json["deployEnvironment"] = env;
+        const std::string id = target.json["id"];
+        HttpResponse answer = gated(target, "deploy", params, body, runnerFor("deploy", params, body), change);
+        if (answer.status >= 400)
+            deployments.removeIf([&](const Deployment& x) { return x.json["id"] == id; });
+        return answer;
     });
 
     r.route("PATCH", "/api/deployments/{id}/metadata", [](const DemoCall& call) {
@@ -818,6 +982,7 @@ DemoArea area("deployments", [](DemoRouter& r) {
     });
 
     r.route("GET", "/api/deployment-requests", [](const DemoCall&) {
+        runDueRequests();
         DJson list = DJson::array();
         for (auto it = requests.crbegin(); it != requests.crend(); ++it)
             list.push_back(it->json);
@@ -848,6 +1013,9 @@ DemoArea area("deployments", [](DemoRouter& r) {
         }
         if (decision != QLatin1String("approve"))
             return notFound("route");
+        if (req->json["status"] == "scheduled")
+            return fail(
+                409, "the request waits for its maintenance window; it asks for approval once the window opens");
         if (!d)
             return fail(409, "the deployment no longer exists");
         const DJson policy = demoPolicyJson(environmentOf(*d));
