@@ -24,6 +24,12 @@ template <typename ServerRecord> bool isServerOnline(const ServerRecord& server,
 {
     return serverStatus(server, now).tone == StatusTone::Healthy;
 }
+// A server as a choice names it: its name and its state by serverStatus in brackets ("build-02 (Disconnected)").
+template <typename ServerRecord>
+QString serverChoiceLabel(const ServerRecord& server, const std::optional<Instant>& now = {})
+{
+    return server.name + QStringLiteral(" (") + serverStatus(server, now).label + QLatin1Char(')');
+}
 // A usage percentage (finite) rounded half away from zero: from 90 failed, from 75 warning, else healthy.
 StatusTone usageTone(double percent);
 // An empty text gives "Unknown"; otherwise the first character upper-cased.

@@ -41,6 +41,14 @@ FakeJson server(const char* id, const char* name, const char* status)
         {"status", status}, {"createdAt", "2026-12-01T10:00:00Z"}};
 }
 
+// A server whose agent last reported `ago` seconds before now.
+FakeJson reported(const char* id, const char* name, const char* status, qint64 ago)
+{
+    FakeJson s = server(id, name, status);
+    s["lastHeartbeatAt"] = QDateTime::currentDateTimeUtc().addSecs(-ago).toString(Qt::ISODateWithMs).toStdString();
+    return s;
+}
+
 const FakeJson preview{
     {"name", "shop"}, {"services", {{{"name", "web"}, {"image", "nginx"}}, {{"name", "db"}, {"image", "postgres"}}}}};
 
@@ -105,6 +113,30 @@ private slots:
         tab->deploy(tab->files().first());
         QTRY_COMPARE(snack(), QStringLiteral("No servers are enrolled yet."));
         QVERIFY(!shown<QDialog>(tab));
+    }
+
+    // The choice shows each server's state as the Servers page does: a stale heartbeat is not online, and
+    // neither is an agent that never reported; every server can still be chosen.
+    void serverChoiceShowsEachServersState()
+    {
+        fake->onJson("GET", "/api/servers",
+            {reported("s1", "edge", "online", 5), reported("s2", "build", "online", 3 * 3600),
+                server("s3", "lab", "online"), reported("s4", "db", "offline", 86400)});
+        open();
+        tab->deploy(tab->files().first());
+        QListWidget* choices = nullptr;
+        QTRY_VERIFY(choices = shown<QListWidget>(tab));
+        // Only the server that is online has the filled green icon.
+        const auto glyph = [&](int row) { return choices->item(row)->icon().pixmap(40, 24).toImage(); };
+        QVERIFY(glyph(0) != glyph(3));
+        QCOMPARE(glyph(1), glyph(3));
+        QCOMPARE(glyph(2), glyph(3));
+        QStringList states;
+        for (int i = 0; i < choices->count(); ++i)
+            states << choices->item(i)->data(Qt::AccessibleTextRole).toString();
+        QCOMPARE(states, (QStringList{"edge, Online", "build, Disconnected", "lab, Waiting for agent", "db, Offline"}));
+        emit choices->itemClicked(choices->item(1));
+        QTRY_VERIFY(shown<EnvVarSetupDialog>(tab));
     }
 
     void skipSendsTheEmptySetup()

@@ -725,6 +725,29 @@ private slots:
         QCOMPARE(::nextEnvironment(from).value_or(QString()), next);
     }
 
+    // The target servers read as the Servers page shows them; the source server stays chosen whatever its state.
+    void promoteDialogShowsEachServersState()
+    {
+        const auto server = [](const char* id, const char* name, const char* status, qint64 heartbeatAgo) {
+            FakeJson s{{"id", id}, {"name", name}, {"status", status}, {"hostname", name}, {"os", "linux"},
+                {"arch", "amd64"}, {"agentVersion", "1"}, {"createdAt", "2026-12-01T10:00:00Z"}};
+            if (heartbeatAgo >= 0)
+                s["lastHeartbeatAt"]
+                    = QDateTime::currentDateTimeUtc().addSecs(-heartbeatAgo).toString(Qt::ISODateWithMs).toStdString();
+            return Server::fromJson(s);
+        };
+        PromoteDialog dialog({server("s1", "edge", "online", 5), server("s2", "build", "online", 3 * 3600),
+                                 server("s3", "lab", "online", -1), server("s4", "db", "offline", 86400)},
+            "s2", QStringLiteral("staging"), 3);
+        const QComboBox* servers = dialog.findChildren<QComboBox*>().at(1);
+        QStringList labels;
+        for (int i = 0; i < servers->count(); ++i)
+            labels << servers->itemText(i);
+        QCOMPARE(
+            labels, (QStringList{"edge (Online)", "build (Disconnected)", "lab (Waiting for agent)", "db (Offline)"}));
+        QCOMPARE(dialog.serverId(), std::optional<QString>("s2"));
+    }
+
     void promotionOpensItsDeploymentAlsoWhenQueued()
     {
         FakeJson detail = deployment();

@@ -15,6 +15,7 @@
 #include "widgets/plain_text.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/status_helpers.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -52,7 +53,9 @@ public:
         const QColor plain = AppTheme::current().colors.onSurfaceVariant;
         const qreal dpr = devicePixelRatioF();
         for (const Server& s : servers) {
-            const bool online = s.status == QLatin1String("online");
+            // Online as the Servers page says it: a server with a stale heartbeat or none is not.
+            const StatusResult status = serverStatus(s);
+            const bool online = status.tone == StatusTone::Healthy;
             const QPixmap glyph = online
                 ? AppIcons::pixmap(AppIcons::Ref("dns", AppIcons::Filled), QColor::fromRgba(0xFF4CC26A), 24, dpr)
                 : AppIcons::pixmap(AppIcons::Ref("dns"), plain, 24, dpr);
@@ -66,7 +69,7 @@ public:
             const QIcon icon(padded);
             auto* item = new QListWidgetItem(icon, s.name, list_);
             item->setSizeHint({0, 44});
-            item->setData(Qt::AccessibleTextRole, s.name + (online ? QStringLiteral(", online") : QString()));
+            item->setData(Qt::AccessibleTextRole, s.name + QStringLiteral(", ") + status.label);
         }
         list_->setCurrentRow(0);
         const int shown = std::min<int>(int(servers.size()), 8);

@@ -11,6 +11,7 @@
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
+#include "widgets/status_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,7 +197,7 @@ QCoro::Task<void> DeployFromRepositoryDialog::loadOptions()
         ref_->addItem(plainMenuText(r.name), r.name);
     ref_->setCurrentIndex(-1);
     for (const Server& s : servers)
-        server_->addItem(plainMenuText(s.name + QStringLiteral(" (") + s.status + QLatin1Char(')')), s.id);
+        server_->addItem(plainMenuText(serverChoiceLabel(s)), s.id);
     server_->setCurrentIndex(-1);
     stack_->setCurrentIndex(2);
 }

@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "widgets/plain_text.h"
 #include "widgets/show_dialog.h"
+#include "widgets/status_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -293,7 +294,7 @@ PromoteDialog::PromoteDialog(const QList<Server>& servers, const QString& source
     for (const Server& s : servers) {
         if (s.id == sourceServerId)
             serverIndex = server_->count();
-        server_->addItem(s.name + QStringLiteral(" (") + s.status + QLatin1Char(')'), s.id);
+        server_->addItem(serverChoiceLabel(s), s.id);
     }
     server_->setCurrentIndex(serverIndex);
     fields->addWidget(labelled(QStringLiteral("Target server"), server_, column));
