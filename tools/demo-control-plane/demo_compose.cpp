@@ -355,9 +355,11 @@ DJson parseYaml(const std::string& content)
     } catch (const DemoYamlError& e) {
         errors.push_back(e.what());
     }
-    if (errors.empty() && !root.is_object())
+    if (errors.empty() && !root.is_object() && !root.is_null())
         errors.push_back("the file is not a mapping of Compose settings");
-    if (errors.empty() && (!root.contains("services") || !root["services"].is_object() || root["services"].empty()))
+    if (errors.empty()
+        && (!root.is_object() || !root.contains("services") || !root["services"].is_object()
+            || root["services"].empty()))
         errors.push_back("no services defined");
     if (errors.empty()) {
         for (const auto& [key, value] : root.items()) {

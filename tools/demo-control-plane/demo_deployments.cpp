@@ -236,16 +236,24 @@ std::string contentOf(const char* composeFileId)
     return file.is_object() ? file["content"].get<std::string>() : std::string();
 }
 
-// The seeded revisions' commits: the current one `behind` commits back from the repository's newest, each
-// earlier revision one commit further back.
-void seedCommits(Deployment& d, qsizetype behind)
+// The seeded history of a Git-linked deployment: the current revision rolled out `deployedAgo` seconds ago
+// from the commit `behind` commits back from the repository's newest, each earlier revision half a day before
+// from the commit before; their events with them. Every commit is older than the rollout that deployed it.
+void seedCommits(Deployment& d, qsizetype behind, qint64 deployedAgo)
 {
     const std::string repository = repositoryOf(d);
-    if (repository.empty())
-        return;
     const qint64 current = d.json["currentRevision"];
-    for (DJson& r : d.revisions)
-        r["gitCommit"] = demoGitCommitAt(repository, behind + current - r["revision"].get<qint64>());
+    const qint64 spacing = 12 * 3600;
+    for (DJson& r : d.revisions) {
+        const qint64 back = current - r["revision"].get<qint64>();
+        r["gitCommit"] = demoGitCommitAt(repository, behind + back);
+        r["createdAt"] = demoTime(-deployedAgo - back * spacing);
+    }
+    const qint64 perRevision = qint64(d.services.size()) + 2;
+    for (qsizetype e = 0; e < d.events.size() && e < current * perRevision; ++e)
+        d.events[e]["createdAt"]
+            = demoTime(-deployedAgo - (current - 1 - e / perRevision) * spacing + (e % perRevision) * 5);
+    d.json["updatedAt"] = demoTime(-deployedAgo);
 }
 
 void seedAll()
@@ -253,7 +261,7 @@ void seedAll()
     Deployment& shop = seed("dep-1", "shop-web", "srv-edge-01", "production", {"web", "worker", "db"}, "main", 3, 30,
         contentOf("cf-shop-web"));
     shop.json["composeFileId"] = "cf-shop-web";
-    seedCommits(shop, 1);
+    seedCommits(shop, 1, 86400);
     shop.json["changeRequest"] = "CHG-1042";
     shop.json["rollbackPlan"] = "Roll back to the previous revision; the schema is backwards compatible.";
     shop.json["autoRollback"] = true;
@@ -266,7 +274,7 @@ void seedAll()
     Deployment& staging = seed("dep-2", "shop-web", "srv-build-02", "staging", {"web", "worker", "db"}, "main", 5, 20,
         contentOf("cf-shop-web"));
     staging.json["composeFileId"] = "cf-shop-web";
-    seedCommits(staging, 0);
+    seedCommits(staging, 1, 86400);
 
     Deployment& blog = seed("dep-3", "WordPress", "srv-gpu-03", "development", {"wordpress", "mariadb"}, "", 1, 12);
     blog.json["stackId"] = "wordpress";
@@ -274,13 +282,16 @@ void seedAll()
     Deployment& analytics = seed(
         "dep-4", "analytics", "srv-build-02", "test", {"api", "clickhouse"}, "main", 2, 8, contentOf("cf-analytics"));
     analytics.json["composeFileId"] = "cf-analytics";
-    seedCommits(analytics, 0);
+    seedCommits(analytics, 1, 86400);
     analytics.json["phase"] = "failed";
     analytics.json["healthStatus"] = "unhealthy";
     analytics.json["healthMessage"] = "api: health check timed out";
     (*revision(analytics, 2))["status"] = "failed";
     addEvent(analytics, "failed", "api", "Health check timed out after 60 s");
     addEvent(analytics, "failed", "", "Revision 2 failed");
+    // A minute after its rollout.
+    for (qsizetype e = analytics.events.size() - 2; e < analytics.events.size(); ++e)
+        analytics.events[e]["createdAt"] = demoTime(-86400 + 70 + 5 * (e - analytics.events.size() + 2));
 
     // A change freeze: its window never opens, so every change meets the maintenance-window dialog,
     // and "Override" rolls out at once (development asks for no approval).
@@ -321,7 +332,8 @@ void seedAll()
         Deployment& d = seed(
             g.id, g.source, g.server, g.environment, g.services, g.ref, g.revisions, 40, contentOf(g.composeFileId));
         d.json["composeFileId"] = g.composeFileId;
-        seedCommits(d, g.behind);
+        // Deployed when the Git area's report says it was.
+        seedCommits(d, g.behind, 3600 * (4 + 9 * g.behind));
         if (std::string(g.environment) == "production") {
             d.json["changeRequest"] = "CHG-" + std::to_string(1100 + g.revisions);
             d.json["rollbackPlan"] = "Roll back to the previous revision.";
@@ -344,14 +356,14 @@ void seedAll()
                     {"requestedAt", demoTime(-7200)}, {"scheduledFor", demoPolicyJson("production")["nextWindow"]},
                     {"sourceName", "shop-web"}, {"serverName", "edge-01"}, {"environment", "production"}},
             {{"service", "worker"}, {"replicas", 2}}});
-    requests.append(
-        Request{{{"id", "req-3"}, {"deploymentId", "dep-4"}, {"action", "rollback"}, {"params", {{"revision", 1}}},
-                    {"status", "executed"}, {"reason", ""}, {"requestedByEmail", "sam@vornick.local"},
-                    {"requestedAt", demoTime(-90000)}, {"decidedByEmail", "dana@vornick.local"},
-                    {"decidedAt", demoTime(-89000)}, {"decisionComment", "ok"}, {"executedAt", demoTime(-88900)},
-                    {"resultMessage", "Rolled back to revision 1"}, {"sourceName", "analytics"},
-                    {"serverName", "build-02"}, {"environment", "test"}},
-            DJson::object()});
+    requests.append(Request{
+        {{"id", "req-3"}, {"deploymentId", "dep-4"}, {"action", "redeploy"}, {"params", DJson::object()},
+            {"status", "executed"}, {"reason", "the analytics team approves its rollouts"},
+            {"requestedByEmail", "sam@vornick.local"}, {"requestedAt", demoTime(-86400 - 1800)},
+            {"decidedByEmail", "dana@vornick.local"}, {"decidedAt", demoTime(-86400 - 60)}, {"decisionComment", "ok"},
+            {"executedAt", demoTime(-86400 - 5)}, {"resultMessage", "Rollout of revision 2 started"},
+            {"sourceName", "analytics"}, {"serverName", "build-02"}, {"environment", "test"}},
+        DJson::object()});
     requests.append(Request{
         {{"id", "req-4"}, {"deploymentId", "dep-2"}, {"action", "redeploy"}, {"params", DJson::object()},
             {"status", "rejected"}, {"reason", "staging requires approval"}, {"requestedByEmail", "sam@vornick.local"},
@@ -380,9 +392,23 @@ int openRequests(const std::string& deploymentId)
     return n;
 }
 
-DJson summaryJson(const Deployment& d)
+// The deployment's own keys. Its health was last verified while its server's agent still reported.
+DJson ownJson(const Deployment& d)
 {
     DJson o = d.json;
+    const qint64 silent = demoServerSilentSeconds(d.json["serverId"]);
+    const DJson& checked = o["healthCheckedAt"];
+    if (silent > 0 && checked.is_string()) {
+        const QDateTime lastReport = QDateTime::currentDateTimeUtc().addSecs(-silent);
+        if (QDateTime::fromString(QString::fromStdString(checked.get<std::string>()), Qt::ISODateWithMs) > lastReport)
+            o["healthCheckedAt"] = demoTime(-silent - 60);
+    }
+    return o;
+}
+
+DJson summaryJson(const Deployment& d)
+{
+    DJson o = ownJson(d);
     o["serverName"] = serverName(d.json);
     o["sourceName"] = d.sourceName;
     o["createdByEmail"] = d.createdBy;
@@ -393,7 +419,7 @@ DJson summaryJson(const Deployment& d)
 
 DJson detailJson(const Deployment& d)
 {
-    DJson o = d.json;
+    DJson o = ownJson(d);
     DJson events = DJson::array();
     for (const DJson& e : d.events)
         events.push_back(e);

@@ -102,6 +102,10 @@ std::string demoTime(qint64 offsetSeconds = 0);
 std::string demoId(const char* prefix);
 
 // Every demo server, connected or not (from the servers area): its display name, empty when there is no
-// such server, and whether it is online with an agent that has reported (it can run a rollout).
+// such server, and whether it is online with an agent that reported in the last three minutes (it can run a
+// rollout).
 std::string demoServerName(const std::string& serverId);
 bool demoServerConnected(const std::string& serverId);
+// How long ago the server's agent last reported, in seconds (-1: never; 0 for a server only the container
+// fleet knows).
+qint64 demoServerSilentSeconds(const std::string& serverId);

@@ -224,6 +224,14 @@ std::string demoServerName(const std::string& serverId)
 
 bool demoServerConnected(const std::string& serverId)
 {
+    // As the Servers page tells it: an agent silent for more than three minutes is disconnected.
     const auto* s = demoFindById(demo_servers::servers, serverId);
-    return s ? s->status == "online" && s->heartbeatAgo >= 0 : !demoFleetServerName(serverId).empty();
+    return s ? s->status == "online" && s->heartbeatAgo >= 0 && s->heartbeatAgo <= 180
+             : !demoFleetServerName(serverId).empty();
+}
+
+qint64 demoServerSilentSeconds(const std::string& serverId)
+{
+    const auto* s = demoFindById(demo_servers::servers, serverId);
+    return s ? s->heartbeatAgo : 0;
 }

@@ -93,7 +93,8 @@ public:
         end_ = int(lines_.size());
         bool content = false;
         for (int i = 0; i < lines_.size(); ++i) {
-            const bool marker = lines_[i].startsWith(QLatin1String("---")) || lines_[i].startsWith(QLatin1String("..."));
+            const bool marker
+                = lines_[i].startsWith(QLatin1String("---")) || lines_[i].startsWith(QLatin1String("..."));
             if (marker && lines_[i].mid(3).trimmed().isEmpty()) {
                 if (content) {
                     end_ = i;
@@ -300,8 +301,8 @@ private:
             throw DemoYamlError(line + 1, "a list entry \"-\" is not allowed here");
         if (text.contains(QLatin1String(": ")) || text.endsWith(QLatin1Char(':')))
             throw DemoYamlError(line + 1, "a mapping value is not allowed here");
-        if (text.startsWith(QLatin1Char('@')) || text.startsWith(QLatin1Char('`'))
-            || text.startsWith(QLatin1Char(']')) || text.startsWith(QLatin1Char('}')))
+        if (text.startsWith(QLatin1Char('@')) || text.startsWith(QLatin1Char('`')) || text.startsWith(QLatin1Char(']'))
+            || text.startsWith(QLatin1Char('}')))
             throw DemoYamlError(line + 1, "\"" + text.left(1).toStdString() + "\" cannot start a plain value");
         // More-indented lines go on with the same value, folded into it with a space.
         for (;;) {
@@ -502,8 +503,9 @@ private:
                 if (peek(text, at, line) == QLatin1Char(':')) {
                     ++at;
                     skipFlowSpace(text, at, line);
-                    v = peek(text, at, line) == QLatin1Char(',') || peek(text, at, line) == QLatin1Char('}') ? DJson(nullptr)
-                                                                                     : flowNode(text, at, line);
+                    v = peek(text, at, line) == QLatin1Char(',') || peek(text, at, line) == QLatin1Char('}')
+                        ? DJson(nullptr)
+                        : flowNode(text, at, line);
                     skipFlowSpace(text, at, line);
                 }
                 if (map.contains(key.get<std::string>()))
@@ -604,7 +606,8 @@ private:
                     out += QChar(char16_t(code));
                     at += digits;
                 } else {
-                    throw DemoYamlError(line + 1, "a bad escape \"\\" + QString(c).toStdString() + "\" in a quoted text");
+                    throw DemoYamlError(
+                        line + 1, "a bad escape \"\\" + QString(c).toStdString() + "\" in a quoted text");
                 }
                 continue;
             }
