@@ -45,7 +45,7 @@ QCoro::Task<FleetContainer> container(ApiClient& api, QString name)
     throw std::runtime_error("no container " + name.toStdString());
 }
 
-// "name state status, its published ports": the container as the fleet list shows it.
+// "name port/protocol,...": the container and its published host ports, as the fleet list shows them.
 QCoro::Task<QString> described(ApiClient& api, QString name)
 {
     auto finding = container(api, name);
@@ -205,67 +205,73 @@ private slots:
         QTest::newRow("recreate a seeded container as it is") << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
             auto finding = container(api, "web");
             const FleetContainer web = co_await std::move(finding);
-            auto recreating = opAnswer(api.recreateContainer(edge, web.container.containerId,
-                config("web", "nginx:1.25", {{80, 8080, "tcp"}, {443, 8443, "tcp"}})));
+            auto recreating = opAnswer(api.recreateContainer(
+                edge, web.container.containerId, config("web", "nginx:1.25", {{80, 8080, "tcp"}, {443, 8443, "tcp"}})));
             const QString result = co_await std::move(recreating);
             auto describing = described(api, "web");
             co_return result + QLatin1Char(' ') + co_await std::move(describing);
         }) << "ok web 8080/tcp,8443/tcp";
-        QTest::newRow("recreate a container made in the panel")
+        QTest::newRow("recreate a container made in the panel") << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
+            auto creating = opAnswer(api.createContainer(edge, config("web-one", "nginx", {{80, 8090, "tcp"}})));
+            const QString made = co_await std::move(creating);
+            auto finding = container(api, "web-one");
+            const FleetContainer one = co_await std::move(finding);
+            auto recreating = opAnswer(api.recreateContainer(
+                edge, one.container.containerId, config("web-one", "nginx:1.27", {{80, 8090, "tcp"}})));
+            const QString again = co_await std::move(recreating);
+            auto describing = described(api, "web-one");
+            co_return made + QLatin1Char(' ') + again + QLatin1Char(' ') + co_await std::move(describing);
+        }) << "ok ok web-one 8090/tcp";
+        QTest::newRow("another container may not take them")
             << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
-                   auto creating = opAnswer(api.createContainer(edge, config("web-one", "nginx", {{80, 8090, "tcp"}})));
-                   const QString made = co_await std::move(creating);
-                   auto finding = container(api, "web-one");
-                   const FleetContainer one = co_await std::move(finding);
-                   auto recreating = opAnswer(api.recreateContainer(
-                       edge, one.container.containerId, config("web-one", "nginx:1.27", {{80, 8090, "tcp"}})));
-                   const QString again = co_await std::move(recreating);
-                   auto describing = described(api, "web-one");
-                   co_return made + QLatin1Char(' ') + again + QLatin1Char(' ') + co_await std::move(describing);
+                   auto byName = opAnswer(api.createContainer(edge, config("postgres", "nginx", {})));
+                   auto byPort = opAnswer(api.createContainer(edge, config("web-two", "nginx", {{80, 8443, "tcp"}})));
+                   co_return co_await std::move(byName) + QStringLiteral(" / ") + co_await std::move(byPort);
                })
-            << "ok ok web-one 8090/tcp";
-        QTest::newRow("another container may not take them") << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
-            auto byName = opAnswer(api.createContainer(edge, config("postgres", "nginx", {})));
-            auto byPort = opAnswer(api.createContainer(edge, config("web-two", "nginx", {{80, 8443, "tcp"}})));
-            co_return co_await std::move(byName) + QStringLiteral(" / ") + co_await std::move(byPort);
-        }) << "failed: the name \"postgres\" is already in use by another container / failed: port 8443/tcp is "
-              "already allocated by web";
+            << "failed: the name \"postgres\" is already in use by another container / failed: port 8443/tcp is "
+               "already allocated by web";
 
         // Render and parse keep every field of a draft, in both directions.
-        QTest::newRow("render writes the limits under Compose's keys")
-            << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
-                   auto rendering = api.renderComposeYaml({everyField()});
-                   const QString yaml = co_await std::move(rendering);
-                   QStringList limits;
-                   for (const QString& line : yaml.split(QLatin1Char('\n')))
-                       if (line.contains(QLatin1String("cpus:")) || line.contains(QLatin1String("mem_"))
-                           || line.contains(QLatin1String("healthcheck:")))
-                           limits << line.trimmed();
-                   co_return limits.join(QStringLiteral(" | "));
-               })
-            << "cpus: 1.5 | mem_limit: 256m | mem_reservation: 128m | healthcheck:";
+        QTest::newRow("render writes the limits under Compose's keys") << Exchange(
+            [](ApiClient& api) -> QCoro::Task<QString> {
+                auto rendering = api.renderComposeYaml({everyField()});
+                const QString yaml = co_await std::move(rendering);
+                QStringList limits;
+                for (const QString& line : yaml.split(QLatin1Char('\n')))
+                    if (line.contains(QLatin1String("cpus:")) || line.contains(QLatin1String("mem_"))
+                        || line.contains(QLatin1String("healthcheck:")))
+                        limits << line.trimmed();
+                co_return limits.join(QStringLiteral(" | "));
+            }) << "cpus: 1.5 | mem_limit: 256m | mem_reservation: 128m | healthcheck:";
         QTest::newRow("a rendered draft parses back whole") << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
             auto rendering = api.renderComposeYaml({everyField()});
             const QString yaml = co_await std::move(rendering);
             auto parsing = parsed(api, yaml);
             co_return co_await std::move(parsing);
         }) << "editable | " + QString::fromStdString(everyField().toJson().dump());
-        QTest::newRow("parse reads cpus and mem_limit") << Exchange([](ApiClient& api) {
-            return parsed(api, "services:\n  db:\n    image: postgres:16\n    cpus: \"0.5\"\n    mem_limit: 1g\n"
-                               "    mem_reservation: 512M\n");
-        }) << R"(editable | {"name":"db","image":"postgres:16","nanoCpus":500000000,"memoryLimitBytes":1073741824,)"
-              R"("memoryReservationBytes":536870912})";
-        QTest::newRow("parse reads deploy.resources") << Exchange([](ApiClient& api) {
-            return parsed(api, "services:\n  db:\n    image: postgres:16\n    deploy:\n      resources:\n"
-                               "        limits: {cpus: '2', memory: 512M}\n        reservations:\n"
-                               "          memory: 256m\n");
-        }) << R"(editable | {"name":"db","image":"postgres:16","nanoCpus":2000000000,"memoryLimitBytes":536870912,)"
-              R"("memoryReservationBytes":268435456})";
+        QTest::newRow("parse reads cpus and mem_limit")
+            << Exchange([](ApiClient& api) {
+                   return parsed(api,
+                       "services:\n  db:\n    image: postgres:16\n    cpus: \"0.5\"\n    mem_limit: 1g\n"
+                       "    mem_reservation: 512M\n");
+               })
+            << R"(editable | {"name":"db","image":"postgres:16","nanoCpus":500000000,"memoryLimitBytes":1073741824,)"
+               R"("memoryReservationBytes":536870912})";
+        QTest::newRow("parse reads deploy.resources")
+            << Exchange([](ApiClient& api) {
+                   return parsed(api,
+                       "services:\n  db:\n    image: postgres:16\n    deploy:\n      resources:\n"
+                       "        limits: {cpus: '2', memory: 512M}\n        reservations:\n"
+                       "          memory: 256m\n");
+               })
+            << R"(editable | {"name":"db","image":"postgres:16","nanoCpus":2000000000,"memoryLimitBytes":536870912,)"
+               R"("memoryReservationBytes":268435456})";
         QTest::newRow("parse names the settings Visual mode does not show")
             << Exchange([](ApiClient& api) {
-                   return parsed(api, "services:\n  app:\n    build: .\n    mem_limit: 256m\n    deploy:\n"
-                                      "      replicas: 2\n      resources:\n        limits:\n          memory: 512m\n"
-                                      "volumes:\n  data: {}\n");
+                   return parsed(api,
+                       "services:\n  app:\n    build: .\n    mem_limit: 256m\n    deploy:\n"
+                       "      replicas: 2\n      resources:\n        limits:\n          memory: 512m\n"
+                       "volumes:\n  data: {}\n");
                })
             << R"(YAML only | {"name":"app","image":"","memoryLimitBytes":536870912} | app: "build" is kept in the )"
                R"(file but not shown in the visual editor | app: "deploy.replicas" is kept in the file but not shown )"
@@ -277,9 +283,9 @@ private slots:
         QTest::newRow("an unclosed bracket") << Exchange([](ApiClient& api) {
             return parsed(api, "services:\n  web:\n    image: nginx\nbad: [unclosed\n");
         }) << "invalid: line 4: the list \"[\" that starts here is never closed";
-        QTest::newRow("an unclosed quote") << Exchange([](ApiClient& api) {
-            return parsed(api, "services:\n  web:\n    image: \"nginx\n");
-        }) << "invalid: line 3: the quoted text that starts here is never closed";
+        QTest::newRow("an unclosed quote")
+            << Exchange([](ApiClient& api) { return parsed(api, "services:\n  web:\n    image: \"nginx\n"); })
+            << "invalid: line 3: the quoted text that starts here is never closed";
         QTest::newRow("a line indented into nothing") << Exchange([](ApiClient& api) {
             return parsed(api, "services:\n  web:\n    image: nginx\n     ports: []\n");
         }) << "invalid: line 4: bad indentation: a mapping value is not allowed here";
@@ -344,14 +350,14 @@ private slots:
         }) << "refused 422: a local cluster's name needs at least one letter or digit";
 
         // Records agree with each other and with the actions taken.
-        QTest::newRow("status counts from the start, as the uptime does")
-            << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
-                   auto finding = container(api, "api");
-                   const FleetContainer c = co_await std::move(finding);
-                   co_return c.container.status.value_or(QString()) + QStringLiteral(", created %1 days ago")
-                       .arg(c.container.createdAt->secsTo(QDateTime::currentDateTimeUtc()) / 86400);
-               })
-            << "Up 12 days, created 12 days ago";
+        QTest::newRow("status counts from the start, as the uptime does") << Exchange(
+            [](ApiClient& api) -> QCoro::Task<QString> {
+                auto finding = container(api, "api");
+                const FleetContainer c = co_await std::move(finding);
+                co_return c.container.status.value_or(QString())
+                    + QStringLiteral(", created %1 days ago")
+                          .arg(c.container.createdAt->secsTo(QDateTime::currentDateTimeUtc()) / 86400);
+            }) << "Up 12 days, created 12 days ago";
         QTest::newRow("pausing keeps the time it is up") << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
             auto finding = container(api, "api");
             const QString id = (co_await std::move(finding)).container.containerId;
@@ -364,22 +370,20 @@ private slots:
             }
             co_return seen.join(QStringLiteral(" / "));
         }) << "Up 12 days (Paused) / Up 12 days";
-        QTest::newRow("a deployment made in the panel reports its repository")
-            << Exchange([](ApiClient& api) -> QCoro::Task<QString> {
-                   DeploymentMetadata m;
-                   m.environment = QStringLiteral("development");
-                   m.gitRef = QStringLiteral("release");
-                   auto deploying = api.createComposeDeployment(QStringLiteral("cf-shop"), {}, m, edge);
-                   const DeploymentActionOutcome outcome = co_await std::move(deploying);
-                   auto reporting = api.getDeploymentGitReport();
-                   const GitReport report = co_await std::move(reporting);
-                   for (const GitReportRow& row : report.deployments)
-                       if (row.deploymentId == outcome.deploymentId)
-                           co_return row.repository + QStringLiteral(" @ ") + row.ref + QStringLiteral(", ")
-                               + row.status;
-                   co_return QStringLiteral("no row");
-               })
-            << "acme/shop @ release, up_to_date";
+        QTest::newRow("a deployment made in the panel reports its repository") << Exchange(
+            [](ApiClient& api) -> QCoro::Task<QString> {
+                DeploymentMetadata m;
+                m.environment = QStringLiteral("development");
+                m.gitRef = QStringLiteral("release");
+                auto deploying = api.createComposeDeployment(QStringLiteral("cf-shop"), {}, m, edge);
+                const DeploymentActionOutcome outcome = co_await std::move(deploying);
+                auto reporting = api.getDeploymentGitReport();
+                const GitReport report = co_await std::move(reporting);
+                for (const GitReportRow& row : report.deployments)
+                    if (row.deploymentId == outcome.deploymentId)
+                        co_return row.repository + QStringLiteral(" @ ") + row.ref + QStringLiteral(", ") + row.status;
+                co_return QStringLiteral("no row");
+            }) << "acme/shop @ release, up_to_date";
     }
     void answers()
     {
