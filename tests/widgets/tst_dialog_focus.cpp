@@ -1,10 +1,13 @@
-// Where the keyboard focus goes in the house dialogs: each opens on its first field (a drop-down, a tick or a
-// segment counts as much as a text), and every stop that Tab reaches shows that it has the focus.
+// Where the keyboard focus goes in the house dialogs: each opens on its first text field, else its first
+// drop-down, else its default button, never on a check box, switch, chip or segment (a stray Space would change
+// it unseen); and every stop that Tab reaches shows that it has the focus.
 #include "../databases/database_fixtures.h"
 #include "api/api_client.h"
 #include "features/containers/container_logs_screen.h"
 #include "features/containers/create_container_sheet.h"
 #include "features/containers/schedule_dialog.h"
+#include "features/databases/backup_policy_dialog.h"
+#include "features/databases/credential_dialogs.h"
 #include "features/deployments/deployment_dialogs.h"
 #include "features/governance/environment_policies_view.h"
 #include "features/images/pull_image_sheet.h"
@@ -117,6 +120,13 @@ class TestDialogFocus : public test::ScreenTest {
         }
         if (name == "production policy")
             return ended(new PolicyDialog(client, EnvironmentPolicy::fromJson(productionPolicy()), w));
+        if (name == "test policy")
+            return ended(new PolicyDialog(client, EnvironmentPolicy::fromJson({{"environment", "test"}}), w));
+        if (name == "backup policy")
+            return ended(
+                new BackupPolicyDialog(client, DatabaseInstance::fromJson(dbfix::instance("d1", "orders")), w));
+        if (name == "temporary login")
+            return ended(showTemporaryCredentialDialog(w));
         if (name == "add schedule")
             return ended(showScheduleDialog(w, client, "c1", "web", "s1"));
         if (name == "pull image")
@@ -161,28 +171,35 @@ private slots:
         tearDown();
     }
 
-    // A dialog opens on its first field, whatever kind of field it is; a later text field or a button
-    // would leave the user to find where to begin.
+    // A dialog opens where the user begins to type: its first text field, also after a drop-down; without
+    // one on its first drop-down (Space opens it, Return runs the default), else on its default button. Never
+    // on a check box, switch, chip or segment, where a Space would change a choice the user has not looked at.
     void opensOnItsFirstField_data()
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("connect a container to a network") << "network connect"
-                                                          << "Container";
-        QTest::newRow("combine logs") << "combine logs"
-                                      << "api";
-        QTest::newRow("production policy") << "production policy"
-                                           << "Require approval";
-        QTest::newRow("add schedule") << "add schedule"
-                                      << "Stop";
-        QTest::newRow("pull image") << "pull image"
-                                    << "Server";
+        QTest::newRow("connect a container to a network: a drop-down") << "network connect"
+                                                                       << "Container";
+        QTest::newRow("combine logs: check boxes only") << "combine logs"
+                                                        << "Apply";
+        QTest::newRow("production policy: check boxes and day chips") << "production policy"
+                                                                      << "Save";
+        QTest::newRow("test policy: check boxes only") << "test policy"
+                                                       << "Save";
+        QTest::newRow("backup policy: a drop-down and a switch before its texts") << "backup policy"
+                                                                                  << "Delete after (days)";
+        QTest::newRow("temporary login: chips only") << "temporary login"
+                                                     << "Issue";
+        QTest::newRow("add schedule: segments and chips") << "add schedule"
+                                                          << "Create";
+        QTest::newRow("pull image: a drop-down before its texts") << "pull image"
+                                                                  << "Search registry";
         QTest::newRow("create network") << "create network"
-                                        << "Server";
+                                        << "Name";
         QTest::newRow("create volume") << "create volume"
-                                       << "Server";
+                                       << "Name";
         QTest::newRow("promote") << "promote"
-                                 << "Target environment";
+                                 << "Change request reference";
     }
     void opensOnItsFirstField()
     {

@@ -415,7 +415,10 @@ DeployPreviewDialog::DeployPreviewDialog(const DeploymentPreview& preview, const
     scroll->setMinimumHeight(std::min(content->sizeHint().height(), 480));
     layout->addWidget(scroll, 1);
 
-    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), deployLabel(preview));
+    // Deploying despite what the checks found takes a deliberate press: Return then cancels.
+    const QString label = deployLabel(preview);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), label,
+        label == QLatin1String("Deploy") ? FootAction::Confirms : FootAction::Irreversible);
     deploy_ = foot.confirm;
     layout->addLayout(foot.row);
     connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
