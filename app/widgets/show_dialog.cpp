@@ -192,18 +192,22 @@ bool isChoice(const QWidget* w)
         || (button->group() && button->group()->exclusive());
 }
 
-// Where a dialog may open, best first: a text field (what the user types first), then a drop-down (Space
-// opens its list, Return runs the default). A choice is never a place to open on: a stray Space would change
-// it unseen.
-enum class Opening { Text, DropDown, None };
-
-Opening openingOf(QWidget* w)
+// One of a set of choices of which one is chosen (a segment, a radio button, a chip among exclusive ones),
+// rather than a tick of its own (a check box, a switch, a chip that turns on and off).
+bool isOneOfSeveral(const QWidget* w)
 {
-    if (takesText(w))
-        return Opening::Text;
-    if (auto* box = qobject_cast<QComboBox*>(w))
-        return box->isEditable() ? Opening::Text : Opening::DropDown;
-    return Opening::None;
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    return button && isChoice(w) && !qobject_cast<const QCheckBox*>(w) && !qobject_cast<const ToggleSwitch*>(w)
+        && (button->autoExclusive() || (button->group() && button->group()->exclusive())
+            || button->property("role").toString() == QLatin1String("segment"));
+}
+
+// A field a dialog may open on: what the user types or chooses first, a text, a drop-down or one of several
+// choices. Never a tick of its own (a check box, a switch, a chip that turns on and off): a stray Space would
+// change it unseen, and a stray Return would once have.
+bool isField(QWidget* w)
+{
+    return takesText(w) || qobject_cast<QComboBox*>(w) || isOneOfSeveral(w);
 }
 
 // A control the keyboard can work in the dialog; a scroll area is a frame around controls, not one.
@@ -300,39 +304,33 @@ public:
         }
     }
 
-    // Puts the keyboard focus where the dialog put it (unless that is a choice), else on its first text
-    // field, else its first drop-down, else its default button, else the first control Tab reaches that is no
-    // choice. A place this chose itself is chosen again when the content changes; one the dialog or the user
-    // chose stands.
+    // Puts the keyboard focus where the dialog put it (unless that is a tick), else on its first field, else
+    // its default button, else the first control Tab reaches that is no tick. A place this chose itself is
+    // chosen again when the content changes; one the dialog or the user chose stands.
     void focusInside()
     {
         QWidget* now = dialog_->focusWidget();
         const bool chosenHere = now == placed_ || (placed_ && !canTakeFocus(dialog_, placed_));
-        // Only a dialog that has not opened yet can have put its focus on a choice: the user has not.
-        const bool choiceBeforeOpening = !dialog_->isVisible() && isChoice(now);
-        if (canTakeFocus(dialog_, now) && !chosenHere && !choiceBeforeOpening)
+        // Only a dialog that has not opened yet can have put its focus on a tick: the user has not.
+        const bool tickBeforeOpening = !dialog_->isVisible() && isChoice(now) && !isField(now);
+        if (canTakeFocus(dialog_, now) && !chosenHere && !tickBeforeOpening)
             return;
-        QWidget* text = nullptr;
-        QWidget* dropDown = nullptr;
         QWidget* first = nullptr;
-        QWidget* firstChoice = nullptr;
-        for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_ && !text; w = w->nextInFocusChain()) {
+        QWidget* firstTick = nullptr;
+        QWidget* chosen = nullptr;
+        for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_ && !chosen; w = w->nextInFocusChain()) {
             if (!canTakeFocus(dialog_, w))
                 continue;
-            const Opening opening = openingOf(w);
-            if (opening == Opening::Text)
-                text = w;
-            else if (opening == Opening::DropDown && !dropDown)
-                dropDown = w;
-            else if (isChoice(w) && !firstChoice)
-                firstChoice = w;
+            if (isField(w))
+                chosen = w;
+            else if (isChoice(w) && !firstTick)
+                firstTick = w;
             else if (!isChoice(w) && !first)
                 first = w;
         }
-        QWidget* chosen = text ? text : dropDown;
         if (!chosen) {
             QPushButton* byDefault = defaultButton(dialog_);
-            chosen = canTakeFocus(dialog_, byDefault) ? byDefault : first ? first : firstChoice;
+            chosen = canTakeFocus(dialog_, byDefault) ? byDefault : first ? first : firstTick;
         }
         placed_ = chosen;
         if (chosen && chosen != now)

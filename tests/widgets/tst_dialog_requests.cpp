@@ -126,7 +126,8 @@ class TestDialogRequests : public test::ScreenTest {
     void databasePage(DatabaseDetailScreen*& page)
     {
         fake->onJson("GET", "/api/databases/d1", dbfix::detail(dbfix::instance("d1", "orders")));
-        fake->onJson("GET", "/api/databases/d1/credentials", FakeJson::array({dbfix::credential("c1", "Admin password")}));
+        fake->onJson(
+            "GET", "/api/databases/d1/credentials", FakeJson::array({dbfix::credential("c1", "Admin password")}));
         auto* shown = push(new DatabaseDetailScreen(client, "d1", true), {1000, 900});
         QTRY_VERIFY(shown->detail());
         page = shown;
@@ -173,11 +174,13 @@ class TestDialogRequests : public test::ScreenTest {
             test::button(dialog, "Save")->click();
             reads = readsOf("GET", "/api/databases/d1");
         } else if (name == "share a credential") {
-            fake->onJson("GET", "/api/users/directory", FakeJson::array({{{"id", "u-ann"}, {"email", "ann@example.com"}}}));
+            fake->onJson(
+                "GET", "/api/users/directory", FakeJson::array({{{"id", "u-ann"}, {"email", "ann@example.com"}}}));
             fake->onJson("GET", "/api/secrets/c1/grants", FakeJson::array());
             held = fake->defer("PUT", "/api/secrets/c1/grants/{user}");
             success = HttpResponse::json(200,
-                FakeJson::array({{{"userId", "u-ann"}, {"email", "ann@example.com"}, {"createdAt", "2025-01-01T00:00:00Z"}}}));
+                FakeJson::array(
+                    {{{"userId", "u-ann"}, {"email", "ann@example.com"}, {"createdAt", "2025-01-01T00:00:00Z"}}}));
             DatabaseDetailScreen* page = nullptr;
             databasePage(page);
             if (!page)
@@ -190,9 +193,12 @@ class TestDialogRequests : public test::ScreenTest {
             share->shareButton()->click();
             dialog = share;
             // The answer is the list of grants, shown in the dialog.
-            reads = [share = QPointer<ShareDialog>(share)] { return int(share && test::showsText(share, "ann@example.com")); };
+            reads = [share = QPointer<ShareDialog>(share)] {
+                return int(share && test::showsText(share, "ann@example.com"));
+            };
         } else if (name == "pull an image" || name == "run a container") {
-            fake->onJson("GET", "/api/images", FakeJson::array({images::image("s1", "edge", "sha256:aaaa", {"nginx:1.25"})}));
+            fake->onJson(
+                "GET", "/api/images", FakeJson::array({images::image("s1", "edge", "sha256:aaaa", {"nginx:1.25"})}));
             fake->onJson("GET", "/api/servers", FakeJson::array({images::server("s1", "edge")}));
             fake->onJson("GET", "/api/registries", FakeJson::array());
             auto* screen = root(new ImageListScreen(client, true));
@@ -459,17 +465,17 @@ private slots:
         QTest::addColumn<bool>("space");     // Space pressed on it first
         QTest::addColumn<QByteArray>("key"); // the member of the request that carries the choice
         QTest::addColumn<bool>("sent");
-        QTest::newRow("create network, Internal ticked with Space") << "create a network"
-                                                                    << "Internal (no external connectivity)" << true
-                                                                    << QByteArray("internal") << true;
+        QTest::newRow("create network, Internal ticked with Space")
+            << "create a network"
+            << "Internal (no external connectivity)" << true << QByteArray("internal") << true;
         QTest::newRow("Test policy, as it opened") << "environment policy"
                                                    << "" << false << QByteArray("requireApproval") << false;
-        QTest::newRow("Test policy, Require approval") << "environment policy"
-                                                       << "Require approval" << false << QByteArray("requireApproval")
-                                                       << false;
-        QTest::newRow("backup policy, Consistent backups") << "backup policy"
-                                                           << "Consistent backups" << false
-                                                           << QByteArray("consistent") << true;
+        QTest::newRow("Test policy, Require approval")
+            << "environment policy"
+            << "Require approval" << false << QByteArray("requireApproval") << false;
+        QTest::newRow("backup policy, Consistent backups")
+            << "backup policy"
+            << "Consistent backups" << false << QByteArray("consistent") << true;
     }
     void returnOnAChoiceRunsTheDefault()
     {
@@ -502,7 +508,8 @@ private slots:
             QTRY_VERIFY((open = test::shownWindow<PolicyDialog>()));
             path = "/api/environment-policies/{env}";
         } else {
-            fake->on("PUT", "/api/databases/d1/backup-policy", HttpResponse::json(200, dbfix::instance("d1", "orders")));
+            fake->on(
+                "PUT", "/api/databases/d1/backup-policy", HttpResponse::json(200, dbfix::instance("d1", "orders")));
             DatabaseDetailScreen* page = nullptr;
             databasePage(page);
             if (!page)
