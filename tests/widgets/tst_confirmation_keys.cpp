@@ -112,6 +112,8 @@ const Confirmation confirmations[] = {
     {"deploy after a clean preview", "Deploy shop to build", "Deploy", Routine},
     // The preview found port conflicts.
     {"deploy anyway", "Deploy shop to build", "Deploy anyway", TakesAway, true},
+    // A medium risk is a warning: deploying goes on despite it.
+    {"deploy despite a warning", "Deploy shop to build", "Deploy", TakesAway},
     {"restore backup", "Restore this backup?", "Restore", TakesAway, true},
     {"remove stack", "Remove this stack?", "Remove", TakesAway},
     {"roll back stack", "Roll back to revision 2?", "Roll back", TakesAway},
@@ -396,6 +398,12 @@ class TestConfirmationKeys : public test::ScreenTest {
             if (name == "deploy anyway")
                 preview["portConflicts"]
                     = {{{"service", "web"}, {"hostPort", 80}, {"protocol", "tcp"}, {"containerId", "c-proxy"}}};
+            if (name == "deploy despite a warning")
+                preview["resourceCheck"]
+                    = {{"requestedNanoCpus", 500000000}, {"requestedMemoryBytes", 536870912}, {"serverTotalCpus", 4},
+                        {"serverTotalMemoryBytes", 8589934592LL}, {"serverAvailableMemoryBytes", 805306368},
+                        {"serverAvailableCpuCores", 1.2}, {"serverDiskPercentUsed", 77.5}, {"sufficientMemory", true},
+                        {"sufficientCpu", true}, {"riskScore", "medium"}};
             fake->onJson("POST", "/api/deployments/preview", preview);
             fake->onJson("POST", "/api/deployments", {{"deploymentId", "dep-9"}, {"status", "deploying"}}, 202);
             fake->on("GET", "/api/deployments/dep-9", HttpResponse::text(404, "gone"));
