@@ -23,7 +23,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QToolButton>
 #include <algorithm>
 #include <coroutine>
 #include <memory>
