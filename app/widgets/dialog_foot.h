@@ -11,9 +11,11 @@ class QWidget;
 // - Confirms: a routine step; the confirming button is filled and the default.
 // - Destroys: a deletion; the confirming button is red and the dismissing one the default.
 // - Irreversible: a step that removes, disconnects, uninstalls, restores over, rolls back, forces or
-//   overwrites, shown in the filled colour; the dismissing button is the default all the same.
-// So a stray Return takes nothing away. Neither button becomes the default by taking focus (a focused
-// button takes Return itself, see showDialog). The caller connects both and adds `row`.
+//   overwrites, a review whose step replaces something running, or a step that goes on despite a warning
+//   ("anyway"), shown in the filled colour; the dismissing button is the default all the same.
+// So a stray Return takes nothing away and runs nothing the user was warned of. Neither button becomes the
+// default by taking focus (a focused button takes Return itself, see showDialog). The caller connects both and
+// adds `row`.
 enum class FootAction { Confirms, Destroys, Irreversible };
 struct DialogFoot {
     QHBoxLayout* row;

@@ -90,16 +90,10 @@ void FormDialog::clearFailure()
     error_->hide();
 }
 
-void FormDialog::reject()
-{
-    // Esc and the window's close button end up here; a running request keeps the dialog open.
-    if (!busy_ || closableWhileBusy_)
-        QDialog::reject();
-}
-
 void FormDialog::setBusy(bool busy)
 {
     busy_ = busy;
+    open_ = busy && !closableWhileBusy_ ? DialogHold(this) : DialogHold();
     cancel_->setEnabled(!busy);
     action_->setBusy(busy);
     emit busyChanged(busy);

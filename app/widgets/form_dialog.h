@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/show_dialog.h"
+
 #include <QCoroTask>
 #include <QDialog>
 #include <QVariant>
@@ -17,8 +19,8 @@ class QVBoxLayout;
 // fields and supplies its validation and its request; the dialog is accepted when the request
 // succeeds, and a failure stays in it as the failure prefix followed by the error. "Cancel" finishes
 // the dialog with `Cancelled`, so that callers can tell it from a dismissal (Rejected). While the
-// request runs the dialog stays open: "Cancel" is disabled, and Esc and the window's close button do
-// nothing.
+// request runs the dialog stays open: "Cancel" is disabled, and a DialogHold keeps Esc and the window's
+// close button from closing it.
 class FormDialog : public QDialog {
     Q_OBJECT
 
@@ -47,8 +49,6 @@ public:
     const QVariant& answer() const { return answer_; }
     QPushButton* actionButton() const;
     QPushButton* cancelButton() const { return cancel_; }
-
-    void reject() override;
 
 signals:
     // The request started (true) or ended (false).
@@ -93,5 +93,6 @@ private:
     BusyButton* action_;
     bool busy_ = false;
     bool closableWhileBusy_ = false;
+    DialogHold open_;
     QVariant answer_;
 };

@@ -2,11 +2,13 @@
 
 #include "theme/app_theme.h"
 #include "widgets/dialog_placement.h"
+#include "widgets/toggle_switch.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -21,11 +23,11 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QToolButton>
 #include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace show_dialog {
 namespace {
@@ -158,6 +160,8 @@ namespace {
 
 // Set on a line edit whose Return runs its own action.
 constexpr const char* ownsReturn = "returnRunsField";
+// The number of holds that keep a dialog open (DialogHold).
+constexpr const char* openHolds = "openHolds";
 
 bool takesText(QWidget* w)
 {
@@ -172,10 +176,12 @@ bool takesText(QWidget* w)
     return false;
 }
 
-// A chip, segment or radio button: one choice among others, which Space makes and Return does not.
+// A choice the user makes or takes back, which Space makes and Return does not: a check box, a switch, a
+// radio button, a chip or a segment.
 bool isChoice(const QWidget* w)
 {
-    if (qobject_cast<const QRadioButton*>(w))
+    if (qobject_cast<const QRadioButton*>(w) || qobject_cast<const QCheckBox*>(w)
+        || qobject_cast<const ToggleSwitch*>(w))
         return true;
     const auto* button = qobject_cast<const QAbstractButton*>(w);
     if (!button || !button->isCheckable())
@@ -185,14 +191,22 @@ bool isChoice(const QWidget* w)
         || (button->group() && button->group()->exclusive());
 }
 
-// A control that holds what the user enters or chooses: a text, a drop-down, a tick, a chip or a segment.
-// Buttons that act (a tool button among them) are not fields.
+// One of a set of choices of which one is chosen (a segment, a radio button, a chip among exclusive ones),
+// rather than a tick of its own (a check box, a switch, a chip that turns on and off).
+bool isOneOfSeveral(const QWidget* w)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    return button && isChoice(w) && !qobject_cast<const QCheckBox*>(w) && !qobject_cast<const ToggleSwitch*>(w)
+        && (button->autoExclusive() || (button->group() && button->group()->exclusive())
+            || button->property("role").toString() == QLatin1String("segment"));
+}
+
+// A field a dialog may open on: what the user types or chooses first, a text, a drop-down or one of several
+// choices. Never a tick of its own (a check box, a switch, a chip that turns on and off): a stray Space would
+// change it unseen, and a stray Return would once have.
 bool isField(QWidget* w)
 {
-    if (takesText(w) || qobject_cast<QComboBox*>(w))
-        return true;
-    const auto* button = qobject_cast<QAbstractButton*>(w);
-    return button && button->isCheckable() && !qobject_cast<QToolButton*>(w);
+    return takesText(w) || qobject_cast<QComboBox*>(w) || isOneOfSeveral(w);
 }
 
 // A control the keyboard can work in the dialog; a scroll area is a frame around controls, not one.
@@ -238,8 +252,8 @@ void chooseDefaultAction(QDialog* dialog)
 // The keys every dialog takes alike, and its hold on the keyboard while it is open.
 // - Return or Enter on a focused button presses it, as Space does (a toggle toggles), whatever the
 //   button's default flags; Qt would otherwise run the dialog's default button instead.
-// - A chip, segment or radio button is a choice, not an action: Space chooses it, Return runs the dialog's
-//   default action as it does in a field.
+// - A check box, switch, chip, segment or radio button is a choice, not an action: Space makes it, Return runs
+//   the dialog's default action as it does in a field.
 // - Return on a focused list is the list's own: it activates its current item, and the dialog's default
 //   action does not run as well. So is Return in a field that runs its own action (keepReturnInField).
 // - Elsewhere Return reaches QDialog, which clicks the default button.
@@ -250,6 +264,7 @@ void chooseDefaultAction(QDialog* dialog)
 //   the activation back to the dialog: keys sent to the blocked window would go nowhere.
 // - It opens with the keyboard focus inside, and when its content arrives later (a stack turning from its
 //   spinner to the form) the focus moves on to the form's first field, unless the user has moved it.
+// - While a hold keeps it open (DialogHold), Esc and the window's close button do nothing.
 class KeyRule : public QObject {
 public:
     explicit KeyRule(QDialog* dialog)
@@ -288,28 +303,33 @@ public:
         }
     }
 
-    // Puts the keyboard focus where the dialog put it, else on its first field (what the user types or
-    // chooses first), else its default button, else the first control Tab reaches. A place this chose
-    // itself is chosen again when the content changes; one the dialog or the user chose stands.
+    // Puts the keyboard focus where the dialog put it (unless that is a tick), else on its first field, else
+    // its default button, else the first control Tab reaches that is no tick. A place this chose itself is
+    // chosen again when the content changes; one the dialog or the user chose stands.
     void focusInside()
     {
         QWidget* now = dialog_->focusWidget();
         const bool chosenHere = now == placed_ || (placed_ && !canTakeFocus(dialog_, placed_));
-        if (canTakeFocus(dialog_, now) && !chosenHere)
+        // Only a dialog that has not opened yet can have put its focus on a tick: the user has not.
+        const bool tickBeforeOpening = !dialog_->isVisible() && isChoice(now) && !isField(now);
+        if (canTakeFocus(dialog_, now) && !chosenHere && !tickBeforeOpening)
             return;
         QWidget* first = nullptr;
+        QWidget* firstTick = nullptr;
         QWidget* chosen = nullptr;
         for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_ && !chosen; w = w->nextInFocusChain()) {
             if (!canTakeFocus(dialog_, w))
                 continue;
             if (isField(w))
                 chosen = w;
-            else if (!first)
+            else if (isChoice(w) && !firstTick)
+                firstTick = w;
+            else if (!isChoice(w) && !first)
                 first = w;
         }
         if (!chosen) {
             QPushButton* byDefault = defaultButton(dialog_);
-            chosen = canTakeFocus(dialog_, byDefault) ? byDefault : first;
+            chosen = canTakeFocus(dialog_, byDefault) ? byDefault : first ? first : firstTick;
         }
         placed_ = chosen;
         if (chosen && chosen != now)
@@ -323,6 +343,15 @@ protected:
             if (event->type() == QEvent::WindowActivate)
                 handBack();
             return false;
+        }
+        // Esc and the window's close button reach QDialog::reject() through these two events.
+        if (watched == dialog_ && isHeldOpen(dialog_)) {
+            if (event->type() == QEvent::Close) {
+                event->ignore();
+                return true;
+            }
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+                return true;
         }
         if (event->type() != QEvent::KeyPress || !isReturn(static_cast<QKeyEvent*>(event)))
             return false;
@@ -489,6 +518,38 @@ private:
 void keepReturnInField(QLineEdit* edit)
 {
     edit->setProperty(show_dialog::ownsReturn, true);
+}
+
+DialogHold::DialogHold(QDialog* dialog)
+    : dialog_(dialog)
+{
+    if (dialog)
+        dialog->setProperty(show_dialog::openHolds, dialog->property(show_dialog::openHolds).toInt() + 1);
+}
+
+DialogHold::DialogHold(DialogHold&& other) noexcept
+    : dialog_(std::exchange(other.dialog_, nullptr))
+{
+}
+
+DialogHold& DialogHold::operator=(DialogHold&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        dialog_ = std::exchange(other.dialog_, nullptr);
+    }
+    return *this;
+}
+
+void DialogHold::reset()
+{
+    if (QDialog* dialog = std::exchange(dialog_, nullptr))
+        dialog->setProperty(show_dialog::openHolds, dialog->property(show_dialog::openHolds).toInt() - 1);
+}
+
+bool isHeldOpen(const QDialog* dialog)
+{
+    return dialog->property(show_dialog::openHolds).toInt() > 0;
 }
 
 int dialogColumnWidth(const QWidget* parent, int preferred, int sides)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QCoroTask>
+#include <QPointer>
 
 class QDialog;
 class QLineEdit;
@@ -26,3 +27,27 @@ void growDialogToContent(QDialog* dialog);
 void keepReturnInField(QLineEdit* edit);
 // showDialog for a bottom sheet: the dialog spans its parent window's width at the bottom edge.
 QCoro::Task<int> showBottomSheet(QDialog* dialog);
+
+// Keeps a dialog open while it lives: Esc and the window's close button do nothing until every hold on the
+// dialog is released; the dialog's own buttons still close it (it disables a dismissing one itself). A
+// dialog takes one while a request it sent runs, so that an answer is never lost behind a dialog the user
+// seemed to cancel, and for its whole life when it shows a secret that cannot be shown again. Movable; the
+// dialog may go first.
+class DialogHold {
+public:
+    DialogHold() = default;
+    explicit DialogHold(QDialog* dialog);
+    DialogHold(DialogHold&& other) noexcept;
+    DialogHold& operator=(DialogHold&& other) noexcept;
+    DialogHold(const DialogHold&) = delete;
+    DialogHold& operator=(const DialogHold&) = delete;
+    ~DialogHold() { reset(); }
+
+    void reset();
+    explicit operator bool() const { return !dialog_.isNull(); }
+
+private:
+    QPointer<QDialog> dialog_;
+};
+// Whether a hold keeps `dialog` open.
+bool isHeldOpen(const QDialog* dialog);

@@ -356,8 +356,8 @@ private slots:
         QCOMPARE(test::field(sheet, "Image")->text(), QString("redis:7"));
         setText(sheet, "Container name", "cache");
         test::button(sheet, "Create")->click();
-        // Success without a container id: closed, no value.
-        QCOMPARE(test::await(std::move(result)), std::nullopt);
+        // Success without a container id: closed with an empty id, so that the caller reloads all the same.
+        QCOMPARE(test::await(std::move(result)), std::optional<QString>(QString()));
         QCOMPARE(js(fake->last().json()), js({{"image", "redis:7"}, {"name", "cache"}, {"restartPolicyName", "no"}}));
         QCOMPARE(fake->last().path(), QByteArray("/api/servers/s1/containers"));
         QCOMPARE(fake->countOf("GET", "/api/servers"), 0);

@@ -1,9 +1,9 @@
 // Every confirmation of the panel, opened through its screen against the fake control plane, and a key
 // pressed as it opens. What the key does follows what the confirmed action does, not its button's
-// colour: Return or keypad Enter declines a step that takes something away (nothing is sent) and runs a
-// routine one; in a comment prompt it writes a line break; a deliberate press of the confirming button
-// (Tab to it, then Return or Space) runs the step. A volume delete that offers force after an "in use"
-// refusal is such a question too.
+// colour: Return or keypad Enter declines a step that takes something away, replaces something live or goes on
+// despite a warning (nothing is sent), and runs a routine one; in a comment prompt it writes a line break; a deliberate
+// press of the confirming button (Tab to it, then Return or Space) runs the step. A volume delete that offers force
+// after an "in use" refusal is such a question too.
 #include "../containers/container_fixtures.h"
 #include "../databases/backup_fixtures.h"
 #include "../databases/database_fixtures.h"
@@ -82,7 +82,8 @@ namespace tst_confirmation_keys {
 namespace {
 
 // What the confirmed step does: takes something away (removes, disconnects, uninstalls, restores over,
-// rolls back, forces or overwrites), is routine, or asks for a comment in a field that takes Return.
+// rolls back, forces or overwrites, replaces something live, goes on despite a warning), is routine, or asks
+// for a comment in a field that takes Return.
 enum class Effect { TakesAway, Routine, Comment };
 
 struct Confirmation {
@@ -101,9 +102,18 @@ const Confirmation confirmations[] = {
     {"delete Kubernetes deployment", "Delete deployment?", "Delete", TakesAway, true},
     {"roll back Kubernetes deployment", "Roll back deployment?", "Roll back", TakesAway},
     {"review Kubernetes deployment", "Review deployment", "Apply", Routine},
+    // The dry run of an update reviewed: applying it replaces the running workload.
+    {"review Kubernetes update", "Review update", "Apply", TakesAway, true},
     {"uninstall Helm release", "Uninstall Helm release?", "Uninstall", TakesAway, true},
     {"roll back Helm release", "Roll back Helm release?", "Roll back", TakesAway},
-    {"review Helm release", "Review Helm release", "Apply", Routine},
+    {"review Helm install", "Review Helm release", "Apply", Routine},
+    // A release of that name runs already: applying upgrades it.
+    {"review Helm upgrade", "Review Helm release", "Apply", TakesAway, true},
+    {"deploy after a clean preview", "Deploy shop to build", "Deploy", Routine},
+    // The preview found port conflicts.
+    {"deploy anyway", "Deploy shop to build", "Deploy anyway", TakesAway, true},
+    // A medium risk is a warning: deploying goes on despite it.
+    {"deploy despite a warning", "Deploy shop to build", "Deploy", TakesAway},
     {"restore backup", "Restore this backup?", "Restore", TakesAway, true},
     {"remove stack", "Remove this stack?", "Remove", TakesAway},
     {"roll back stack", "Roll back to revision 2?", "Roll back", TakesAway},
@@ -122,12 +132,12 @@ const Confirmation confirmations[] = {
     {"remove image", "Remove image?", "Remove", TakesAway},
     {"remove registry", "Remove Acme?", "Remove", TakesAway},
     {"remove network", "Remove network?", "Remove", TakesAway},
-    {"open large file", "Open a large file?", "Open anyway", Routine, true},
+    {"open large file", "Open a large file?", "Open anyway", TakesAway, true},
     {"delete variable group", "Delete \"db\"?", "Delete", TakesAway},
     {"delete Compose file", "Delete shop?", "Delete", TakesAway},
     {"restore Compose version", "Restore version 1?", "Restore", TakesAway},
     {"discard Compose edits", "Discard unsaved changes?", "Discard", TakesAway},
-    {"switch Compose to Visual", "Some settings aren't shown in Visual mode", "Switch anyway", Routine},
+    {"switch Compose to Visual", "Some settings aren't shown in Visual mode", "Switch anyway", TakesAway},
     {"migrate database", "Migrate into d1-db?", "Migrate", TakesAway},
     {"refresh database", "Replace d1-db data?", "Refresh", TakesAway},
     {"remove database", "Remove d1-db?", "Remove", TakesAway},
@@ -294,7 +304,7 @@ class TestConfirmationKeys : public test::ScreenTest {
             remove->click();
             ran = requestsTo(
                 fake, "DELETE", local ? "/api/kubernetes/local-clusters/{id}" : "/api/kubernetes/clusters/{id}");
-        } else if (name.contains("Kubernetes deployment")) {
+        } else if (name.contains("Kubernetes deployment") || name == "review Kubernetes update") {
             fake->onJson("GET", "/api/kubernetes/clusters/{id}/overview", clusterOverview());
             fake->on("DELETE", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}", HttpResponse::empty(204));
             fake->onJson("GET", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}/revisions",
@@ -305,6 +315,11 @@ class TestConfirmationKeys : public test::ScreenTest {
                 return r.target.contains("dryRun") ? HttpResponse::json(200, {{"valid", true}})
                                                    : HttpResponse::json(201, {{"name", "api"}});
             });
+            fake->on(
+                "PUT", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}", [](const HttpRequest& r, const auto&) {
+                    return HttpResponse::json(
+                        200, r.target.contains("dryRun") ? FakeJson{{"valid", true}} : FakeJson::object());
+                });
             auto* screen = root(new KubernetesClusterScreen(client, {{"id", "c1"}, {"name", "prod"}}, true));
             QTRY_VERIFY(screen->namespaceChoice());
             auto* actions = screen->findChild<QToolButton*>("deploymentActions");
@@ -319,6 +334,12 @@ class TestConfirmationKeys : public test::ScreenTest {
                 revisions->findChild<QPushButton*>("chooseRevision")->click();
                 ran = requestsTo(
                     fake, "POST", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}/rollback", withoutDryRun);
+            } else if (name == "review Kubernetes update") {
+                QVERIFY(k8stest::choose(actions, "Update"));
+                QDialog* form = nullptr;
+                QTRY_VERIFY((form = dialogTitled("Update deployment")));
+                test::button(form, "Update")->click();
+                ran = requestsTo(fake, "PUT", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}", withoutDryRun);
             } else {
                 QTRY_VERIFY(pushButton(screen, "Deploy workload"));
                 pushButton(screen, "Deploy workload")->click();
@@ -329,7 +350,7 @@ class TestConfirmationKeys : public test::ScreenTest {
                 test::button(form, "Deploy")->click();
                 ran = requestsTo(fake, "POST", "/api/kubernetes/clusters/{id}/workloads", withoutDryRun);
             }
-        } else if (name.contains("Helm release")) {
+        } else if (name.contains("Helm")) {
             const QString releases = "/api/kubernetes/clusters/{id}/helm";
             fake->onJson("GET", releases,
                 FakeJson::array({{{"name", "web"}, {"chart", "nginx"}, {"chartVersion", "1.2.0"},
@@ -357,7 +378,7 @@ class TestConfirmationKeys : public test::ScreenTest {
                 screen->findChild<QToolButton*>("installButton")->click();
                 HelmInstallDialog* install = nullptr;
                 QTRY_VERIFY((install = test::shownWindow<HelmInstallDialog>()));
-                install->nameEdit()->setText("web");
+                install->nameEdit()->setText(name.endsWith("upgrade") ? "web" : "api");
                 install->valuesEdit()->setPlainText("{}");
                 panels->next = PickedFile{"web-1.2.0.tgz", 4, "tgz!", {}};
                 install->chartButton()->click();
@@ -365,6 +386,37 @@ class TestConfirmationKeys : public test::ScreenTest {
                 install->reviewButton()->click();
                 ran = requestsTo(fake, "POST", releases, withoutDryRun);
             }
+        } else if (name.startsWith("deploy")) {
+            fake->onJson("GET", "/api/compose-files",
+                FakeJson::array(
+                    {{{"id", "cf-1"}, {"name", "shop"}, {"content", "services: {}\n"}, {"serviceNames", {"web"}},
+                        {"createdAt", "2026-12-01T10:00:00Z"}, {"updatedAt", "2026-12-01T10:00:00Z"}}}));
+            fake->onJson("GET", "/api/servers",
+                {fixtures::server("s1", "edge", "online", 10), fixtures::server("s2", "build", "online", 10)});
+            fake->onJson("GET", "/api/env-var-groups", FakeJson::array());
+            FakeJson preview{{"name", "shop"}, {"services", {{{"name", "web"}, {"image", "nginx"}}}}};
+            if (name == "deploy anyway")
+                preview["portConflicts"]
+                    = {{{"service", "web"}, {"hostPort", 80}, {"protocol", "tcp"}, {"containerId", "c-proxy"}}};
+            if (name == "deploy despite a warning")
+                preview["resourceCheck"]
+                    = {{"requestedNanoCpus", 500000000}, {"requestedMemoryBytes", 536870912}, {"serverTotalCpus", 4},
+                        {"serverTotalMemoryBytes", 8589934592LL}, {"serverAvailableMemoryBytes", 805306368},
+                        {"serverAvailableCpuCores", 1.2}, {"serverDiskPercentUsed", 77.5}, {"sufficientMemory", true},
+                        {"sufficientCpu", true}, {"riskScore", "medium"}};
+            fake->onJson("POST", "/api/deployments/preview", preview);
+            fake->onJson("POST", "/api/deployments", {{"deploymentId", "dep-9"}, {"status", "deploying"}}, 202);
+            fake->on("GET", "/api/deployments/dep-9", HttpResponse::text(404, "gone"));
+            auto* tab = root(new ComposeFilesTab(client, true), {1024, 700});
+            QTRY_COMPARE(tab->files().size(), 1);
+            tab->deploy(tab->files().first());
+            QListWidget* servers = nullptr;
+            QTRY_VERIFY((servers = test::shown<QListWidget>(tab)));
+            emit servers->itemClicked(servers->item(1));
+            QDialog* setup = nullptr;
+            QTRY_VERIFY((setup = dialogTitled("Deployment setup")));
+            test::button(setup, "Skip")->click();
+            ran = requestsTo(fake, "POST", "/api/deployments");
         } else if (name == "restore backup") {
             fake->onJson("GET", "/api/deployments/dep-1/backups",
                 FakeJson::array({{{"id", "b1"}, {"deploymentId", "dep-1"}, {"status", "completed"}, {"message", ""},

@@ -1,5 +1,6 @@
-// Where the keyboard focus goes in the house dialogs: each opens on its first field (a drop-down, a tick or a
-// segment counts as much as a text), and every stop that Tab reaches shows that it has the focus.
+// Where the keyboard focus goes in the house dialogs: each opens on its first field (a drop-down or a segment
+// counts as much as a text), never on a check box or switch (a stray Space would change it unseen), and every
+// stop that Tab reaches shows that it has the focus.
 #include "../databases/database_fixtures.h"
 #include "api/api_client.h"
 #include "features/containers/container_logs_screen.h"
@@ -117,6 +118,8 @@ class TestDialogFocus : public test::ScreenTest {
         }
         if (name == "production policy")
             return ended(new PolicyDialog(client, EnvironmentPolicy::fromJson(productionPolicy()), w));
+        if (name == "test policy")
+            return ended(new PolicyDialog(client, EnvironmentPolicy::fromJson({{"environment", "test"}}), w));
         if (name == "add schedule")
             return ended(showScheduleDialog(w, client, "c1", "web", "s1"));
         if (name == "pull image")
@@ -161,18 +164,22 @@ private slots:
         tearDown();
     }
 
-    // A dialog opens on its first field, whatever kind of field it is; a later text field or a button
-    // would leave the user to find where to begin.
+    // A dialog opens on its first field, a text, a drop-down or one of several choices (a segment); a later
+    // field or a button would leave the user to find where to begin. Never on a check box, switch or a chip that
+    // ticks on its own, where a stray Space would change what the user has not looked at: without another
+    // field, on the default button.
     void opensOnItsFirstField_data()
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("focused");
         QTest::newRow("connect a container to a network") << "network connect"
                                                           << "Container";
-        QTest::newRow("combine logs") << "combine logs"
-                                      << "api";
-        QTest::newRow("production policy") << "production policy"
-                                           << "Require approval";
+        QTest::newRow("combine logs: check boxes only") << "combine logs"
+                                                        << "Apply";
+        QTest::newRow("production policy: check boxes and day chips") << "production policy"
+                                                                      << "Save";
+        QTest::newRow("test policy: check boxes only") << "test policy"
+                                                       << "Save";
         QTest::newRow("add schedule") << "add schedule"
                                       << "Stop";
         QTest::newRow("pull image") << "pull image"

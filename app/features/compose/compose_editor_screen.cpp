@@ -410,11 +410,11 @@ QCoro::Task<void> ComposeEditorScreen::switchToVisual()
                                "networks, healthcheck). Switching will hide them, and saving from Visual mode will "
                                "remove them from the file.")
                     + (comments ? QLatin1Char(' ') + commentsLost : QString()),
-                QStringLiteral("Switch anyway"), FootAction::Confirms, this)
+                QStringLiteral("Switch anyway"), FootAction::Irreversible, this)
             : new ConfirmDialog(QStringLiteral("Comments aren't kept in Visual mode"),
                 QStringLiteral("This file has comments. A change made in Visual mode saves the file without them; "
                                "switching back without a change keeps the file as it is."),
-                QStringLiteral("Switch anyway"), FootAction::Confirms, this);
+                QStringLiteral("Switch anyway"), FootAction::Irreversible, this);
         dialog->setCancelLabel(QStringLiteral("Stay in YAML"));
         auto ask = showDialog(dialog);
         const int answer = co_await std::move(ask);

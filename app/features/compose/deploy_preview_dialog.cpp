@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace deploy_preview_dialog {
 namespace {
@@ -415,7 +416,13 @@ DeployPreviewDialog::DeployPreviewDialog(const DeploymentPreview& preview, const
     scroll->setMinimumHeight(std::min(content->sizeHint().height(), 480));
     layout->addWidget(scroll, 1);
 
-    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), deployLabel(preview));
+    // Deploying despite what the checks warn of takes a deliberate press: Return then cancels.
+    const QList<CheckRow> rows = PreflightChecklist::checks(preview);
+    const bool warned = std::any_of(rows.cbegin(), rows.cend(),
+        [](const CheckRow& r) { return r.outcome == CheckOutcome::Warn || r.outcome == CheckOutcome::Fail; });
+    const QString label = deployLabel(preview);
+    const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), label,
+        warned || label != QLatin1String("Deploy") ? FootAction::Irreversible : FootAction::Confirms);
     deploy_ = foot.confirm;
     layout->addLayout(foot.row);
     connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);

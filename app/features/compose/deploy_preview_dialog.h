@@ -29,7 +29,8 @@ public:
 };
 
 // A deployment preview to confirm: checks, resource, port and validation summaries and the services.
-// Accepted means deploy.
+// Accepted means deploy. When a check warned or failed, "Cancel" is the default: deploying anyway takes a
+// deliberate press.
 class DeployPreviewDialog : public QDialog {
     Q_OBJECT
 

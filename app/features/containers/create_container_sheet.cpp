@@ -149,6 +149,7 @@ QCoro::Task<void> ContainerSheet::loadServers()
 void ContainerSheet::setBusy(bool busy)
 {
     busy_ = busy;
+    open_ = busy ? DialogHold(this) : DialogHold();
     form_->setBusy(busy);
 }
 
@@ -175,10 +176,11 @@ QCoro::Task<void> ContainerSheet::submit(ContainerConfig config)
             co_return;
         if (result.success) {
             containerId_ = result.containerId;
+            setBusy(false);
             accept();
-        } else {
-            form_->setError(result.error.value_or(QStringLiteral("Failed to %1 container").arg(verb)));
+            co_return;
         }
+        form_->setError(result.error.value_or(QStringLiteral("Failed to %1 container").arg(verb)));
     } catch (...) {
         if (!guard)
             co_return;
@@ -198,7 +200,8 @@ QCoro::Task<std::optional<QString>> showSheet(ContainerSheet* sheet)
     const int result = co_await showBottomSheet(sheet);
     if (result != QDialog::Accepted || !alive)
         co_return std::nullopt;
-    co_return alive->containerId();
+    // A success whose answer named no container still changed the list.
+    co_return alive->containerId().value_or(QString());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include "models/container.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -23,7 +24,8 @@ struct RecreateLosses {
 
 // The bottom sheet that creates a container on a server (chosen in the sheet unless the caller names
 // one) or recreates an existing one from an edited configuration. It closes only on success, with the
-// id the control plane names, if any; failures stay in the form as red text.
+// id the control plane names, if any; failures stay in the form as red text. While the request runs,
+// "Cancel", Esc and the window's close button wait for its answer.
 class ContainerSheet : public QDialog {
     Q_OBJECT
 
@@ -60,18 +62,20 @@ private:
     std::optional<QString> serverId_;
     QString recreateId_;
     bool busy_ = false;
+    DialogHold open_;
     std::optional<QString> containerId_;
     ContainerConfigForm* form_ = nullptr;
     QComboBox* servers_ = nullptr;
 };
 
-// Opens the create sheet over `context`; completes with the new container's id, or none when the
-// sheet was cancelled or dismissed or the answer named no container.
+// Opens the create sheet over `context`; completes with the new container's id after a successful create
+// (empty when the answer named none: the container exists all the same, and the caller reloads), or none
+// when the sheet was cancelled or dismissed.
 QCoro::Task<std::optional<QString>> showCreateContainerDialog(QWidget* context, ApiClient* client,
     std::optional<QString> serverId = {}, std::optional<QString> serverName = {},
     std::optional<QString> initialImage = {});
 
 // Opens the recreate sheet for a container with `initial` as the form's values; `losses` are the
-// settings the configuration cannot carry, stated above the form.
+// settings the configuration cannot carry, stated above the form. Completes as showCreateContainerDialog.
 QCoro::Task<std::optional<QString>> showRecreateContainerDialog(QWidget* context, ApiClient* client,
     QString containerId, ContainerConfig initial, QString serverId, RecreateLosses losses = {});

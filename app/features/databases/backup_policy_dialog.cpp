@@ -102,9 +102,10 @@ BackupPolicyDialog::BackupPolicyDialog(ApiClient* client, DatabaseInstance insta
     layout->addWidget(error_);
 
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Save"));
+    cancel_ = foot.dismiss;
     save_ = foot.confirm;
     layout->addLayout(foot.row);
-    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     setMinimumWidth(440);
 }
@@ -143,8 +144,7 @@ QCoro::Task<void> BackupPolicyDialog::save()
         co_return;
     }
     QPointer<BackupPolicyDialog> guard(this);
-    saving_ = true;
-    save_->setEnabled(false);
+    setSaving(true);
     error_->hide();
     const UpdateDatabaseBackupPolicyRequest request{
         .cron = cron_, .consistent = consistent_->isChecked(), .retentionDays = *days, .retentionCount = *count};
@@ -152,8 +152,10 @@ QCoro::Task<void> BackupPolicyDialog::save()
     try {
         auto task = client_->updateDatabaseBackupPolicy(id, request);
         co_await std::move(task);
-        if (guard)
+        if (guard) {
+            setSaving(false);
             accept();
+        }
         co_return;
     } catch (...) {
         if (!guard)
@@ -161,14 +163,23 @@ QCoro::Task<void> BackupPolicyDialog::save()
         error_->setText(errorMessage(std::current_exception()));
         error_->show();
     }
-    saving_ = false;
-    save_->setEnabled(true);
+    setSaving(false);
+}
+
+void BackupPolicyDialog::setSaving(bool saving)
+{
+    saving_ = saving;
+    save_->setEnabled(!saving);
+    // A "Cancel" that closed the dialog would not stop the save: the policy would change unseen.
+    cancel_->setEnabled(!saving);
+    open_ = saving ? DialogHold(this) : DialogHold();
 }
 
 QCoro::Task<bool> showBackupPolicyDialog(QWidget* context, ApiClient* client, DatabaseInstance instance)
 {
     QPointer<BackupPolicyDialog> dialog = new BackupPolicyDialog(client, std::move(instance), context);
-    const int result = co_await showDialog(dialog);
+    auto shown = showDialog(dialog);
+    const int result = co_await std::move(shown);
     const bool saved = dialog && result == QDialog::Accepted;
     delete dialog.data();
     co_return saved;

@@ -1,5 +1,6 @@
 #pragma once
 #include "models/database.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -15,7 +16,8 @@ class TextField;
 class ToggleSwitch;
 
 // "Backup policy": schedule, consistent snapshots and retention of one database, saved in one request.
-// It stays open with the user's entries when the save fails, and closes (accepted) once it succeeded.
+// It stays open with the user's entries when the save fails, and closes (accepted) once it succeeded. While
+// the save runs, "Cancel", Esc and the window's close button wait for the answer.
 class BackupPolicyDialog : public QDialog {
     Q_OBJECT
 
@@ -33,6 +35,7 @@ public:
 private:
     void fillSchedules();
     QCoro::Task<void> save();
+    void setSaving(bool saving);
 
     ApiClient* client_;
     DatabaseInstance instance_;
@@ -42,8 +45,10 @@ private:
     TextField* days_;
     TextField* count_;
     QLabel* error_;
+    QPushButton* cancel_;
     QPushButton* save_;
     bool saving_ = false;
+    DialogHold open_;
 };
 
 // Opens the policy dialog; true after a successful save, false when cancelled or dismissed.

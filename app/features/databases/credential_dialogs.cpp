@@ -159,7 +159,11 @@ QCoro::Task<void> showCredentialsFileDialog(QWidget* context, QString text)
     buttons->addWidget(saved);
     QObject::connect(copy, &QPushButton::clicked, dialog, [text] { QGuiApplication::clipboard()->setText(text); });
     QObject::connect(saved, &QPushButton::clicked, dialog, &QDialog::accept);
-    co_await showDialog(dialog);
+    // The download is spent: only "I've saved it" closes the one view of the file, never Esc or the window's
+    // close button.
+    const DialogHold shownOnce(dialog);
+    auto shown = showDialog(dialog);
+    co_await std::move(shown);
     if (dialog)
         dialog->deleteLater();
 }

@@ -15,7 +15,7 @@ QDialog* databaseDialog(QWidget* parent, const QString& title, int width, QVBoxL
 
 // "Issue a temporary login": the lifetime chosen (8 hours at first), nothing when cancelled.
 QCoro::Task<std::optional<std::chrono::hours>> showTemporaryCredentialDialog(QWidget* context);
-// "Credentials file": the file text, once; "Copy" puts it on the clipboard.
+// "Credentials file": the file text, once; "Copy" puts it on the clipboard. Only "I've saved it" closes it.
 QCoro::Task<void> showCredentialsFileDialog(QWidget* context, QString text);
 // "Save this password now": the only copy of a password the database already uses. Closing it
 // before "Copy" asks first, so that the password is not dropped by a stray Esc.

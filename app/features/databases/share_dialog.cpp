@@ -88,9 +88,10 @@ ShareDialog::ShareDialog(ApiClient* client, DatabaseCredential credential, QWidg
     layout->addWidget(error_);
 
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Close"), QStringLiteral("Share"));
+    close_ = foot.dismiss;
     share_ = foot.confirm;
     layout->addLayout(foot.row);
-    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     connect(share_, &QPushButton::clicked, this, [this] { runDetached(share()); });
     connect(users_, &QComboBox::currentIndexChanged, this, [this] { updateShareButton(); });
     updateShareButton();
@@ -111,6 +112,23 @@ std::optional<std::chrono::hours> ShareDialog::expiry() const
 void ShareDialog::updateShareButton()
 {
     share_->setEnabled(users_->currentIndex() >= 0 && !sharing_);
+}
+
+void ShareDialog::beginChange()
+{
+    if (changing_++ > 0)
+        return;
+    // Closing now would hide the change's answer: "Close" waits with Esc and the window's close button.
+    open_ = DialogHold(this);
+    close_->setEnabled(false);
+}
+
+void ShareDialog::endChange()
+{
+    if (--changing_ > 0)
+        return;
+    open_.reset();
+    close_->setEnabled(true);
 }
 
 void ShareDialog::setError(const std::optional<QString>& error)
@@ -208,6 +226,7 @@ QCoro::Task<void> ShareDialog::share()
     if (users_->currentIndex() < 0 || sharing_)
         co_return;
     sharing_ = true;
+    beginChange();
     setError(std::nullopt);
     updateShareButton();
     const QString userId = users_->currentData().toString();
@@ -215,7 +234,8 @@ QCoro::Task<void> ShareDialog::share()
     if (const auto hours = expiry())
         until = clock_().addSecs(qint64(hours->count()) * 3600);
     try {
-        QList<SecretGrant> grants = co_await client_->shareSecret(credential_.id, userId, until);
+        auto sharing = client_->shareSecret(credential_.id, userId, until);
+        QList<SecretGrant> grants = co_await std::move(sharing);
         if (!guard)
             co_return;
         // A list still on its way is older than this answer.
@@ -229,29 +249,35 @@ QCoro::Task<void> ShareDialog::share()
         setError(errorMessage(std::current_exception()));
     }
     sharing_ = false;
+    endChange();
     updateShareButton();
 }
 
 QCoro::Task<void> ShareDialog::unshare(SecretGrant grant)
 {
     QPointer<ShareDialog> guard(this);
+    beginChange();
     try {
-        co_await client_->unshareSecret(credential_.id, grant.userId);
+        auto unsharing = client_->unshareSecret(credential_.id, grant.userId);
+        co_await std::move(unsharing);
         if (!guard)
             co_return;
         grants_.reset();
         showGrants();
         runDetached(loadGrants());
     } catch (...) {
-        if (guard)
-            setError(errorMessage(std::current_exception()));
+        if (!guard)
+            co_return;
+        setError(errorMessage(std::current_exception()));
     }
+    endChange();
 }
 
 QCoro::Task<void> showShareDialog(QWidget* context, ApiClient* client, DatabaseCredential credential)
 {
     QPointer<ShareDialog> dialog = new ShareDialog(client, std::move(credential), context);
-    co_await showDialog(dialog);
+    auto shown = showDialog(dialog);
+    co_await std::move(shown);
     if (dialog)
         dialog->deleteLater();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "models/database.h"
 #include "widgets/load_slot.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -18,7 +19,8 @@ class QPushButton;
 class QVBoxLayout;
 
 // Shares one vault credential with other users, each share with an optional expiry, and withdraws
-// shares. Finishes when the dialog closes.
+// shares. Finishes when the dialog closes; while a share or its withdrawal runs, "Close", Esc and the
+// window's close button wait for its answer.
 QCoro::Task<void> showShareDialog(QWidget* context, ApiClient* client, DatabaseCredential credential);
 
 class ShareDialog : public QDialog {
@@ -43,6 +45,9 @@ private:
     void showGrants();
     void updateShareButton();
     void setError(const std::optional<QString>& error);
+    // A share or a withdrawal starts or ends: the dialog stays open while any runs.
+    void beginChange();
+    void endChange();
 
     ApiClient* client_;
     DatabaseCredential credential_;
@@ -58,5 +63,8 @@ private:
     QComboBox* users_;
     QButtonGroup* expiries_;
     QLabel* error_;
+    QPushButton* close_;
     QPushButton* share_;
+    int changing_ = 0;
+    DialogHold open_;
 };

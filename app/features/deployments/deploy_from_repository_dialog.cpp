@@ -157,12 +157,6 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     runDetached(loadOptions());
 }
 
-void DeployFromRepositoryDialog::reject()
-{
-    if (!deploying_)
-        QDialog::reject();
-}
-
 QCoro::Task<void> DeployFromRepositoryDialog::loadOptions()
 {
     QPointer<DeployFromRepositoryDialog> guard(this);
@@ -211,6 +205,7 @@ void DeployFromRepositoryDialog::setError(const QString& text)
 void DeployFromRepositoryDialog::setDeploying(bool deploying)
 {
     deploying_ = deploying;
+    open_ = deploying ? DialogHold(this) : DialogHold();
     cancel_->setEnabled(!deploying);
     deploy_->setEnabled(!deploying);
     deploy_->setText(deploying ? QStringLiteral("Deploying…") : QStringLiteral("Deploy"));
@@ -272,6 +267,7 @@ QCoro::Task<void> DeployFromRepositoryDialog::deploy()
             co_return;
         deploymentId_ = outcome.deploymentId;
         deploying_ = false;
+        open_.reset();
         accept();
         co_return;
     } catch (...) {

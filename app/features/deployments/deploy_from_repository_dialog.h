@@ -1,6 +1,7 @@
 #pragma once
 #include "models/git.h"
 #include "models/server.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -30,7 +31,8 @@ private:
 
 // Deploys a repository's Dockerfile in one go: checks the file at the chosen ref, has the control
 // plane generate a Compose file for it, and deploys that file on the chosen server. Accepted when the
-// deployment was created; deploymentId() then holds its id (empty when the answer named none).
+// deployment was created; deploymentId() then holds its id (empty when the answer named none). While the
+// requests run, "Cancel", Esc and the window's close button wait for their answer.
 class DeployFromRepositoryDialog : public QDialog {
     Q_OBJECT
 
@@ -43,9 +45,6 @@ public:
     // "KEY=value" lines, blank and "#" lines skipped, in the order the names first appear (a repeated
     // name keeps its place and takes the later value). Throws EnvFormatError.
     static QList<std::pair<QString, QString>> parseEnv(const QString& text);
-
-    // Esc and the window's close do nothing while the requests run.
-    void reject() override;
 
 private:
     QCoro::Task<void> loadOptions();
@@ -70,4 +69,5 @@ private:
     QLabel* error_;
     QPushButton* cancel_;
     QPushButton* deploy_;
+    DialogHold open_;
 };

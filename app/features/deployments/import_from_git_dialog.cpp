@@ -163,12 +163,12 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     outer->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    AppTheme::setRole(cancel, "text");
+    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    AppTheme::setRole(cancel_, "text");
     // The confirming role puts it last; the click runs the import, which closes the dialog itself.
     import_ = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
     AppTheme::setRole(import_, "filled");
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(import_, &QPushButton::clicked, this, [this] { runDetached(import()); });
     outer->addWidget(buttons);
     // showDialog gives it the height of what it shows; it grows as the branches and a preview arrive.
@@ -294,6 +294,9 @@ QCoro::Task<void> ImportFromGitDialog::import()
 {
     QPointer<ImportFromGitDialog> guard(this);
     busy_ = true;
+    // The import changes the Compose files: it is not left to finish unseen behind a closed dialog.
+    open_ = DialogHold(this);
+    cancel_->setEnabled(false);
     setError(QString());
     update();
     const QString id = repository_.id;
@@ -307,6 +310,7 @@ QCoro::Task<void> ImportFromGitDialog::import()
             co_return;
         imported_ = std::move(file);
         busy_ = false;
+        open_.reset();
         accept();
         co_return;
     } catch (const std::exception& e) {
@@ -315,5 +319,7 @@ QCoro::Task<void> ImportFromGitDialog::import()
         setError(errorMessage(e));
     }
     busy_ = false;
+    open_.reset();
+    cancel_->setEnabled(true);
     update();
 }

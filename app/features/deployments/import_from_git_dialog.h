@@ -1,6 +1,7 @@
 #pragma once
 #include "models/compose.h"
 #include "models/git.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -17,7 +18,8 @@ class QVBoxLayout;
 
 // Imports one Compose file from a repository at a branch or tag, linked so that it can be re-synced:
 // the file is previewed (fetched and checked as Compose) before it can be imported under a name.
-// Accepted with imported() set.
+// Accepted with imported() set. While the import runs, "Cancel", Esc and the window's close button wait for
+// its answer.
 class ImportFromGitDialog : public QDialog {
     Q_OBJECT
 
@@ -55,5 +57,7 @@ private:
     QLineEdit* name_;
     QProgressBar* busyBar_;
     QLabel* error_;
+    QPushButton* cancel_;
     QPushButton* import_;
+    DialogHold open_;
 };

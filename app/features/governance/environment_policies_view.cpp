@@ -152,7 +152,8 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     save_ = new BusyButton(QStringLiteral("Save"), this);
     save_->setBusyLabel(QStringLiteral("Save"));
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), save_);
-    connect(foot.dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    cancel_ = foot.dismiss;
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     layout->addLayout(foot.row);
     // As tall as the content, within the window.
@@ -228,7 +229,7 @@ QCoro::Task<void> PolicyDialog::save()
     } catch (const std::exception& e) {
         failure = errorMessage(e);
     }
-    // Closed with "Cancel" meanwhile: nothing more to do.
+    // Gone with its window meanwhile: nothing more to do.
     if (!guard || !isVisible())
         co_return;
     setSaving(false);
@@ -245,6 +246,9 @@ void PolicyDialog::setSaving(bool saving)
 {
     saving_ = saving;
     save_->setBusy(saving);
+    // A "Cancel" that closed the dialog would not stop the save: the policy would change unseen.
+    cancel_->setEnabled(!saving);
+    open_ = saving ? DialogHold(this) : DialogHold();
 }
 
 // ---- EnvironmentPoliciesView

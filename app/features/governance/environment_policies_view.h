@@ -2,6 +2,7 @@
 #include "features/governance/window_editor.h"
 #include "models/governance.h"
 #include "widgets/load_slot.h"
+#include "widgets/show_dialog.h"
 
 #include <QCheckBox>
 #include <QCoroTask>
@@ -20,7 +21,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 // Changes one environment's policy: the five rules and the maintenance windows, edited on copies and
-// sent whole. Accepted when the control plane took it; a refusal stays in the dialog with every edit.
+// sent whole. Accepted when the control plane took it; a refusal stays in the dialog with every edit. While
+// the save runs it stays open: "Cancel", Esc and the window's close button wait for the answer.
 class PolicyDialog : public QDialog {
     Q_OBJECT
 
@@ -54,8 +56,10 @@ private:
     QCheckBox* enforceWindow_;
     QVBoxLayout* editors_;
     QLabel* error_;
+    QPushButton* cancel_;
     BusyButton* save_;
     bool saving_ = false;
+    DialogHold open_;
 };
 
 // The environments section: one card per policy with its rules, windows and window status, and for

@@ -356,6 +356,7 @@ void PullImageSheet::setError(const std::optional<QString>& text)
 void PullImageSheet::setPulling(bool on)
 {
     pulling_ = on;
+    open_ = on ? DialogHold(this) : DialogHold();
     cancel_->setEnabled(!on);
     pull_->setEnabled(!on);
     pull_->setText(on ? QStringLiteral("Pulling…") : QStringLiteral("Pull"));
@@ -389,6 +390,7 @@ QCoro::Task<void> PullImageSheet::submit()
         if (!guard)
             co_return;
         if (result.success) {
+            setPulling(false);
             accept();
             co_return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include "models/image.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -20,7 +21,8 @@ class TextField;
 // The bottom sheet that pulls an image onto a server: the server (unless the caller fixed it), an
 // optional configured registry, a debounced search of that registry (or Docker Hub), tag chips for the
 // picked repository, and the pull. It closes only after a successful pull; a refusal stays in the
-// sheet as red text with every field kept.
+// sheet as red text with every field kept. While the pull runs, "Cancel", Esc and the window's close
+// button wait for its answer.
 class PullImageSheet : public QDialog {
     Q_OBJECT
 
@@ -79,6 +81,7 @@ private:
     bool searching_ = false;
     bool loadingTags_ = false;
     bool pulling_ = false;
+    DialogHold open_;
 };
 
 // Opens the pull sheet over `context`; completes with true after a successful pull, false when the sheet

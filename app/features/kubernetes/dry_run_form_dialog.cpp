@@ -141,7 +141,7 @@ QCoro::Task<FormDialog::Reply> DryRunFormDialog::request()
     if (!shown())
         co_return Reply::keepOpen();
     const QString text = made.reviewText(answer);
-    auto* review = new ConfirmDialog(made.reviewTitle, text, made.applyLabel, FootAction::Confirms, form);
+    auto* review = new ConfirmDialog(made.reviewTitle, text, made.applyLabel, made.effect, form);
     review->setCancelLabel(QStringLiteral("Back"));
     review->setObjectName(QStringLiteral("review"));
     review->setAttribute(Qt::WA_DeleteOnClose);
@@ -149,6 +149,8 @@ QCoro::Task<FormDialog::Reply> DryRunFormDialog::request()
     const int yes = co_await reviewed;
     if (yes != QDialog::Accepted || !shown())
         co_return Reply::keepOpen();
+    // The change itself is not left to land unseen behind a closed form.
+    const DialogHold applying(form);
     auto apply = made.send(false);
     co_await apply;
     if (onApplied)

@@ -1,5 +1,6 @@
 #pragma once
 #include "models/json.h"
+#include "widgets/dialog_foot.h"
 #include "widgets/form_dialog.h"
 
 #include <QStringList>
@@ -14,7 +15,8 @@ class QVBoxLayout;
 // of labelled fields, "Cancel" and the filled action button, which reads its busy label while the form
 // runs the dry run, the review over the form and the change. Nothing is checked in the form: the dry
 // run checks everything, and a failure shows in a snack bar over the form, which stays as it was, as it
-// does after "Back" on the review. Closing the form (also during the dry run) changes nothing.
+// does after "Back" on the review. Closing the form during the dry run changes nothing; while the change
+// itself runs, Esc and the window's close button wait for its answer.
 class DryRunFormDialog : public FormDialog {
     Q_OBJECT
 
@@ -31,6 +33,9 @@ protected:
         QString reviewTitle;
         std::function<QString(const Json& answer)> reviewText;
         QString applyLabel;
+        // What applying does: Irreversible when it replaces something running, so that the review's default
+        // is "Back" and applying takes a deliberate press.
+        FootAction effect = FootAction::Confirms;
     };
     virtual Change change() const = 0;
 

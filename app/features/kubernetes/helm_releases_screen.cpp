@@ -158,6 +158,7 @@ void HelmReleasesScreen::chooseNamespace(int index)
 
 void HelmReleasesScreen::showMessage(const QString& text)
 {
+    releaseNames_.reset();
     for (QWidget* row : rows())
         delete row;
     message_->setText(text);
@@ -168,10 +169,14 @@ void HelmReleasesScreen::showReleases(const QList<Json>& releases)
 {
     if (releases.isEmpty()) {
         showMessage(QStringLiteral("No Helm releases in this namespace."));
+        releaseNames_ = QStringList();
         return;
     }
     for (QWidget* row : rows())
         delete row;
+    releaseNames_ = QStringList();
+    for (const Json& release : releases)
+        releaseNames_->append(plainText(release, "name"));
     const ColorScheme& c = AppTheme::current().colors;
     int at = 0;
     for (const Json& release : releases) {
@@ -319,11 +324,17 @@ QCoro::Task<FormDialog::Reply> HelmReleasesScreen::apply(
     const QString text = plainText(answer, "name") + QStringLiteral(" · ") + plainText(answer, "chart")
         + QLatin1Char(' ') + plainText(answer, "chartVersion") + QStringLiteral("\nNamespace: ") + ns
         + QStringLiteral("\nChart: ") + inputs.chart.name + QStringLiteral("\n\nHelm server dry-run passed.");
-    auto* confirm = new HelmReviewDialog(text, dialog);
+    // A release of that name upgrades; without a list of the namespace's releases it may.
+    const bool upgrade
+        = !page->releaseNames_ || page->namespace_ != ns || page->releaseNames_->contains(inputs.releaseName.trimmed());
+    auto* confirm = new HelmReviewDialog(text, upgrade, dialog);
     confirm->setAttribute(Qt::WA_DeleteOnClose);
-    const int applied = co_await showDialog(confirm);
+    auto reviewed = showDialog(confirm);
+    const int applied = co_await std::move(reviewed);
     if (!page || !dialog || applied != QDialog::Accepted)
         co_return FormDialog::Reply::keepOpen();
+    // The install is not left to land unseen behind a closed dialog.
+    const DialogHold installing(dialog);
     auto install = client->applyKubernetesHelmChart(clusterId, request, false);
     co_await install;
     if (page)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class ApiClient;
 class QComboBox;
@@ -59,4 +60,6 @@ private:
     QLabel* message_;
     QWidget* list_;
     QVBoxLayout* rowsLayout_;
+    // The names of the releases of `namespace_` shown now; none while no list is shown (loading, failed).
+    std::optional<QStringList> releaseNames_;
 };

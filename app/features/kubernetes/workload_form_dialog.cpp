@@ -123,5 +123,7 @@ DryRunFormDialog::Change WorkloadFormDialog::change() const
     made.reviewTitle = existing ? QStringLiteral("Review update") : QStringLiteral("Review deployment");
     made.reviewText = [request, existing](const Json& answer) { return reviewText(request, existing, answer); };
     made.applyLabel = QStringLiteral("Apply");
+    // An update replaces the running workload.
+    made.effect = existing ? FootAction::Irreversible : FootAction::Confirms;
     return made;
 }

@@ -136,6 +136,9 @@ QString VolumeDeleteDialog::errorText() const
 
 void VolumeDeleteDialog::refresh()
 {
+    // Esc and the window's close button wait for a running removal's answer, as "Cancel" does.
+    if (busy_ != bool(open_))
+        open_ = busy_ ? DialogHold(this) : DialogHold();
     cancel_->setEnabled(!busy_);
     // BusyButton shows its spinner in place of the label while busy; the label follows the offer.
     action_->setBusy(busy_);
@@ -164,6 +167,7 @@ QCoro::Task<void> VolumeDeleteDialog::submit()
         if (!guard)
             co_return;
         if (result.success) {
+            open_.reset();
             accept();
             co_return;
         }
@@ -182,13 +186,6 @@ QCoro::Task<void> VolumeDeleteDialog::submit()
     if (forceOffered_ && action_->hasFocus())
         confirm_->setFocus(Qt::OtherFocusReason);
     growDialogToContent(this);
-}
-
-void VolumeDeleteDialog::reject()
-{
-    // Esc and the window's close button wait for a running removal's answer.
-    if (!busy_)
-        QDialog::reject();
 }
 
 QCoro::Task<bool> showCreateVolumeDialog(

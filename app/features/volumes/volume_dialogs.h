@@ -1,6 +1,7 @@
 #pragma once
 #include "models/network_volume.h"
 #include "widgets/form_dialog.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -39,7 +40,8 @@ private:
 };
 
 // Deletes a volume once its name is typed exactly; after a refusal that says the volume is in use it
-// offers "Force delete", which needs no typed name and sends the removal forced.
+// offers "Force delete", which needs no typed name and sends the removal forced. While the removal runs,
+// "Cancel", Esc and the window's close button wait for its answer.
 class VolumeDeleteDialog : public QDialog {
     Q_OBJECT
 
@@ -51,8 +53,6 @@ public:
     bool forceOffered() const { return forceOffered_; }
     bool isBusy() const { return busy_; }
     QString errorText() const;
-
-    void reject() override;
 
 private:
     QCoro::Task<void> submit();
@@ -67,6 +67,7 @@ private:
     BusyButton* action_;
     bool busy_ = false;
     bool forceOffered_ = false;
+    DialogHold open_;
 };
 
 // Each completes with true when it created or deleted the volume.

@@ -219,6 +219,7 @@ void VolumeFileDialog::setError(const QString& text)
 
 void VolumeFileDialog::setBusy(bool busy)
 {
+    open_ = busy ? DialogHold(this) : DialogHold();
     if (save_)
         save_->setBusy(busy);
     close_->setEnabled(!busy);
@@ -428,7 +429,7 @@ QCoro::Task<void> VolumeFilesScreen::openFile(VolumeFileEntry entry)
         auto* ask = new ConfirmDialog(QStringLiteral("Open a large file?"),
             entry.name + QStringLiteral(" is ") + formatBytes(entry.sizeBytes)
                 + QStringLiteral(". Opening it reads the whole file into the panel."),
-            QStringLiteral("Open anyway"), FootAction::Confirms, this);
+            QStringLiteral("Open anyway"), FootAction::Irreversible, this);
         ask->setAttribute(Qt::WA_DeleteOnClose);
         const int answer = co_await showDialog(ask);
         if (!guard || answer != QDialog::Accepted)
@@ -470,8 +471,10 @@ QCoro::Task<void> VolumeFilesScreen::saveEdit(QPointer<VolumeFileDialog> dialog,
     dialog->setBusy(true);
     try {
         co_await client_->writeVolumeFile(volume_.serverId, volume_.name, path, bytes);
-        if (dialog)
+        if (dialog) {
+            dialog->setBusy(false);
             dialog->accept();
+        }
         if (!guard)
             co_return;
         SnackBar::show(this, QStringLiteral("Saved ") + path);

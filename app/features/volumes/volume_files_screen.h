@@ -2,6 +2,7 @@
 #include "features/volumes/volume_file_text.h"
 #include "models/network_volume.h"
 #include "widgets/load_slot.h"
+#include "widgets/show_dialog.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -38,6 +39,7 @@ public:
     QString readOnlyReason() const;
     QString errorText() const;
     void setError(const QString& text);
+    // While the save runs, "Close", Esc and the window's close button wait for its answer.
     void setBusy(bool busy);
 
 private:
@@ -48,6 +50,7 @@ private:
     QPushButton* download_;
     QPushButton* close_;
     BusyButton* save_ = nullptr;
+    DialogHold open_;
 };
 
 // Browses one volume's files: lists a directory (folders first, then by name in code-unit order),
