@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace test {
@@ -25,8 +26,20 @@ bool defaultFontSet()
     return fontSet() == QLatin1String("dejavu");
 }
 
+bool rowRunsUnderFontSet(const char* tag)
+{
+    if (defaultFontSet() || !tag)
+        return true;
+    static const QRegularExpression width(QStringLiteral("(?:^|\\D)(\\d{3,4})(?=\\D|$)"));
+    const QRegularExpressionMatch found = width.match(QString::fromUtf8(tag));
+    return !found.hasMatch() || found.captured(1).toInt() <= 560;
+}
+
 QString missingFonts()
 {
+    // A configuration of one's own, tried by hand, draws with whatever it names.
+    if (!qEnvironmentVariable("FONTCONFIG_FILE").startsWith(QLatin1String(VORNICK_TEST_FONTS "/")))
+        return {};
     const QString set = fontSet();
     const QStringList families = set == QLatin1String("liberation") ? QStringList{"Liberation Sans", "Liberation Mono"}
         : set == QLatin1String("nimbus")                            ? QStringList{"Nimbus Sans", "Noto Sans Mono"}

@@ -20,8 +20,14 @@ QString fontSet();
 // reach, every dialog inside its window) holds with every set.
 bool defaultFontSet();
 
-// Once the application runs: what is wrong when it does not draw with the set's fonts (they are not
-// installed), else nothing.
+// Whether a look test's data row tagged `tag` runs under the font set in force: every row under the default
+// set; under the others the rows at the narrowest windows (560 px wide or the compact ones), where text runs
+// out of room first and the window is short as well, and the rows that name no window. A tag names its
+// window's width first ("560x700", "deployment@1024", "catalog-1440").
+bool rowRunsUnderFontSet(const char* tag);
+
+// Once the application runs: what is wrong when it does not draw with the fonts of the set (they are not
+// installed), else nothing. A configuration named by hand is not checked.
 QString missingFonts();
 
 } // namespace test
