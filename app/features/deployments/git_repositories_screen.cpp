@@ -39,6 +39,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace git_repositories_screen {
 
@@ -184,7 +185,8 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     auto row = [&](const QString& label, const QString& shown, const QString& full, bool selectable) {
         auto* line = new QHBoxLayout;
         auto* name = AppText::label(label, AppText::labelMedium(), content);
-        name->setFixedWidth(70);
+        // A column of its own, wider where the font draws the name wider.
+        name->setFixedWidth(std::max(70, name->sizeHint().width()));
         line->addWidget(name);
         auto* value = AppText::label(shown, AppText::mono(12).withColor(colors.onSurface), content);
         value->setWordWrap(true);
