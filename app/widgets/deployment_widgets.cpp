@@ -36,7 +36,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 24, 24, 20);
         layout->setSpacing(16);
-        layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
+        auto* heading = AppText::label(windowTitle(), AppText::headlineSmall(), this);
+        heading->setWordWrap(true);
+        layout->addWidget(heading);
         QString text = refusal.error + QLatin1Char('.');
         if (refusal.nextWindow)
             text += QStringLiteral("\n\nNext window: ") + formatTimestamp(*refusal.nextWindow);
