@@ -172,7 +172,8 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     outer->setSpacing(12);
     outer->addWidget(AppText::label(windowTitle(), AppText::titleLarge(), this));
     auto* content = new QWidget(this);
-    content->setFixedWidth(560);
+    // 560 wide, narrowed only by a window too small for it.
+    content->setFixedWidth(dialogColumnWidth(parent, 560, 2 * 24));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
