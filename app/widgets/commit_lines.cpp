@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace commit_lines {
 namespace {
@@ -61,7 +62,8 @@ CommitSummaryLine::CommitSummaryLine(const QString& label, const QString& commit
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* labelText = AppText::label(label, AppText::labelMedium(), this);
-    labelText->setFixedWidth(72);
+    // A column of its own, wider where the font draws the label wider.
+    labelText->setFixedWidth(std::max(72, labelText->sizeHint().width()));
     row->addWidget(labelText, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);

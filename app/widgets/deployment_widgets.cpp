@@ -4,6 +4,7 @@
 #include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/button_row.h"
 #include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
@@ -35,7 +36,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 24, 24, 20);
         layout->setSpacing(16);
-        layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
+        auto* heading = AppText::label(windowTitle(), AppText::headlineSmall(), this);
+        heading->setWordWrap(true);
+        layout->addWidget(heading);
         QString text = refusal.error + QLatin1Char('.');
         if (refusal.nextWindow)
             text += QStringLiteral("\n\nNext window: ") + formatTimestamp(*refusal.nextWindow);
@@ -45,8 +48,8 @@ public:
         body->setMinimumWidth(360);
         layout->addWidget(body);
 
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
+        // Three answers may not fit a narrow window side by side: they wrap, the last line ending at the right.
+        auto* buttons = new ButtonRow(this, Qt::AlignRight);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         AppTheme::setRole(cancel, "text");
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -69,7 +72,7 @@ public:
         for (QPushButton* b : findChildren<QPushButton*>())
             b->setAutoDefault(false);
         byDefault->setDefault(true);
-        layout->addLayout(buttons);
+        layout->addWidget(buttons);
     }
 };
 

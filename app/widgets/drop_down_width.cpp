@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
@@ -31,6 +33,24 @@ int widthFor(const QComboBox* combo, int text, bool icons)
     option.iconSize = combo->iconSize();
     const QSize contents(text, std::max(combo->fontMetrics().height(), icons ? combo->iconSize().height() : 0));
     return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
+}
+
+// The width `combo` may take: its window's width less a margin, and inside a scroll area that scrolls only
+// up and down (a dialog's form), what that area leaves right of the drop-down beside a scroll bar.
+int room(const QComboBox* combo)
+{
+    int room = combo->window()->width() - windowMargin;
+    for (const QWidget* w = combo->parentWidget(); w && w != combo->window(); w = w->parentWidget()) {
+        const auto* area = qobject_cast<const QScrollArea*>(w);
+        if (!area || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            continue;
+        int width = area->width() - 2 * area->frameWidth();
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            width -= area->verticalScrollBar()->sizeHint().width();
+        room = std::min(room, width - combo->mapTo(area->widget(), QPoint(0, 0)).x());
+        break;
+    }
+    return room;
 }
 
 } // namespace
@@ -104,13 +124,13 @@ void DropDownWidth::fit()
     if (!combo_->isVisible())
         return;
     if (current_) {
-        const int limit = combo_->window()->width() - windowMargin;
+        const int limit = room(combo_);
         combo_->setFixedWidth(std::min(needed(combo_, limit), maxWidth_));
         // The open list shows every entry whole, also when it is wider than the drop-down.
         combo_->view()->setMinimumWidth(needed(combo_, limit));
         return;
     }
-    const int limit = std::max(combo_->window()->width() - windowMargin, combo_->minimumWidth());
+    const int limit = std::max(room(combo_), combo_->minimumWidth());
     const int width = needed(combo_, limit);
     // Only ever widened: a page's own minimum stays, and a fixed width becomes a floor.
     if (combo_->maximumWidth() < width)

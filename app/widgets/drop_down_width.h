@@ -5,9 +5,9 @@
 class QAbstractItemModel;
 class QComboBox;
 
-// Keeps a drop-down at least as wide as its longest entry (up to its window's width), whatever width
-// its page gave it, so it never cuts its current text. The application style puts every drop-down
-// under this rule when it is polished.
+// Keeps a drop-down at least as wide as its longest entry (up to its window's width, or the width of the
+// form that scrolls it), whatever width its page gave it, so it never cuts its current text. The application style puts
+// every drop-down under this rule when it is polished.
 class DropDownWidth : public QObject {
     Q_OBJECT
 

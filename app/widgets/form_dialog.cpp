@@ -5,6 +5,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/dialog_foot.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 FormDialog::FormDialog(
@@ -34,8 +36,7 @@ FormDialog::FormDialog(
     heading->setMaximumWidth(columnWidth);
     layout->addWidget(heading);
 
-    column_ = new QWidget(this);
-    column_->setFixedWidth(columnWidth);
+    column_ = new QWidget;
     auto* column = new QVBoxLayout(column_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -48,7 +49,12 @@ FormDialog::FormDialog(
     error_->setObjectName(QStringLiteral("dialogError"));
     error_->hide();
     column->addWidget(error_);
-    layout->addWidget(column_);
+    column->addStretch(1);
+    // In a window too short for the fields (or with taller fonts) they scroll between the title and the
+    // buttons, which stay in view. They take the column's width, less a scroll bar while one shows.
+    scroll_ = columnScrollArea(this, column_);
+    scroll_->setFixedWidth(columnWidth);
+    layout->addWidget(scroll_, 1);
 
     action_ = new BusyButton(actionLabel, this);
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), action_);
@@ -68,6 +74,9 @@ void FormDialog::addField(QWidget* field)
 {
     field->setParent(column_);
     fields_->addWidget(field);
+    // A line of text wraps at the column's width, whatever the font draws it.
+    if (auto* text = qobject_cast<QLabel*>(field); text && text->pixmap().isNull())
+        text->setWordWrap(true);
     // Tab goes on to the next field from a multi-line one too, rather than typing a tab into it.
     QList<QPlainTextEdit*> texts = field->findChildren<QPlainTextEdit*>();
     if (auto* text = qobject_cast<QPlainTextEdit*>(field))
@@ -83,6 +92,8 @@ void FormDialog::showFailure(const QString& text)
     growDialogToContent(this);
     // Laid out at once: a scroll area among the fields would otherwise show a scroll bar until the next pass.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Under fields that scroll, the line is brought into view.
+    scroll_->ensureWidgetVisible(error_, 0, 0);
 }
 
 void FormDialog::clearFailure()

@@ -11,13 +11,15 @@ class QLabel;
 class SelectableText;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The frame of a small form dialog: a title, a column of fields, a red error line, "Cancel" and a
 // filled action button, the default one (Return in a field submits), that shows a progress indicator
-// while the request runs. The dialog grows to show its error line. A subclass adds its
-// fields and supplies its validation and its request; the dialog is accepted when the request
-// succeeds, and a failure stays in it as the failure prefix followed by the error. "Cancel" finishes
+// while the request runs. The dialog grows to show its error line; the fields and the error line scroll
+// when the window is too short for them. A subclass adds its fields and supplies its validation and its
+// request; the dialog is accepted when the request succeeds, and a failure stays in it as the failure
+// prefix followed by the error. "Cancel" finishes
 // the dialog with `Cancelled`, so that callers can tell it from a dismissal (Rejected). While the
 // request runs the dialog stays open: "Cancel" is disabled, and a DialogHold keeps Esc and the window's
 // close button from closing it.
@@ -86,6 +88,7 @@ private:
     void setBusy(bool busy);
 
     QString failurePrefix_;
+    QScrollArea* scroll_;
     QWidget* column_;
     QVBoxLayout* fields_;
     SelectableText* error_;

@@ -66,6 +66,7 @@ QWidget* ServerPicker::labelled(const QString& label, QWidget* field, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* caption = AppText::label(label, AppText::bodySmall(), box);
+    caption->setWordWrap(true);
     caption->setBuddy(field);
     field->setParent(box);
     field->setAccessibleName(label);

@@ -62,11 +62,26 @@ QList<QScrollArea*> upright(QDialog* dialog)
     return areas;
 }
 
+// The height `content` takes at `width`. A stack takes its tallest page's, shown or not: a hidden page
+// counts in the stack's own answer at its size hint only, and a size hint guesses wrapped text taller
+// than it wraps at that width.
+int heightAt(QWidget* content, int width)
+{
+    int height = 0;
+    if (auto* stack = qobject_cast<QStackedWidget*>(content)) {
+        for (int i = 0; i < stack->count(); ++i)
+            height = std::max(height, heightAt(stack->widget(i), width));
+    } else {
+        height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    }
+    return std::max(height, content->minimumSizeHint().height());
+}
+
 // The height that shows `dialog`'s content at `width` without scrolling: what its layout asks at that
 // width (a wrapped label's preferred size guesses a narrower, taller shape than the one it gets), with
 // each upright scroll area counted at its content's height rather than its own size hint, which stops
-// at a few hundred pixels. The dialog is laid out at `width` already: a scroll area's content wraps at
-// the width the area has, less a scroll bar.
+// at a few hundred pixels or, for wrapped text, guesses more than there is. The dialog is laid out at
+// `width` already: a scroll area's content wraps at the width the area has, less a scroll bar.
 int neededHeight(QDialog* dialog, QLayout* layout, int width)
 {
     int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
@@ -77,12 +92,12 @@ int neededHeight(QDialog* dialog, QLayout* layout, int width)
             contentWidth -= area->verticalScrollBar()->sizeHint().width();
         contentWidth = std::min(contentWidth, content->maximumWidth());
         contentWidth = std::max({contentWidth, content->minimumWidth(), content->minimumSizeHint().width()});
-        int contentHeight
-            = content->hasHeightForWidth() ? content->heightForWidth(contentWidth) : content->sizeHint().height();
-        contentHeight = std::max(contentHeight, content->minimumSizeHint().height());
-        // What the layout gives the area already: its size hint, or a least height it was given.
+        const int contentHeight = heightAt(content, contentWidth);
+        // What the layout gives the area already: its size hint, or a least height it was given. The area
+        // gets what its content takes instead, down to its least height.
         const int given = std::max(area->sizeHint().height(), area->minimumHeight());
-        need += std::max(0, contentHeight + 2 * area->frameWidth() - given);
+        const int least = area->minimumHeight() > 0 ? area->minimumHeight() : area->minimumSizeHint().height();
+        need += std::max(contentHeight + 2 * area->frameWidth(), least) - given;
     }
     return std::max(need, layout->totalMinimumSize().height());
 }
@@ -103,6 +118,9 @@ void fitDialogToContent(QDialog* dialog)
             need += area->verticalScrollBar()->sizeHint().width();
         if (area->minimumWidth() < need)
             area->setMinimumWidth(need);
+        // Above a width the area was fixed at (a form's column): the content cannot be narrower.
+        if (area->maximumWidth() < need)
+            area->setMaximumWidth(need);
     }
     // A size the dialog chose itself (a bottom sheet's) stands.
     if (dialog->testAttribute(Qt::WA_Resized))
@@ -153,6 +171,19 @@ void growDialogToContent(QDialog* dialog)
     if (frame.bottom() > area.bottom())
         frame.moveBottom(std::max(area.bottom(), area.top() + need - 1));
     dialog->setGeometry(frame);
+}
+
+void refitDialogToContent(QDialog* dialog)
+{
+    QLayout* layout = dialog->layout();
+    if (!layout || !dialog->isVisible())
+        return;
+    layout->activate();
+    const int need = show_dialog::neededHeight(dialog, layout, dialog->width());
+    if (need > dialog->height())
+        growDialogToContent(dialog);
+    else if (need < dialog->height())
+        dialog->resize(dialog->width(), need);
 }
 
 namespace show_dialog {

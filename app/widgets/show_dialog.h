@@ -22,6 +22,9 @@ int dialogColumnWidth(const QWidget* parent, int preferred, int sides);
 // Makes an open dialog taller when its content grew (an error line shown), within its window, so that
 // nothing in it is squeezed or cut.
 void growDialogToContent(QDialog* dialog);
+// Gives an open dialog whose content changed (a choice that shows other fields) the height that shows
+// it, within its window: taller or shorter.
+void refitDialogToContent(QDialog* dialog);
 // Return in `edit` runs only the field's own action (QLineEdit::returnPressed: a search field's search),
 // not the dialog's default as well.
 void keepReturnInField(QLineEdit* edit);

@@ -66,6 +66,8 @@ TextField::TextField(const QString& label, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     label_ = AppText::label(label, AppText::bodySmall(), this);
+    // A long label (or a wide font) wraps rather than widening the form.
+    label_->setWordWrap(true);
     edit_ = new QLineEdit(this);
     edit_->setAccessibleName(label);
     label_->setBuddy(edit_);

@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 #include "features/kubernetes/kubernetes_cluster_screen.h"
 #include "kubernetes_test_helpers.h"
+#include "widgets/value_label.h"
 
 #include "screen_test.h"
 #include "test_main.h"
@@ -228,7 +229,7 @@ private slots:
         auto* title = screen->findChild<QLabel*>(QStringLiteral("pageTitle"));
         QCOMPARE(title->text(), QStringLiteral("<b>prod</b>"));
         QCOMPARE(title->textFormat(), Qt::PlainText);
-        // The rows show the deployment's name as typed too.
+        // The rows show the deployment's name as typed too (a value label holds plain text only).
         int rows = 0;
         for (QLabel* label : screen->findChildren<QLabel*>()) {
             if (label->text().contains(QStringLiteral("<i>web</i>"))) {
@@ -236,6 +237,8 @@ private slots:
                 QCOMPARE(label->textFormat(), Qt::PlainText);
             }
         }
+        for (ValueLabel* value : screen->findChildren<ValueLabel*>())
+            rows += value->value().contains(QStringLiteral("<i>web</i>")) ? 1 : 0;
         QVERIFY(rows > 0);
         QVERIFY(k8stest::choose(
             screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")), QStringLiteral("Delete")));

@@ -194,8 +194,8 @@ private slots:
     }
 
     // At 1024×700 at least three whole cards show at first sight, under the header that scrolls away, and
-    // as many once it is gone. At 560×700, once the header is gone the cards fill the page down to its
-    // bottom edge, and at the end of the list the floating button leaves every card's ⋮ free.
+    // as many once it is gone (with the default fonts). At 560×700, once the header is gone the cards fill the page
+    // down to its bottom edge, and at the end of the list the floating button leaves every card's ⋮ free.
     void containerCards_data() { sizes(); }
     void containerCards()
     {
@@ -213,14 +213,16 @@ private slots:
         QVERIFY(test::settleLook(shell.get()));
         checkFits(shell.get(), QStringLiteral("Containers"));
         save(shell.get(), shotName(QStringLiteral("containers")));
-        if (size.width() >= 1024)
+        // How many cards fit is a figure of the default fonts' line heights.
+        const bool countCards = size.width() >= 1024 && test::defaultFontSet();
+        if (countCards)
             QVERIFY2(wholeCards(view).size() >= 3,
                 qPrintable(QStringLiteral("%1 whole cards at first sight").arg(wholeCards(view).size())));
 
         QVERIFY(test::wheelDown(page, [&] { return page->offset() == page->headerHeight(); }));
         QVERIFY(test::settleLook(shell.get()));
         save(shell.get(), shotName(QStringLiteral("containers-header-away")));
-        if (size.width() >= 1024)
+        if (countCards)
             QVERIFY2(wholeCards(view).size() >= 3,
                 qPrintable(QStringLiteral("%1 whole cards in view").arg(wholeCards(view).size())));
         const int listBottom = view->viewport()->mapTo(screen, QPoint(0, view->viewport()->height())).y();

@@ -351,6 +351,8 @@ private slots:
         fake->onJson("GET", "/api/deployments", historyRows());
     }
 
+    void init() { VORNICK_LOOK_ROWS_UNDER_FONT_SET(); }
+
     void cleanup()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

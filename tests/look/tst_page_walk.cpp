@@ -610,6 +610,8 @@ private slots:
         client->token = test::await(client->localSession());
     }
 
+    void init() { VORNICK_LOOK_ROWS_UNDER_FONT_SET(); }
+
     void cleanupTestCase()
     {
         if (shell)

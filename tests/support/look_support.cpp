@@ -78,6 +78,11 @@ bool saveLook(const QPixmap& shot, const QString& name)
     return shot.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+void LookTest::init()
+{
+    VORNICK_LOOK_ROWS_UNDER_FONT_SET();
+}
+
 void LookTest::save(QWidget* scene, const QString& name)
 {
     QVERIFY(settleLook(scene));

@@ -5,6 +5,7 @@
 //   VORNICK_LOOK_CONTROL_PLANE=http://…   draws the demo control plane instead of a scripted fake
 #include "api/api_client.h"
 #include "fake_control_plane.h"
+#include "font_set.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -43,7 +44,8 @@ std::unique_ptr<AppShell> openLookShell(ApiClient* client, QSize size);
 QWidget* showLookModule(AppShell* shell, const ApiClient* client, const QString& label);
 
 // A look test's class derives from this: its initTestCase() calls openLookControlPlane(fake, client) and
-// scripts the fake when told to; save() lets a scene come to rest, then writes it.
+// scripts the fake when told to; save() lets a scene come to rest, then writes it. Under a font set other
+// than the default, the rows at wider windows are skipped (rowRunsUnderFontSet).
 class LookTest : public QObject {
     Q_OBJECT
 
@@ -52,7 +54,15 @@ protected:
     std::unique_ptr<ApiClient> client;
 
     void save(QWidget* scene, const QString& name);
+
+private slots:
+    void init();
 };
+
+// The init() of a look test that does not derive from LookTest.
+#define VORNICK_LOOK_ROWS_UNDER_FONT_SET()                                                                             \
+    if (!test::rowRunsUnderFontSet(QTest::currentDataTag()))                                                           \
+    QSKIP("checked at the narrowest windows under this font set")
 
 // Labels under `root` whose text is cut: one-line text wider than the label that neither ends in "…"
 // (EllipsisLabel) nor says more in a tooltip, and wrapped text with a word wider than the label (no

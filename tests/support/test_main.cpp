@@ -1,5 +1,7 @@
 #include "test_main.h"
 
+#include "font_set.h"
+
 #include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -65,6 +67,7 @@ bool registerTestClass(const char* name, AppKind kind, TestFactory factory)
 
 int main(int argc, char** argv)
 {
+    test::pinFonts();
     const auto& entries = test::registry();
     const auto found = argc >= 2 ? entries.find(argv[1]) : entries.end();
     if (found == entries.end()) {
@@ -84,6 +87,10 @@ int main(int argc, char** argv)
     if (found->second.kind == test::AppKind::Widgets) {
         app = std::make_unique<QApplication>(count, args.data());
         app->setAttribute(Qt::AA_Use96Dpi, true);
+        if (const QString missing = test::missingFonts(); !missing.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(missing));
+            return 1;
+        }
     } else {
         app = std::make_unique<QCoreApplication>(count, args.data());
     }

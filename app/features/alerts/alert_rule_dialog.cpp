@@ -4,7 +4,6 @@
 #include "api/api_exception.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
-#include "widgets/column_scroll_area.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -67,7 +65,6 @@ AlertRuleDialog::AlertRuleDialog(
     initialThresholdText_ = editing ? thresholdText(rule_->metric, rule_->threshold) : defaultThresholdText(metric_);
     initialDurationText_ = QString::number((editing ? rule_->durationSeconds : 300) / 60);
 
-    // The fields scroll when the window is too short for them.
     auto* form = new QWidget;
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
@@ -133,9 +130,7 @@ AlertRuleDialog::AlertRuleDialog(
         segments->addWidget(segment, 1);
     }
     fields->addLayout(segments);
-    auto* scroll = columnScrollArea(nullptr, form);
-    scroll->setMinimumHeight(120);
-    addField(scroll);
+    addField(form);
 
     connect(metricBox_, &QComboBox::activated, this,
         [this](int index) { setMetric(metricBox_->itemData(index).toString()); });

@@ -433,7 +433,8 @@ QCoro::Task<void> ContainerLogsScreen::download()
     body->setUndoRedoEnabled(false);
     body->setLineWrapMode(QPlainTextEdit::NoWrap);
     body->setFont(AppText::mono(12).font);
-    body->setFixedSize(600, 500);
+    // 600 wide, narrowed only by a window too small for it.
+    body->setFixedSize(dialogColumnWidth(this, 600, 2 * 24), 500);
     body->setPlainText(text);
     layout->addWidget(body);
     const DialogFoot foot = closeFoot(dialog, QStringLiteral("Close"));

@@ -51,7 +51,7 @@ void RestartPolicyDialog::setPolicy(const QString& policy)
     selector_->setCurrentIndex(index);
     policy_ = selector_->itemData(index).toString();
     maxRetry_->setVisible(policy_ == QLatin1String("on-failure"));
-    adjustSize();
+    refitDialogToContent(this);
 }
 
 bool RestartPolicyDialog::validate()

@@ -218,7 +218,7 @@ void ScheduleDialog::showValues()
     weeklyTimeText_->setText(shortTime(weeklyTime_));
     dateText_->setText(oneTimeDate_ ? dateText(*oneTimeDate_) : QStringLiteral("Pick a date"));
     timeText_->setText(oneTimeTime_ ? shortTime(*oneTimeTime_) : QStringLiteral("Pick a time"));
-    adjustSize();
+    refitDialogToContent(this);
 }
 
 QCoro::Task<void> ScheduleDialog::pickTime()

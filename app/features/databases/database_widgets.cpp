@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 StatusResult databaseStatus(const DatabaseInstance& instance)
 {
@@ -382,8 +383,12 @@ KeyValueRow::KeyValueRow(const QString& label, const QString& value, bool mono, 
     row->setContentsMargins(0, 3, 0, 3);
     row->setSpacing(8);
     label_ = AppText::label(label, AppText::bodySmall().withColor(c.onSurfaceVariant), this);
-    label_->setFixedWidth(130);
     label_->setWordWrap(true);
+    // A column of its own that wraps the label between words; wider where the font draws one word wider.
+    int widestWord = 0;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, label_->fontMetrics().horizontalAdvance(word));
+    label_->setFixedWidth(std::max(130, widestWord + 1));
     row->addWidget(label_, 0, Qt::AlignTop);
     // A value with a word wider than the row (a connection string) breaks it instead of cutting it.
     value_ = new SelectableText(value, mono ? AppText::mono(13).withColor(c.onSurface) : AppText::bodyMedium(), this);

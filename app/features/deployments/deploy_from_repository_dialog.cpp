@@ -36,6 +36,7 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
     auto* text = AppText::label(label, AppText::bodySmall(), box);
+    text->setWordWrap(true);
     text->setBuddy(control);
     l->addWidget(text);
     control->setParent(box);

@@ -31,12 +31,17 @@ QWidget* labelled(const QString& label, QWidget* control, QWidget* parent, const
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(AppText::label(label, AppText::labelMedium(), box));
+    auto* caption = AppText::label(label, AppText::labelMedium(), box);
+    caption->setWordWrap(true);
+    column->addWidget(caption);
     control->setParent(box);
     control->setAccessibleName(label);
     column->addWidget(control);
-    if (!helper.isEmpty())
-        column->addWidget(AppText::label(helper, AppText::bodySmall(), box));
+    if (!helper.isEmpty()) {
+        auto* help = AppText::label(helper, AppText::bodySmall(), box);
+        help->setWordWrap(true);
+        column->addWidget(help);
+    }
     return box;
 }
 

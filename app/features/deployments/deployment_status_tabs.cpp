@@ -150,7 +150,8 @@ public:
         layout->setContentsMargins(24, 24, 24, 16);
         layout->addWidget(AppText::label(windowTitle(), AppText::headlineSmall(), this));
         auto* panes = new QWidget(this);
-        panes->setFixedSize(900, 520);
+        // 900 wide, narrowed only by a window too small for it.
+        panes->setFixedSize(dialogColumnWidth(parent, 900, 2 * 24), 520);
         auto* row = new QHBoxLayout(panes);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);

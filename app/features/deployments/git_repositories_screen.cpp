@@ -39,6 +39,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace git_repositories_screen {
 
@@ -171,7 +172,8 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     outer->setSpacing(12);
     outer->addWidget(AppText::label(windowTitle(), AppText::titleLarge(), this));
     auto* content = new QWidget(this);
-    content->setFixedWidth(560);
+    // 560 wide, narrowed only by a window too small for it.
+    content->setFixedWidth(dialogColumnWidth(parent, 560, 2 * 24));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -184,7 +186,8 @@ GitWebhookDialog::GitWebhookDialog(const GitWebhookInfo& info, bool allowRotate,
     auto row = [&](const QString& label, const QString& shown, const QString& full, bool selectable) {
         auto* line = new QHBoxLayout;
         auto* name = AppText::label(label, AppText::labelMedium(), content);
-        name->setFixedWidth(70);
+        // A column of its own, wider where the font draws the name wider.
+        name->setFixedWidth(std::max(70, name->sizeHint().width()));
         line->addWidget(name);
         auto* value = AppText::label(shown, AppText::mono(12).withColor(colors.onSurface), content);
         value->setWordWrap(true);

@@ -8,12 +8,9 @@
 #include "widgets/snack_bar.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace dry_run_form_dialog {
@@ -31,17 +28,11 @@ DryRunFormDialog::DryRunFormDialog(const QString& title, const QString& actionLa
 {
     setBusyLabel(busyLabel);
     setClosableWhileBusy(true);
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // As wide as the scroll area leaves beside its scroll bar, so the fields line up with the buttons.
-    fields_ = new QWidget(scroll_);
+    fields_ = new QWidget(this);
     column_ = new QVBoxLayout(fields_);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
-    addField(scroll_);
-    fieldColumn()->setFixedWidth(dry_run_form_dialog::fieldWidth + scroll_->verticalScrollBar()->sizeHint().width());
+    addField(fields_);
 }
 
 QString DryRunFormDialog::estimatedPlacement(const Json& answer)
@@ -112,14 +103,6 @@ void DryRunFormDialog::addToColumn(QWidget* widget, int spaceBefore)
         column_->addSpacing(spaceBefore);
     widget->setParent(fields_);
     column_->addWidget(widget);
-}
-
-void DryRunFormDialog::finishFields()
-{
-    scroll_->setWidget(fields_);
-    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-    const int room = window ? std::max(160, window->height() - 220) : 600;
-    scroll_->setMinimumHeight(std::min({fields_->sizeHint().height(), room, 600}));
 }
 
 void DryRunFormDialog::showFailure(const QString& text)

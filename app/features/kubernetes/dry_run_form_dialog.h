@@ -8,7 +8,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QScrollArea;
 class QVBoxLayout;
 
 // The frame of the Kubernetes forms that change a cluster after a dry run: a scrolled 480-wide column
@@ -55,8 +54,6 @@ protected:
     void addToColumn(QWidget* widget, int spaceBefore = 0);
     // A hidden "GPU count" field: not shown, but its value still goes into the request.
     QLineEdit* hiddenGpuCount(const QString& value);
-    // Ends the column: the fields show in full while the window has room for them; beyond that they scroll.
-    void finishFields();
     QWidget* fieldsWidget() const { return fields_; }
 
 private:
@@ -65,7 +62,6 @@ private:
     void showFailure(const QString& text) override;
 
     std::function<void()> onApplied_;
-    QScrollArea* scroll_;
     QWidget* fields_;
     QVBoxLayout* column_;
 };

@@ -4,6 +4,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/value_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,16 +62,13 @@ QWidget* listRow(const QString& title, const QString& subtitle, QWidget* leading
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = AppText::label(title, AppText::bodyLarge(), row);
+    // Names and images are long unbroken words: they wrap inside a word rather than being cut.
+    auto* titleLabel = new ValueLabel(title, AppText::bodyLarge(), row);
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
-    titleLabel->setWordWrap(true);
-    titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(titleLabel);
     if (!subtitle.isNull()) {
-        auto* sub = AppText::label(subtitle, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
+        auto* sub = new ValueLabel(subtitle, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
         sub->setObjectName(QStringLiteral("rowSubtitle"));
-        sub->setWordWrap(true);
-        sub->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(sub);
     }
     layout->addLayout(texts, 1);

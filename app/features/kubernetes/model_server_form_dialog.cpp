@@ -36,7 +36,6 @@ ModelServerFormDialog::ModelServerFormDialog(ApiClient* client, QString clusterI
     } else {
         gpuCount_ = hiddenGpuCount(QStringLiteral("0"));
     }
-    finishFields();
 }
 
 Json ModelServerFormDialog::modelServiceRequest() const

@@ -76,7 +76,6 @@ WorkloadFormDialog::WorkloadFormDialog(ApiClient* client, QString clusterId, con
         AppText::bodySmall().withColor(AppTheme::current().colors.onSurfaceVariant));
     note->setWordWrap(true);
     addToColumn(note, 8);
-    finishFields();
 }
 
 Json WorkloadFormDialog::workloadRequest() const

@@ -134,9 +134,11 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
+    // 640 wide, narrowed only by a window too small for it.
+    const int width = dialogColumnWidth(parent, 640, 2 * 24);
     auto* heading = AppText::label(name, AppText::headlineSmall(), this);
     heading->setTextFormat(Qt::PlainText);
-    heading->setMaximumWidth(640);
+    heading->setMaximumWidth(width);
     layout->addWidget(heading);
 
     if (content.kind == VolumeFileText::Binary) {
@@ -144,7 +146,7 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
             AppText::bodyMedium().withColor(c.onSurfaceVariant), this);
         binary->setObjectName(QStringLiteral("binaryNote"));
         binary->setAlignment(Qt::AlignCenter);
-        binary->setFixedSize(640, 360);
+        binary->setFixedSize(width, 360);
         layout->addWidget(binary);
     } else {
         const bool editable = canWrite && content.kind == VolumeFileText::Editable;
@@ -153,7 +155,7 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
                 content.readOnlyReason, AppText::bodySmall().withColor(toneColor(StatusTone::Warning)), this);
             reason_->setObjectName(QStringLiteral("readOnlyReason"));
             reason_->setWordWrap(true);
-            reason_->setMaximumWidth(640);
+            reason_->setMaximumWidth(width);
             layout->addWidget(reason_);
         }
         editor_ = new QPlainTextEdit(this);
@@ -162,7 +164,7 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
         editor_->setFont(AppText::mono(13).font);
         editor_->setPlainText(content.text);
         editor_->setReadOnly(!editable);
-        editor_->setFixedSize(640, 360);
+        editor_->setFixedSize(width, 360);
         editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
         // The editor would hand back other text than it was given: saving could change the file.
         if (editable && editor_->toPlainText() != content.text) {
@@ -170,6 +172,8 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
             reason_ = AppText::label(QStringLiteral("Read-only: saving here would change characters of this file."),
                 AppText::bodySmall().withColor(toneColor(StatusTone::Warning)), this);
             reason_->setObjectName(QStringLiteral("readOnlyReason"));
+            reason_->setWordWrap(true);
+            reason_->setMaximumWidth(width);
             layout->addWidget(reason_);
         }
         layout->addWidget(editor_);
@@ -178,7 +182,7 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
     error_->setObjectName(QStringLiteral("dialogError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    error_->setMaximumWidth(640);
+    error_->setMaximumWidth(width);
     error_->hide();
     layout->addWidget(error_);
 
