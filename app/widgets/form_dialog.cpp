@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
 #include "widgets/dialog_foot.h"
+#include "widgets/message_room.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
@@ -26,13 +27,15 @@ FormDialog::FormDialog(
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    // The gaps are set one by one: the one above the buttons is room for messages.
+    layout->setSpacing(0);
     // The field column keeps its width, narrowed only by a window too small for it.
     const int columnWidth = dialogColumnWidth(parent, fieldWidth, 2 * 24);
     auto* heading = AppText::label(title, AppText::headlineSmall(), this);
     heading->setWordWrap(true);
     heading->setMaximumWidth(columnWidth);
     layout->addWidget(heading);
+    layout->addSpacing(16);
 
     column_ = new QWidget(this);
     column_->setFixedWidth(columnWidth);
@@ -49,6 +52,8 @@ FormDialog::FormDialog(
     error_->hide();
     column->addWidget(error_);
     layout->addWidget(column_);
+    // A one-line refusal or a field's message takes this room: the buttons stay where they were pressed.
+    layout->addWidget(new MessageRoom(error_, column->spacing(), 16, this));
 
     action_ = new BusyButton(actionLabel, this);
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), action_);
@@ -115,7 +120,7 @@ QCoro::Task<void> FormDialog::submit()
     if (busy_)
         co_return;
     if (!validate()) {
-        // The fields' own messages appeared: the dialog grows to show them.
+        // The fields' own messages appeared: the dialog grows to show them, if their room is not enough.
         growDialogToContent(this);
         co_return;
     }

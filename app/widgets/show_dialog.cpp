@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/dialog_placement.h"
+#include "widgets/message_room.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -131,10 +132,12 @@ void fitDialogToContent(QDialog* dialog)
 void growDialogToContent(QDialog* dialog)
 {
     QLayout* layout = dialog->layout();
-    if (!layout)
+    // A bottom sheet keeps the height it opened with, and so its top edge: its content scrolls.
+    if (!layout || dialog->property("role").toString() == QLatin1String("sheet"))
         return;
     layout->activate();
-    int need = show_dialog::neededHeight(dialog, layout, dialog->width());
+    // Room kept for messages is given before the dialog grows.
+    int need = show_dialog::neededHeight(dialog, layout, dialog->width()) - MessageRoom::toGiveIn(dialog);
     if (need <= dialog->height())
         return;
     QWidget* parent = dialog->parentWidget();
@@ -142,14 +145,19 @@ void growDialogToContent(QDialog* dialog)
         dialog->resize(dialog->width(), need);
         return;
     }
+    // Grown downwards, its top edge kept where the user saw it, to 16 px above the window's bottom edge:
+    // what is under the pointer stays there. Content beyond that scrolls. A dialog with nothing to scroll
+    // rises as little as shows it whole rather than cut what it just showed.
     const QWidget* room = show_dialog::roomFor(parent);
-    need = std::min(need, std::max(dialog->height(), room->height() - 32));
-    // Grown downwards, then moved up as far as it takes to end 16 px above the window's bottom edge.
     const QRect area(room->mapToGlobal(QPoint(16, 16)), room->size() - QSize(32, 32));
     QRect frame = dialog->geometry();
-    frame.setHeight(need);
-    if (frame.bottom() > area.bottom())
-        frame.moveBottom(std::max(area.bottom(), area.top() + need - 1));
+    frame.setHeight(std::min(need, std::max(dialog->height(), area.height())));
+    if (frame.bottom() > area.bottom()) {
+        if (!show_dialog::upright(dialog).isEmpty())
+            frame.setBottom(std::max(area.bottom(), dialog->geometry().bottom()));
+        else
+            frame.moveBottom(std::max(area.bottom(), dialog->geometry().bottom()));
+    }
     dialog->setGeometry(frame);
 }
 

@@ -21,6 +21,7 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_foot.h"
+#include "widgets/message_room.h"
 #include "widgets/name_prompt_dialog.h"
 #include "widgets/page_navigator.h"
 #include "widgets/show_dialog.h"
@@ -535,14 +536,12 @@ private slots:
             QTest::keyClick(focus, Qt::Key_Return);
         }
         if (created) {
-            // The network's name is required: Return submits, the form refuses and stays, grown so that
-            // its error line and fields keep their full height.
+            // The network's name is required: Return submits, the form refuses and stays, tall enough
+            // (with the room it kept for messages) that its message and fields keep their full height.
             QVERIFY(open->isVisible());
             QTRY_VERIFY(test::showsText(open, "Server and name are required", true));
-            QVERIFY2(open->height() >= open->layout()->totalHeightForWidth(open->width()),
-                qPrintable(QStringLiteral("%1 < %2")
-                               .arg(open->height())
-                               .arg(open->layout()->totalHeightForWidth(open->width()))));
+            const int need = open->layout()->totalHeightForWidth(open->width()) - MessageRoom::toGiveIn(open);
+            QVERIFY2(open->height() >= need, qPrintable(QStringLiteral("%1 < %2").arg(open->height()).arg(need)));
             open->reject();
             QCOMPARE(test::await(std::move(*created)), false);
         } else if (configured) {

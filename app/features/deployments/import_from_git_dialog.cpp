@@ -7,6 +7,7 @@
 #include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/message_room.h"
 #include "widgets/plain_text.h"
 #include "widgets/show_dialog.h"
 
@@ -150,12 +151,15 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     column->addWidget(previewBox_);
 
     column->addSpacing(12);
+    // Room is kept for the busy bar and a line of error: neither pushes the buttons as it appears.
     busyBar_ = thinBar(form);
+    keepPlaceWhenHidden(busyBar_);
     busyBar_->hide();
     column->addWidget(busyBar_);
     column->addSpacing(8);
     error_ = coloured(QString(), red, form);
     error_->setObjectName(QStringLiteral("dialogError"));
+    keepLineForMessage(error_);
     error_->hide();
     column->addWidget(error_);
     column->addStretch(1);
