@@ -5,6 +5,7 @@
 #include "widgets/reveal.h"
 #include "widgets/text_field.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <algorithm>
 
@@ -55,14 +56,55 @@ std::optional<QString> FieldMessage::message() const
     return text();
 }
 
+FieldChecks::~FieldChecks()
+{
+    releaseLayout();
+}
+
+void FieldChecks::holdLayout(QWidget* field)
+{
+    changed_.append(field);
+    if (held_)
+        return;
+    QLayout* layout = field->window()->layout();
+    if (layout && layout->isEnabled()) {
+        layout->setEnabled(false);
+        held_ = layout;
+    }
+}
+
+void FieldChecks::releaseLayout() const
+{
+    // Each layout between a changed field and its window measures it again, not from what it kept.
+    for (const QPointer<QWidget>& field : std::as_const(changed_))
+        for (QWidget* w = field; w && !w->isWindow(); w = w->parentWidget()) {
+            if (QLayout* own = w->layout()) {
+                own->invalidate();
+                // A layout nested in it keeps its own measure until told.
+                for (QLayout* nested : own->findChildren<QLayout*>())
+                    nested->invalidate();
+            }
+            w->updateGeometry();
+        }
+    changed_.clear();
+    if (!held_)
+        return;
+    held_->setEnabled(true);
+    held_->invalidate();
+    held_->activate();
+    held_ = nullptr;
+}
+
 bool FieldChecks::check(TextField* field, const std::optional<QString>& message)
 {
+    holdLayout(field);
     field->setError(message);
     return note(!message, field, field->edit());
 }
 
 bool FieldChecks::check(FieldMessage* message, const std::optional<QString>& text)
 {
+    holdLayout(message);
     message->setMessage(text);
     // The field and its message under it come into view together.
     return note(!text, message->parentWidget(), message->field());
@@ -77,9 +119,12 @@ bool FieldChecks::note(bool passed, QWidget* shown, QWidget* focus)
 
 bool FieldChecks::done() const
 {
+    releaseLayout();
     if (failed_.isEmpty())
         return true;
-    // Messages just shown push what is below them: the order of the fields stays.
+    // Laid out at once, so that a scroll area holding them takes their height before it brings the
+    // field into view. Messages just shown push what is below them: the order of the fields stays.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const auto first = std::min_element(failed_.cbegin(), failed_.cend(), [](const Failed& a, const Failed& b) {
         const QPoint pa = field_checks::placeOf(a.shown);
         const QPoint pb = field_checks::placeOf(b.shown);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QLabel>
+#include <QLayout>
 #include <QList>
+#include <QPointer>
 #include <optional>
 
 class TextField;
@@ -35,6 +37,11 @@ private:
 //     return checks.done();
 class FieldChecks {
 public:
+    FieldChecks() = default;
+    ~FieldChecks();
+    FieldChecks(const FieldChecks&) = delete;
+    FieldChecks& operator=(const FieldChecks&) = delete;
+
     // Sets `field`'s message (none clears it) and notes whether its check passed.
     bool check(TextField* field, const std::optional<QString>& message);
     bool check(FieldMessage* message, const std::optional<QString>& text);
@@ -56,5 +63,13 @@ private:
         QWidget* shown;
         QWidget* focus;
     };
+    // The form's window is laid out once, when every message of the check is set: one hidden while
+    // another shows must not, in between, have the window ask for room for both.
+    void holdLayout(QWidget* field);
+    void releaseLayout() const;
+
     QList<Failed> failed_;
+    mutable QPointer<QLayout> held_;
+    // The fields whose message was set, to measure afresh when the window is laid out.
+    mutable QList<QPointer<QWidget>> changed_;
 };

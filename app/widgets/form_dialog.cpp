@@ -120,8 +120,10 @@ QCoro::Task<void> FormDialog::submit()
     if (busy_)
         co_return;
     if (!validate()) {
-        // The fields' own messages appeared: the dialog grows to show them, if their room is not enough.
+        // The fields' own messages appeared: the dialog grows to show them, if their room is not enough,
+        // and is laid out at once, as for a failure.
         growDialogToContent(this);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         co_return;
     }
     setBusy(true);

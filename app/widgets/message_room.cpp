@@ -1,6 +1,7 @@
 #include "widgets/message_room.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 MessageRoom::MessageRoom(const QWidget* message, int spacing, int least, QWidget* parent)
@@ -10,12 +11,19 @@ MessageRoom::MessageRoom(const QWidget* message, int spacing, int least, QWidget
     , least_(least)
 {
     setObjectName(QStringLiteral("messageRoom"));
-    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    // Extra height of the dialog goes to its content, not here.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
+}
+
+int MessageRoom::room() const
+{
+    // A line as the message's font sets it, rounded up: the line's own height is never more.
+    return spacing_ + int(std::ceil(QFontMetricsF(message_->font()).lineSpacing()));
 }
 
 QSize MessageRoom::sizeHint() const
 {
-    return {0, least_ + toGive()};
+    return {0, least_ + room() - given_};
 }
 
 QSize MessageRoom::minimumSizeHint() const
@@ -25,17 +33,19 @@ QSize MessageRoom::minimumSizeHint() const
 
 int MessageRoom::toGive() const
 {
-    // A line as the message's font sets it, rounded up: the line's own height is never more.
-    return spacing_ + int(std::ceil(QFontMetricsF(message_->font()).lineSpacing()));
+    return room() - given_;
 }
 
-int MessageRoom::toGiveIn(const QWidget* dialog)
+void MessageRoom::give(int height)
 {
-    int room = 0;
-    for (const MessageRoom* r : dialog->findChildren<MessageRoom*>())
-        if (r->isVisibleTo(dialog))
-            room += r->toGive();
-    return room;
+    given_ += std::clamp(height, 0, toGive());
+    updateGeometry();
+}
+
+void MessageRoom::takeBack()
+{
+    given_ = 0;
+    updateGeometry();
 }
 
 void keepPlaceWhenHidden(QWidget* w)

@@ -3,10 +3,9 @@
 
 // Room a dialog keeps between its content and its buttons for the messages that come and go above them
 // (its refusal line, a field's own message): `least` high at the least, and one line of `message`'s
-// text with the `spacing` it comes with more while no message takes it. A message that appears takes
-// its height, so that the buttons stay where they were; only a message longer than the room makes the
-// dialog taller (growDialogToContent counts the room as given first). Extra height of the dialog goes
-// here too, so that the buttons keep to its bottom edge.
+// text with the `spacing` it comes with more. A message that appears takes its height, so that the
+// buttons stay where they were: growDialogToContent has the room give what the content needs (to a
+// scroll area among the fields too) before it makes the dialog taller. It takes no more than that room.
 class MessageRoom : public QWidget {
     Q_OBJECT
 
@@ -15,16 +14,20 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // The height it gives to messages before the dialog needs to grow.
-    int toGive() const;
 
-    // The room every visible MessageRoom of `dialog` gives.
-    static int toGiveIn(const QWidget* dialog);
+    // What it can still give, and giving it: the room asks that much less of its dialog.
+    int toGive() const;
+    void give(int height);
+    // Takes back what it gave, to be given again as the content asks now.
+    void takeBack();
 
 private:
+    int room() const;
+
     const QWidget* message_;
     int spacing_;
     int least_;
+    int given_ = 0;
 };
 
 // Keeps `w`'s place in its layout while it is hidden (a busy indicator beside a button or above a

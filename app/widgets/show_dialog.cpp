@@ -135,9 +135,21 @@ void growDialogToContent(QDialog* dialog)
     // A bottom sheet keeps the height it opened with, and so its top edge: its content scrolls.
     if (!layout || dialog->property("role").toString() == QLatin1String("sheet"))
         return;
+    // Room kept for messages is given before the dialog grows, counted afresh from what shows now.
+    QList<MessageRoom*> rooms;
+    for (MessageRoom* r : dialog->findChildren<MessageRoom*>())
+        if (r->isVisibleTo(dialog)) {
+            r->takeBack();
+            rooms << r;
+        }
     layout->activate();
-    // Room kept for messages is given before the dialog grows.
-    int need = show_dialog::neededHeight(dialog, layout, dialog->width()) - MessageRoom::toGiveIn(dialog);
+    int need = show_dialog::neededHeight(dialog, layout, dialog->width());
+    for (MessageRoom* r : std::as_const(rooms)) {
+        const int given = std::clamp(need - dialog->height(), 0, r->toGive());
+        r->give(given);
+        need -= given;
+    }
+    layout->activate();
     if (need <= dialog->height())
         return;
     QWidget* parent = dialog->parentWidget();

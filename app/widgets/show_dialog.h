@@ -20,7 +20,7 @@ void fitDialogToContent(QDialog* dialog);
 int dialogColumnWidth(const QWidget* parent, int preferred, int sides);
 // Makes an open dialog taller when its content grew (a preview arrived, a long error shown), so that
 // nothing in it is squeezed or cut: downwards, its top edge kept, within its window; beyond that its
-// scroll area scrolls. Room kept for messages (MessageRoom) is taken first. A bottom sheet keeps its
+// scroll area scrolls. Room kept for messages (MessageRoom) is given first. A bottom sheet keeps its
 // height: its content scrolls.
 void growDialogToContent(QDialog* dialog);
 // Return in `edit` runs only the field's own action (QLineEdit::returnPressed: a search field's search),

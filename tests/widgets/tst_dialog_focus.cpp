@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -458,6 +459,9 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::newRow("create network, check") << "create network on edge"
                                                << "check";
+        // The message leaves the server chosen since for the name, in one check.
+        QTest::newRow("create network, check again") << "create network"
+                                                     << "check again";
         QTest::newRow("create network, refusal") << "create network on edge"
                                                  << "refusal";
         QTest::newRow("create network, long refusal") << "create network on edge"
@@ -488,15 +492,21 @@ private slots:
         QTRY_VERIFY((shown = test::shownWindow<QDialog>()) && shown->isActiveWindow());
         QVERIFY(test::settle(client));
         QCoreApplication::sendPostedEvents();
-        if (cause != "check" && !import)
+        if (!cause.startsWith("check") && !import)
             edit(shown, pull ? "Image" : "Name")->setText(QStringLiteral("frontend"));
         const int top = shown->geometry().top();
         const QMap<QString, QRect> before = buttonPlaces(shown);
+        if (cause == "check again") {
+            QTest::mouseClick(test::button(shown, "Create"), Qt::LeftButton);
+            QTRY_VERIFY(showing(shown, QStringLiteral("Server and name are required")));
+            QCOMPARE(buttonPlaces(shown), before);
+            shown->findChild<QComboBox*>(QStringLiteral("serverBox"))->setCurrentIndex(0);
+        }
         QTest::mouseClick(test::button(shown, import ? "Preview" : pull ? "Pull" : "Create"), Qt::LeftButton);
         if (import)
             QTRY_VERIFY(!test::dialogError(shown).isEmpty());
         const QString message = import ? test::dialogError(shown)
-            : cause == "check"
+            : cause.startsWith("check")
             ? (pull ? QStringLiteral("Server and image are required") : QStringLiteral("Server and name are required"))
             : refusal;
         QWidget* said = nullptr;

@@ -21,7 +21,6 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_foot.h"
-#include "widgets/message_room.h"
 #include "widgets/name_prompt_dialog.h"
 #include "widgets/page_navigator.h"
 #include "widgets/show_dialog.h"
@@ -537,11 +536,13 @@ private slots:
         }
         if (created) {
             // The network's name is required: Return submits, the form refuses and stays, tall enough
-            // (with the room it kept for messages) that its message and fields keep their full height.
+            // that its message and fields keep their full height.
             QVERIFY(open->isVisible());
             QTRY_VERIFY(test::showsText(open, "Server and name are required", true));
-            const int need = open->layout()->totalHeightForWidth(open->width()) - MessageRoom::toGiveIn(open);
-            QVERIFY2(open->height() >= need, qPrintable(QStringLiteral("%1 < %2").arg(open->height()).arg(need)));
+            QVERIFY2(open->height() >= open->layout()->totalHeightForWidth(open->width()),
+                qPrintable(QStringLiteral("%1 < %2")
+                               .arg(open->height())
+                               .arg(open->layout()->totalHeightForWidth(open->width()))));
             open->reject();
             QCOMPARE(test::await(std::move(*created)), false);
         } else if (configured) {

@@ -9,6 +9,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/field_checks.h"
+#include "widgets/message_room.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/server_picker.h"
@@ -124,6 +125,8 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     error_->setWordWrap(true);
     error_->hide();
     outer->addWidget(error_);
+    // A refusal, or a message at a field, takes this room: the buttons stay where "Deploy" was pressed.
+    outer->addWidget(new MessageRoom(error_, outer->spacing(), 0, this));
 
     auto* buttons = new QDialogButtonBox(this);
     cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -187,6 +190,8 @@ void DeployFromRepositoryDialog::setError(const QString& text)
 {
     error_->setText(text);
     error_->setVisible(!text.isEmpty());
+    if (!text.isEmpty() && isVisible())
+        growDialogToContent(this);
 }
 
 void DeployFromRepositoryDialog::setDeploying(bool deploying)
@@ -228,6 +233,7 @@ QCoro::Task<void> DeployFromRepositoryDialog::deploy()
     checks.check(FieldMessage::of(env_), envError);
     if (!checks.done()) {
         setError(QString());
+        growDialogToContent(this);
         co_return;
     }
     setDeploying(true);
