@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 namespace tst_dialog_focus {
 
@@ -528,23 +529,32 @@ private slots:
     }
 
     // A dialog narrows only with its window: never wider in a narrower window, and never wider than the
-    // window leaves it.
+    // window leaves it. One open while its window grows widens with it, back to its own width.
     void aDialogNarrowsOnlyWithItsWindow_data()
     {
         QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("open");
         for (const char* dialog : {"production policy", "create network", "create volume", "network connect",
                  "add schedule", "promote", "add server", "import from git"})
-            QTest::newRow(dialog) << QString::fromLatin1(dialog);
+            QTest::newRow(dialog) << QString::fromLatin1(dialog) << false;
+        QTest::newRow("production policy, open while the window grows") << "production policy" << true;
     }
     void aDialogNarrowsOnlyWithItsWindow()
     {
         QFETCH(QString, dialog);
+        QFETCH(bool, open);
+        const QList<QSize> sizes{QSize(560, 700), QSize(700, 700), QSize(1024, 700), QSize(1440, 900)};
         int last = 0;
-        for (const QSize size : {QSize(560, 700), QSize(700, 700), QSize(1024, 700), QSize(1440, 900)}) {
-            auto ending = open(dialog, size);
-            QDialog* shown = nullptr;
-            QTRY_VERIFY((shown = test::shownWindow<QDialog>()));
-            QVERIFY(test::settle(client));
+        std::optional<QCoro::Task<void>> ending;
+        QDialog* shown = nullptr;
+        for (const QSize size : sizes) {
+            if (!open || !ending) {
+                ending = this->open(dialog, size);
+                QTRY_VERIFY((shown = test::shownWindow<QDialog>()));
+                QVERIFY(test::settle(client));
+            } else {
+                window->resize(size);
+            }
             QCoreApplication::sendPostedEvents();
             const int width = shown->width();
             QVERIFY2(width >= last,
@@ -555,6 +565,18 @@ private slots:
             QVERIFY2(
                 width <= size.width() - 32, qPrintable(QStringLiteral("%1 wide at %2").arg(width).arg(size.width())));
             last = width;
+            if (!open) {
+                shown->reject();
+                QTRY_VERIFY(!test::shownWindow<QDialog>());
+            }
+        }
+        if (open) {
+            // As wide as one opened in the widest window.
+            shown->reject();
+            QTRY_VERIFY(!test::shownWindow<QDialog>());
+            ending = this->open(dialog, sizes.constLast());
+            QTRY_VERIFY((shown = test::shownWindow<QDialog>()));
+            QCOMPARE(last, shown->width());
             shown->reject();
             QTRY_VERIFY(!test::shownWindow<QDialog>());
         }
