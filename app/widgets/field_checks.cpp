@@ -3,9 +3,11 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/reveal.h"
+#include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QVariant>
 #include <algorithm>
 
@@ -119,7 +121,12 @@ bool FieldChecks::note(bool passed, QWidget* shown, QWidget* focus)
 
 bool FieldChecks::done() const
 {
+    QPointer<QWidget> window = changed_.isEmpty() || !changed_.constFirst() ? nullptr : changed_.constFirst()->window();
     releaseLayout();
+    // Messages that went give back the room kept for them, and ones that came take it: the form's
+    // buttons and fields stay where they were.
+    if (auto* dialog = qobject_cast<QDialog*>(window.data()); dialog && dialog->isVisible())
+        growDialogToContent(dialog);
     if (failed_.isEmpty())
         return true;
     // Laid out at once, so that a scroll area holding them takes their height before it brings the

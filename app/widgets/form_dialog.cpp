@@ -119,15 +119,16 @@ QCoro::Task<void> FormDialog::submit()
 {
     if (busy_)
         co_return;
-    if (!validate()) {
-        // The fields' own messages appeared: the dialog grows to show them, if their room is not enough,
-        // and is laid out at once, as for a failure.
-        growDialogToContent(this);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const bool valid = validate();
+    if (valid)
+        error_->hide();
+    // The fields' own messages came or went: the room kept for them gives or takes back what they need,
+    // the dialog grows only if that is not enough, and it is laid out at once, as for a failure.
+    growDialogToContent(this);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!valid)
         co_return;
-    }
     setBusy(true);
-    error_->hide();
     QPointer<FormDialog> guard(this);
     std::optional<QString> failure;
     try {

@@ -1,10 +1,14 @@
 #include "widgets/message_room.h"
 
+#include "widgets/show_dialog.h"
+
+#include <QDialog>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
-MessageRoom::MessageRoom(const QWidget* message, int spacing, int least, QWidget* parent)
+MessageRoom::MessageRoom(QWidget* message, int spacing, int least, QWidget* parent)
     : QWidget(parent)
     , message_(message)
     , spacing_(spacing)
@@ -13,6 +17,16 @@ MessageRoom::MessageRoom(const QWidget* message, int spacing, int least, QWidget
     setObjectName(QStringLiteral("messageRoom"));
     // Extra height of the dialog goes to its content, not here.
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
+    message->installEventFilter(this);
+}
+
+bool MessageRoom::eventFilter(QObject* watched, QEvent* event)
+{
+    // The message hidden on its own, not with its dialog: the room is counted again from what shows now.
+    if (watched == message_ && event->type() == QEvent::Hide && message_->isHidden())
+        if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog->isVisible())
+            growDialogToContent(dialog);
+    return QWidget::eventFilter(watched, event);
 }
 
 int MessageRoom::room() const

@@ -6,11 +6,12 @@
 // text with the `spacing` it comes with more. A message that appears takes its height, so that the
 // buttons stay where they were: growDialogToContent has the room give what the content needs (to a
 // scroll area among the fields too) before it makes the dialog taller. It takes no more than that room.
+// When the message goes, the room takes back what it gave, so that nothing else moves either.
 class MessageRoom : public QWidget {
     Q_OBJECT
 
 public:
-    MessageRoom(const QWidget* message, int spacing, int least, QWidget* parent);
+    MessageRoom(QWidget* message, int spacing, int least, QWidget* parent);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -20,6 +21,9 @@ public:
     void give(int height);
     // Takes back what it gave, to be given again as the content asks now.
     void takeBack();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int room() const;

@@ -137,6 +137,17 @@ QMap<QString, QRect> buttonPlaces(QDialog* dialog)
     return places;
 }
 
+// Where each visible field of `dialog` sits on the screen, by the name the user knows it by.
+QMap<QString, QRect> fieldPlaces(QDialog* dialog)
+{
+    QMap<QString, QRect> places;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisible()
+            && !w->accessibleName().isEmpty())
+            places.insert(w->accessibleName(), globalRect(w));
+    return places;
+}
+
 // The line edit below `root` that the user knows by `name`.
 QLineEdit* edit(QWidget* root, const QString& name)
 {
@@ -453,7 +464,8 @@ private slots:
 
     // A message that appears in a dialog takes room kept for it: none of the dialog's buttons moves, nor
     // its top edge. A refusal longer than that room grows the dialog downwards from the same top edge,
-    // within its window, and shows whole.
+    // within its window, and shows whole. One that goes away gives the room back: while the request runs,
+    // every field is where it was when the dialog opened.
     void aMessageMovesNoButton_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -465,6 +477,8 @@ private slots:
                                                      << "check again";
         QTest::newRow("create network, refusal") << "create network on edge"
                                                  << "refusal";
+        QTest::newRow("create network, refusals after a check") << "create network"
+                                                                << "refusals after a check";
         QTest::newRow("create network, long refusal") << "create network on edge"
                                                       << "long refusal";
         QTest::newRow("pull image, check") << "pull image on edge"
@@ -497,13 +511,33 @@ private slots:
             edit(shown, pull ? "Image" : "Name")->setText(QStringLiteral("frontend"));
         const int top = shown->geometry().top();
         const QMap<QString, QRect> before = buttonPlaces(shown);
+        const QMap<QString, QRect> fieldsBefore = fieldPlaces(shown);
+        std::shared_ptr<FakeControlPlane::Deferred> held;
+        if (cause == "refusals after a check") {
+            QTest::mouseClick(test::button(shown, "Create"), Qt::LeftButton);
+            QTRY_VERIFY(showing(shown, QStringLiteral("Server and name are required")));
+            shown->findChild<QComboBox*>(QStringLiteral("serverBox"))->setCurrentIndex(0);
+            edit(shown, "Name")->setText(QStringLiteral("frontend"));
+            held = fake->defer("POST", "/api/servers/{sid}/networks");
+            // The check passes and its message goes; then a refusal goes when the user tries again.
+            for (int press = 1; press <= 2; ++press) {
+                QTRY_VERIFY(test::takesPress(test::button(shown, "Create")));
+                QTest::mouseClick(test::button(shown, "Create"), Qt::LeftButton);
+                QTRY_COMPARE(held->count(), 1);
+                QCoreApplication::sendPostedEvents();
+                QCOMPARE(fieldPlaces(shown), fieldsBefore);
+                held->release(HttpResponse::json(200, {{"success", false}, {"error", refusal.toStdString()}}));
+                QTRY_VERIFY(showing(shown, refusal));
+            }
+        }
         if (cause == "check again") {
             QTest::mouseClick(test::button(shown, "Create"), Qt::LeftButton);
             QTRY_VERIFY(showing(shown, QStringLiteral("Server and name are required")));
             QCOMPARE(buttonPlaces(shown), before);
             shown->findChild<QComboBox*>(QStringLiteral("serverBox"))->setCurrentIndex(0);
         }
-        QTest::mouseClick(test::button(shown, import ? "Preview" : pull ? "Pull" : "Create"), Qt::LeftButton);
+        if (!held)
+            QTest::mouseClick(test::button(shown, import ? "Preview" : pull ? "Pull" : "Create"), Qt::LeftButton);
         if (import)
             QTRY_VERIFY(!test::dialogError(shown).isEmpty());
         const QString message = import ? test::dialogError(shown)
