@@ -3,12 +3,16 @@
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <algorithm>
 
 namespace dialog_placement {
 namespace {
 
 constexpr int margin = 16;
+// The properties naming the content a dialog keeps room to grow for, and what it will hold more.
+constexpr const char* growsFor = "dialogGrowsFor";
+constexpr const char* growsMore = "dialogGrowsMore";
 
 // The application's window a dialog opened on `parent` belongs to, also over another dialog.
 QWidget* roomFor(QWidget* parent)
@@ -42,7 +46,8 @@ protected:
             if (type == QEvent::Show) {
                 wanted_ = dialog_->size();
                 placed_ = QSize();
-                place(false);
+                // A dialog that keeps room to grow is placed for it at once.
+                place(later() != nullptr);
             } else if (type == QEvent::Resize && dialog_->isVisible()) {
                 // A size the program or the user gave it is the one to come back to; one set here is not.
                 const QSize now = dialog_->size();
@@ -57,6 +62,13 @@ protected:
 
 private:
     bool sheet() const { return dialog_->property("role").toString() == QLatin1String("sheet"); }
+
+    // The content the dialog keeps room to grow for, while it is still hidden.
+    const QWidget* later() const
+    {
+        const auto* grows = qobject_cast<const QWidget*>(dialog_->property(growsFor).value<QObject*>());
+        return grows && grows->isHidden() ? grows : nullptr;
+    }
 
     // Fits the dialog into the window; `centre`: also when it fits already, it moves to the window's centre.
     void place(bool centre)
@@ -73,10 +85,18 @@ private:
             const QSize size
                 = wanted_.boundedTo(area.size()).expandedTo(dialog_->minimumSize()).boundedTo(dialog_->maximumSize());
             target = QRect(QPoint(), size);
-            if (!centre && area.contains(QRect(dialog_->geometry().topLeft(), size)))
+            if (!centre && area.contains(QRect(dialog_->geometry().topLeft(), size))) {
                 target.moveTopLeft(dialog_->geometry().topLeft());
-            else
+            } else {
                 target.moveCenter(window.center());
+                // As high as leaves the room it will grow into below it, centred as it will be then.
+                if (const QWidget* grows = later()) {
+                    const int grown
+                        = std::min(size.height() + grows->sizeHint().height() + dialog_->property(growsMore).toInt(),
+                            area.height());
+                    target.moveTop(std::max(area.top(), window.center().y() - grown / 2));
+                }
+            }
         }
         if (target == dialog_->geometry())
             return;
@@ -100,4 +120,10 @@ void keepDialogPlaced(QDialog* dialog)
     if (!parent || dialog->findChild<QObject*>(QStringLiteral("dialogPlacement"), Qt::FindDirectChildrenOnly))
         return;
     new dialog_placement::Placement(dialog, dialog_placement::roomFor(parent));
+}
+
+void keepRoomToGrow(QDialog* dialog, QWidget* later, int more)
+{
+    dialog->setProperty(dialog_placement::growsFor, QVariant::fromValue(static_cast<QObject*>(later)));
+    dialog->setProperty(dialog_placement::growsMore, more);
 }

@@ -7,6 +7,7 @@
 #include "widgets/busy_button.h"
 #include "widgets/column_scroll_area.h"
 #include "widgets/dialog_foot.h"
+#include "widgets/message_room.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
 
@@ -28,13 +29,15 @@ FormDialog::FormDialog(
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    // The gaps are set one by one: the one above the buttons is room for messages.
+    layout->setSpacing(0);
     // The field column keeps its width, narrowed only by a window too small for it.
     const int columnWidth = dialogColumnWidth(parent, fieldWidth, 2 * 24);
     auto* heading = AppText::label(title, AppText::headlineSmall(), this);
     heading->setWordWrap(true);
     heading->setMaximumWidth(columnWidth);
     layout->addWidget(heading);
+    layout->addSpacing(16);
 
     column_ = new QWidget;
     auto* column = new QVBoxLayout(column_);
@@ -55,6 +58,8 @@ FormDialog::FormDialog(
     scroll_ = columnScrollArea(this, column_);
     scroll_->setFixedWidth(columnWidth);
     layout->addWidget(scroll_, 1);
+    // A one-line refusal or a field's message takes this room: the buttons stay where they were pressed.
+    layout->addWidget(new MessageRoom(error_, column->spacing(), 16, this));
 
     action_ = new BusyButton(actionLabel, this);
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), action_);
@@ -119,13 +124,16 @@ QCoro::Task<void> FormDialog::submit()
 {
     if (busy_)
         co_return;
-    if (!validate()) {
-        // The fields' own messages appeared: the dialog grows to show them.
-        growDialogToContent(this);
+    const bool valid = validate();
+    if (valid)
+        error_->hide();
+    // The fields' own messages came or went: the room kept for them gives or takes back what they need,
+    // the dialog grows only if that is not enough, and it is laid out at once, as for a failure.
+    growDialogToContent(this);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!valid)
         co_return;
-    }
     setBusy(true);
-    error_->hide();
     QPointer<FormDialog> guard(this);
     std::optional<QString> failure;
     try {

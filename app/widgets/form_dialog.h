@@ -16,10 +16,11 @@ class QVBoxLayout;
 
 // The frame of a small form dialog: a title, a column of fields, a red error line, "Cancel" and a
 // filled action button, the default one (Return in a field submits), that shows a progress indicator
-// while the request runs. The dialog grows to show its error line; the fields and the error line scroll
-// when the window is too short for them. A subclass adds its fields and supplies its validation and its
-// request; the dialog is accepted when the request succeeds, and a failure stays in it as the failure
-// prefix followed by the error. "Cancel" finishes
+// while the request runs. Room for one line of messages is kept above the buttons: a one-line error or
+// a field's message moves no button, and a longer one grows the dialog downwards; the fields and the
+// error line scroll when the window is too short for them. A subclass adds its fields and supplies its
+// validation and its request; the dialog is accepted when the request succeeds, and a failure stays in
+// it as the failure prefix followed by the error. "Cancel" finishes
 // the dialog with `Cancelled`, so that callers can tell it from a dismissal (Rejected). While the
 // request runs the dialog stays open: "Cancel" is disabled, and a DialogHold keeps Esc and the window's
 // close button from closing it.
@@ -75,7 +76,8 @@ protected:
     // Takes a shown failure away once the fields it was about changed.
     void clearFailure();
 
-    // Shows the fields' own messages; false stops the submission.
+    // Checks the fields before anything is sent; false stops the submission. A failed check shows its
+    // message at its field, and the first such field takes the focus (FieldChecks does both).
     virtual bool validate() = 0;
     // The dialog's request. It reads the fields before it awaits anything and touches the dialog no
     // more after that (the dialog may be gone when the answer comes): what it learns travels back in

@@ -3,6 +3,8 @@
 #include "api/run_detached.h"
 #include "api/servers_api.h"
 #include "theme/app_text.h"
+#include "widgets/field_checks.h"
+#include "widgets/text_field.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -50,6 +52,11 @@ QCoro::Task<void> ServerPicker::load(ApiClient* client)
         loaded_ = true;
 }
 
+FieldMessage* ServerPicker::message() const
+{
+    return box_ ? FieldMessage::of(box_) : nullptr;
+}
+
 std::optional<QString> ServerPicker::serverId() const
 {
     if (given_)
@@ -72,5 +79,19 @@ QWidget* ServerPicker::labelled(const QString& label, QWidget* field, QWidget* p
     field->setAccessibleName(label);
     layout->addWidget(caption);
     layout->addWidget(field);
+    // Hidden until a check of the form finds the field wanting.
+    layout->addWidget(new FieldMessage(field, box));
     return box;
+}
+
+bool checkServerAndName(ServerPicker* server, TextField* name, const QString& message)
+{
+    const bool chosen = server->serverId().has_value();
+    const bool named = !name->text().trimmed().isEmpty();
+    FieldChecks checks;
+    // One message, at the first field that wants it.
+    if (FieldMessage* line = server->message())
+        checks.check(line, chosen ? std::nullopt : std::optional(message));
+    checks.check(name, chosen && !named ? std::optional(message) : std::nullopt);
+    return checks.done();
 }

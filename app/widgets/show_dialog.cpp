@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/dialog_placement.h"
+#include "widgets/message_room.h"
 #include "widgets/toggle_switch.h"
 
 #include <QAbstractItemView>
@@ -151,10 +152,24 @@ void fitDialogToContent(QDialog* dialog)
 void growDialogToContent(QDialog* dialog)
 {
     QLayout* layout = dialog->layout();
-    if (!layout)
+    // A bottom sheet keeps the height it opened with, and so its top edge: its content scrolls.
+    if (!layout || dialog->property("role").toString() == QLatin1String("sheet"))
         return;
+    // Room kept for messages is given before the dialog grows, counted afresh from what shows now.
+    QList<MessageRoom*> rooms;
+    for (MessageRoom* r : dialog->findChildren<MessageRoom*>())
+        if (r->isVisibleTo(dialog)) {
+            r->takeBack();
+            rooms << r;
+        }
     layout->activate();
     int need = show_dialog::neededHeight(dialog, layout, dialog->width());
+    for (MessageRoom* r : std::as_const(rooms)) {
+        const int given = std::clamp(need - dialog->height(), 0, r->toGive());
+        r->give(given);
+        need -= given;
+    }
+    layout->activate();
     if (need <= dialog->height())
         return;
     QWidget* parent = dialog->parentWidget();
@@ -162,14 +177,19 @@ void growDialogToContent(QDialog* dialog)
         dialog->resize(dialog->width(), need);
         return;
     }
+    // Grown downwards, its top edge kept where the user saw it, to 16 px above the window's bottom edge:
+    // what is under the pointer stays there. Content beyond that scrolls. A dialog with nothing to scroll
+    // rises as little as shows it whole rather than cut what it just showed.
     const QWidget* room = show_dialog::roomFor(parent);
-    need = std::min(need, std::max(dialog->height(), room->height() - 32));
-    // Grown downwards, then moved up as far as it takes to end 16 px above the window's bottom edge.
     const QRect area(room->mapToGlobal(QPoint(16, 16)), room->size() - QSize(32, 32));
     QRect frame = dialog->geometry();
-    frame.setHeight(need);
-    if (frame.bottom() > area.bottom())
-        frame.moveBottom(std::max(area.bottom(), area.top() + need - 1));
+    frame.setHeight(std::min(need, std::max(dialog->height(), area.height())));
+    if (frame.bottom() > area.bottom()) {
+        if (!show_dialog::upright(dialog).isEmpty())
+            frame.setBottom(std::max(area.bottom(), dialog->geometry().bottom()));
+        else
+            frame.moveBottom(std::max(area.bottom(), dialog->geometry().bottom()));
+    }
     dialog->setGeometry(frame);
 }
 

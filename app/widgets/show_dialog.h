@@ -19,8 +19,10 @@ void fitDialogToContent(QDialog* dialog);
 // The width of a dialog's content column: `preferred`, narrowed to what the window holding `parent`
 // leaves beside the dialog's own side margins (`sides`), so that a dialog fits a narrow window.
 int dialogColumnWidth(const QWidget* parent, int preferred, int sides);
-// Makes an open dialog taller when its content grew (an error line shown), within its window, so that
-// nothing in it is squeezed or cut.
+// Makes an open dialog taller when its content grew (a preview arrived, a long error shown), so that
+// nothing in it is squeezed or cut: downwards, its top edge kept, within its window; beyond that its
+// scroll area scrolls. Room kept for messages (MessageRoom) is given first. A bottom sheet keeps its
+// height: its content scrolls.
 void growDialogToContent(QDialog* dialog);
 // Gives an open dialog whose content changed (a choice that shows other fields) the height that shows
 // it, within its window: taller or shorter.
@@ -28,7 +30,9 @@ void refitDialogToContent(QDialog* dialog);
 // Return in `edit` runs only the field's own action (QLineEdit::returnPressed: a search field's search),
 // not the dialog's default as well.
 void keepReturnInField(QLineEdit* edit);
-// showDialog for a bottom sheet: the dialog spans its parent window's width at the bottom edge.
+// showDialog for a bottom sheet: the dialog spans its parent window's width at the bottom edge, as tall
+// as its size hint (at most 90% of the window) when it opens and when the window changes size. It keeps
+// that height, and its top edge, while its content changes: what grows scrolls inside it.
 QCoro::Task<int> showBottomSheet(QDialog* dialog);
 
 // Keeps a dialog open while it lives: Esc and the window's close button do nothing until every hold on the

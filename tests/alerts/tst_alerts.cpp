@@ -186,11 +186,17 @@ class TestAlerts : public test::ScreenTest {
         setField(dialog, QStringLiteral("For at least"), duration);
         const int before = fake->countOf("POST", "/api/container-alert-rules");
         test::button(dialog, QStringLiteral("Save"))->click();
-        if (!QTest::qWaitFor(
-                [&] { return !test::shown<AlertRuleDialog>(parent.get()) || !test::dialogError(dialog).isEmpty(); }))
+        // A refusal shows under the fields, a failed check at its field.
+        const auto said = [dialog] {
+            for (const char* label : {"Name", "Above", "For at least"})
+                if (const std::optional<QString> error = test::field(dialog, QString::fromLatin1(label))->error())
+                    return *error;
+            return test::dialogError(dialog);
+        };
+        if (!QTest::qWaitFor([&] { return !test::shown<AlertRuleDialog>(parent.get()) || !said().isEmpty(); }))
             return {QStringLiteral("timed out"), {}};
         if (test::shown<AlertRuleDialog>(parent.get())) {
-            const QString error = test::dialogError(dialog);
+            const QString error = said();
             if (fake->countOf("POST", "/api/container-alert-rules") != before)
                 return {QStringLiteral("sent despite ") + error, {}};
             dialog->reject();

@@ -5,6 +5,7 @@
 #include "features/containers/create_container_sheet.h"
 #include "screen_test.h"
 #include "test_support.h"
+#include "widgets/field_checks.h"
 #include "widgets/selectable_text.h"
 #include "widgets/text_field.h"
 
@@ -328,7 +329,9 @@ private slots:
         setText(sheet, "Image", "nginx");
         setText(sheet, "Container name", "web");
         test::button(sheet, "Create")->click();
-        QCOMPARE(sheet->form()->errorText(), QString("Select a server"));
+        // Said at the selector, which takes the focus.
+        QCOMPARE(FieldMessage::of(servers)->message(), QString("Select a server"));
+        QCOMPARE(sheet->form()->errorText(), QString());
         test::await(client->aiConfigured());
         QCOMPARE(fake->countOf("POST", "/api/servers/{id}/containers"), 0);
 

@@ -6,6 +6,7 @@
 #include "screen_test.h"
 #include "test_support.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/field_checks.h"
 #include "widgets/selectable_text.h"
 #include "widgets/snack_bar.h"
 #include "widgets/toggle_switch.h"
@@ -21,6 +22,19 @@
 #include <ctime>
 
 namespace tst_schedules {
+
+namespace {
+
+// What a dialog says of its fields: the message at a field, else its error line.
+QString said(QWidget* dialog)
+{
+    for (FieldMessage* m : dialog->findChildren<FieldMessage*>())
+        if (m->isVisible())
+            return m->text();
+    return test::dialogError(dialog);
+}
+
+} // namespace
 
 namespace {
 
@@ -195,11 +209,11 @@ private slots:
         for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri"})
             test::button(dialog, day)->click();
         test::button(dialog, "Create")->click();
-        QTRY_COMPARE(test::dialogError(dialog), QStringLiteral("Select at least one day"));
+        QTRY_COMPARE(said(dialog), QStringLiteral("Select at least one day"));
 
         // The refusal was about the weekdays: it goes with them.
         test::button(dialog, "One-time")->click();
-        QCOMPARE(test::dialogError(dialog), QString());
+        QCOMPARE(said(dialog), QString());
         QVERIFY(test::showsText(dialog, "Pick a date"));
         QVERIFY(test::showsText(dialog, "Pick a time"));
         // A date alone is not enough.
@@ -214,13 +228,15 @@ private slots:
         const QDate chosen = QDate::currentDate().addDays(3);
         QTRY_VERIFY(test::showsText(dialog, chosen.toString("yyyy-MM-dd")));
         test::button(dialog, "Create")->click();
-        QTRY_COMPARE(test::dialogError(dialog), QStringLiteral("Pick a date and time"));
+        QTRY_COMPARE(said(dialog), QStringLiteral("Pick a date and time"));
+        // The time still wanted takes the focus.
+        QCOMPARE(dialog->focusWidget(), dialog->findChild<QPushButton*>("oneTimeTime"));
         QCOMPARE(fake->countOf("POST", "/api/schedules"), 0);
 
         // Switching back keeps the weekday choice (none) and the date.
         test::button(dialog, "Recurring")->click();
         test::button(dialog, "Create")->click();
-        QTRY_COMPARE(test::dialogError(dialog), QStringLiteral("Select at least one day"));
+        QTRY_COMPARE(said(dialog), QStringLiteral("Select at least one day"));
         test::button(dialog, "One-time")->click();
         QVERIFY(test::showsText(dialog, chosen.toString("yyyy-MM-dd")));
 

@@ -329,7 +329,9 @@ private slots:
         BackupPolicyDialog* dialog = openPolicy(page);
         dialog->countField()->edit()->setText("99999999999999999999");
         dialog->saveButton()->click();
-        QCOMPARE(dialog->errorText(), "Enter whole numbers for retention.");
+        // Said at the field, which takes the focus.
+        QCOMPARE(dialog->countField()->error(), std::optional<QString>("Enter whole numbers for retention."));
+        QCOMPARE(dialog->focusWidget(), dialog->countField()->edit());
         QCOMPARE(fake->countOf("PUT", "/api/databases/d1/backup-policy"), 0);
         dialog->countField()->edit()->setText("4");
         dialog->saveButton()->click();

@@ -6,6 +6,7 @@
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
 #include "widgets/snack_bar.h"
 
 #include <QApplication>
@@ -150,7 +151,17 @@ private slots:
             QCOMPARE(fake->requestsTo("POST", "/api/git-repositories/{id}/generate-compose").constLast().json()["port"],
                 port.toInt());
         } else {
-            QCOMPARE(errorOf(d), QString("Name, branch, server, and a valid port are required."));
+            // Said at the first field that wants it: the branch when nothing is chosen, else the port.
+            const QString wanting
+                = choose ? QStringLiteral("Container and host port") : QStringLiteral("Branch or tag");
+            QWidget* field = nullptr;
+            for (QWidget* w : d->findChildren<QWidget*>())
+                if (w->accessibleName() == wanting && FieldMessage::of(w))
+                    field = w;
+            QVERIFY(field);
+            QCOMPARE(
+                FieldMessage::of(field)->message(), QString("Name, branch, server, and a valid port are required."));
+            QCOMPARE(errorOf(d), QString());
             QVERIFY(test::settle(client));
             QCOMPARE(fake->countOf("GET", "/api/git-repositories/{id}/file"), 0);
         }

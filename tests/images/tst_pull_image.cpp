@@ -6,6 +6,7 @@
 #include "screen_test.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
 #include "widgets/server_picker.h"
 #include "widgets/text_field.h"
 
@@ -75,7 +76,9 @@ private slots:
         QTRY_COMPARE(sheet->serverPicker()->box()->count(), 2);
         setText(sheet->imageField(), "nginx");
         sheet->pullButton()->click();
-        QCOMPARE(sheet->errorLabel()->text(), QStringLiteral("Server and image are required"));
+        // Said at the drop-down that wants a choice.
+        QCOMPARE(sheet->serverPicker()->message()->message(), QStringLiteral("Server and image are required"));
+        QVERIFY(!sheet->errorLabel()->isVisible());
         QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/images/pull"), 0);
         sheet->serverPicker()->box()->setCurrentIndex(1);
         sheet->pullButton()->click();
@@ -140,8 +143,14 @@ private slots:
         PullImageSheet* sheet = open();
         setText(sheet->imageField(), image);
         sheet->pullButton()->click();
-        QTRY_VERIFY(sheet->errorLabel()->isVisible());
-        QCOMPARE(sheet->errorLabel()->text(), error);
+        // A missing image is said at its field, a refusal above the buttons.
+        const auto said = [sheet] {
+            return sheet->errorLabel()->isVisible() ? std::optional(sheet->errorLabel()->text())
+                                                    : sheet->imageField()->error();
+        };
+        QTRY_VERIFY(said());
+        QCOMPARE(*said(), error);
+        QCOMPARE(sheet->errorLabel()->isVisible(), status != 0);
         QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/images/pull"), status ? 1 : 0);
         QTRY_VERIFY(sheet->pullButton()->isEnabled());
         QVERIFY(sheet->isVisible());

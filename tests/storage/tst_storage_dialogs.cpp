@@ -6,6 +6,7 @@
 #include "storage_fixtures.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
 #include "widgets/server_picker.h"
 #include "widgets/text_field.h"
 
@@ -77,7 +78,17 @@ private slots:
             QTRY_COMPARE(dialog->findChild<QComboBox*>("serverBox")->count(), 2);
         test::field(dialog.get(), "Name")->edit()->setText(name);
         test::button(dialog.get(), "Create")->click();
-        QTRY_COMPARE(test::dialogError(dialog.get()), QStringLiteral("Server and name are required"));
+        // Said at the field that wants it, which takes the focus.
+        QWidget* wanting = givenServer ? static_cast<QWidget*>(test::field(dialog.get(), "Name"))
+                                       : dialog->findChild<QComboBox*>("serverBox");
+        const auto said = [&] {
+            auto* field = qobject_cast<TextField*>(wanting);
+            return field ? field->error() : FieldMessage::of(wanting)->message();
+        };
+        QTRY_COMPARE(said(), std::optional(QStringLiteral("Server and name are required")));
+        QCOMPARE(test::dialogError(dialog.get()), QString());
+        QWidget* focus = givenServer ? test::field(dialog.get(), "Name")->edit() : wanting;
+        QTRY_COMPARE(dialog->focusWidget(), focus);
         QVERIFY(dialog->isVisible());
         QCOMPARE(
             fake->countOf("POST", "/api/servers/{sid}/networks") + fake->countOf("POST", "/api/servers/{sid}/volumes"),
@@ -181,7 +192,8 @@ private slots:
         QTRY_VERIFY(dialog.loaded());
         QCOMPARE(fake->last().queryValue("serverId"), QStringLiteral("s1"));
         test::button(&dialog, "Connect")->click();
-        QTRY_COMPARE(test::dialogError(&dialog), QStringLiteral("Select a container"));
+        QTRY_COMPARE(
+            FieldMessage::of(dialog.containerBox())->message(), std::optional(QStringLiteral("Select a container")));
         QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/networks/{nid}/connect"), 0);
         dialog.containerBox()->setCurrentIndex(1);
         QSignalSpy accepted(&dialog, &QDialog::accepted);

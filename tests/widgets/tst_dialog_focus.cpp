@@ -1,12 +1,15 @@
 // Where the keyboard focus goes in the house dialogs: each opens on its first field (a drop-down or a segment
-// counts as much as a text), never on a check box or switch (a stray Space would change it unseen), and every
-// stop that Tab reaches shows that it has the focus.
+// counts as much as a text), never on a check box or switch (a stray Space would change it unseen), every stop
+// that Tab reaches shows that it has the focus, and a check that stops a form takes the user to its field. And
+// what stays where the pointer is: a dialog that grows keeps its top edge, a message moves no button, and a
+// dialog narrows only with its window.
 #include "../databases/database_fixtures.h"
 #include "api/api_client.h"
 #include "features/containers/container_logs_screen.h"
 #include "features/containers/create_container_sheet.h"
 #include "features/containers/schedule_dialog.h"
 #include "features/deployments/deployment_dialogs.h"
+#include "features/deployments/import_from_git_dialog.h"
 #include "features/governance/environment_policies_view.h"
 #include "features/images/pull_image_sheet.h"
 #include "features/networks/network_dialogs.h"
@@ -18,19 +21,26 @@
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
+#include "widgets/selectable_text.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 namespace tst_dialog_focus {
 
@@ -82,6 +92,72 @@ FakeJson productionPolicy()
         {"maintenanceWindows", FakeJson::array({{{"days", {6, 0}}, {"start", "02:00"}, {"end", "04:00"}}})}};
 }
 
+GitRepository repository()
+{
+    return GitRepository::fromJson(
+        {{"id", "r1"}, {"name", "shop"}, {"provider", "github"}, {"url", "https://git.example/shop.git"},
+            {"hasToken", false}, {"defaultBranch", "main"}, {"createdAt", "2026-12-01T10:00:00Z"}});
+}
+
+QRect globalRect(const QWidget* w)
+{
+    return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+}
+
+// Whether all of `w` shows: inside its window and inside the shown part of every scroll area around it.
+bool inView(const QWidget* w)
+{
+    const QRect rect = globalRect(w);
+    if (!globalRect(w->window()).contains(rect))
+        return false;
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<const QScrollArea*>(p); area && !globalRect(area->viewport()).contains(rect))
+            return false;
+    return true;
+}
+
+// The visible label or selectable text below `root` that shows exactly `text`.
+QWidget* showing(QWidget* root, const QString& text)
+{
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == text)
+            return l;
+    for (SelectableText* t : root->findChildren<SelectableText*>())
+        if (t->isVisible() && t->text() == text)
+            return t;
+    return nullptr;
+}
+
+// Where each visible button of `dialog` sits on the screen.
+QMap<QString, QRect> buttonPlaces(QDialog* dialog)
+{
+    QMap<QString, QRect> places;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->isVisible() && b->window() == dialog && !b->text().isEmpty())
+            places.insert(b->text(), globalRect(b));
+    return places;
+}
+
+// Where each visible field of `dialog` sits on the screen, by the name the user knows it by.
+QMap<QString, QRect> fieldPlaces(QDialog* dialog)
+{
+    QMap<QString, QRect> places;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisible()
+            && !w->accessibleName().isEmpty())
+            places.insert(w->accessibleName(), globalRect(w));
+    return places;
+}
+
+// The line edit below `root` that the user knows by `name`.
+QLineEdit* edit(QWidget* root, const QString& name)
+{
+    for (QLineEdit* e : root->findChildren<QLineEdit*>())
+        if (e->accessibleName() == name && e->isVisible())
+            return e;
+    return nullptr;
+}
+
 QList<ModuleDestination> modules()
 {
     QList<ModuleDestination> list;
@@ -124,8 +200,14 @@ class TestDialogFocus : public test::ScreenTest {
             return ended(showScheduleDialog(w, client, "c1", "web", "s1"));
         if (name == "pull image")
             return ended(showPullImageDialog(w, client, std::nullopt, std::nullopt));
+        if (name == "pull image on edge")
+            return ended(showPullImageDialog(w, client, "s1", "edge"));
         if (name == "create network")
             return ended(showCreateNetworkDialog(w, client, std::nullopt, std::nullopt));
+        if (name == "create network on edge")
+            return ended(showCreateNetworkDialog(w, client, "s1", "edge"));
+        if (name == "import from git")
+            return ended(new ImportFromGitDialog(client, repository(), w));
         if (name == "create volume")
             return ended(showCreateVolumeDialog(w, client, std::nullopt, std::nullopt));
         if (name == "promote") {
@@ -154,6 +236,14 @@ private slots:
         fake->onJson("GET", "/api/registries", FakeJson::array());
         fake->onJson("GET", "/api/ai/status", {{"configured", false}});
         fake->onSocket("/api/servers/{sid}/containers/{cid}/logs/stream", [](QWebSocket*, const HttpRequest&) {});
+        fake->onJson("GET", "/api/registries/search",
+            FakeJson::array({{{"name", "acme/worker"}, {"description", "A worker"}}, {{"name", "acme/web"}},
+                {{"name", "acme/cron"}}, {{"name", "acme/api"}}}));
+        fake->onJson("GET", "/api/git-repositories/{id}/refs",
+            {{"branches", FakeJson::array({{{"name", "main"}, {"commit", "abc"}}})}, {"tags", FakeJson::array()}});
+        fake->onJson("GET", "/api/git-repositories/{id}/file",
+            {{"commit", "abcdef0123"}, {"content", "services:\n  web:\n    image: nginx\n"},
+                {"parse", {{"valid", true}, {"errors", FakeJson::array()}, {"serviceNames", {"web"}}}}});
         fake->onJson("POST", "/api/servers/enroll-token",
             {{"token", "tok-1"}, {"expiresAt", "2030-01-01T00:00:00Z"}, {"installHint", "Run it soon."}});
     }
@@ -271,6 +361,266 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), first);
         shown->reject();
         QTRY_VERIFY(!test::shownWindow<QDialog>());
+    }
+
+    // A check that stops a form shows its message at its field, brings that field into view and gives it
+    // the focus: the user pressed the action at the end of the form, where the field is out of sight.
+    void aFailedCheckTakesTheUserToItsField_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("create container at 560 without a server") << "create container" << QSize(560, 700) << "Server"
+                                                                  << "Select a server";
+        QTest::newRow("create network without a server") << "create network" << QSize(1024, 700) << "Server"
+                                                         << "Server and name are required";
+        QTest::newRow("create network without a name") << "create network on edge" << QSize(1024, 700) << "Name"
+                                                       << "Server and name are required";
+        QTest::newRow("pull image without an image") << "pull image on edge" << QSize(560, 700) << "Image"
+                                                     << "Server and image are required";
+    }
+    void aFailedCheckTakesTheUserToItsField()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QSize, size);
+        QFETCH(QString, focused);
+        QFETCH(QString, message);
+        auto ending = open(dialog, size);
+        QDialog* shown = nullptr;
+        QTRY_VERIFY((shown = test::shownWindow<QDialog>()) && shown->isActiveWindow());
+        QAbstractButton* action = nullptr;
+        if (dialog == "create container") {
+            test::field(shown, "Image")->edit()->setText(QStringLiteral("nginx"));
+            test::field(shown, "Container name")->edit()->setText(QStringLiteral("web"));
+            action = test::button(shown, "Create");
+            // Pressed where it is, at the end of the form.
+            auto* area = shown->findChild<QScrollArea*>();
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QTRY_VERIFY(inView(action));
+        } else if (dialog == "pull image on edge") {
+            action = test::button(shown, "Pull");
+        } else {
+            action = test::button(shown, "Create");
+        }
+        QVERIFY(action);
+        QTest::mouseClick(action, Qt::LeftButton);
+        QWidget* said = nullptr;
+        QTRY_VERIFY2((said = showing(shown, message)), qPrintable(test::visibleTexts(shown).join(" | ")));
+        QTRY_COMPARE(describe(QApplication::focusWidget()), focused);
+        QWidget* field = QApplication::focusWidget();
+        QTRY_VERIFY(inView(field));
+        QTRY_VERIFY(inView(said));
+        // At the field: just under it, not in a line above the buttons.
+        const QRect fieldRect = globalRect(field);
+        const QRect saidRect = globalRect(said);
+        QVERIFY2(saidRect.top() >= fieldRect.bottom() && saidRect.top() - fieldRect.bottom() <= 12,
+            qPrintable(
+                QStringLiteral("field ends at %1, message starts at %2").arg(fieldRect.bottom()).arg(saidRect.top())));
+        shown->reject();
+        QTRY_VERIFY(!test::shownWindow<QDialog>());
+    }
+
+    // A dialog or sheet that grows as its content arrives keeps its top edge, so that the field the user
+    // works in stays under the pointer: a click meant for the search field must not pick a search result.
+    void aGrowingDialogKeepsItsTopEdge_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("pull image, search results") << "pull image on edge" << QSize(1440, 900) << "Search registry";
+        QTest::newRow("pull image at 560, search results") << "pull image" << QSize(560, 700) << "Search registry";
+        QTest::newRow("import from git, preview")
+            << "import from git" << QSize(1024, 700) << "Path to the Compose file";
+        QTest::newRow("import from git at 560, preview")
+            << "import from git" << QSize(560, 700) << "Path to the Compose file";
+    }
+    void aGrowingDialogKeepsItsTopEdge()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QSize, size);
+        QFETCH(QString, field);
+        auto ending = open(dialog, size);
+        QDialog* shown = nullptr;
+        QTRY_VERIFY((shown = test::shownWindow<QDialog>()) && shown->isActiveWindow());
+        QLineEdit* at = nullptr;
+        QTRY_VERIFY((at = edit(shown, field)));
+        // What arrives at once with the dialog (its branches, its registries) has arrived.
+        QVERIFY(test::settle(client));
+        QCoreApplication::sendPostedEvents();
+        const int top = shown->geometry().top();
+        const QRect before = globalRect(at);
+        if (dialog.startsWith("pull image")) {
+            QTest::keyClicks(at, "acme");
+            auto* results = shown->findChild<QListWidget*>(QStringLiteral("searchResults"));
+            QTRY_VERIFY(results->isVisible() && results->count() == 4);
+        } else {
+            QTest::mouseClick(test::button(shown, "Preview"), Qt::LeftButton);
+            QTRY_VERIFY(test::showsText(shown, "Commit abcdef0", true));
+        }
+        QVERIFY(test::settle(client));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(shown->geometry().top(), top);
+        // Where it starts, at the same height; a scroll bar that now shows may take its right end.
+        QCOMPARE(globalRect(at).topLeft(), before.topLeft());
+        QCOMPARE(at->height(), before.height());
+        QVERIFY(globalRect(window.get()).contains(shown->geometry()));
+        shown->reject();
+        QTRY_VERIFY(!test::shownWindow<QDialog>());
+    }
+
+    // A message that appears in a dialog takes room kept for it: none of the dialog's buttons moves, nor
+    // its top edge. A refusal longer than that room grows the dialog downwards from the same top edge,
+    // within its window, and shows whole. One that goes away gives the room back: while the request runs,
+    // every field is where it was when the dialog opened.
+    void aMessageMovesNoButton_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("create network, check") << "create network on edge"
+                                               << "check";
+        // The message leaves the server chosen since for the name, in one check.
+        QTest::newRow("create network, check again") << "create network"
+                                                     << "check again";
+        QTest::newRow("create network, refusal") << "create network on edge"
+                                                 << "refusal";
+        QTest::newRow("create network, refusals after a check") << "create network"
+                                                                << "refusals after a check";
+        QTest::newRow("create network, long refusal") << "create network on edge"
+                                                      << "long refusal";
+        QTest::newRow("pull image, check") << "pull image on edge"
+                                           << "check";
+        QTest::newRow("pull image, refusal") << "pull image on edge"
+                                             << "refusal";
+        QTest::newRow("import from git, refusal") << "import from git"
+                                                  << "refusal";
+    }
+    void aMessageMovesNoButton()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, cause);
+        const bool pull = dialog.startsWith("pull image");
+        const bool import = dialog == "import from git";
+        const QString refusal = cause == "long refusal"
+            ? QStringLiteral("The network could not be created: ").repeated(8).trimmed()
+            : QStringLiteral("name already in use");
+        if (import)
+            fake->onJson("GET", "/api/git-repositories/{id}/file", {{"error", "no such file"}}, 404);
+        else
+            fake->onJson("POST", pull ? "/api/servers/{sid}/images/pull" : "/api/servers/{sid}/networks",
+                {{"success", false}, {"error", refusal.toStdString()}});
+        auto ending = open(dialog, {1024, 700});
+        QDialog* shown = nullptr;
+        QTRY_VERIFY((shown = test::shownWindow<QDialog>()) && shown->isActiveWindow());
+        QVERIFY(test::settle(client));
+        QCoreApplication::sendPostedEvents();
+        if (!cause.startsWith("check") && !import)
+            edit(shown, pull ? "Image" : "Name")->setText(QStringLiteral("frontend"));
+        const int top = shown->geometry().top();
+        const QMap<QString, QRect> before = buttonPlaces(shown);
+        const QMap<QString, QRect> fieldsBefore = fieldPlaces(shown);
+        std::shared_ptr<FakeControlPlane::Deferred> held;
+        if (cause == "refusals after a check") {
+            QTest::mouseClick(test::button(shown, "Create"), Qt::LeftButton);
+            QTRY_VERIFY(showing(shown, QStringLiteral("Server and name are required")));
+            shown->findChild<QComboBox*>(QStringLiteral("serverBox"))->setCurrentIndex(0);
+            edit(shown, "Name")->setText(QStringLiteral("frontend"));
+            held = fake->defer("POST", "/api/servers/{sid}/networks");
+            // The check passes and its message goes; then a refusal goes when the user tries again.
+            for (int press = 1; press <= 2; ++press) {
+                QTRY_VERIFY(test::takesPress(test::button(shown, "Create")));
+                QTest::mouseClick(test::button(shown, "Create"), Qt::LeftButton);
+                QTRY_COMPARE(held->count(), 1);
+                QCoreApplication::sendPostedEvents();
+                QCOMPARE(fieldPlaces(shown), fieldsBefore);
+                held->release(HttpResponse::json(200, {{"success", false}, {"error", refusal.toStdString()}}));
+                QTRY_VERIFY(showing(shown, refusal));
+            }
+        }
+        if (cause == "check again") {
+            QTest::mouseClick(test::button(shown, "Create"), Qt::LeftButton);
+            QTRY_VERIFY(showing(shown, QStringLiteral("Server and name are required")));
+            QCOMPARE(buttonPlaces(shown), before);
+            shown->findChild<QComboBox*>(QStringLiteral("serverBox"))->setCurrentIndex(0);
+        }
+        if (!held)
+            QTest::mouseClick(test::button(shown, import ? "Preview" : pull ? "Pull" : "Create"), Qt::LeftButton);
+        if (import)
+            QTRY_VERIFY(!test::dialogError(shown).isEmpty());
+        const QString message = import ? test::dialogError(shown)
+            : cause.startsWith("check")
+            ? (pull ? QStringLiteral("Server and image are required") : QStringLiteral("Server and name are required"))
+            : refusal;
+        QWidget* said = nullptr;
+        QTRY_VERIFY2((said = showing(shown, message)), qPrintable(test::visibleTexts(shown).join(" | ")));
+        QVERIFY(test::settle(client));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(shown->geometry().top(), top);
+        QVERIFY(globalRect(window.get()).contains(shown->geometry()));
+        QVERIFY(inView(said));
+        // Whole, not squeezed.
+        const int wholeHeight
+            = said->hasHeightForWidth() ? said->heightForWidth(said->width()) : said->sizeHint().height();
+        QVERIFY2(
+            said->height() >= wholeHeight, qPrintable(QStringLiteral("%1 < %2").arg(said->height()).arg(wholeHeight)));
+        if (cause != "long refusal")
+            QCOMPARE(buttonPlaces(shown), before);
+        shown->reject();
+        QTRY_VERIFY(!test::shownWindow<QDialog>());
+    }
+
+    // A dialog narrows only with its window: never wider in a narrower window, and never wider than the
+    // window leaves it. One open while its window grows widens with it, back to its own width.
+    void aDialogNarrowsOnlyWithItsWindow_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("open");
+        for (const char* dialog : {"production policy", "create network", "create volume", "network connect",
+                 "add schedule", "promote", "add server", "import from git"})
+            QTest::newRow(dialog) << QString::fromLatin1(dialog) << false;
+        QTest::newRow("production policy, open while the window grows") << "production policy" << true;
+    }
+    void aDialogNarrowsOnlyWithItsWindow()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, open);
+        const QList<QSize> sizes{QSize(560, 700), QSize(700, 700), QSize(1024, 700), QSize(1440, 900)};
+        int last = 0;
+        std::optional<QCoro::Task<void>> ending;
+        QDialog* shown = nullptr;
+        for (const QSize size : sizes) {
+            if (!open || !ending) {
+                ending = this->open(dialog, size);
+                QTRY_VERIFY((shown = test::shownWindow<QDialog>()));
+                QVERIFY(test::settle(client));
+            } else {
+                window->resize(size);
+            }
+            QCoreApplication::sendPostedEvents();
+            const int width = shown->width();
+            QVERIFY2(width >= last,
+                qPrintable(QStringLiteral("%1 wide at %2, %3 at the narrower window before")
+                               .arg(width)
+                               .arg(size.width())
+                               .arg(last)));
+            QVERIFY2(
+                width <= size.width() - 32, qPrintable(QStringLiteral("%1 wide at %2").arg(width).arg(size.width())));
+            last = width;
+            if (!open) {
+                shown->reject();
+                QTRY_VERIFY(!test::shownWindow<QDialog>());
+            }
+        }
+        if (open) {
+            // As wide as one opened in the widest window.
+            shown->reject();
+            QTRY_VERIFY(!test::shownWindow<QDialog>());
+            ending = this->open(dialog, sizes.constLast());
+            QTRY_VERIFY((shown = test::shownWindow<QDialog>()));
+            QCOMPARE(last, shown->width());
+            shown->reject();
+            QTRY_VERIFY(!test::shownWindow<QDialog>());
+        }
     }
 };
 

@@ -535,8 +535,8 @@ private slots:
             QTest::keyClick(focus, Qt::Key_Return);
         }
         if (created) {
-            // The network's name is required: Return submits, the form refuses and stays, grown so that
-            // its error line and fields keep their full height.
+            // The network's name is required: Return submits, the form refuses and stays, tall enough
+            // that its message and fields keep their full height.
             QVERIFY(open->isVisible());
             QTRY_VERIFY(test::showsText(open, "Server and name are required", true));
             QVERIFY2(open->height() >= open->layout()->totalHeightForWidth(open->width()),

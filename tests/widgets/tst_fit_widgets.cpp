@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -303,6 +305,69 @@ private slots:
         // Back to its own width: the window has room for it again.
         if (!sheet)
             QCOMPARE(dialog->width(), std::min(openWidth, window.width() - 32));
+        dialog->reject();
+        QTRY_VERIFY(!dialog->isVisible());
+        delete dialog.data();
+    }
+
+    // A dialog whose content grows after it opened grows downwards from where it is: its top edge, and
+    // whatever the pointer is on, stay. It ends 16 px above its window's bottom edge at most; a dialog with
+    // a scroll area scrolls the rest. A bottom sheet keeps its height: what grows scrolls inside it.
+    void growingKeepsTheTopEdge_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("grows");
+        QTest::newRow("dialog") << "dialog" << 150;
+        QTest::newRow("dialog growing past its window") << "dialog" << 900;
+        QTest::newRow("bottom sheet") << "sheet" << 150;
+    }
+    void growingKeepsTheTopEdge()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, grows);
+        const bool sheet = kind == QLatin1String("sheet");
+        QWidget window;
+        window.resize(1024, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<QDialog> dialog = new QDialog(&window);
+        auto* column = new QVBoxLayout(dialog);
+        auto* field = new QPushButton(QStringLiteral("Search"), dialog);
+        column->addWidget(field);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        auto* later = new QLabel(QStringLiteral("Results"), content);
+        later->setFixedHeight(grows);
+        later->hide();
+        rows->addWidget(new QLabel(QStringLiteral("Image"), content));
+        rows->addWidget(later);
+        auto* area = new QScrollArea(dialog);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidget(content);
+        column->addWidget(area, 1);
+        column->addWidget(new QPushButton(QStringLiteral("Pull"), dialog));
+        runDetached(open(dialog, sheet));
+        QTRY_VERIFY(dialog->isVisible());
+        QCoreApplication::sendPostedEvents();
+        const QRect before = dialog->geometry();
+        const QPoint fieldAt = field->mapToGlobal(QPoint(0, 0));
+
+        later->show();
+        growDialogToContent(dialog);
+        QCoreApplication::sendPostedEvents();
+        const QRect after = dialog->geometry();
+        QCOMPARE(after.top(), before.top());
+        QCOMPARE(field->mapToGlobal(QPoint(0, 0)), fieldAt);
+        const QRect room = globalRect(&window);
+        if (sheet) {
+            QCOMPARE(after, before);
+        } else {
+            QVERIFY2(after.height() > before.height(), qPrintable(QString::number(after.height())));
+            QVERIFY(room.adjusted(16, 16, -16, -16).contains(after));
+            // What does not fit scrolls.
+            QCOMPARE(area->verticalScrollBar()->maximum() > 0, after.bottom() == room.bottom() - 16);
+        }
         dialog->reject();
         QTRY_VERIFY(!dialog->isVisible());
         delete dialog.data();

@@ -4,6 +4,8 @@
 #include "api/api_exception.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/column_scroll_area.h"
+#include "widgets/field_checks.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
@@ -172,23 +174,28 @@ void AlertRuleDialog::setMetric(const QString& metric)
     thresholdSuffix_->setText(alert_rule_dialog::suffixFor(metric_));
 }
 
-std::optional<QString> AlertRuleDialog::check(ContainerAlertRule& out) const
+std::optional<QString> AlertRuleDialog::check(ContainerAlertRule& out, TextField** field) const
 {
     namespace ard = alert_rule_dialog;
+    const auto refuse = [field](const QString& problem, TextField* at) {
+        if (field)
+            *field = at;
+        return problem;
+    };
     const QString name = name_->text().trimmed();
     if (name.isEmpty())
-        return ard::nameRequired;
+        return refuse(ard::nameRequired, name_);
     const QString thresholdEntered = threshold_->text().trimmed();
     bool ok = false;
     const double number = thresholdEntered.toDouble(&ok);
     if (!ok || !std::isfinite(number) || number < 0)
-        return ard::thresholdInvalid;
+        return refuse(ard::thresholdInvalid, threshold_);
     if (metric_ == QLatin1String("memory") && number > 100)
-        return ard::memoryOutOfRange;
+        return refuse(ard::memoryOutOfRange, threshold_);
     const QString durationEntered = duration_->text().trimmed();
     const int minutes = durationEntered.toInt(&ok);
     if (!ok || minutes < 0 || minutes > 180)
-        return ard::durationInvalid;
+        return refuse(ard::durationInvalid, duration_);
 
     out.id = rule_ ? rule_->id : QString();
     out.name = name;
@@ -216,10 +223,13 @@ std::optional<QString> AlertRuleDialog::check(ContainerAlertRule& out) const
 bool AlertRuleDialog::validate()
 {
     ContainerAlertRule rule;
-    const std::optional<QString> problem = check(rule);
-    if (problem)
-        showFailure(*problem);
-    return !problem;
+    TextField* wanting = nullptr;
+    const std::optional<QString> problem = check(rule, &wanting);
+    // The problem shows at its field; the others' messages go.
+    FieldChecks checks;
+    for (TextField* field : {name_, threshold_, duration_})
+        checks.check(field, field == wanting ? problem : std::nullopt);
+    return checks.done();
 }
 
 QCoro::Task<FormDialog::Reply> AlertRuleDialog::request()

@@ -37,8 +37,8 @@ protected:
 
 private:
     void setMetric(const QString& metric);
-    // The first failed check's message, or the rule to send.
-    std::optional<QString> check(ContainerAlertRule& out) const;
+    // The first failed check's message (and in `field` the field it is about), or the rule to send.
+    std::optional<QString> check(ContainerAlertRule& out, TextField** field = nullptr) const;
 
     ApiClient* client_;
     std::optional<ContainerAlertRule> rule_;

@@ -6,6 +6,7 @@
 #include "widgets/app_logo.h"
 #include "widgets/busy_button.h"
 #include "widgets/column_scroll_area.h"
+#include "widgets/field_checks.h"
 #include "widgets/flush_column.h"
 #include "widgets/status_tone.h"
 #include "widgets/text_field.h"
@@ -132,9 +133,10 @@ bool LoginScreen::validate()
     const auto required = [](const TextField* field) {
         return field->text().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt;
     };
-    email_->setError(required(email_));
-    password_->setError(required(password_));
-    return !email_->error() && !password_->error();
+    FieldChecks checks;
+    checks.check(email_, required(email_));
+    checks.check(password_, required(password_));
+    return checks.done();
 }
 
 QCoro::Task<void> LoginScreen::submit()

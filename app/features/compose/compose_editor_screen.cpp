@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/field_checks.h"
 #include "widgets/flush_column.h"
 #include "widgets/page_navigator.h"
 #include "widgets/press_guard.h"
@@ -476,7 +477,9 @@ QCoro::Task<void> ComposeEditorScreen::save()
         co_return;
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
+        // Said in the line under the name, which takes the focus.
         setError(QStringLiteral("Name is required."));
+        FieldChecks::goTo(name_->parentWidget(), name_);
         co_return;
     }
     QPointer<ComposeEditorScreen> guard(this);

@@ -4,6 +4,7 @@
 #include "features/compose/deploy_environments.h"
 #include "features/compose/env_variable_editor.h"
 #include "widgets/column_scroll_area.h"
+#include "widgets/field_checks.h"
 #include "widgets/text_field.h"
 
 #include <QComboBox>
@@ -53,11 +54,17 @@ EnvVarGroupDialog::EnvVarGroupDialog(ApiClient* client, std::optional<EnvVarGrou
     addField(scroll);
 }
 
+bool EnvVarGroupDialog::validate()
+{
+    FieldChecks checks;
+    checks.check(
+        name_, name_->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Name is required.")) : std::nullopt);
+    return checks.done();
+}
+
 QCoro::Task<FormDialog::Reply> EnvVarGroupDialog::request()
 {
     const QString name = name_->text().trimmed();
-    if (name.isEmpty())
-        co_return Reply::refused(QStringLiteral("Name is required."));
     QList<EnvVariable> variables = editor_ ? editor_->currentVariables() : QList<EnvVariable>{};
     QString environment = environment_->currentData().toString();
     if (group_) {

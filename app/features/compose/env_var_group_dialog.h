@@ -21,7 +21,7 @@ public:
     EnvVariableEditor* editor() const { return editor_; }
 
 protected:
-    bool validate() override { return true; }
+    bool validate() override;
     QCoro::Task<Reply> request() override;
 
 private:

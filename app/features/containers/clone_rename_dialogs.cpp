@@ -3,6 +3,7 @@
 #include "api/containers_api.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
@@ -37,7 +38,10 @@ ContainerNameDialog::ContainerNameDialog(
 
 bool ContainerNameDialog::validate()
 {
-    return !name_->text().trimmed().isEmpty();
+    // Nothing is said of a blank name; the field takes the focus.
+    FieldChecks checks;
+    checks.note(!name_->text().trimmed().isEmpty(), name_, name_->edit());
+    return checks.done();
 }
 
 QCoro::Task<FormDialog::Reply> ContainerNameDialog::request()

@@ -7,6 +7,8 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/field_checks.h"
+#include "widgets/message_room.h"
 #include "widgets/reveal.h"
 #include "widgets/text_field.h"
 
@@ -178,7 +180,6 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
-    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -261,6 +262,8 @@ ContainerConfigForm::ContainerConfigForm(ApiClient* client, Options options, QWi
     // A refusal can quote an id: it wraps inside such a word instead of being cut.
     error_ = new SelectableText(QString(), AppText::bodyMedium().withColor(errorColor), column);
     error_->setObjectName(QStringLiteral("formError"));
+    // A one-line refusal moves neither button.
+    keepLineForMessage(error_);
     error_->hide();
     layout->addWidget(error_);
 
@@ -461,12 +464,12 @@ QCoro::Task<void> ContainerConfigForm::checkConflict(QPointer<ContainerPortRow> 
 std::optional<ContainerConfig> ContainerConfigForm::configuration()
 {
     using container_config_form::portNumber;
-    bool refused = false;
-    for (TextField* field : {image_, name_}) {
-        const bool blank = field->text().trimmed().isEmpty();
-        field->setError(blank ? std::optional(QStringLiteral("Required")) : std::nullopt);
-        refused = refused || blank;
-    }
+    FieldChecks checks;
+    if (checkHeader)
+        checkHeader(checks);
+    for (TextField* field : {image_, name_})
+        checks.check(
+            field, field->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt);
 
     ContainerConfig config;
     config.image = image_->text().trimmed();
@@ -489,7 +492,7 @@ std::optional<ContainerConfig> ContainerConfigForm::configuration()
             row->setError(!containerPort
                     ? QStringLiteral("Container port: enter a port from 1 to 65535")
                     : QStringLiteral("Host port: enter a port from 1 to 65535, or leave it blank"));
-            refused = true;
+            checks.note(false, row, containerPort ? row->hostPort() : row->containerPort());
             continue;
         }
         config.ports.append(ContainerPortSpec{*containerPort, *hostPort, row->protocol()});
@@ -501,42 +504,28 @@ std::optional<ContainerConfig> ContainerConfigForm::configuration()
             config.volumes.append(ContainerVolumeSpec{name, target, row.readOnly->isChecked()});
     }
     config.restartPolicyName = restartPolicy_;
+    // Each limit field shows its own message as it is read.
+    const auto read = [&checks](const ContainerLimitInput& input) {
+        const std::optional<qint64> value = input.read();
+        checks.note(value.has_value(), input.field(), input.field()->edit());
+        return value;
+    };
     if (restartPolicy_ == QLatin1String("on-failure")) {
-        const std::optional<qint64> retries = maxRetryInput_->read();
-        refused = refused || !retries;
-        config.restartPolicyMaxRetryCount = retries.value_or(0);
+        config.restartPolicyMaxRetryCount = read(*maxRetryInput_).value_or(0);
     } else {
         maxRetry_->setError(std::nullopt);
     }
-    const std::optional<qint64> cpu = cpu_->read();
-    const std::optional<qint64> memory = memLimit_->read();
-    const std::optional<qint64> reservation = memReservation_->read();
-    const std::optional<qint64> pids = pids_->read();
-    if (!cpu || !memory || !reservation || !pids || refused) {
-        showFirstRefusal();
+    const std::optional<qint64> cpu = read(*cpu_);
+    const std::optional<qint64> memory = read(*memLimit_);
+    const std::optional<qint64> reservation = read(*memReservation_);
+    const std::optional<qint64> pids = read(*pids_);
+    if (!checks.done())
         return std::nullopt;
-    }
-    config.nanoCpus = *cpu;
-    config.memoryLimitBytes = *memory;
-    config.memoryReservationBytes = *reservation;
-    config.pidsLimit = *pids;
+    config.nanoCpus = cpu.value_or(0);
+    config.memoryLimitBytes = memory.value_or(0);
+    config.memoryReservationBytes = reservation.value_or(0);
+    config.pidsLimit = pids.value_or(0);
     return config;
-}
-
-void ContainerConfigForm::showFirstRefusal()
-{
-    QList<std::pair<int, QWidget*>> refused;
-    for (TextField* field : page_->findChildren<TextField*>())
-        if (field->error())
-            refused.append({field->mapTo(page_, QPoint()).y(), field});
-    for (ContainerPortRow* row : ports_)
-        if (row->error())
-            refused.append({row->mapTo(page_, QPoint()).y(), row->containerPort()});
-    if (refused.isEmpty())
-        return;
-    std::sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    scroll_->ensureWidgetVisible(refused.first().second, 0, 48);
-    refused.first().second->setFocus();
 }
 
 void ContainerConfigForm::submit()

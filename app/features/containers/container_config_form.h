@@ -13,13 +13,13 @@
 
 class ApiClient;
 class BusyButton;
+class FieldChecks;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class SelectableText;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class TextField;
@@ -80,6 +80,9 @@ public:
 
     std::function<void(const ContainerConfig&)> onSubmit;
     std::function<void()> onCancel;
+    // The host's checks of the fields it put in the header, run with the form's own (a submit needs all
+    // of them to pass).
+    std::function<void(FieldChecks&)> checkHeader;
 
     void setBusy(bool busy);
     void setError(const std::optional<QString>& error);
@@ -117,12 +120,9 @@ private:
     QWidget* section(const QString& title, QVBoxLayout** rows, std::function<void()> add);
     QCoro::Task<void> checkConflict(QPointer<ContainerPortRow> row);
     void setPolicy(const QString& policy);
-    // Brings the first field that shows a message into view and gives it the focus.
-    void showFirstRefusal();
 
     ApiClient* client_;
     QWidget* page_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
     std::optional<QString> serverId_;
     std::optional<QString> currentContainerId_;
     QString restartPolicy_ = QStringLiteral("no");

@@ -7,6 +7,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
 #include "widgets/notice_banner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/value_label.h"
@@ -54,6 +55,7 @@ ContainerSheet::ContainerSheet(ApiClient* client, Create create, QWidget* parent
         label->setBuddy(servers_);
         layout->addWidget(label);
         layout->addWidget(servers_);
+        layout->addWidget(new FieldMessage(servers_, header));
     }
     std::optional<ContainerConfig> initial;
     if (create.initialImage) {
@@ -63,6 +65,11 @@ ContainerSheet::ContainerSheet(ApiClient* client, Create create, QWidget* parent
     }
     build(initial, header, QStringLiteral("Create container"), QStringLiteral("Create"), serverId_, std::nullopt);
     if (servers_) {
+        // Checked with the form's own fields: the message shows at the selector, which comes into view.
+        form_->checkHeader = [this](FieldChecks& checks) {
+            checks.check(FieldMessage::of(servers_),
+                serverId_ && !serverId_->isEmpty() ? std::nullopt : std::optional(QStringLiteral("Select a server")));
+        };
         connect(servers_, &QComboBox::activated, this, [this](int index) {
             serverId_ = servers_->itemData(index).toString();
             form_->setServerId(serverId_);
@@ -155,12 +162,9 @@ void ContainerSheet::setBusy(bool busy)
 
 QCoro::Task<void> ContainerSheet::submit(ContainerConfig config)
 {
-    if (busy_)
+    // The form checked the server with its fields.
+    if (busy_ || !serverId_)
         co_return;
-    if (!recreating_ && (!serverId_ || serverId_->isEmpty())) {
-        form_->setError(QStringLiteral("Select a server"));
-        co_return;
-    }
     setBusy(true);
     form_->setError(std::nullopt);
     const QString verb = recreating_ ? QStringLiteral("recreate") : QStringLiteral("create");

@@ -2,6 +2,7 @@
 
 #include "api/containers_api.h"
 #include "theme/app_text.h"
+#include "widgets/field_checks.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
@@ -41,18 +42,19 @@ ResourceLimitsDialog::~ResourceLimitsDialog() = default;
 
 bool ResourceLimitsDialog::validate()
 {
-    const std::optional<qint64> cpu = cpu_->read();
-    const std::optional<qint64> memory = memLimit_->read();
-    const std::optional<qint64> reservation = memReservation_->read();
-    const std::optional<qint64> pids = pids_->read();
-    if (!cpu || !memory || !reservation || !pids) {
-        for (const auto* input : {cpu_.get(), memLimit_.get(), memReservation_.get(), pids_.get()})
-            if (input->field()->error()) {
-                input->field()->setFocus();
-                break;
-            }
+    // Each field shows its own message as it is read.
+    FieldChecks checks;
+    const auto read = [&checks](const ContainerLimitInput& input) {
+        const std::optional<qint64> value = input.read();
+        checks.note(value.has_value(), input.field(), input.field()->edit());
+        return value;
+    };
+    const std::optional<qint64> cpu = read(*cpu_);
+    const std::optional<qint64> memory = read(*memLimit_);
+    const std::optional<qint64> reservation = read(*memReservation_);
+    const std::optional<qint64> pids = read(*pids_);
+    if (!checks.done() || !cpu || !memory || !reservation || !pids)
         return false;
-    }
     limits_ = ResourceLimits{*cpu, *memory, *reservation, *pids};
     return true;
 }

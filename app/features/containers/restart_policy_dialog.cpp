@@ -3,6 +3,7 @@
 #include "api/containers_api.h"
 #include "features/containers/container_config_form.h"
 #include "theme/app_text.h"
+#include "widgets/field_checks.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
 
@@ -63,9 +64,9 @@ bool RestartPolicyDialog::validate()
     }
     const std::optional<qint64> retries = maxRetryInput_->read();
     retries_ = retries.value_or(0);
-    if (!retries)
-        maxRetry_->setFocus();
-    return retries.has_value();
+    FieldChecks checks;
+    checks.note(retries.has_value(), maxRetry_, maxRetry_->edit());
+    return checks.done();
 }
 
 QCoro::Task<FormDialog::Reply> RestartPolicyDialog::request()

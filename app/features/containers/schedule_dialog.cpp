@@ -5,6 +5,7 @@
 #include "features/containers/date_time_pickers.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
 #include "widgets/flow_layout.h"
 #include "widgets/show_dialog.h"
 
@@ -162,6 +163,8 @@ ScheduleDialog::ScheduleDialog(
             type_ = value;
             // What the last Create refused was about the other kind of schedule.
             clearFailure();
+            daysMessage_->setMessage(std::nullopt);
+            whenMessage_->setMessage(std::nullopt);
             showValues();
         },
         nullptr));
@@ -184,10 +187,14 @@ ScheduleDialog::ScheduleDialog(
             else
                 weekdays_.remove(d);
             clearFailure();
+            daysMessage_->setMessage(std::nullopt);
         });
         chips->addWidget(chip);
     }
     recurringLayout->addWidget(chipBox);
+    // A check that finds no day says so under the days; the first day takes the focus.
+    daysMessage_ = new FieldMessage(chipBox->findChild<QPushButton*>(), recurring_);
+    recurringLayout->addWidget(daysMessage_);
     auto* weekly = pickerRow(QStringLiteral("Time"), &weeklyTimeText_, recurring_);
     weekly->setObjectName(QStringLiteral("weeklyTime"));
     connect(weekly, &QPushButton::clicked, this, [this] { runDetached(pickTime()); });
@@ -206,6 +213,8 @@ ScheduleDialog::ScheduleDialog(
     connect(time, &QPushButton::clicked, this, [this] { runDetached(pickOneTimeTime()); });
     onceLayout->addWidget(date);
     onceLayout->addWidget(time);
+    whenMessage_ = new FieldMessage(date, once_);
+    onceLayout->addWidget(whenMessage_);
     addField(once_);
     showValues();
 }
@@ -256,18 +265,30 @@ QCoro::Task<void> ScheduleDialog::pickOneTimeDate()
     showValues();
 }
 
+bool ScheduleDialog::validate()
+{
+    FieldChecks checks;
+    if (type_ == QLatin1String("recurring")) {
+        checks.check(daysMessage_,
+            weekdays_.isEmpty() ? std::optional(QStringLiteral("Select at least one day")) : std::nullopt);
+    } else {
+        const bool picked = oneTimeDate_ && oneTimeTime_;
+        whenMessage_->setMessage(picked ? std::nullopt : std::optional(QStringLiteral("Pick a date and time")));
+        // The picker still wanting a value takes the focus.
+        checks.note(picked, once_,
+            findChild<QPushButton*>(oneTimeDate_ ? QStringLiteral("oneTimeTime") : QStringLiteral("oneTimeDate")));
+    }
+    return checks.done();
+}
+
 QCoro::Task<FormDialog::Reply> ScheduleDialog::request()
 {
     if (type_ == QLatin1String("recurring")) {
-        if (weekdays_.isEmpty())
-            co_return Reply::refused(QStringLiteral("Select at least one day"));
         const QString cron = weeklyCronExpression(weekdays_, weeklyTime_, QDate::currentDate());
         co_await client_->createSchedule(
             action_, containerId_, containerName_, QStringLiteral("recurring"), serverId_, cron);
         co_return Reply{};
     }
-    if (!oneTimeDate_ || !oneTimeTime_)
-        co_return Reply::refused(QStringLiteral("Pick a date and time"));
     const QDateTime runAt(*oneTimeDate_, *oneTimeTime_, Qt::LocalTime);
     co_await client_->createSchedule(
         action_, containerId_, containerName_, QStringLiteral("once"), serverId_, std::nullopt, runAt);

@@ -9,6 +9,7 @@
 
 class ApiClient;
 class QButtonGroup;
+class FieldMessage;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -41,7 +42,7 @@ public:
     QCoro::Task<void> pickOneTimeTime();
 
 protected:
-    bool validate() override { return true; }
+    bool validate() override;
     QCoro::Task<Reply> request() override;
 
 private:
@@ -63,6 +64,8 @@ private:
     QLabel* weeklyTimeText_;
     QLabel* dateText_;
     QLabel* timeText_;
+    FieldMessage* daysMessage_ = nullptr;
+    FieldMessage* whenMessage_ = nullptr;
 };
 
 // True when a schedule was created, false after "Cancel", none when dismissed.

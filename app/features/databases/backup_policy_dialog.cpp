@@ -6,6 +6,8 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/dialog_foot.h"
+#include "widgets/field_checks.h"
+#include "widgets/message_room.h"
 #include "widgets/show_dialog.h"
 #include "widgets/switch_row.h"
 #include "widgets/text_field.h"
@@ -100,6 +102,8 @@ BackupPolicyDialog::BackupPolicyDialog(ApiClient* client, DatabaseInstance insta
     error_->setWordWrap(true);
     error_->hide();
     layout->addWidget(error_);
+    // A refusal or a field's message takes this room: the buttons stay where "Save" was pressed.
+    layout->addWidget(new MessageRoom(error_, layout->spacing(), 0, this));
 
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Cancel"), QStringLiteral("Save"));
     cancel_ = foot.dismiss;
@@ -138,11 +142,12 @@ QCoro::Task<void> BackupPolicyDialog::save()
         co_return;
     const std::optional<qint64> days = retentionValue(days_->text());
     const std::optional<qint64> count = retentionValue(count_->text());
-    if (!days || !count) {
-        error_->setText(QStringLiteral("Enter whole numbers for retention."));
-        error_->show();
+    const QString wanting = QStringLiteral("Enter whole numbers for retention.");
+    FieldChecks checks;
+    checks.check(days_, days ? std::nullopt : std::optional(wanting));
+    checks.check(count_, count ? std::nullopt : std::optional(wanting));
+    if (!checks.done())
         co_return;
-    }
     QPointer<BackupPolicyDialog> guard(this);
     setSaving(true);
     error_->hide();

@@ -105,10 +105,4 @@ void setError(QLabel* label, const std::optional<QString>& error)
     label->setVisible(error.has_value());
 }
 
-bool check(TextField* f, const std::optional<QString>& error)
-{
-    f->setError(error);
-    return !error;
-}
-
 } // namespace database_wizard

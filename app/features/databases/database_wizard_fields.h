@@ -37,7 +37,5 @@ ToggleSwitch* switchRow(const QString& title, const QString& subtitle, bool on, 
 // A hidden error line, shown by setError.
 QLabel* errorLabel(QWidget* parent);
 void setError(QLabel* label, const std::optional<QString>& error);
-// Shows `error` under `f`; true when there is none.
-bool check(TextField* f, const std::optional<QString>& error);
 
 } // namespace database_wizard

@@ -12,10 +12,10 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/busy_button.h"
+#include "widgets/field_checks.h"
 #include "widgets/flow_layout.h"
 #include "widgets/notice_banner.h"
 #include "widgets/page_navigator.h"
-#include "widgets/reveal.h"
 #include "widgets/segmented_buttons.h"
 #include "widgets/snack_bar.h"
 #include "widgets/stepper.h"
@@ -442,51 +442,35 @@ void DatabaseWizardScreen::fillServers()
 bool DatabaseWizardScreen::validateStep(int step)
 {
     using namespace database_wizard;
-    // The first field whose check failed takes the focus and comes into view with its message; `shown` is
-    // the field with its message, `focus` the control in it.
-    QWidget* shown = nullptr;
-    QWidget* focus = nullptr;
-    auto passed = [&shown, &focus](bool ok, QWidget* field, QWidget* control) {
-        if (!ok && !shown) {
-            shown = field;
-            focus = control;
-        }
-        return ok;
-    };
-    auto checked = [&passed](TextField* f, const std::optional<QString>& error) {
-        return passed(check(f, error), f, f->edit());
-    };
-    bool ok = true;
+    // The first field whose check failed takes the focus and comes into view with its message.
+    FieldChecks checks;
+    const auto checked = [&checks](TextField* f, const std::optional<QString>& error) { checks.check(f, error); };
     if (step == 0) {
         // An engine listed without versions has nothing to choose from: the wizard says so.
         const std::optional<QString> versionError
             = version_text_.isEmpty() ? std::optional(QStringLiteral("Choose a version")) : std::nullopt;
         setError(versionError_, versionError);
-        ok &= passed(!versionError, versionError_->parentWidget(), version_);
-        ok &= checked(name_, instanceNameError(name_->text()));
+        checks.note(!versionError, versionError_->parentWidget(), version_);
+        checked(name_, instanceNameError(name_->text()));
         const std::optional<QString> serverError
             = serverId_ ? std::nullopt : std::optional(QStringLiteral("Choose a server"));
         setError(serverError_, serverError);
-        ok &= passed(!serverError, serverError_->parentWidget(), server_);
+        checks.note(!serverError, serverError_->parentWidget(), server_);
         if (databaseName_)
-            ok &= checked(databaseName_, identifierError(databaseName_->text()));
+            checked(databaseName_, identifierError(databaseName_->text()));
         if (engine_.usernameAllowed && !engine_.fixedUsername)
-            ok &= checked(username_, identifierError(username_->text()));
+            checked(username_, identifierError(username_->text()));
     } else if (step == 1) {
-        ok &= checked(port_, intRange(port_->text(), 1024, 65535, QStringLiteral("Port")));
-        ok &= checked(memory_, intRange(memory_->text(), engine_.minMemoryMb, 1048576, QStringLiteral("Memory")));
-        ok &= checked(cpus_, cpusError(cpus_->text()));
+        checked(port_, intRange(port_->text(), 1024, 65535, QStringLiteral("Port")));
+        checked(memory_, intRange(memory_->text(), engine_.minMemoryMb, 1048576, QStringLiteral("Memory")));
+        checked(cpus_, cpusError(cpus_->text()));
         if (storage_)
-            ok &= checked(storage_, intRange(storage_->text(), 1, 65536, QStringLiteral("Storage")));
+            checked(storage_, intRange(storage_->text(), 1, 65536, QStringLiteral("Storage")));
     } else if (step == 2 && engine_.persistent) {
-        ok &= checked(retentionDays_, intRange(retentionDays_->text(), 0, 3650, QStringLiteral("Days")));
-        ok &= checked(retentionCount_, intRange(retentionCount_->text(), 0, 1000, QStringLiteral("Count")));
+        checked(retentionDays_, intRange(retentionDays_->text(), 0, 3650, QStringLiteral("Days")));
+        checked(retentionCount_, intRange(retentionCount_->text(), 0, 1000, QStringLiteral("Count")));
     }
-    if (shown) {
-        focus->setFocus(Qt::OtherFocusReason);
-        revealInScrollArea(shown);
-    }
-    return ok;
+    return checks.done();
 }
 
 void DatabaseWizardScreen::continueStep()
@@ -497,10 +481,8 @@ void DatabaseWizardScreen::continueStep()
     if (!validateStep(step))
         return;
     if (step == 0 && engine_.requiresLicenseAcceptance && !(license_ && license_->isChecked())) {
-        if (license_) {
-            license_->setFocus(Qt::OtherFocusReason);
-            revealInScrollArea(license_);
-        }
+        if (license_)
+            FieldChecks::goTo(license_, license_);
         SnackBar::show(this, QStringLiteral("Accept the license terms to continue."), {}, {}, 4000);
         return;
     }

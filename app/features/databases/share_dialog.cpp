@@ -11,6 +11,7 @@
 #include "widgets/dialog_foot.h"
 #include "widgets/flow_layout.h"
 #include "widgets/load_slot.h"
+#include "widgets/message_room.h"
 #include "widgets/show_dialog.h"
 
 #include <QButtonGroup>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ShareDialog::ShareDialog(ApiClient* client, DatabaseCredential credential, QWidget* parent)
     : QDialog(parent)
@@ -86,6 +88,8 @@ ShareDialog::ShareDialog(ApiClient* client, DatabaseCredential credential, QWidg
     error_->setWordWrap(true);
     error_->hide();
     layout->addWidget(error_);
+    // A refusal takes this room: "Share" stays where it was pressed.
+    layout->addWidget(new MessageRoom(error_, layout->spacing(), 0, this));
 
     const DialogFoot foot = dialogFoot(this, QStringLiteral("Close"), QStringLiteral("Share"));
     close_ = foot.dismiss;
@@ -215,9 +219,11 @@ void ShareDialog::showGrants()
     }
     grantRows_->addWidget(grantBox_);
     grantBox_->show();
+    // Taller for the list, downwards, with the room for a refusal kept.
     layout()->activate();
-    if (height() < minimumSizeHint().height())
-        resize(width(), minimumSizeHint().height());
+    const int need = std::max(layout()->totalHeightForWidth(width()), minimumSizeHint().height());
+    if (height() < need)
+        resize(width(), need);
 }
 
 QCoro::Task<void> ShareDialog::share()

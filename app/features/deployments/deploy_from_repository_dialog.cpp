@@ -8,8 +8,11 @@
 #include "api/servers_api.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
+#include "widgets/message_room.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_helpers.h"
 
@@ -25,27 +28,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace deploy_from_repository_dialog {
-
-// A labelled control in the form's column.
-QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* l = new QVBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
-    auto* text = AppText::label(label, AppText::bodySmall(), box);
-    text->setWordWrap(true);
-    text->setBuddy(control);
-    l->addWidget(text);
-    control->setParent(box);
-    control->setAccessibleName(label);
-    l->addWidget(control);
-    return box;
-}
-
-} // namespace deploy_from_repository_dialog
+#include <array>
 
 EnvFormatError::EnvFormatError(QString m)
     : message(std::move(m))
@@ -82,7 +65,6 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     , client_(client)
     , repository_(std::move(repository))
 {
-    using namespace deploy_from_repository_dialog;
     setObjectName(QStringLiteral("deployFromRepositoryDialog"));
     setWindowTitle(QStringLiteral("Deploy from ") + repository_.name);
     auto* outer = titledDialogColumn(this);
@@ -111,23 +93,23 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     name_ = new QLineEdit(repository_.name);
-    column->addWidget(labelled(QStringLiteral("Deployment name"), name_, form));
+    column->addWidget(ServerPicker::labelled(QStringLiteral("Deployment name"), name_, form));
     ref_ = new QComboBox;
-    column->addWidget(labelled(QStringLiteral("Branch or tag"), ref_, form));
+    column->addWidget(ServerPicker::labelled(QStringLiteral("Branch or tag"), ref_, form));
     context_ = new QLineEdit(QStringLiteral("."));
-    column->addWidget(labelled(QStringLiteral("Build context in repository"), context_, form));
+    column->addWidget(ServerPicker::labelled(QStringLiteral("Build context in repository"), context_, form));
     dockerfile_ = new QLineEdit(QStringLiteral("Dockerfile"));
-    column->addWidget(labelled(QStringLiteral("Dockerfile path within context"), dockerfile_, form));
+    column->addWidget(ServerPicker::labelled(QStringLiteral("Dockerfile path within context"), dockerfile_, form));
     port_ = new QLineEdit(QStringLiteral("8080"));
     port_->setInputMethodHints(Qt::ImhDigitsOnly);
-    column->addWidget(labelled(QStringLiteral("Container and host port"), port_, form));
+    column->addWidget(ServerPicker::labelled(QStringLiteral("Container and host port"), port_, form));
     server_ = new QComboBox;
-    column->addWidget(labelled(QStringLiteral("Server"), server_, form));
+    column->addWidget(ServerPicker::labelled(QStringLiteral("Server"), server_, form));
     env_ = new QPlainTextEdit;
     env_->setPlaceholderText(QStringLiteral("KEY=value, one per line"));
     env_->setTabChangesFocus(true);
     env_->setFixedHeight(env_->fontMetrics().lineSpacing() * 3 + 16);
-    column->addWidget(labelled(QStringLiteral("Environment variables"), env_, form));
+    column->addWidget(ServerPicker::labelled(QStringLiteral("Environment variables"), env_, form));
     onPush_ = new QCheckBox(QStringLiteral("Deploy on Git push"), form);
     column->addWidget(onPush_);
     column->addWidget(
@@ -144,6 +126,8 @@ DeployFromRepositoryDialog::DeployFromRepositoryDialog(ApiClient* client, GitRep
     error_->setWordWrap(true);
     error_->hide();
     outer->addWidget(error_);
+    // A refusal, or a message at a field, takes this room: the buttons stay where "Deploy" was pressed.
+    outer->addWidget(new MessageRoom(error_, outer->spacing(), 0, this));
 
     auto* buttons = new QDialogButtonBox(this);
     cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -201,6 +185,8 @@ void DeployFromRepositoryDialog::setError(const QString& text)
 {
     error_->setText(text);
     error_->setVisible(!text.isEmpty());
+    if (!text.isEmpty() && isVisible())
+        growDialogToContent(this);
 }
 
 void DeployFromRepositoryDialog::setDeploying(bool deploying)
@@ -226,16 +212,24 @@ QCoro::Task<void> DeployFromRepositoryDialog::deploy()
     const int port = port_->text().trimmed().toInt(&portOk);
     const QString ref = ref_->currentIndex() >= 0 ? ref_->currentData().toString() : QString();
     const QString serverId = server_->currentIndex() >= 0 ? server_->currentData().toString() : QString();
-    if (name.isEmpty() || ref_->currentIndex() < 0 || server_->currentIndex() < 0 || !portOk || port < 1
-        || port > 65535) {
-        setError(QStringLiteral("Name, branch, server, and a valid port are required."));
-        co_return;
-    }
+    // One message for the four, at the first field that wants it.
+    const QString required = QStringLiteral("Name, branch, server, and a valid port are required.");
+    const std::array<std::pair<QWidget*, bool>, 4> wanted{{{name_, !name.isEmpty()}, {ref_, ref_->currentIndex() >= 0},
+        {port_, portOk && port >= 1 && port <= 65535}, {server_, server_->currentIndex() >= 0}}};
+    FieldChecks checks;
+    for (const auto& [field, given] : wanted)
+        checks.check(FieldMessage::of(field), given || !checks.passed() ? std::nullopt : std::optional(required));
     QList<std::pair<QString, QString>> env;
+    std::optional<QString> envError;
     try {
         env = parseEnv(env_->toPlainText());
     } catch (const EnvFormatError& e) {
-        setError(e.message);
+        envError = e.message;
+    }
+    checks.check(FieldMessage::of(env_), envError);
+    if (!checks.done()) {
+        setError(QString());
+        growDialogToContent(this);
         co_return;
     }
     setDeploying(true);

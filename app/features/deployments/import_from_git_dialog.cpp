@@ -7,6 +7,8 @@
 #include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/dialog_placement.h"
+#include "widgets/message_room.h"
 #include "widgets/plain_text.h"
 #include "widgets/show_dialog.h"
 
@@ -148,14 +150,20 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     connect(name_, &QLineEdit::textChanged, this, [this] { update(); });
     previewBox_->hide();
     column->addWidget(previewBox_);
+    // It opens high enough to grow for the preview downwards, where the user looks for it: the box, its
+    // commit line and two lines of findings (more scroll).
+    keepRoomToGrow(this, previewBox_, 3 * QFontMetrics(AppText::bodyMedium().font).lineSpacing());
 
     column->addSpacing(12);
+    // Room is kept for the busy bar and a line of error: neither pushes the buttons as it appears.
     busyBar_ = thinBar(form);
+    keepPlaceWhenHidden(busyBar_);
     busyBar_->hide();
     column->addWidget(busyBar_);
     column->addSpacing(8);
     error_ = coloured(QString(), red, form);
     error_->setObjectName(QStringLiteral("dialogError"));
+    keepLineForMessage(error_);
     error_->hide();
     column->addWidget(error_);
     column->addStretch(1);

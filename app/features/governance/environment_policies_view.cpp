@@ -90,8 +90,9 @@ PolicyDialog::PolicyDialog(ApiClient* client, EnvironmentPolicy policy, QWidget*
     layout->addWidget(heading);
 
     auto* scroll = columnScrollArea(this);
-    // 560 wide and a scroll bar, narrower where the window leaves less.
-    const int scrollWidth = dialogColumnWidth(parent, 560 + 16, 48);
+    // 560 wide and a scroll bar. It asks for that width in any window: the window narrows it while it
+    // leaves less, and gives it back as it grows.
+    const int scrollWidth = 560 + 16;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 12, 0);

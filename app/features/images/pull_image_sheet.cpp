@@ -7,6 +7,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/message_room.h"
 #include "widgets/plain_text.h"
 #include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
@@ -94,6 +95,7 @@ PullImageSheet::PullImageSheet(
     setObjectName(QStringLiteral("pullImageSheet"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -101,7 +103,7 @@ PullImageSheet::PullImageSheet(
     auto* page = new QWidget(scroll);
     page_ = page;
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(16, 16, 16, 8);
     column->setSpacing(12);
     column->addWidget(AppText::label(QStringLiteral("Pull image"), AppText::titleLarge(), page));
 
@@ -123,6 +125,8 @@ PullImageSheet::PullImageSheet(
     search_->edit()->addAction(AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
     searchRow->addWidget(search_, 1);
     searchSpinner_ = new ProgressSpinner(16, page);
+    // The field does not narrow under the pointer as a search starts.
+    keepPlaceWhenHidden(searchSpinner_);
     searchSpinner_->hide();
     searchRow->addWidget(searchSpinner_, 0, Qt::AlignBottom);
     column->addLayout(searchRow);
@@ -169,33 +173,44 @@ PullImageSheet::PullImageSheet(
             chip->setChecked(chip->text() == text);
     });
 
-    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), page);
+    column->addStretch(1);
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    // The refusal and the buttons stay at the sheet's bottom edge while the fields above them scroll: what
+    // appears among the fields (results, tags) moves neither of them, and a refusal takes room from the
+    // fields rather than pushing the buttons.
+    foot_ = new QWidget(this);
+    auto* foot = new QVBoxLayout(foot_);
+    foot->setContentsMargins(16, 4, 16, 16);
+    foot->setSpacing(12);
+    error_ = AppText::label(QString(), AppText::bodyMedium().withColor(toneColor(StatusTone::Failed)), foot_);
     error_->setObjectName(QStringLiteral("pullError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     error_->hide();
-    column->addWidget(error_);
+    foot->addWidget(error_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), page);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), foot_);
     AppTheme::setRole(cancel_, "text");
     cancel_->setAutoDefault(false);
     buttons->addWidget(cancel_);
-    pullSpinner_ = new ProgressSpinner(16, page);
+    pullSpinner_ = new ProgressSpinner(16, foot_);
+    // "Cancel" beside it does not move when the pull starts.
+    keepPlaceWhenHidden(pullSpinner_);
     pullSpinner_->hide();
     buttons->addWidget(pullSpinner_);
-    pull_ = new QPushButton(QStringLiteral("Pull"), page);
+    pull_ = new QPushButton(QStringLiteral("Pull"), foot_);
     pull_->setObjectName(QStringLiteral("pullButton"));
     AppTheme::setRole(pull_, "filled");
     pull_->setIcon(AppIcons::icon(AppIcons::Ref("download"), c.onPrimary));
     pull_->setIconSize(QSize(18, 18));
     pull_->setAutoDefault(false);
     buttons->addWidget(pull_);
-    column->addLayout(buttons);
-    column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    foot->addLayout(buttons);
+    outer->addWidget(foot_);
 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(pull_, &QPushButton::clicked, this, [this] { runDetached(submit()); });
@@ -226,22 +241,14 @@ QSize PullImageSheet::sizeHint() const
     // Wrapping chips make the content's height depend on the sheet's width.
     QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int width = isVisible() ? this->width() : (window ? window->width() : 0);
-    const int height
-        = width > 0 && page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();
-    return {QDialog::sizeHint().width(), height + 4};
-}
-
-void PullImageSheet::fitHeight()
-{
-    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!isVisible() || !window)
-        return;
-    page_->layout()->activate();
-    const int height = std::min(sizeHint().height(), window->height() * 9 / 10);
-    if (height == this->height())
-        return;
-    const QRect now = geometry();
-    setGeometry(QRect(QPoint(now.left(), now.bottom() + 1 - height), QSize(now.width(), height)));
+    int height = width > 0 && page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();
+    // The sheet keeps its height while it is open: it opens with room for what appears later (the
+    // registries, the search results), so that they seldom need a scroll.
+    const int spacing = page_->layout()->spacing();
+    for (const QWidget* later : {registryRow_, static_cast<QWidget*>(results_)})
+        if (later->isHidden())
+            height += std::min(later->sizeHint().height(), later->maximumHeight()) + spacing;
+    return {QDialog::sizeHint().width(), height + foot_->sizeHint().height() + 4};
 }
 
 QString PullImageSheet::chosenRegistry() const
@@ -260,7 +267,6 @@ QCoro::Task<void> PullImageSheet::loadRegistries()
         for (const Registry& r : list)
             registries_->addItem(r.name, r.id);
         registryRow_->show();
-        fitHeight();
     } catch (...) {
         // No registry to offer: searches and pulls go to Docker Hub.
     }
@@ -276,7 +282,6 @@ void PullImageSheet::showResults(const QList<RegistrySearchResult>& list)
         item->setToolTip(plainToolTip(r.description));
     }
     results_->setVisible(!list.isEmpty());
-    fitHeight();
 }
 
 QCoro::Task<void> PullImageSheet::search(QString query, QString registryId)
@@ -319,7 +324,6 @@ void PullImageSheet::showTags(const QStringList& tags)
         tagFlow_->addWidget(chip);
     }
     tagChips_->setVisible(!tags.isEmpty());
-    fitHeight();
 }
 
 QCoro::Task<void> PullImageSheet::selectImage(QString name)
@@ -330,7 +334,6 @@ QCoro::Task<void> PullImageSheet::selectImage(QString name)
     showTags({});
     loadingTags_ = true;
     tagsLoading_->show();
-    fitHeight();
     QStringList tags;
     try {
         const QString registryId = chosenRegistry();
@@ -350,7 +353,6 @@ void PullImageSheet::setError(const std::optional<QString>& text)
 {
     error_->setText(text.value_or(QString()));
     error_->setVisible(text.has_value());
-    fitHeight();
 }
 
 void PullImageSheet::setPulling(bool on)
@@ -373,10 +375,8 @@ QCoro::Task<void> PullImageSheet::submit()
     const std::optional<QString> serverId = server_->serverId();
     const QString image = image_->text().trimmed();
     const QString tag = tag_->text().trimmed();
-    if (!serverId || image.isEmpty()) {
-        setError(QStringLiteral("Server and image are required"));
+    if (!checkServerAndName(server_, image_, QStringLiteral("Server and image are required")))
         co_return;
-    }
     QPointer<PullImageSheet> guard(this);
     setPulling(true);
     setError(std::nullopt);

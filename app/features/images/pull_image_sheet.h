@@ -21,8 +21,8 @@ class TextField;
 // The bottom sheet that pulls an image onto a server: the server (unless the caller fixed it), an
 // optional configured registry, a debounced search of that registry (or Docker Hub), tag chips for the
 // picked repository, and the pull. It closes only after a successful pull; a refusal stays in the
-// sheet as red text with every field kept. While the pull runs, "Cancel", Esc and the window's close
-// button wait for its answer.
+// sheet as red text above its buttons with every field kept; a missing server or image is said at its
+// field. While the pull runs, "Cancel", Esc and the window's close button wait for its answer.
 class PullImageSheet : public QDialog {
     Q_OBJECT
 
@@ -44,12 +44,10 @@ public:
     bool isLoadingTags() const { return loadingTags_; }
     bool isSearchPending() const { return debounce_.isActive(); }
 
-    // As tall as its content.
+    // As tall as its content, with room for what appears in it later.
     QSize sizeHint() const override;
 
 private:
-    // Grows or shrinks the open sheet to its content, its bottom edge kept, within 9/10 of the window.
-    void fitHeight();
     QCoro::Task<void> loadRegistries();
     QCoro::Task<void> search(QString query, QString registryId);
     QCoro::Task<void> selectImage(QString name);
@@ -74,6 +72,7 @@ private:
     QWidget* tagChips_;
     FlowLayout* tagFlow_;
     TextField* tag_;
+    QWidget* foot_;
     QLabel* error_;
     QPushButton* cancel_;
     QPushButton* pull_;

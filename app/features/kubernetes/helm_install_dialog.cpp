@@ -3,6 +3,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/field_checks.h"
 #include "widgets/plain_text.h"
 #include "widgets/snack_bar.h"
 #include "widgets/text_field.h"
@@ -73,25 +74,24 @@ void HelmInstallDialog::showFailure(const QString& text)
 
 bool HelmInstallDialog::validate()
 {
-    if (!chart_) {
-        showFailure(QStringLiteral("Select a .tgz Helm chart first."));
+    // The message shows over the page; the field it is about takes the focus.
+    const auto refuse = [this](const QString& text, QWidget* field) {
+        showFailure(text);
+        FieldChecks::goTo(field, field);
         return false;
-    }
+    };
+    if (!chart_)
+        return refuse(QStringLiteral("Select a .tgz Helm chart first."), chartButton_);
     try {
         checkedValues_ = Json::parse(valuesText().toStdString());
     } catch (const Json::parse_error&) {
-        showFailure(QStringLiteral("Values must be valid JSON."));
-        return false;
+        return refuse(QStringLiteral("Values must be valid JSON."), values_);
     }
-    if (!checkedValues_.is_object()) {
-        showFailure(QStringLiteral("Values must be a JSON object."));
-        return false;
-    }
+    if (!checkedValues_.is_object())
+        return refuse(QStringLiteral("Values must be a JSON object."), values_);
     // The file may have grown after it was chosen: the bytes read decide too.
-    if (!chart_->size || *chart_->size > maxChartBytes || chart_->bytes.size() > maxChartBytes) {
-        showFailure(QStringLiteral("Chart must be 8 MB or smaller."));
-        return false;
-    }
+    if (!chart_->size || *chart_->size > maxChartBytes || chart_->bytes.size() > maxChartBytes)
+        return refuse(QStringLiteral("Chart must be 8 MB or smaller."), chartButton_);
     return true;
 }
 

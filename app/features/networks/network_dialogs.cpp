@@ -4,6 +4,7 @@
 #include "api/networks_volumes_api.h"
 #include "api/run_detached.h"
 #include "theme/app_text.h"
+#include "widgets/field_checks.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
@@ -39,12 +40,11 @@ CreateNetworkDialog::CreateNetworkDialog(
     : FormDialog(
         QStringLiteral("Create network"), QStringLiteral("Create"), QString(), network_dialogs::fieldWidth, parent)
     , client_(client)
-    , serverId_(serverId)
 {
-    auto* picker = new ServerPicker(client, std::move(serverId), std::move(serverName), this);
-    picker->setObjectName(QStringLiteral("serverPicker"));
-    servers_ = picker->box();
-    addField(picker);
+    picker_ = new ServerPicker(client, std::move(serverId), std::move(serverName), this);
+    picker_->setObjectName(QStringLiteral("serverPicker"));
+    servers_ = picker_->box();
+    addField(picker_);
     name_ = new TextField(QStringLiteral("Name"), this);
     addField(name_);
     driver_ = new QComboBox(this);
@@ -55,17 +55,17 @@ CreateNetworkDialog::CreateNetworkDialog(
     addField(internal_);
 }
 
+bool CreateNetworkDialog::validate()
+{
+    return checkServerAndName(picker_, name_, QStringLiteral("Server and name are required"));
+}
+
 QCoro::Task<FormDialog::Reply> CreateNetworkDialog::request()
 {
-    const std::optional<QString> serverId = serverId_
-        ? serverId_
-        : (servers_ && servers_->currentIndex() >= 0 ? std::optional(servers_->currentData().toString())
-                                                     : std::nullopt);
+    const QString serverId = picker_->serverId().value_or(QString());
     const QString name = name_->text().trimmed();
-    if (!serverId || name.isEmpty())
-        throw std::runtime_error("Server and name are required");
     const NetworkOpResult result
-        = co_await client_->createNetwork(*serverId, driver_->currentText(), internal_->isChecked(), name);
+        = co_await client_->createNetwork(serverId, driver_->currentText(), internal_->isChecked(), name);
     if (!result.success)
         network_dialogs::refuse(result.error, "Create failed");
     co_return Reply{};
@@ -118,10 +118,23 @@ QCoro::Task<void> NetworkConnectDialog::loadContainers()
     loaded_ = true;
 }
 
+bool NetworkConnectDialog::validate()
+{
+    const std::optional<QString> missing
+        = containers_->currentIndex() < 0 ? std::optional(QStringLiteral("Select a container")) : std::nullopt;
+    // While the list loads, or when it found none, there is no field to show it at.
+    if (area_->currentIndex() != 1) {
+        if (missing)
+            showFailure(*missing);
+        return !missing;
+    }
+    FieldChecks checks;
+    checks.check(FieldMessage::of(containers_), missing);
+    return checks.done();
+}
+
 QCoro::Task<FormDialog::Reply> NetworkConnectDialog::request()
 {
-    if (containers_->currentIndex() < 0)
-        throw std::runtime_error("Select a container");
     const QString containerId = containers_->currentData().toString();
     const NetworkOpResult result = co_await client_->connectContainerToNetwork(serverId_, networkId_, containerId);
     if (!result.success)

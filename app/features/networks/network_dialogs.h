@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class ServerPicker;
 class TextField;
 
 // Creates a network on one server: the given server, or one chosen from the server list.
@@ -25,14 +26,12 @@ public:
     QCheckBox* internalBox() const { return internal_; }
 
 protected:
-    bool validate() override { return true; }
+    bool validate() override;
     QCoro::Task<Reply> request() override;
 
 private:
-    QCoro::Task<void> loadServers();
-
     ApiClient* client_;
-    std::optional<QString> serverId_;
+    ServerPicker* picker_;
     QComboBox* servers_ = nullptr;
     TextField* name_;
     QComboBox* driver_;
@@ -51,7 +50,7 @@ public:
     bool loaded() const { return loaded_; }
 
 protected:
-    bool validate() override { return true; }
+    bool validate() override;
     QCoro::Task<Reply> request() override;
 
 private:

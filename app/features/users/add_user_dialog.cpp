@@ -2,6 +2,7 @@
 
 #include "api/session_api.h"
 #include "theme/app_text.h"
+#include "widgets/field_checks.h"
 #include "widgets/text_field.h"
 
 #include <QComboBox>
@@ -41,10 +42,11 @@ AddUserDialog::AddUserDialog(ApiClient* client, QWidget* parent)
 
 bool AddUserDialog::validate()
 {
-    email_->setError(email_->text().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt);
-    password_->setError(
+    FieldChecks checks;
+    checks.check(email_, email_->text().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt);
+    checks.check(password_,
         password_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters")) : std::nullopt);
-    return !email_->error() && !password_->error();
+    return checks.done();
 }
 
 QCoro::Task<FormDialog::Reply> AddUserDialog::request()

@@ -1,6 +1,7 @@
 #include "features/users/change_password_dialog.h"
 
 #include "api/session_api.h"
+#include "widgets/field_checks.h"
 #include "widgets/text_field.h"
 
 #include <QLineEdit>
@@ -21,9 +22,11 @@ ChangePasswordDialog::ChangePasswordDialog(ApiClient* client, QWidget* parent)
 
 bool ChangePasswordDialog::validate()
 {
-    current_->setError(current_->text().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt);
-    next_->setError(next_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters")) : std::nullopt);
-    return !current_->error() && !next_->error();
+    FieldChecks checks;
+    checks.check(current_, current_->text().isEmpty() ? std::optional(QStringLiteral("Required")) : std::nullopt);
+    checks.check(
+        next_, next_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters")) : std::nullopt);
+    return checks.done();
 }
 
 QCoro::Task<FormDialog::Reply> ChangePasswordDialog::request()

@@ -1,6 +1,7 @@
 #include "features/users/reset_password_dialog.h"
 
 #include "api/session_api.h"
+#include "widgets/field_checks.h"
 #include "widgets/text_field.h"
 
 #include <QLineEdit>
@@ -19,9 +20,10 @@ ResetPasswordDialog::ResetPasswordDialog(ApiClient* client, AppUser user, QWidge
 
 bool ResetPasswordDialog::validate()
 {
-    password_->setError(
+    FieldChecks checks;
+    checks.check(password_,
         password_->text().size() < 8 ? std::optional(QStringLiteral("At least 8 characters")) : std::nullopt);
-    return !password_->error();
+    return checks.done();
 }
 
 QCoro::Task<FormDialog::Reply> ResetPasswordDialog::request()

@@ -6,6 +6,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_button.h"
+#include "widgets/message_room.h"
 #include "widgets/server_picker.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
@@ -56,13 +57,16 @@ CreateVolumeDialog::CreateVolumeDialog(
     addField(driver_);
 }
 
+bool CreateVolumeDialog::validate()
+{
+    return checkServerAndName(picker_, name_, QStringLiteral("Server and name are required"));
+}
+
 QCoro::Task<FormDialog::Reply> CreateVolumeDialog::request()
 {
-    const std::optional<QString> serverId = picker_->serverId();
+    const QString serverId = picker_->serverId().value_or(QString());
     const QString name = name_->text().trimmed();
-    if (!serverId || name.isEmpty())
-        throw std::runtime_error("Server and name are required");
-    const VolumeOpResult result = co_await client_->createVolume(*serverId, driver_->text().trimmed(), name);
+    const VolumeOpResult result = co_await client_->createVolume(serverId, driver_->text().trimmed(), name);
     if (!result.success) {
         const QString error
             = result.error && !result.error->isEmpty() ? *result.error : QStringLiteral("Create failed");
@@ -105,6 +109,8 @@ VolumeDeleteDialog::VolumeDeleteDialog(ApiClient* client, VolumeSummary volume, 
     warning_->setObjectName(QStringLiteral("forceWarning"));
     warning_->hide();
     layout->addWidget(warning_);
+    // A one-line refusal takes this room: the buttons stay where "Delete" was pressed.
+    layout->addWidget(new MessageRoom(error_, layout->spacing(), 0, this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

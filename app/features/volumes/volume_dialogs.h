@@ -29,7 +29,7 @@ public:
     TextField* driverField() const { return driver_; }
 
 protected:
-    bool validate() override { return true; }
+    bool validate() override;
     QCoro::Task<Reply> request() override;
 
 private:

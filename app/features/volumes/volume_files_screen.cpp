@@ -11,6 +11,7 @@
 #include "widgets/busy_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/ellipsis_label.h"
+#include "widgets/message_room.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_tone.h"
@@ -185,6 +186,8 @@ VolumeFileDialog::VolumeFileDialog(const QString& name, const VolumeFileText& co
     error_->setMaximumWidth(width);
     error_->hide();
     layout->addWidget(error_);
+    // A refusal takes this room: "Save" stays where it was pressed.
+    layout->addWidget(new MessageRoom(error_, layout->spacing(), 0, this));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
