@@ -1,9 +1,10 @@
 // Walks every page of the panel and the main dialogs each opens, at 560×700 and 1024×700, drawn against
-// the demo control plane started in this process (its fleet holds long ids, digests and label keys), and
-// fails where the user could not reach something: an enabled button or field partly outside the window,
-// or outside its scroll area with no scroll bar to bring it into view; a dialog wider than its window; a
-// scroll bar with nothing to scroll; a list's rows drawn over one another; a page whose loads the control
-// plane refuses. To look at the pictures:
+// the demo control plane started in this process (its fleet holds long ids, digests and label keys, and the
+// walk adds names users type that are longer than a row has room for), and fails where the user could not
+// reach something: an enabled button or field partly outside the window, or outside its scroll area with no
+// scroll bar to bring it into view; a page that scrolls sideways; a text cut with no tooltip to read it
+// whole; a dialog wider than its window; a scroll bar with nothing to scroll; a list's rows drawn over one
+// another; a page whose loads the control plane refuses. To look at the pictures:
 //   VORNICK_LOOK_DIR=/tmp/look build/test/tests/tests_look tst_page_walk
 #include "api/api_client.h"
 #include "demo_control_plane.h"
@@ -20,6 +21,7 @@
 #include "features/servers/server_detail_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/volumes/volume_detail_screen.h"
+#include "long_values.h"
 #include "look_support.h"
 #include "models/build_stack_backup.h"
 #include "models/compose.h"
@@ -564,10 +566,11 @@ class TestPageWalk : public QObject {
         QStringList faults;
         if (dialog)
             faults << test::dialogOutsideWindow(dialog, shell.get()) << test::unreachable(dialog)
-                   << test::idleScrollBars(dialog);
+                   << test::idleScrollBars(dialog) << test::straySideScrollBars(dialog) << test::cutCells(dialog);
         else
             faults << test::unreachable(shell.get()) << test::idleScrollBars(shell.get())
-                   << overlappingRows(shell.get());
+                   << overlappingRows(shell.get()) << test::straySideScrollBars(shell.get())
+                   << test::cutCells(shell.get()) << test::cutLabels(shell.get());
         faults << refusals;
         refusals.clear();
         return faults;
@@ -608,6 +611,8 @@ private slots:
         client = std::make_unique<ApiClient>(demo->baseUrl());
         // The demo grants this computer an administrator's session, as the panel opens on its own computer.
         client->token = test::await(client->localSession());
+        // Every list holds a name a user typed that is longer than its rows have room for.
+        test::long_values::addToControlPlane(client.get());
     }
 
     void cleanupTestCase()

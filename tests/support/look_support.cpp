@@ -17,6 +17,7 @@
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -26,11 +27,13 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <array>
+#include <typeinfo>
 
 namespace test {
 
@@ -174,15 +177,63 @@ QStringList cutScrollAreas(QWidget* root)
 QStringList straySideScrollBars(QWidget* root)
 {
     QStringList stray;
-    for (QListView* list : root->findChildren<QListView*>()) {
-        if (!list->isVisibleTo(root) || list->viewMode() != QListView::ListMode || list->isWrapping()
-            || list->flow() != QListView::TopToBottom)
+    for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisibleTo(root) || qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area))
             continue;
-        if (list->horizontalScrollBar()->isVisibleTo(root))
-            stray << list->objectName()
-                    + QStringLiteral(" scrolls sideways by %1 px").arg(list->horizontalScrollBar()->maximum());
+        const QScrollBar* bar = area->horizontalScrollBar();
+        if (bar->isVisibleTo(root) && bar->maximum() > bar->minimum())
+            stray << QString::fromLatin1(area->metaObject()->className()) + QLatin1Char(' ')
+                    + (area->objectName().isEmpty() ? area->accessibleName() : area->objectName())
+                    + QStringLiteral(" scrolls sideways by %1 px").arg(bar->maximum() - bar->minimum());
     }
     return stray;
+}
+
+QStringList cutCells(QWidget* root)
+{
+    QStringList cut;
+    for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* model = view->model();
+        if (!view->isVisibleTo(root) || !model || qobject_cast<QHeaderView*>(view))
+            continue;
+        const QRect shown = view->viewport()->rect();
+        // The rows in view, top to bottom: each one's cells in every column.
+        for (QModelIndex row = view->indexAt(QPoint(1, 1)); row.isValid();) {
+            const QRect rowRect = view->visualRect(row);
+            if (rowRect.top() > shown.bottom() || !rowRect.isValid())
+                break;
+            for (int column = 0; column < model->columnCount(row.parent()); ++column) {
+                const QModelIndex cell = row.siblingAtColumn(column);
+                const QString text = cell.data(Qt::DisplayRole).toString();
+                const QAbstractItemDelegate* delegate = view->itemDelegateForIndex(cell);
+                // A delegate of a view's own draws what it likes; the standard one draws the text on one line.
+                if (text.isEmpty() || !delegate || typeid(*delegate) != typeid(QStyledItemDelegate)
+                    || !cell.data(Qt::ToolTipRole).toString().isEmpty())
+                    continue;
+                const QRect box = view->visualRect(cell);
+                if (box.width() <= 0)
+                    continue; // a hidden column
+                const QVariant font = cell.data(Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+                int room = box.width() - 8; // the style's text margins
+                if (!cell.data(Qt::DecorationRole).isNull())
+                    room -= view->iconSize().width() + 4;
+                const int need = metrics.horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
+                if (need > room)
+                    cut << QString::fromLatin1(view->metaObject()->className()) + QLatin1Char(' ')
+                            + (view->objectName().isEmpty() ? view->accessibleName() : view->objectName())
+                            + QStringLiteral(": \"%1\" (%2 > %3) without a tooltip")
+                                  .arg(text.left(40))
+                                  .arg(need)
+                                  .arg(room);
+            }
+            const QModelIndex next = view->indexAt(QPoint(1, rowRect.bottom() + 2));
+            if (next == row || (next.row() == row.row() && next.parent() == row.parent()))
+                break;
+            row = next;
+        }
+    }
+    return cut;
 }
 
 namespace {

@@ -60,9 +60,13 @@ protected:
 QStringList cutLabels(QWidget* root);
 // Scroll areas that never scroll sideways yet are narrower than their content.
 QStringList cutScrollAreas(QWidget* root);
-// One-column lists (a list view flowing top to bottom without wrapping) showing a sideways scroll bar:
-// their rows take the list's width, so nothing there needs one.
+// Lists, tables, grids and scrolled columns showing a sideways scroll bar with something to scroll: a
+// page scrolls only vertically, its rows and columns take the width they have. Texts that keep their
+// lines (a log, an editor, a terminal) scroll sideways by design and are not counted.
 QStringList straySideScrollBars(QWidget* root);
+// Cells of the tables and lists under `root` (those drawn by the standard delegate) whose text does not
+// fit their column and whose tooltip does not give it whole.
+QStringList cutCells(QWidget* root);
 // Widgets of `dialog` outside the widget holding them (cut off there), and fields, drop-downs, buttons
 // and labels squashed below the height they need (a dialog that does not grow for an error line squeezes
 // them; a wrapped label given fewer lines than its text cuts them or draws them over its neighbours).
