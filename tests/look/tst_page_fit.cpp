@@ -13,6 +13,7 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/nav_destination_button.h"
 #include "features/shell/navigation_rail.h"
+#include "long_values.h"
 #include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -111,8 +112,10 @@ class TestPageFit : public test::LookTest {
         // down to the floating button.
         FakeJson networks = FakeJson::array();
         FakeJson volumes = FakeJson::array();
-        const char* names[] = {"bridge", "shop-frontend", "shop-backend", "monitoring_default", "ci",
-            "gitea_runner_network_with_a_long_name", "postgres-replication", "host", "metrics_internal"};
+        // One is named as long as users name them.
+        const std::string longName = test::long_values::networkName().toStdString();
+        const char* names[] = {"bridge", "shop-frontend", "shop-backend", "monitoring_default", "ci", longName.c_str(),
+            "postgres-replication", "host", "metrics_internal"};
         for (int i = 0; i < 9; ++i) {
             const std::string id = std::to_string(i) + "f2e3d4c5b6a7980";
             FakeJson attached = FakeJson::array();

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "models/alert.h"
+#include "models/compose.h"
 #include "models/image.h"
 #include "models/network_volume.h"
 #include "test_support.h"
@@ -57,7 +58,18 @@ QString imagePattern()
 
 QString imageNote()
 {
-    return QStringLiteral("Approved by the platform security review of the nightly catalogue import and settlement jobs");
+    return QStringLiteral(
+        "Approved by the platform security review of the nightly catalogue import and settlement jobs");
+}
+
+QString composeName()
+{
+    return QStringLiteral("checkout-payments-and-catalogue-import-stack-for-the-eu-west-region-production");
+}
+
+QString groupName()
+{
+    return QStringLiteral("checkout-payments-settlement-secrets-for-the-eu-west-production-environment");
 }
 
 void addToControlPlane(ApiClient* client)
@@ -72,7 +84,8 @@ void addToControlPlane(ApiClient* client)
     rule.severity = QStringLiteral("warning");
     test::await(client->createContainerAlertRule(rule));
     test::await(client->addKubernetesCluster(clusterName(),
-        QStringLiteral("apiVersion: v1\nclusters:\n- name: eu-west\n  cluster:\n    server: https://10.40.0.1:6443\n")));
+        QStringLiteral(
+            "apiVersion: v1\nclusters:\n- name: eu-west\n  cluster:\n    server: https://10.40.0.1:6443\n")));
     const QString server = QStringLiteral("srv-edge-01");
     if (!test::await(client->createNetwork(server, QStringLiteral("bridge"), false, networkName())).success)
         qWarning("the long network was not created");
@@ -83,6 +96,8 @@ void addToControlPlane(ApiClient* client)
         .username = QStringLiteral("ci-publisher"),
         .password = QStringLiteral("registry secret")}));
     test::await(client->createApprovedImage(imagePattern(), imageNote()));
+    test::await(client->createComposeFile(composeName(), QStringLiteral("services:\n  web:\n    image: nginx:1.27\n")));
+    test::await(client->createEnvVarGroup(groupName(), QStringLiteral("production"), {}));
 }
 
 } // namespace test::long_values

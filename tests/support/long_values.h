@@ -23,10 +23,13 @@ QString registryName();
 QString registryUrl();
 QString imagePattern();
 QString imageNote();
+// A Compose file's and a variable group's name.
+QString composeName();
+QString groupName();
 
 // Adds one of each (a user, an alert rule, a connected cluster, a network and a volume on edge-01, a
-// registry and an approved image pattern) through the API of the control plane `client` is signed in
-// to as an administrator, as a user would with the panel's forms.
+// registry, an approved image pattern, a Compose file and a variable group) through the API of the control
+// plane `client` is signed in to as an administrator, as a user would with the panel's forms.
 void addToControlPlane(ApiClient* client);
 
 } // namespace test::long_values
