@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
@@ -31,6 +33,15 @@ int widthFor(const QComboBox* combo, int text, bool icons)
     option.iconSize = combo->iconSize();
     const QSize contents(text, std::max(combo->fontMetrics().height(), icons ? combo->iconSize().height() : 0));
     return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
+}
+
+// The area that scrolls `combo` up and down (a form's fields, a page's column), or null.
+QScrollArea* scrollingArea(const QComboBox* combo)
+{
+    for (QWidget* w = combo->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w->parentWidget()); area && w == area->viewport())
+            return area;
+    return nullptr;
 }
 
 } // namespace
@@ -110,19 +121,35 @@ void DropDownWidth::fit()
         combo_->view()->setMinimumWidth(needed(combo_, limit));
         return;
     }
-    const int limit = std::max(combo_->window()->width() - windowMargin, combo_->minimumWidth());
-    const int width = needed(combo_, limit);
-    // Only ever widened: a page's own minimum stays, and a fixed width becomes a floor.
-    if (combo_->maximumWidth() < width)
-        combo_->setMaximumWidth(width);
-    if (combo_->minimumWidth() < width)
-        combo_->setMinimumWidth(width);
+    int room = combo_->window()->width() - windowMargin;
+    // In a scrolled column the drop-down keeps inside the viewport (as far from its right edge as from its
+    // left), so a long entry never widens the column under the area's scroll bar.
+    if (QScrollArea* area = scrollingArea(combo_)) {
+        if (!areas_.contains(area->viewport())) {
+            areas_.append(area->viewport());
+            area->viewport()->installEventFilter(this);
+        }
+        const int left = combo_->mapTo(area->viewport(), QPoint(0, 0)).x() + area->horizontalScrollBar()->value();
+        room = std::min(room, area->viewport()->width() - 2 * left);
+    }
+    if (ownMinimum_ < 0) {
+        ownMinimum_ = combo_->minimumWidth();
+        ownMaximum_ = combo_->maximumWidth();
+    }
+    const int width = needed(combo_, std::max(room, ownMinimum_));
+    // Never narrower than the page made it: its own minimum stays, and a fixed width becomes a floor.
+    combo_->setMaximumWidth(std::max(ownMaximum_, width));
+    combo_->setMinimumWidth(std::max(ownMinimum_, width));
 }
 
 bool DropDownWidth::eventFilter(QObject* watched, QEvent* event)
 {
     if (current_ && event->type() == QEvent::Show && watched == combo_->view()->window()) {
         AppStyle::keepInside(combo_->view()->window(), combo_->window());
+        return false;
+    }
+    if (event->type() == QEvent::Resize && areas_.contains(watched)) {
+        fitLater();
         return false;
     }
     if (watched == combo_) {
