@@ -3,6 +3,7 @@
 #include "features/shell/app_shell.h"
 #include "test_support.h"
 #include "widgets/ellipsis_label.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/scroll_away_page.h"
 
 #include <QAbstractAnimation>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <array>
 #include <typeinfo>
@@ -571,6 +573,56 @@ QStringList shortLists(QWidget* root, int minimum, int* pages)
                           .arg(list->height())
                           .arg(page->offset())
                           .arg(page->headerHeight());
+    }
+    return faults;
+}
+
+namespace {
+
+// Where the last row of `list` ends in its viewport; -1 without rows.
+int lastRowBottom(const QAbstractItemView* list)
+{
+    const QAbstractItemModel* model = list->model();
+    if (!model)
+        return -1;
+    const auto* tree = qobject_cast<const QTreeView*>(list);
+    QModelIndex parent = list->rootIndex();
+    QModelIndex last;
+    while (model->rowCount(parent) > 0) {
+        last = model->index(model->rowCount(parent) - 1, 0, parent);
+        if (!tree || !tree->isExpanded(last))
+            break;
+        parent = last;
+    }
+    return last.isValid() ? list->visualRect(last).bottom() : -1;
+}
+
+} // namespace
+
+QStringList idleListRoom(QWidget* root)
+{
+    QStringList faults;
+    for (ScrollAwayPage* page : root->findChildren<ScrollAwayPage*>()) {
+        auto* list = qobject_cast<QAbstractItemView*>(page->shownList());
+        if (!page->isVisible() || !list)
+            continue;
+        const QScrollBar* bar = list->verticalScrollBar();
+        const int bottom = lastRowBottom(list);
+        if (bottom < 0 || (page->offset() == 0 && bar->value() == bar->minimum()))
+            continue;
+        int cover = 0;
+        for (const FloatingActionButton* fab : page->window()->findChildren<FloatingActionButton*>())
+            cover = std::max(cover, fab->coverOf(list));
+        const int empty = list->viewport()->height() - 1 - bottom;
+        if (empty > cover + 24)
+            faults << describe(list)
+                    + QStringLiteral(" shows %1 px of empty room under its last row (header %2 of %3 px scrolled "
+                                     "away, list scrolled %4 of %5 px)")
+                          .arg(empty)
+                          .arg(page->offset())
+                          .arg(page->headerHeight())
+                          .arg(bar->value())
+                          .arg(bar->maximum());
     }
     return faults;
 }

@@ -99,4 +99,9 @@ bool wheelDown(ScrollAwayPage* page, const std::function<bool()>& until);
 // `pages` counts the list pages shown (their list may be hidden behind a message).
 QStringList shortLists(QWidget* root, int minimum, int* pages = nullptr);
 
+// The list pages shown under `root` (each a ScrollAwayPage) whose list, scrolled down or with its header
+// scrolled away, leaves more empty room below its last row than the floating button over it needs: it
+// scrolled further than its rows, or the header stays away although the list has no rows left to show.
+QStringList idleListRoom(QWidget* root);
+
 } // namespace test
