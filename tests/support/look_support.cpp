@@ -451,6 +451,24 @@ QStringList unreachable(QWidget* window)
     return faults;
 }
 
+QStringList outOfSight(const QList<QWidget*>& widgets)
+{
+    QStringList faults;
+    for (QWidget* w : widgets) {
+        QWidget* window = w->window();
+        const QRect whole = rectIn(w, window);
+        QRect seen = whole.intersected(window->rect());
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            seen = seen.intersected(rectIn(p, window));
+        if (!w->isVisible() || seen != whole)
+            faults << describe(w)
+                    + QStringLiteral(" shows %1 of its %2 px tall")
+                          .arg(w->isVisible() ? std::max(0, seen.height()) : 0)
+                          .arg(whole.height());
+    }
+    return faults;
+}
+
 QStringList idleScrollBars(QWidget* root)
 {
     QStringList faults;

@@ -79,6 +79,9 @@ QStringList idleRoom(QDialog* dialog, const QWidget* window);
 // viewport on a side where that area shows no scroll bar or cannot scroll far enough. Each is named with
 // where it is cut and by how many pixels.
 QStringList unreachable(QWidget* window);
+// Of `widgets`, those not wholly in sight as their window stands: cut by the window, by a widget holding
+// them or by a scroll area's viewport (so that, at best, only scrolling brings them into view).
+QStringList outOfSight(const QList<QWidget*>& widgets);
 // Scroll bars shown under `root` with nothing to scroll.
 QStringList idleScrollBars(QWidget* root);
 // `dialog` when it is wider than `window` or lies partly outside it.

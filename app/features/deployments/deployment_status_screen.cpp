@@ -121,6 +121,12 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     topScroll_ = topScroll;
     layout->addWidget(topScroll);
+    actionArea_ = new QWidget(this);
+    actionArea_->setObjectName(QStringLiteral("headerActions"));
+    actionLayout_ = new QVBoxLayout(actionArea_);
+    actionLayout_->setContentsMargins(16, 0, 16, 8);
+    actionLayout_->setSpacing(8);
+    layout->addWidget(actionArea_);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -293,7 +299,14 @@ void DeploymentStatusScreen::fitTop()
     const int width = topScroll_->viewport()->width();
     QLayout* l = top_->layout();
     const int wanted = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : top_->sizeHint().height();
-    topScroll_->setFixedHeight(std::min(wanted, std::max(120, height() * 45 / 100)));
+    // The header and the actions under it take up to 45% of the page; the actions always show whole, the
+    // header's card scrolls within what they leave it.
+    int actions = 0;
+    if (!actionArea_->isHidden()) {
+        QLayout* a = actionArea_->layout();
+        actions = a->hasHeightForWidth() ? a->totalHeightForWidth(this->width()) : actionArea_->sizeHint().height();
+    }
+    topScroll_->setFixedHeight(std::min(wanted, std::max(96, height() * 45 / 100 - actions)));
 }
 
 void DeploymentStatusScreen::redrawTop()
@@ -309,6 +322,7 @@ void DeploymentStatusScreen::redrawTop()
         revisions_->setCanRollBack(manage_ && actionsEnabled());
 
     clearLayout(topLayout_);
+    clearLayout(actionLayout_);
     if (!detail_) {
         if (loadError_) {
             auto* error = AppText::label(
@@ -331,6 +345,7 @@ void DeploymentStatusScreen::redrawTop()
         for (const DeploymentRequest& request : detail_->openRequests)
             addRequestBanner(request);
     }
+    actionArea_->setVisible(actionLayout_->count() > 0);
     if (streamError_) {
         auto* line = AppText::label(*streamError_, AppText::bodyMedium(), top_);
         line->setObjectName(QStringLiteral("streamError"));
@@ -349,26 +364,26 @@ void DeploymentStatusScreen::redrawServices()
 
 void DeploymentStatusScreen::addActionRow(const DeploymentDetail& detail)
 {
-    auto* row
-        = new DeploymentActionRow(detail.deployment, actionsEnabled() && detail.deployment.currentRevision > 0, top_);
+    auto* row = new DeploymentActionRow(
+        detail.deployment, actionsEnabled() && detail.deployment.currentRevision > 0, actionArea_);
     connect(row, &DeploymentActionRow::redeployClicked, this, [this] { runDetached(actions_->redeploy()); });
     connect(row, &DeploymentActionRow::rollBackClicked, this, [this] { runDetached(rollback_->rollbackMenu()); });
     connect(row, &DeploymentActionRow::promoteClicked, this, [this] { runDetached(rollback_->promote()); });
     connect(row, &DeploymentActionRow::stackActionChosen, this,
         [this](const QString& action) { runDetached(actions_->runStackAction(action)); });
-    topLayout_->addWidget(row);
+    actionLayout_->addWidget(row);
 }
 
 void DeploymentStatusScreen::addRequestBanner(const DeploymentRequest& request)
 {
-    auto* banner = new DeploymentRequestBanner(request, manage_, busy_, top_);
+    auto* banner = new DeploymentRequestBanner(request, manage_, busy_, actionArea_);
     connect(banner, &DeploymentRequestBanner::cancelClicked, this,
         [this, request] { runDetached(actions_->cancelRequest(request)); });
     connect(banner, &DeploymentRequestBanner::rejectClicked, this,
         [this, request] { runDetached(actions_->reject(request)); });
     connect(banner, &DeploymentRequestBanner::approveClicked, this,
         [this, request] { runDetached(actions_->approve(request)); });
-    topLayout_->addWidget(banner);
+    actionLayout_->addWidget(banner);
 }
 
 // ---- tabs made when shown

@@ -118,9 +118,13 @@ private:
 
     AppBar* appBar_;
     ProgressSpinner* busySpinner_;
+    // The header above the tabs: the deployment's card, scrolled within its share of the height, and
+    // under it, always in view, the operator's actions and the open requests with their decisions.
     QWidget* top_;
     class QScrollArea* topScroll_;
     QVBoxLayout* topLayout_;
+    QWidget* actionArea_;
+    QVBoxLayout* actionLayout_;
     QTabWidget* tabs_;
     DeploymentTimelineModel* timelineModel_;
     DeploymentServicesTab* servicesTab_;
