@@ -115,6 +115,14 @@ void ScrollAwayPage::follow(QAbstractScrollArea* list)
     });
     // Rows that now fit (fewer of them, a wider window) take back the header's room they leave empty.
     connect(bar, &QScrollBar::rangeChanged, this, [this] { giveBackIdleRoom(true); });
+    if (auto* view = qobject_cast<QAbstractItemView*>(list); view && view->model()) {
+        // Rows gone while nothing scrolls move no scroll bar range.
+        QAbstractItemModel* model = view->model();
+        const auto giveBack = [this] { giveBackIdleRoom(true); };
+        connect(model, &QAbstractItemModel::rowsRemoved, this, giveBack);
+        connect(model, &QAbstractItemModel::layoutChanged, this, giveBack);
+        connect(model, &QAbstractItemModel::modelReset, this, giveBack);
+    }
 }
 
 int ScrollAwayPage::headerHeight() const

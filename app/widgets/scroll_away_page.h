@@ -24,7 +24,8 @@ public:
     // The list below the header; it gets all the height the header leaves.
     void setBody(QWidget* body);
     QWidget* body() const { return body_; }
-    // A scrolling list in the body whose scrolling moves the header (a page may show one of several).
+    // A scrolling list in the body whose scrolling moves the header (a page may show one of several); an
+    // item view is followed with the model it has.
     void follow(QAbstractScrollArea* list);
     // The followed list shown now, or nullptr (the page shows a message instead).
     QAbstractScrollArea* shownList() const;
