@@ -14,6 +14,7 @@
 #include "api/run_detached.h"
 #include "theme/app_text.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/page_navigator.h"
@@ -121,12 +122,14 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     topScroll_ = topScroll;
     layout->addWidget(topScroll);
-    actionArea_ = new QWidget(this);
-    actionArea_->setObjectName(QStringLiteral("headerActions"));
+    actionScroll_ = columnScrollArea(this);
+    actionScroll_->setObjectName(QStringLiteral("headerActions"));
+    actionArea_ = new QWidget(actionScroll_);
     actionLayout_ = new QVBoxLayout(actionArea_);
     actionLayout_->setContentsMargins(16, 0, 16, 8);
     actionLayout_->setSpacing(8);
-    layout->addWidget(actionArea_);
+    actionScroll_->setWidget(actionArea_);
+    layout->addWidget(actionScroll_);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -296,17 +299,25 @@ void DeploymentStatusScreen::resizeEvent(QResizeEvent* event)
 
 void DeploymentStatusScreen::fitTop()
 {
-    const int width = topScroll_->viewport()->width();
-    QLayout* l = top_->layout();
-    const int wanted = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : top_->sizeHint().height();
-    // The header and the actions under it take up to 45% of the page; the actions always show whole, the
-    // header's card scrolls within what they leave it.
+    const auto wantedHeight = [](QWidget* content, int width) {
+        QLayout* l = content->layout();
+        return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : content->sizeHint().height();
+    };
+    const int card = wantedHeight(top_, topScroll_->viewport()->width());
+    // The card and the actions under it share up to 55% of the page (45% without actions), the rest is the
+    // tabs'. The actions come first: they show whole where the card keeps its first lines, and the card
+    // scrolls within what they leave it; only actions taller than that (several requests in a short
+    // window) scroll in turn.
+    const int least = std::min(card, 72);
     int actions = 0;
-    if (!actionArea_->isHidden()) {
-        QLayout* a = actionArea_->layout();
-        actions = a->hasHeightForWidth() ? a->totalHeightForWidth(this->width()) : actionArea_->sizeHint().height();
+    if (!actionScroll_->isHidden()) {
+        const int budget = std::max(160, height() * 55 / 100);
+        actions = std::min(wantedHeight(actionArea_, actionScroll_->viewport()->width()), budget - least);
+        actionScroll_->setFixedHeight(actions);
+        topScroll_->setFixedHeight(std::min(card, std::max(least, budget - actions)));
+        return;
     }
-    topScroll_->setFixedHeight(std::min(wanted, std::max(96, height() * 45 / 100 - actions)));
+    topScroll_->setFixedHeight(std::min(card, std::max(120, height() * 45 / 100)));
 }
 
 void DeploymentStatusScreen::redrawTop()
@@ -345,7 +356,7 @@ void DeploymentStatusScreen::redrawTop()
         for (const DeploymentRequest& request : detail_->openRequests)
             addRequestBanner(request);
     }
-    actionArea_->setVisible(actionLayout_->count() > 0);
+    actionScroll_->setVisible(actionLayout_->count() > 0);
     if (streamError_) {
         auto* line = AppText::label(*streamError_, AppText::bodyMedium(), top_);
         line->setObjectName(QStringLiteral("streamError"));
