@@ -575,7 +575,7 @@ class TestPageWalk : public QObject {
         else
             faults << test::unreachable(shell.get()) << test::idleScrollBars(shell.get())
                    << overlappingRows(shell.get()) << test::straySideScrollBars(shell.get())
-                   << test::cutCells(shell.get()) << test::cutLabels(shell.get());
+                   << test::cutCells(shell.get()) << test::cutLabels(shell.get()) << test::cutTabs(shell.get());
         faults << refusals;
         refusals.clear();
         return faults;

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -465,6 +466,35 @@ QStringList outOfSight(const QList<QWidget*>& widgets)
                     + QStringLiteral(" shows %1 of its %2 px tall")
                           .arg(w->isVisible() ? std::max(0, seen.height()) : 0)
                           .arg(whole.height());
+    }
+    return faults;
+}
+
+QStringList cutTabs(QWidget* root)
+{
+    QStringList faults;
+    QList<QTabBar*> bars = root->findChildren<QTabBar*>();
+    if (auto* self = qobject_cast<QTabBar*>(root))
+        bars.prepend(self);
+    for (QTabBar* bar : std::as_const(bars)) {
+        if (!bar->isVisible())
+            continue;
+        // The room the tabs are drawn in: the bar, short of its scroll buttons while they show.
+        int right = bar->width();
+        for (const QToolButton* scroller : bar->findChildren<QToolButton*>())
+            if (scroller->isVisible())
+                right = std::min(right, scroller->x());
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            const QRect r = bar->tabRect(i);
+            const QString label = bar->tabText(i).replace(QLatin1String("&&"), QLatin1String("&"));
+            if ((r.left() < right && r.right() >= right) || (r.left() < 0 && r.right() >= 0))
+                faults << QStringLiteral("tab \"%1\" cut by the edge of its bar (%2 of %3 px shown)")
+                              .arg(label)
+                              .arg(std::min(r.right() + 1, right) - std::max(r.left(), 0))
+                              .arg(r.width());
+        }
     }
     return faults;
 }

@@ -82,6 +82,9 @@ QStringList unreachable(QWidget* window);
 // Of `widgets`, those not wholly in sight as their window stands: cut by the window, by a widget holding
 // them or by a scroll area's viewport (so that, at best, only scrolling brings them into view).
 QStringList outOfSight(const QList<QWidget*>& widgets);
+// Tabs shown in `root` or under it that the edge of their bar or its scroll buttons cut (a label read
+// as its first letters).
+QStringList cutTabs(QWidget* root);
 // Scroll bars shown under `root` with nothing to scroll.
 QStringList idleScrollBars(QWidget* root);
 // `dialog` when it is wider than `window` or lies partly outside it.

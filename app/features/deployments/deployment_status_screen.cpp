@@ -21,6 +21,7 @@
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
+#include "widgets/tab_widget.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -135,7 +136,7 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
 
-    tabs_ = new QTabWidget(this);
+    tabs_ = new TabWidget(this);
     tabs_->setObjectName(QStringLiteral("deploymentTabs"));
     tabs_->setDocumentMode(true);
     timelineModel_ = new DeploymentTimelineModel(this);
