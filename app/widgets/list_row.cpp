@@ -20,10 +20,13 @@ ListRow::ListRow(const QString& title, const TextStyle& style, QWidget* parent)
     row_->setContentsMargins(16, 8, 8, 8);
     row_->setSpacing(16);
     texts_->setSpacing(2);
+    // A row taller than its texts (a minimum height, a tall control) keeps them together in its middle.
+    texts_->addStretch(1);
+    texts_->addStretch(1);
     row_->addLayout(texts_, 1);
     title_ = new ValueLabel(title, style, this);
     title_->setObjectName(QStringLiteral("rowTitle"));
-    texts_->addWidget(title_);
+    addText(title_);
     lines_.append(title_);
 }
 
@@ -40,7 +43,7 @@ ValueLabel* ListRow::addLine(const QString& text, const TextStyle& style, ValueL
         line->setTextInteractionFlags(Qt::NoTextInteraction);
         line->setFocusPolicy(Qt::NoFocus);
     }
-    texts_->addWidget(line);
+    addText(line);
     lines_.append(line);
     return line;
 }
@@ -48,7 +51,12 @@ ValueLabel* ListRow::addLine(const QString& text, const TextStyle& style, ValueL
 void ListRow::addBelow(QWidget* widget)
 {
     widget->setParent(this);
-    texts_->addWidget(widget);
+    addText(widget);
+}
+
+void ListRow::addText(QWidget* widget)
+{
+    texts_->insertWidget(texts_->count() - 1, widget);
 }
 
 void ListRow::setLeading(QWidget* leading, Qt::Alignment alignment)

@@ -43,6 +43,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Puts `widget` under the texts added before it.
+    void addText(QWidget* widget);
+
     QHBoxLayout* row_;
     QVBoxLayout* texts_;
     ValueLabel* title_;
