@@ -13,21 +13,30 @@ std::string composeFile(int services)
     std::string text = "x-common: &common\n  restart: unless-stopped\n  labels:\n    team: shop\n\nservices:\n";
     for (int i = 0; i < services; ++i) {
         const std::string name = "service-" + std::to_string(i);
-        text += "  " + name + ":\n"
-                "    <<: *common\n"
-                "    image: \"registry.example.com/acme/" + name + ":1.4." + std::to_string(i % 10) + "\"\n"
-                "    ports: [\"" + std::to_string(8000 + i) + ":80\", '9" + std::to_string(i % 1000) + ":9000']\n"
-                "    environment:\n"
-                "      - DATABASE_URL=postgres://db:5432/" + name + "\n"
-                "      - LOG_LEVEL=info # a comment\n"
-                "    mem_limit: 256m\n"
-                "    cpus: 0.5\n"
-                "    deploy:\n"
-                "      resources:\n"
-                "        limits: {memory: 512M, cpus: '1.5'}\n"
-                "    command: |\n"
-                "      run --name " + name + "\n"
-                "      --verbose\n";
+        text += "  " + name
+            + ":\n"
+              "    <<: *common\n"
+              "    image: \"registry.example.com/acme/"
+            + name + ":1.4." + std::to_string(i % 10)
+            + "\"\n"
+              "    ports: [\""
+            + std::to_string(8000 + i) + ":80\", '9" + std::to_string(i % 1000)
+            + ":9000']\n"
+              "    environment:\n"
+              "      - DATABASE_URL=postgres://db:5432/"
+            + name
+            + "\n"
+              "      - LOG_LEVEL=info # a comment\n"
+              "    mem_limit: 256m\n"
+              "    cpus: 0.5\n"
+              "    deploy:\n"
+              "      resources:\n"
+              "        limits: {memory: 512M, cpus: '1.5'}\n"
+              "    command: |\n"
+              "      run --name "
+            + name
+            + "\n"
+              "      --verbose\n";
     }
     return text;
 }

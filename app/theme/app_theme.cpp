@@ -209,6 +209,7 @@ QTabBar::tab { background: transparent; color: @onSurfaceVariant; padding: 10px 
     border-bottom: 3px solid transparent; font-weight: 500; }
 QTabBar::tab:selected { color: @primary; border-bottom: 3px solid @primary; font-weight: 600; }
 QTabBar::tab:hover { background: @hoverSurface; }
+QTabBar[compact="true"]::tab { padding: 10px 8px; }
 QTabBar::scroller { width: 72px; }
 QTabBar QToolButton { background: @surface; border: none; border-radius: 0px; padding: 0px; }
 QTabBar QToolButton#ScrollLeftButton { border-left: 1px solid @outlineVariant; }

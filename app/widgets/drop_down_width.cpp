@@ -35,20 +35,24 @@ int widthFor(const QComboBox* combo, int text, bool icons)
     return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width();
 }
 
-// The width `combo` may take: its window's width less a margin, and inside a scroll area that scrolls only
-// up and down (a dialog's form), what that area leaves right of the drop-down beside a scroll bar.
+// The area that scrolls `combo` up and down (a form's fields, a page's column), or null.
+QScrollArea* scrollingArea(const QComboBox* combo)
+{
+    for (QWidget* w = combo->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w->parentWidget()); area && w == area->viewport())
+            return area;
+    return nullptr;
+}
+
+// The width `combo` may take: its window's width less a margin, and in a scrolled column what keeps it inside
+// the viewport (as far from its right edge as from its left), so a long entry never widens the column under
+// the area's scroll bar.
 int room(const QComboBox* combo)
 {
     int room = combo->window()->width() - windowMargin;
-    for (const QWidget* w = combo->parentWidget(); w && w != combo->window(); w = w->parentWidget()) {
-        const auto* area = qobject_cast<const QScrollArea*>(w);
-        if (!area || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-            continue;
-        int width = area->width() - 2 * area->frameWidth();
-        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-            width -= area->verticalScrollBar()->sizeHint().width();
-        room = std::min(room, width - combo->mapTo(area->widget(), QPoint(0, 0)).x());
-        break;
+    if (QScrollArea* area = scrollingArea(combo)) {
+        const int left = combo->mapTo(area->viewport(), QPoint(0, 0)).x() + area->horizontalScrollBar()->value();
+        room = std::min(room, area->viewport()->width() - 2 * left);
     }
     return room;
 }
@@ -130,19 +134,29 @@ void DropDownWidth::fit()
         combo_->view()->setMinimumWidth(needed(combo_, limit));
         return;
     }
-    const int limit = std::max(room(combo_), combo_->minimumWidth());
-    const int width = needed(combo_, limit);
-    // Only ever widened: a page's own minimum stays, and a fixed width becomes a floor.
-    if (combo_->maximumWidth() < width)
-        combo_->setMaximumWidth(width);
-    if (combo_->minimumWidth() < width)
-        combo_->setMinimumWidth(width);
+    // A scrolled column's viewport is followed: the room changes with its width.
+    if (QScrollArea* area = scrollingArea(combo_); area && !areas_.contains(area->viewport())) {
+        areas_.append(area->viewport());
+        area->viewport()->installEventFilter(this);
+    }
+    if (ownMinimum_ < 0) {
+        ownMinimum_ = combo_->minimumWidth();
+        ownMaximum_ = combo_->maximumWidth();
+    }
+    const int width = needed(combo_, std::max(room(combo_), ownMinimum_));
+    // Never narrower than the page made it: its own minimum stays, and a fixed width becomes a floor.
+    combo_->setMaximumWidth(std::max(ownMaximum_, width));
+    combo_->setMinimumWidth(std::max(ownMinimum_, width));
 }
 
 bool DropDownWidth::eventFilter(QObject* watched, QEvent* event)
 {
     if (current_ && event->type() == QEvent::Show && watched == combo_->view()->window()) {
         AppStyle::keepInside(combo_->view()->window(), combo_->window());
+        return false;
+    }
+    if (event->type() == QEvent::Resize && areas_.contains(watched)) {
+        fitLater();
         return false;
     }
     if (watched == combo_) {

@@ -1,13 +1,14 @@
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 class QAbstractItemModel;
 class QComboBox;
 
-// Keeps a drop-down at least as wide as its longest entry (up to its window's width, or the width of the
-// form that scrolls it), whatever width its page gave it, so it never cuts its current text. The application style puts
-// every drop-down under this rule when it is polished.
+// Keeps a drop-down at least as wide as its longest entry (up to its window's width, and within the
+// viewport of an area that scrolls it), whatever width its page gave it, so it never cuts its current
+// text. The application style puts every drop-down under this rule when it is polished.
 class DropDownWidth : public QObject {
     Q_OBJECT
 
@@ -36,4 +37,9 @@ private:
     int maxWidth_ = 0;
     QPointer<QAbstractItemModel> model_;
     bool pending_ = false;
+    // The widths the page gave the drop-down before the rule widened it (-1: not yet fitted).
+    int ownMinimum_ = -1;
+    int ownMaximum_ = -1;
+    // The viewports of the scroll areas it was fitted in, followed as they resize.
+    QList<QObject*> areas_;
 };

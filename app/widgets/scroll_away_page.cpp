@@ -1,11 +1,15 @@
 #include "widgets/scroll_away_page.h"
 
+#include "widgets/floating_action_button.h"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -29,6 +33,35 @@ bool atTop(const QAbstractScrollArea* list)
 bool canScroll(const QAbstractScrollArea* list)
 {
     return list->verticalScrollBar()->maximum() > list->verticalScrollBar()->minimum();
+}
+
+// How tall the rows of `list` are from the top of its viewport (the list at its top); -1 when unknown.
+int rowsHeight(const QAbstractScrollArea* list)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(list)) {
+        const QAbstractItemModel* model = view->model();
+        if (!model)
+            return -1;
+        // The last row shown: a tree's last row unfolded goes on with its own last row.
+        const auto* tree = qobject_cast<const QTreeView*>(view);
+        QModelIndex parent = view->rootIndex();
+        QModelIndex last;
+        while (model->rowCount(parent) > 0) {
+            last = model->index(model->rowCount(parent) - 1, 0, parent);
+            if (!tree || !tree->isExpanded(last))
+                break;
+            parent = last;
+        }
+        if (!last.isValid())
+            return 0;
+        return view->visualRect(last).bottom() + 1 + view->verticalScrollBar()->value();
+    }
+    if (const auto* area = qobject_cast<const QScrollArea*>(list); area && area->widget()) {
+        const QWidget* rows = area->widget();
+        const int width = area->viewport()->width();
+        return rows->hasHeightForWidth() ? rows->heightForWidth(width) : rows->sizeHint().height();
+    }
+    return -1;
 }
 
 } // namespace
@@ -80,6 +113,16 @@ void ScrollAwayPage::follow(QAbstractScrollArea* list)
         if (value > bar->minimum() && bar->isVisible())
             setOffset(headerHeight());
     });
+    // Rows that now fit (fewer of them, a wider window) take back the header's room they leave empty.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { giveBackIdleRoom(true); });
+    if (auto* view = qobject_cast<QAbstractItemView*>(list); view && view->model()) {
+        // Rows gone while nothing scrolls move no scroll bar range.
+        QAbstractItemModel* model = view->model();
+        const auto giveBack = [this] { giveBackIdleRoom(true); };
+        connect(model, &QAbstractItemModel::rowsRemoved, this, giveBack);
+        connect(model, &QAbstractItemModel::layoutChanged, this, giveBack);
+        connect(model, &QAbstractItemModel::modelReset, this, giveBack);
+    }
 }
 
 int ScrollAwayPage::headerHeight() const
@@ -131,6 +174,12 @@ bool ScrollAwayPage::eventFilter(QObject* watched, QEvent* event)
         && (type == QEvent::LayoutRequest || type == QEvent::ShowToParent || type == QEvent::HideToParent)) {
         place();
         updateGeometry();
+        return false;
+    }
+    if (type == QEvent::Resize && offset_ > 0) {
+        for (const QPointer<QAbstractScrollArea>& l : std::as_const(lists_))
+            if (l && watched == l->viewport())
+                giveBackIdleRoom(true);
         return false;
     }
     if (type != QEvent::Wheel && type != QEvent::KeyPress)
@@ -194,6 +243,34 @@ void ScrollAwayPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
+}
+
+void ScrollAwayPage::giveBackIdleRoom(bool later)
+{
+    if (later) {
+        // A list lays out its rows from the event loop after a resize: measured once they are placed.
+        if (!idlePending_ && offset_ > 0) {
+            idlePending_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { giveBackIdleRoom(false); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    idlePending_ = false;
+    QAbstractScrollArea* list = shownList();
+    if (offset_ == 0 || !list || canScroll(list))
+        return;
+    const int rows = rowsHeight(list);
+    if (rows < 0)
+        return;
+    // The room a floating button over the list keeps under its last row is the rows' own.
+    int kept = 0;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(list))
+        for (const FloatingActionButton* fab : window()->findChildren<FloatingActionButton*>())
+            kept = std::max(kept, fab->coverOf(view));
+    const int empty = list->viewport()->height() - rows - kept;
+    if (empty > 0)
+        setOffset(offset_ - empty);
 }
 
 void ScrollAwayPage::place()

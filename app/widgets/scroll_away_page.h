@@ -9,7 +9,9 @@ class QVBoxLayout;
 // A list page's header (intro, counters, banners, search, filters) above its list. The header
 // scrolls away as the list scrolls down and comes back when the list is scrolled up past its top,
 // so a short window gives the list most of its height. The header also comes back when focus
-// enters it (Tab, a shortcut) and when Home or Page Up is pressed in a list at its top.
+// enters it (Tab, a shortcut) and when Home or Page Up is pressed in a list at its top, and as far
+// as the list leaves empty room under its last row once it has nothing left to scroll (a wider
+// window, fewer rows): it is away only as far as the rows need its room.
 class ScrollAwayPage : public QWidget {
     Q_OBJECT
 
@@ -22,7 +24,8 @@ public:
     // The list below the header; it gets all the height the header leaves.
     void setBody(QWidget* body);
     QWidget* body() const { return body_; }
-    // A scrolling list in the body whose scrolling moves the header (a page may show one of several).
+    // A scrolling list in the body whose scrolling moves the header (a page may show one of several); an
+    // item view is followed with the model it has.
     void follow(QAbstractScrollArea* list);
     // The followed list shown now, or nullptr (the page shows a message instead).
     QAbstractScrollArea* shownList() const;
@@ -46,10 +49,14 @@ private:
     // list should scroll instead.
     bool scrollHeader(int dy, QAbstractScrollArea* list);
     void place();
+    // Brings the header back as far as the shown list, unable to scroll, leaves empty room under its
+    // rows; once the list has laid out its rows (`later`: from the event loop).
+    void giveBackIdleRoom(bool later);
 
     QWidget* header_;
     QWidget* body_ = nullptr;
     QList<QPointer<QAbstractScrollArea>> lists_;
     int offset_ = 0;
     int placedHeight_ = 0; // the header's height when last placed
+    bool idlePending_ = false;
 };

@@ -14,6 +14,7 @@
 #include "widgets/summary_stat.h"
 #include "widgets/text_field.h"
 #include "widgets/toggle_switch.h"
+#include "widgets/value_label.h"
 
 #include "test_main.h"
 #include <QApplication>
@@ -358,7 +359,7 @@ private slots:
             "Processes > 500 for 45 s\nedge-1 · web",
         };
         for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(rows[i]->findChild<QLabel*>(QStringLiteral("ruleSubtitle"))->text(), subtitles[i]);
+            QCOMPARE(rows[i]->findChild<ValueLabel*>(QStringLiteral("ruleSubtitle"))->value(), subtitles[i]);
         QVERIFY(rows[0]->findChild<QLabel*>(QStringLiteral("warningIcon")));
         QVERIFY(rows[1]->findChild<QLabel*>(QStringLiteral("criticalIcon")));
         QCOMPARE(rows[0]->enabledSwitch()->isOn(), true);

@@ -3,6 +3,7 @@
 #include "features/compose/compose_files_tab.h"
 #include "features/compose/compose_version_history_screen.h"
 #include "features/compose/dense_row_list.h"
+#include "long_values.h"
 #include "screen_test.h"
 #include "test_main.h"
 #include "test_support.h"
@@ -13,11 +14,14 @@
 #include "widgets/state_message.h"
 #include "widgets/text_field.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QtTest>
 
 namespace tst_compose_files_tab {
@@ -101,6 +105,30 @@ private slots:
         };
         QCOMPARE(labels(0), (QStringList{"Version history", "Clone", "Export / copy YAML", "-", "Delete"}));
         QCOMPARE(labels(3).first(), QStringLiteral("Sync from Git"));
+    }
+
+    // A name cut short in its row shows whole in the row's tooltip; a row that shows whole has none.
+    void cutNamesShowWholeInTheTooltip()
+    {
+        const std::string name = test::long_values::composeName().toStdString();
+        fake->onJson("GET", "/api/compose-files", {file("cf-1", name.c_str(), {"web"}), file("cf-2", "shop", {"web"})});
+        tab = new ComposeFilesTab(client, true);
+        showNavigator({560, 700}, tab);
+        waitRows(2);
+        DenseRowList* list = tab->list();
+        const auto askTip = [list](int row) {
+            QToolTip::hideText();
+            const QRect r = list->visualRect(list->model()->index(row, 0));
+            const QPoint at(r.left() + 80, r.center().y());
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+        };
+        askTip(0);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(),
+            QString::fromStdString(name) + QStringLiteral("\nServices: web"));
+        askTip(1);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void keyboardReachesRowsAndActions()

@@ -6,6 +6,7 @@
 #include "features/databases/database_detail_screen.h"
 #include "features/databases/database_widgets.h"
 #include "screen_test.h"
+
 #include "test_main.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -13,6 +14,7 @@
 #include "widgets/snack_bar.h"
 #include "widgets/status_pill.h"
 #include "widgets/text_field.h"
+#include "widgets/value_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,8 +45,8 @@ QList<QWidget*> backupRows(QWidget* page)
 
 QString childText(QWidget* row, const char* name)
 {
-    auto* label = row->findChild<QLabel*>(name);
-    return label ? label->text() : QString();
+    auto* label = row->findChild<ValueLabel*>(name);
+    return label ? label->value() : QString();
 }
 
 QString row(QWidget* page, const QString& label)

@@ -136,13 +136,58 @@ class TestDeploymentStatusLook : public test::LookTest {
                     {"createdAt", "2026-12-13T22:00:00Z"}}}));
     }
 
+    // dep-6: a staging deployment whose header holds three rows of chips (the tags its team typed) and a
+    // request waiting for approval.
+    void scriptRequest()
+    {
+        FakeJson detail = deploymentJson("dep-6", "staging");
+        detail["tags"] = {"checkout", "payments-eu-west", "nightly-catalogue-import", "settlement-reports",
+            "team-platform-reliability", "on-call-rotation-b", "pci-scope", "customer-facing", "release-train-42"};
+        detail["openRequests"] = FakeJson::array({{{"id", "r1"}, {"deploymentId", "dep-6"}, {"action", "scale"},
+            {"params", {{"service", "api"}, {"replicas", 3}}}, {"status", "pending_approval"},
+            {"requestedByEmail", "ann@example.com"}, {"requestedAt", "2026-12-01T10:00:00Z"}}});
+        fake->onJson("GET", "/api/deployments/dep-6", detail);
+    }
+
 private slots:
     void initTestCase()
     {
         AppTheme::apply();
         scripted = test::openLookControlPlane(fake, client);
-        if (scripted)
+        if (scripted) {
             script();
+            scriptRequest();
+        }
+    }
+
+    // However many rows of chips the header holds, the request's decisions are in sight as the page opens,
+    // not under the tabs behind an inner scroll.
+    void requestDecisionsInSight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("560x700") << QSize(560, 700);
+        QTest::newRow("1024x700") << QSize(1024, 700);
+    }
+    void requestDecisionsInSight()
+    {
+        QFETCH(QSize, size);
+        if (!scripted)
+            QSKIP("the scripted deployment only");
+        PageNavigator navigator(new QWidget);
+        navigator.resize(size);
+        navigator.show();
+        auto* page = new DeploymentStatusScreen(client.get(), "dep-6", {}, std::nullopt, true);
+        auto pushed = navigator.push(page);
+        QTRY_VERIFY(page->detail().has_value() && test::button(page, "Approve"));
+        QVERIFY(test::settle(client.get()));
+        save(&navigator, QStringLiteral("status-request-%1x%2").arg(size.width()).arg(size.height()));
+        // Found as they stand now: a redraw of the header makes them anew.
+        QList<QWidget*> decisions;
+        for (const char* text : {"Cancel request", "Reject", "Approve"})
+            decisions << test::button(page, text);
+        QVERIFY(!decisions.contains(nullptr));
+        const QStringList hidden = test::outOfSight(decisions);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(" | "))));
     }
 
     void statusPage_data()

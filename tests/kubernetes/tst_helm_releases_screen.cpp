@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/value_label.h"
 
 #include "test_main.h"
 #include <QComboBox>
@@ -58,14 +59,14 @@ template <typename D> D* shownDialog()
 
 QString subtitleOf(QWidget* row)
 {
-    const QList<QLabel*> labels = row->findChildren<QLabel*>();
-    return labels.size() > 1 ? labels[1]->text() : QString();
+    auto* subtitle = row->findChild<ValueLabel*>(QStringLiteral("rowSubtitle"));
+    return subtitle ? subtitle->shownText() : QString();
 }
 
 QString titleOf(QWidget* row)
 {
-    const QList<QLabel*> labels = row->findChildren<QLabel*>();
-    return labels.isEmpty() ? QString() : labels[0]->text();
+    auto* title = row->findChild<ValueLabel*>(QStringLiteral("rowTitle"));
+    return title ? title->shownText() : QString();
 }
 
 QAction* menuAction(QWidget* row, const QString& text)

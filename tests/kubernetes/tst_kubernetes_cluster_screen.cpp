@@ -5,6 +5,7 @@
 
 #include "screen_test.h"
 #include "test_main.h"
+#include "widgets/value_label.h"
 #include <QComboBox>
 #include <QPlainTextEdit>
 
@@ -231,14 +232,8 @@ private slots:
         QCOMPARE(title->textFormat(), Qt::PlainText);
         // The rows show the deployment's name as typed too (a value label holds plain text only).
         int rows = 0;
-        for (QLabel* label : screen->findChildren<QLabel*>()) {
-            if (label->text().contains(QStringLiteral("<i>web</i>"))) {
-                ++rows;
-                QCOMPARE(label->textFormat(), Qt::PlainText);
-            }
-        }
-        for (ValueLabel* value : screen->findChildren<ValueLabel*>())
-            rows += value->value().contains(QStringLiteral("<i>web</i>")) ? 1 : 0;
+        for (ValueLabel* label : screen->findChildren<ValueLabel*>())
+            rows += label->shownText().contains(QStringLiteral("<i>web</i>"));
         QVERIFY(rows > 0);
         QVERIFY(k8stest::choose(
             screen->findChild<QToolButton*>(QStringLiteral("deploymentActions")), QStringLiteral("Delete")));

@@ -8,6 +8,7 @@
 #include "kubernetes_test_helpers.h"
 #include "screen_test.h"
 #include "theme/app_theme.h"
+#include "widgets/list_row.h"
 #include "widgets/show_dialog.h"
 
 #include "test_main.h"
@@ -74,6 +75,14 @@ private slots:
         screen.show();
         QTRY_VERIFY(test::showsText(&screen, QStringLiteral("prod-east")));
         save(&screen, QStringLiteral("kubernetes-clusters"));
+        // A row taller than its texts keeps them together, the address right under the name.
+        for (const ListRow* row : screen.findChildren<ListRow*>(QStringLiteral("clusterRow"))) {
+            const auto* subtitle = row->findChild<QWidget*>(QStringLiteral("rowSubtitle"));
+            QVERIFY(subtitle);
+            const QWidget* title = row->title();
+            QCOMPARE(title->height(), title->heightForWidth(title->width()));
+            QCOMPARE(subtitle->y() - title->geometry().bottom() - 1, row->textColumn()->spacing());
+        }
     }
 
     void emptyClusterList()

@@ -33,6 +33,7 @@
 #include "features/users/change_password_dialog.h"
 #include "features/users/reset_password_dialog.h"
 #include "features/volumes/volume_dialogs.h"
+#include "long_values.h"
 #include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -125,11 +126,28 @@ class TestLandedLook : public test::LookTest {
             FakeJson::array({{{"id", "g1"}, {"name", "shop-production"}, {"environment", "production"},
                 {"variables", FakeJson::array()}, {"createdAt", "2025-03-01T09:00:00Z"},
                 {"updatedAt", "2025-03-01T09:00:00Z"}}}));
+        // Names users typed that are longer than a row has room for.
+        namespace longs = test::long_values;
         fake->onJson("GET", "/api/users",
+            FakeJson::array({{{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"},
+                                 {"createdAt", "2024-01-01T00:00:00Z"}},
+                {{"id", "u2"}, {"email", "dev@example.com"}, {"role", "viewer"}, {"createdAt", "2024-02-01T00:00:00Z"}},
+                {{"id", "u3"}, {"email", longs::email().toStdString()}, {"role", "viewer"},
+                    {"createdAt", "2024-03-01T00:00:00Z"}}}));
+        fake->onJson("GET", "/api/kubernetes/clusters",
+            FakeJson::array({{{"id", "k1"}, {"name", longs::clusterName().toStdString()},
+                {"apiServer", "https://" + longs::clusterName().toStdString() + ".example:6443"},
+                {"localKindName", ""}}}));
+        fake->onJson("GET", "/api/networks",
+            FakeJson::array({{{"serverId", "s1"}, {"serverName", "edge-01"}, {"id", "9f2e3d4c5b6a7980"},
+                {"name", longs::networkName().toStdString()}, {"driver", "bridge"}, {"scope", "local"},
+                {"internal", false}, {"containerIds", FakeJson::array()}}}));
+        fake->onJson("GET", "/api/volumes",
             FakeJson::array(
-                {{{"id", "u1"}, {"email", "ops@example.com"}, {"role", "admin"}, {"createdAt", "2024-01-01T00:00:00Z"}},
-                    {{"id", "u2"}, {"email", "dev@example.com"}, {"role", "viewer"},
-                        {"createdAt", "2024-02-01T00:00:00Z"}}}));
+                {{{"serverId", "s1"}, {"serverName", "edge-01"}, {"name", longs::volumeName().toStdString()},
+                    {"driver", "local"}, {"mountpoint", "/var/lib/docker/volumes/" + longs::volumeName().toStdString()},
+                    {"sizeBytes", 48'234'496}, {"inUseBy", FakeJson::array()}, {"orphaned", false},
+                    {"createdUnix", 1714564800}}}));
     }
 
     std::unique_ptr<AppShell> openShell(QSize size) { return test::openLookShell(client.get(), size); }

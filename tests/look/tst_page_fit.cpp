@@ -13,6 +13,7 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/nav_destination_button.h"
 #include "features/shell/navigation_rail.h"
+#include "long_values.h"
 #include "look_support.h"
 #include "test_support.h"
 #include "theme/app_theme.h"
@@ -111,8 +112,10 @@ class TestPageFit : public test::LookTest {
         // down to the floating button.
         FakeJson networks = FakeJson::array();
         FakeJson volumes = FakeJson::array();
-        const char* names[] = {"bridge", "shop-frontend", "shop-backend", "monitoring_default", "ci",
-            "gitea_runner_network_with_a_long_name", "postgres-replication", "host", "metrics_internal"};
+        // One is named as long as users name them.
+        const std::string longName = test::long_values::networkName().toStdString();
+        const char* names[] = {"bridge", "shop-frontend", "shop-backend", "monitoring_default", "ci", longName.c_str(),
+            "postgres-replication", "host", "metrics_internal"};
         for (int i = 0; i < 9; ++i) {
             const std::string id = std::to_string(i) + "f2e3d4c5b6a7980";
             FakeJson attached = FakeJson::array();
@@ -127,6 +130,17 @@ class TestPageFit : public test::LookTest {
         }
         fake->onJson("GET", "/api/networks", networks);
         fake->onJson("GET", "/api/volumes", volumes);
+        // Enough images that their cards scroll at 560×700, one pulled under a long name.
+        FakeJson images = FakeJson::array();
+        for (int i = 0; i < 10; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string tag = i == 3 ? test::long_values::imagePattern().toStdString().replace(85, 1, "nightly")
+                                           : "shop/api:1." + n;
+            images.push_back({{"serverId", "s1"}, {"serverName", "edge-01"}, {"id", "sha256:" + n + "f1e2d3c4b5a6978"},
+                {"repoTags", FakeJson::array({tag})}, {"sizeBytes", 73400320 * (i + 1)},
+                {"createdUnix", 1714564800 + i * 3600}, {"dangling", false}, {"containersCount", i % 2}});
+        }
+        fake->onJson("GET", "/api/images", images);
         auto repository = [](const char* id, const char* name, const char* url) {
             return FakeJson{{"id", id}, {"name", name}, {"provider", "github"}, {"url", url}, {"username", ""},
                 {"hasToken", true}, {"defaultBranch", "main"}, {"createdAt", "2026-12-01T10:00:00Z"}};
@@ -336,6 +350,40 @@ private slots:
                 }
             }
         }
+    }
+
+    // A list page keeps no empty room under its last row beyond what the floating button needs: scrolled to
+    // its end at 560×700, and back at 1024×700, where the list needs no scrolling and the header returns.
+    void listEndsKeepNoIdleRoom_data()
+    {
+        QTest::addColumn<QString>("module");
+        for (const char* module : {"Networks", "Volumes", "Images"})
+            QTest::newRow(module) << QString::fromLatin1(module);
+    }
+    void listEndsKeepNoIdleRoom()
+    {
+        QFETCH(QString, module);
+        std::unique_ptr<AppShell> shell = test::openLookShell(client.get(), {1024, 700});
+        QWidget* screen = test::showLookModule(shell.get(), client.get(), module);
+        QVERIFY(screen);
+        ScrollAwayPage* page = screen->findChild<ScrollAwayPage*>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->shownList());
+        shell->resize(560, 700);
+        QVERIFY(test::settleLook(shell.get()));
+        QScrollBar* bar = page->shownList()->verticalScrollBar();
+        QVERIFY(test::wheelDown(
+            page, [&] { return page->offset() == page->headerHeight() && bar->value() == bar->maximum(); }));
+        QVERIFY(test::settleLook(shell.get()));
+        save(shell.get(), QStringLiteral("idle-room-%1-560-end").arg(module.toLower()));
+        QStringList faults = test::idleListRoom(shell.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("560x700: ") + faults.join(QStringLiteral(" | "))));
+        shell->resize(1024, 700);
+        QVERIFY(test::settleLook(shell.get()));
+        save(shell.get(), QStringLiteral("idle-room-%1-1024-back").arg(module.toLower()));
+        faults = test::idleListRoom(shell.get()) + test::idleScrollBars(shell.get());
+        QVERIFY2(
+            faults.isEmpty(), qPrintable(QStringLiteral("back at 1024x700: ") + faults.join(QStringLiteral(" | "))));
     }
 
     // Collapsed, the rail shows every short label whole, selected (bolder) or not.

@@ -1,9 +1,10 @@
-// Walks every page of the panel and the main dialogs each opens, at 560×700 and 1024×700, drawn against
-// the demo control plane started in this process (its fleet holds long ids, digests and label keys), and
-// fails where the user could not reach something: an enabled button or field partly outside the window,
-// or outside its scroll area with no scroll bar to bring it into view; a dialog wider than its window; a
-// scroll bar with nothing to scroll; a list's rows drawn over one another; a page whose loads the control
-// plane refuses. To look at the pictures:
+// Walks every page of the panel and the main dialogs each opens, at 560×700 and 1024×700 (some also wider), drawn
+// against the demo control plane started in this process (its fleet holds long ids, digests and label keys, and the
+// walk adds names users type that are longer than a row has room for), and fails where the user could not
+// reach something: an enabled button or field partly outside the window, or outside its scroll area with no
+// scroll bar to bring it into view; a page that scrolls sideways; a text cut with no tooltip to read it
+// whole; a dialog wider than its window; a scroll bar with nothing to scroll; a list's rows drawn over one
+// another; a page whose loads the control plane refuses. To look at the pictures:
 //   VORNICK_LOOK_DIR=/tmp/look build/test/tests/tests_look tst_page_walk
 #include "api/api_client.h"
 #include "demo_control_plane.h"
@@ -20,6 +21,7 @@
 #include "features/servers/server_detail_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/volumes/volume_detail_screen.h"
+#include "long_values.h"
 #include "look_support.h"
 #include "models/build_stack_backup.h"
 #include "models/compose.h"
@@ -66,7 +68,8 @@ const ShownRefusal shownRefusals[] = {
 //   "tab:<text>"           chooses the tab (or the view of a view switch) of that text;
 //   "<text>"               presses the button of that text, tooltip or accessible name ("<text>#<n>": the n-th);
 //   "<text>><item>"        chooses an item of that button's menu;
-//   "item:<view>:<row>"    activates a row of the item view of that accessible or object name;
+//   "item:<view>:<row>[:<column>]" activates a row (at that column) of the item view of that accessible or
+//                          object name;
 //   "action:<view>:<row>:<i>" presses the i-th button drawn on a row of a row list or a table;
 //   "menu:<view>:<row>"    opens a row's menu from the keyboard (the Menu key on the current row);
 //   "action:…>"<item>, "menu:…>"<item>: chooses an item of the menu that pops up.
@@ -89,6 +92,7 @@ struct Page {
     Opener open = {};   // a page pushed over the module; empty: the module itself
     Steps steps = {};
     QList<Dialog> dialogs = {};
+    QList<QSize> alsoAt = {}; // windows it is walked in besides 560×700 and 1024×700
 };
 
 // The demo's container `name`, on its page opened at `tab`.
@@ -206,7 +210,7 @@ QList<Page> pages()
         {"deploy-history", "Deploy", {}, {"tab:History"}},
         {"git-report", "Deploy", {}, {"tab:Git report"}},
         {"git-report-environments", "Deploy", {}, {"tab:Git report", "tab:By environment"},
-            {{"cell", {"item:Git report by environment:0"}}}},
+            {{"cell", {"item:Git report by environment:2:2"}}}, {QSize(1280, 800)}},
         {"deploy-config", "Deploy", {}, {"tab:Config"}, {{"variable-group", {"New variable group"}}}},
         {"git", "Deploy", {}, {"tab:Git"},
             {{"import-compose", {"Import Compose file"}}, {"deploy-from-repository", {"Deploy from repository"}},
@@ -307,16 +311,18 @@ QAbstractButton* findButton(QWidget* root, QString text)
 }
 
 // How to activate row `row` of the visible item view under `root` named `name` (its accessible or object
-// name) from the keyboard, in its first column after a leading one; empty while there is no such row.
+// name) from the keyboard, in column `column` (-1: its first column after a leading one, or a list's own);
+// empty while there is no such row.
 using Act = std::function<void()>;
-Act itemActivation(QWidget* root, const QString& name, int row)
+Act itemActivation(QWidget* root, const QString& name, int row, int column)
 {
     for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
         if (!view->isVisible() || (view->accessibleName() != name && view->objectName() != name) || !view->model()
             || row >= view->model()->rowCount(view->rootIndex()))
             continue;
-        return [view, row] {
-            const int column = std::min(1, view->model()->columnCount(view->rootIndex()) - 1);
+        if (column < 0 || qobject_cast<QListView*>(view))
+            column = std::min(1, view->model()->columnCount(view->rootIndex()) - 1);
+        return [view, row, column] {
             view->setFocus(Qt::TabFocusReason);
             view->setCurrentIndex(view->model()->index(row, column, view->rootIndex()));
             QTest::keyClick(view, Qt::Key_Return);
@@ -505,8 +511,9 @@ class TestPageWalk : public QObject {
             QString popupItem = step.section(QLatin1Char('>'), 1);
             const auto field = [&head](int i) { return head.section(QLatin1Char(':'), i, i); };
             if (head.startsWith(QLatin1String("item:"))) {
-                QTRY_VERIFY2(
-                    static_cast<bool>(act = itemActivation(in, field(1), field(2).toInt())), where(step).constData());
+                const int column = head.count(QLatin1Char(':')) > 2 ? field(3).toInt() : -1;
+                QTRY_VERIFY2(static_cast<bool>(act = itemActivation(in, field(1), field(2).toInt(), column)),
+                    where(step).constData());
             } else if (head.startsWith(QLatin1String("action:"))) {
                 QTRY_VERIFY2(static_cast<bool>(act = rowActionPress(in, field(1), field(2).toInt(), field(3).toInt())),
                     where(step).constData());
@@ -564,10 +571,11 @@ class TestPageWalk : public QObject {
         QStringList faults;
         if (dialog)
             faults << test::dialogOutsideWindow(dialog, shell.get()) << test::unreachable(dialog)
-                   << test::idleScrollBars(dialog);
+                   << test::idleScrollBars(dialog) << test::straySideScrollBars(dialog) << test::cutCells(dialog);
         else
             faults << test::unreachable(shell.get()) << test::idleScrollBars(shell.get())
-                   << overlappingRows(shell.get());
+                   << overlappingRows(shell.get()) << test::straySideScrollBars(shell.get())
+                   << test::cutCells(shell.get()) << test::cutLabels(shell.get()) << test::cutTabs(shell.get());
         faults << refusals;
         refusals.clear();
         return faults;
@@ -608,6 +616,8 @@ private slots:
         client = std::make_unique<ApiClient>(demo->baseUrl());
         // The demo grants this computer an administrator's session, as the panel opens on its own computer.
         client->token = test::await(client->localSession());
+        // Every list holds a name a user typed that is longer than its rows have room for.
+        test::long_values::addToControlPlane(client.get());
     }
 
     void init() { VORNICK_LOOK_ROWS_UNDER_FONT_SET(); }
@@ -627,6 +637,9 @@ private slots:
         const QList<Page> all = pages();
         for (const QSize size : {QSize(560, 700), QSize(1024, 700)})
             for (int i = 0; i < all.size(); ++i)
+                QTest::addRow("%s@%d", all[i].name, size.width()) << size << i;
+        for (int i = 0; i < all.size(); ++i)
+            for (const QSize size : all[i].alsoAt)
                 QTest::addRow("%s@%d", all[i].name, size.width()) << size << i;
     }
     void walk()

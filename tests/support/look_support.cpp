@@ -3,6 +3,7 @@
 #include "features/shell/app_shell.h"
 #include "test_support.h"
 #include "widgets/ellipsis_label.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/scroll_away_page.h"
 
 #include <QAbstractAnimation>
@@ -17,6 +18,7 @@
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -26,11 +28,15 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <array>
+#include <typeinfo>
 
 namespace test {
 
@@ -179,15 +185,63 @@ QStringList cutScrollAreas(QWidget* root)
 QStringList straySideScrollBars(QWidget* root)
 {
     QStringList stray;
-    for (QListView* list : root->findChildren<QListView*>()) {
-        if (!list->isVisibleTo(root) || list->viewMode() != QListView::ListMode || list->isWrapping()
-            || list->flow() != QListView::TopToBottom)
+    for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisibleTo(root) || qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area))
             continue;
-        if (list->horizontalScrollBar()->isVisibleTo(root))
-            stray << list->objectName()
-                    + QStringLiteral(" scrolls sideways by %1 px").arg(list->horizontalScrollBar()->maximum());
+        const QScrollBar* bar = area->horizontalScrollBar();
+        if (bar->isVisibleTo(root) && bar->maximum() > bar->minimum())
+            stray << QString::fromLatin1(area->metaObject()->className()) + QLatin1Char(' ')
+                    + (area->objectName().isEmpty() ? area->accessibleName() : area->objectName())
+                    + QStringLiteral(" scrolls sideways by %1 px").arg(bar->maximum() - bar->minimum());
     }
     return stray;
+}
+
+QStringList cutCells(QWidget* root)
+{
+    QStringList cut;
+    for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* model = view->model();
+        if (!view->isVisibleTo(root) || !model || qobject_cast<QHeaderView*>(view))
+            continue;
+        const QRect shown = view->viewport()->rect();
+        // The rows in view, top to bottom: each one's cells in every column.
+        for (QModelIndex row = view->indexAt(QPoint(1, 1)); row.isValid();) {
+            const QRect rowRect = view->visualRect(row);
+            if (rowRect.top() > shown.bottom() || !rowRect.isValid())
+                break;
+            for (int column = 0; column < model->columnCount(row.parent()); ++column) {
+                const QModelIndex cell = row.siblingAtColumn(column);
+                const QString text = cell.data(Qt::DisplayRole).toString();
+                const QAbstractItemDelegate* delegate = view->itemDelegateForIndex(cell);
+                // A delegate of a view's own draws what it likes; the standard one draws the text on one line.
+                if (text.isEmpty() || !delegate || typeid(*delegate) != typeid(QStyledItemDelegate)
+                    || !cell.data(Qt::ToolTipRole).toString().isEmpty())
+                    continue;
+                const QRect box = view->visualRect(cell);
+                if (box.width() <= 0)
+                    continue; // a hidden column
+                const QVariant font = cell.data(Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+                int room = box.width() - 8; // the style's text margins
+                if (!cell.data(Qt::DecorationRole).isNull())
+                    room -= view->iconSize().width() + 4;
+                const int need = metrics.horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
+                if (need > room)
+                    cut << QString::fromLatin1(view->metaObject()->className()) + QLatin1Char(' ')
+                            + (view->objectName().isEmpty() ? view->accessibleName() : view->objectName())
+                            + QStringLiteral(": \"%1\" (%2 > %3) without a tooltip")
+                                  .arg(text.left(40))
+                                  .arg(need)
+                                  .arg(room);
+            }
+            const QModelIndex next = view->indexAt(QPoint(1, rowRect.bottom() + 2));
+            if (next == row || (next.row() == row.row() && next.parent() == row.parent()))
+                break;
+            row = next;
+        }
+    }
+    return cut;
 }
 
 namespace {
@@ -403,6 +457,53 @@ QStringList unreachable(QWidget* window)
     return faults;
 }
 
+QStringList outOfSight(const QList<QWidget*>& widgets)
+{
+    QStringList faults;
+    for (QWidget* w : widgets) {
+        QWidget* window = w->window();
+        const QRect whole = rectIn(w, window);
+        QRect seen = whole.intersected(window->rect());
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            seen = seen.intersected(rectIn(p, window));
+        if (!w->isVisible() || seen != whole)
+            faults << describe(w)
+                    + QStringLiteral(" shows %1 of its %2 px tall")
+                          .arg(w->isVisible() ? std::max(0, seen.height()) : 0)
+                          .arg(whole.height());
+    }
+    return faults;
+}
+
+QStringList cutTabs(QWidget* root)
+{
+    QStringList faults;
+    QList<QTabBar*> bars = root->findChildren<QTabBar*>();
+    if (auto* self = qobject_cast<QTabBar*>(root))
+        bars.prepend(self);
+    for (QTabBar* bar : std::as_const(bars)) {
+        if (!bar->isVisible())
+            continue;
+        // The room the tabs are drawn in: the bar, short of its scroll buttons while they show.
+        int right = bar->width();
+        for (const QToolButton* scroller : bar->findChildren<QToolButton*>())
+            if (scroller->isVisible())
+                right = std::min(right, scroller->x());
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            const QRect r = bar->tabRect(i);
+            const QString label = bar->tabText(i).replace(QLatin1String("&&"), QLatin1String("&"));
+            if ((r.left() < right && r.right() >= right) || (r.left() < 0 && r.right() >= 0))
+                faults << QStringLiteral("tab \"%1\" cut by the edge of its bar (%2 of %3 px shown)")
+                              .arg(label)
+                              .arg(std::min(r.right() + 1, right) - std::max(r.left(), 0))
+                              .arg(r.width());
+        }
+    }
+    return faults;
+}
+
 QStringList idleScrollBars(QWidget* root)
 {
     QStringList faults;
@@ -525,6 +626,56 @@ QStringList shortLists(QWidget* root, int minimum, int* pages)
                           .arg(list->height())
                           .arg(page->offset())
                           .arg(page->headerHeight());
+    }
+    return faults;
+}
+
+namespace {
+
+// Where the last row of `list` ends in its viewport; -1 without rows.
+int lastRowBottom(const QAbstractItemView* list)
+{
+    const QAbstractItemModel* model = list->model();
+    if (!model)
+        return -1;
+    const auto* tree = qobject_cast<const QTreeView*>(list);
+    QModelIndex parent = list->rootIndex();
+    QModelIndex last;
+    while (model->rowCount(parent) > 0) {
+        last = model->index(model->rowCount(parent) - 1, 0, parent);
+        if (!tree || !tree->isExpanded(last))
+            break;
+        parent = last;
+    }
+    return last.isValid() ? list->visualRect(last).bottom() : -1;
+}
+
+} // namespace
+
+QStringList idleListRoom(QWidget* root)
+{
+    QStringList faults;
+    for (ScrollAwayPage* page : root->findChildren<ScrollAwayPage*>()) {
+        auto* list = qobject_cast<QAbstractItemView*>(page->shownList());
+        if (!page->isVisible() || !list)
+            continue;
+        const QScrollBar* bar = list->verticalScrollBar();
+        const int bottom = lastRowBottom(list);
+        if (bottom < 0 || (page->offset() == 0 && bar->value() == bar->minimum()))
+            continue;
+        int cover = 0;
+        for (const FloatingActionButton* fab : page->window()->findChildren<FloatingActionButton*>())
+            cover = std::max(cover, fab->coverOf(list));
+        const int empty = list->viewport()->height() - 1 - bottom;
+        if (empty > cover + 24)
+            faults << describe(list)
+                    + QStringLiteral(" shows %1 px of empty room under its last row (header %2 of %3 px scrolled "
+                                     "away, list scrolled %4 of %5 px)")
+                          .arg(empty)
+                          .arg(page->offset())
+                          .arg(page->headerHeight())
+                          .arg(bar->value())
+                          .arg(bar->maximum());
     }
     return faults;
 }

@@ -70,9 +70,13 @@ private slots:
 QStringList cutLabels(QWidget* root);
 // Scroll areas that never scroll sideways yet are narrower than their content.
 QStringList cutScrollAreas(QWidget* root);
-// One-column lists (a list view flowing top to bottom without wrapping) showing a sideways scroll bar:
-// their rows take the list's width, so nothing there needs one.
+// Lists, tables, grids and scrolled columns showing a sideways scroll bar with something to scroll: a
+// page scrolls only vertically, its rows and columns take the width they have. Texts that keep their
+// lines (a log, an editor, a terminal) scroll sideways by design and are not counted.
 QStringList straySideScrollBars(QWidget* root);
+// Cells of the tables and lists under `root` (those drawn by the standard delegate) whose text does not
+// fit their column and whose tooltip does not give it whole.
+QStringList cutCells(QWidget* root);
 // Widgets of `dialog` outside the widget holding them (cut off there), and fields, drop-downs, buttons
 // and labels squashed below the height they need (a dialog that does not grow for an error line squeezes
 // them; a wrapped label given fewer lines than its text cuts them or draws them over its neighbours).
@@ -85,6 +89,12 @@ QStringList idleRoom(QDialog* dialog, const QWidget* window);
 // viewport on a side where that area shows no scroll bar or cannot scroll far enough. Each is named with
 // where it is cut and by how many pixels.
 QStringList unreachable(QWidget* window);
+// Of `widgets`, those not wholly in sight as their window stands: cut by the window, by a widget holding
+// them or by a scroll area's viewport (so that, at best, only scrolling brings them into view).
+QStringList outOfSight(const QList<QWidget*>& widgets);
+// Tabs shown in `root` or under it that the edge of their bar or its scroll buttons cut (a label read
+// as its first letters).
+QStringList cutTabs(QWidget* root);
 // Scroll bars shown under `root` with nothing to scroll.
 QStringList idleScrollBars(QWidget* root);
 // `dialog` when it is wider than `window` or lies partly outside it.
@@ -104,5 +114,10 @@ bool wheelDown(ScrollAwayPage* page, const std::function<bool()>& until);
 // the wheel, still shows less than `minimum` pixels of height while it has rows out of view.
 // `pages` counts the list pages shown (their list may be hidden behind a message).
 QStringList shortLists(QWidget* root, int minimum, int* pages = nullptr);
+
+// The list pages shown under `root` (each a ScrollAwayPage) whose list, scrolled down or with its header
+// scrolled away, leaves more empty room below its last row than the floating button over it needs: it
+// scrolled further than its rows, or the header stays away although the list has no rows left to show.
+QStringList idleListRoom(QWidget* root);
 
 } // namespace test

@@ -1,6 +1,6 @@
 // A list page's header scrolls away as its list scrolls down and comes back when the list is scrolled
 // up past its top, when focus enters it, and on Home at the top; a list with nothing out of view
-// leaves the header where it is.
+// leaves the header where it is, and rows that need less room than the list has give the header back.
 #include "theme/app_theme.h"
 #include "widgets/scroll_away_page.h"
 
@@ -135,6 +135,28 @@ private slots:
         Page p = makePage(3);
         wheel(p.list->viewport(), -3);
         QCOMPARE(p.page->offset(), 0);
+        QCOMPARE(listTop(p), 200);
+    }
+
+    // Rows that no longer need the header's room take it back: with nothing left to scroll, the header is
+    // away only as far as the rows need (none when they fit under all of it).
+    void rowsThatFitGiveTheHeaderBack()
+    {
+        Page p = makePage(100);
+        QScrollBar* bar = p.list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(p.page->offset(), 200);
+        const int row = p.list->visualItemRect(p.list->item(0)).height();
+        // Rows 60 px taller than the room under the whole header.
+        const int rows = (200 + 60) / row;
+        while (p.list->count() > rows)
+            delete p.list->takeItem(p.list->count() - 1);
+        QTRY_COMPARE(p.page->offset(), rows * row - 200);
+        QCOMPARE(bar->maximum(), bar->minimum());
+        // Fewer still: all of the header is back.
+        while (p.list->count() > 3)
+            delete p.list->takeItem(p.list->count() - 1);
+        QTRY_COMPARE(p.page->offset(), 0);
         QCOMPARE(listTop(p), 200);
     }
 

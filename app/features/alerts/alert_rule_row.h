@@ -1,7 +1,7 @@
 #pragma once
 #include "models/alert.h"
+#include "widgets/list_row.h"
 
-#include <QFrame>
 #include <functional>
 
 class QToolButton;
@@ -9,7 +9,7 @@ class ToggleSwitch;
 
 // One alert rule: its severity icon, name, condition and scope. Given actions (administrators), it has
 // a switch for the enabled flag and a delete button, and a click on it edits the rule.
-class AlertRuleRow : public QFrame {
+class AlertRuleRow : public ListRow {
     Q_OBJECT
 
 public:
@@ -26,12 +26,8 @@ public:
     ToggleSwitch* enabledSwitch() const { return switch_; }
     QToolButton* deleteButton() const { return delete_; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     ContainerAlertRule rule_;
-    std::function<void()> edit_;
     ToggleSwitch* switch_ = nullptr;
     QToolButton* delete_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "widgets/state_message.h"
 #include "widgets/status_tone.h"
 #include "widgets/summary_stat.h"
+#include "widgets/tab_widget.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -86,7 +87,7 @@ AlertsScreen::AlertsScreen(ApiClient* client, bool isAdmin, QWidget* parent)
     loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
     body_->addWidget(loading_);
 
-    tabs_ = new QTabWidget(body_);
+    tabs_ = new TabWidget(body_);
     tabs_->setDocumentMode(true);
 
     auto* alertsContent = new QWidget;

@@ -2,6 +2,7 @@
 
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/plain_text.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -25,6 +26,15 @@ QRect buttonRect(const QRect& rowRect, int count, int i)
     const int right = rowRect.right() - padX + 8;
     const int left = right - (count - i) * buttonSize + 1;
     return QRect(left, rowRect.top() + (rowRect.height() - buttonSize) / 2, buttonSize, buttonSize);
+}
+
+// Where the texts of a row with `actions` actions are drawn in `box`: between the leading icon and the
+// actions.
+std::pair<int, int> textSpan(const QRect& box, int actions)
+{
+    const int left = box.left() + padX + leadingWidth;
+    const int right = actions > 0 ? buttonRect(box, actions, 0).left() - gap : box.right() - padX;
+    return {left, std::max(0, right - left)};
 }
 
 class Delegate final : public QStyledItemDelegate {
@@ -69,9 +79,7 @@ public:
             p->drawEllipse(QPointF(lead.left() + 6, lead.center().y() + 0.5), 5, 5);
         }
         const int n = int(r.actions.size());
-        const int textLeft = box.left() + padX + leadingWidth;
-        const int textRight = n > 0 ? buttonRect(box, n, 0).left() - gap : box.right() - padX;
-        const int width = std::max(0, textRight - textLeft);
+        const auto [textLeft, width] = textSpan(box, n);
         const TextStyle titleStyle = AppText::bodyLarge();
         const TextStyle subStyle = AppText::bodySmall().withColor(c.onSurfaceVariant);
         const QFontMetrics tm(titleStyle.font), sm(subStyle.font);
@@ -114,7 +122,18 @@ public:
                     return true;
                 }
             }
-            QToolTip::hideText();
+            // A title or line cut short shows whole in the tooltip.
+            const int width = textSpan(option.rect, int(r.actions.size())).second;
+            bool cut = QFontMetrics(AppText::bodyLarge().font).horizontalAdvance(r.title) > width;
+            const QFontMetrics sub(AppText::bodySmall().font);
+            for (const QString& line : r.subtitle.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                cut = cut || sub.horizontalAdvance(line) > width;
+            if (cut)
+                QToolTip::showText(event->globalPos(),
+                    plainToolTip(r.subtitle.isEmpty() ? r.title : r.title + QLatin1Char('\n') + r.subtitle),
+                    view->viewport(), option.rect);
+            else
+                QToolTip::hideText();
             return true;
         }
         return QStyledItemDelegate::helpEvent(event, view, option, index);

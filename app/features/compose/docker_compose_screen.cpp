@@ -8,6 +8,7 @@
 #include "features/governance/governance_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/flush_column.h"
+#include "widgets/tab_bar.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -25,11 +26,9 @@ DockerComposeScreen::DockerComposeScreen(ApiClient* client, bool isAdmin, QWidge
     order_ = isAdmin_
         ? QList<Tab>{Tab::ComposeFiles, Tab::History, Tab::GitReport, Tab::Config, Tab::Git, Tab::Governance}
         : QList<Tab>{Tab::History, Tab::GitReport, Tab::Governance};
-    tabs_ = new QTabBar(this);
+    tabs_ = new TabBar(this);
     tabs_->setObjectName(QStringLiteral("deployTabs"));
     tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(true);
-    tabs_->setElideMode(Qt::ElideNone);
     tabs_->setDocumentMode(true);
     for (Tab t : order_) {
         switch (t) {

@@ -17,6 +17,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/tab_bar.h"
 
 #include <QMenu>
 #include <QTabBar>
@@ -62,7 +63,7 @@ ContainerDetailScreen::ContainerDetailScreen(ApiClient* client, QString serverId
         actionsButton_->setMenu(actions_->menu(actionsButton_));
     }
     layout->addWidget(appBar_);
-    tabs_ = new QTabBar(this);
+    tabs_ = new TabBar(this);
     tabs_->setObjectName(QStringLiteral("detailTabs"));
     tabs_->setExpanding(false);
     tabs_->setDrawBase(true);

@@ -9,13 +9,13 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/list_row.h"
 #include "widgets/press_guard.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/toggle_switch.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -149,35 +149,23 @@ QCoro::Task<void> ContainerSchedulesScreen::load()
 QWidget* ContainerSchedulesScreen::row(const Schedule& schedule)
 {
     const ColorScheme& c = AppTheme::current().colors;
-    auto* row = new QFrame(list_);
-    row->setObjectName(QStringLiteral("scheduleRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 10, 8, 10);
-    layout->setSpacing(16);
-
     const bool start = schedule.action == QLatin1String("start");
+    auto* row = new ListRow(
+        (start ? QStringLiteral("Start") : QStringLiteral("Stop")) + QStringLiteral(" — ") + describe(schedule), list_);
+    row->setObjectName(QStringLiteral("scheduleRow"));
+    row->rowLayout()->setContentsMargins(16, 10, 8, 10);
+
     auto* icon = new QLabel(row);
     icon->setObjectName(schedule.enabled ? QStringLiteral("enabledIcon") : QStringLiteral("disabledIcon"));
     icon->setPixmap(AppIcons::pixmap(AppIcons::Ref(start ? "play_arrow" : "stop"),
         schedule.enabled ? c.onSurface : QColor::fromRgba(0xFF8D98A5), 24, devicePixelRatioF()));
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    row->setLeading(icon);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = AppText::label(
-        (start ? QStringLiteral("Start") : QStringLiteral("Stop")) + QStringLiteral(" — ") + describe(schedule),
-        AppText::bodyLarge(), row);
-    title->setWordWrap(true);
-    texts->addWidget(title);
     const QString next = QStringLiteral("next: ") + timeText(schedule.nextRunAt);
-    const QString subtitleText = schedule.lastRunAt
-        ? QStringLiteral("Last run: ") + timeText(*schedule.lastRunAt) + QStringLiteral(" (")
-            + schedule.lastRunStatus.value_or(QStringLiteral("—")) + QStringLiteral(") • ") + next
-        : QStringLiteral("Never run • ") + next;
-    auto* subtitle = AppText::label(subtitleText, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
-    subtitle->setWordWrap(true);
-    texts->addWidget(subtitle);
-    layout->addLayout(texts, 1);
+    row->addLine(schedule.lastRunAt
+            ? QStringLiteral("Last run: ") + timeText(*schedule.lastRunAt) + QStringLiteral(" (")
+                + schedule.lastRunStatus.value_or(QStringLiteral("—")) + QStringLiteral(") • ") + next
+            : QStringLiteral("Never run • ") + next);
 
     auto* toggle = new ToggleSwitch(row);
     toggle->setAccessibleName(QStringLiteral("Enabled"));
@@ -185,7 +173,7 @@ QWidget* ContainerSchedulesScreen::row(const Schedule& schedule)
     connect(toggle, &ToggleSwitch::toggleRequested, this,
         [this, schedule](bool on) { runDetached(this->toggle(schedule, on)); });
     switches_.append(toggle);
-    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    row->addTrailing(toggle);
     auto* remove = new QToolButton(row);
     remove->setIcon(AppIcons::icon(AppIcons::Ref("delete"), c.onSurfaceVariant));
     remove->setIconSize(QSize(24, 24));
@@ -194,7 +182,7 @@ QWidget* ContainerSchedulesScreen::row(const Schedule& schedule)
     remove->setToolTip(QStringLiteral("Delete"));
     remove->setAccessibleName(QStringLiteral("Delete"));
     connect(remove, &QToolButton::clicked, this, [this, schedule] { runDetached(this->remove(schedule)); });
-    layout->addWidget(remove, 0, Qt::AlignVCenter);
+    row->addTrailing(remove);
     return row;
 }
 

@@ -12,6 +12,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/list_row.h"
 #include "widgets/page_action.h"
 #include "widgets/status_pill.h"
 
@@ -67,28 +68,20 @@ BackupLine backupLine(const Backup& b)
 QWidget* backupRow(const BackupLine& line, QWidget* parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
-    auto* row = new QWidget(parent);
+    auto* row = new ListRow(line.title, AppText::bodyMedium(), parent);
     row->setObjectName(QStringLiteral("backupRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
+    row->rowLayout()->setContentsMargins(0, 4, 0, 4);
+    row->rowLayout()->setSpacing(12);
+    row->textColumn()->setSpacing(0);
+    row->title()->setObjectName(QStringLiteral("backupTitle"));
     auto* icon = new QLabel(row);
     icon->setPixmap(AppIcons::icon(AppIcons::Ref(line.scheduled ? "schedule" : "touch_app"), c.onSurfaceVariant)
                         .pixmap(QSize(20, 20), row->devicePixelRatioF()));
     icon->setFixedSize(20, 20);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    auto* title = AppText::label(line.title, AppText::bodyMedium(), row);
-    title->setObjectName(QStringLiteral("backupTitle"));
-    auto* subtitle = AppText::label(line.subtitle, AppText::bodySmall().withColor(c.onSurfaceVariant), row);
-    subtitle->setObjectName(QStringLiteral("backupSubtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setWordWrap(true);
-    texts->addWidget(title);
-    texts->addWidget(subtitle);
-    layout->addLayout(texts, 1);
-    layout->addWidget(new StatusPill(line.pill, line.tone, row), 0, Qt::AlignVCenter);
+    row->setLeading(icon, Qt::AlignTop);
+    row->addLine(line.subtitle, AppText::bodySmall().withColor(c.onSurfaceVariant))
+        ->setObjectName(QStringLiteral("backupSubtitle"));
+    row->addTrailing(new StatusPill(line.pill, line.tone, row));
     return row;
 }
 

@@ -7,8 +7,10 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/ellipsis_label.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/status_pill.h"
+#include "widgets/value_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,14 +29,18 @@ CredentialRow::CredentialRow(CredentialsCard* card, QWidget* parent)
     layout->setSpacing(4);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    name_ = AppText::label(QString(), AppText::titleSmall(), this);
+    // A long name is elided (its tooltip gives it whole), so the pill and the buttons stay in view.
+    name_ = new EllipsisLabel(QString(), this);
+    name_->setObjectName(QStringLiteral("credentialName"));
+    AppText::apply(name_, AppText::titleSmall());
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     top->addWidget(name_);
     pill_ = new StatusPill(QString(), StatusTone::Warning, this);
     top->addWidget(pill_);
     top->addStretch(1);
     layout->addLayout(top);
-    facts_ = AppText::label(QString(), AppText::bodySmall().withColor(c.onSurfaceVariant), this);
-    facts_->setWordWrap(true);
+    facts_ = new ValueLabel(QString(), AppText::bodySmall().withColor(c.onSurfaceVariant), this);
+    facts_->setObjectName(QStringLiteral("credentialFacts"));
     layout->addWidget(facts_);
     auto* valueRow = new QHBoxLayout;
     valueRow->setSpacing(4);
@@ -123,8 +129,8 @@ void CredentialRow::setCredential(const DatabaseInstance& instance, const Databa
     if (cred.revokedAt)
         facts << QStringLiteral("revoked");
     const QString factText = facts.join(QStringLiteral(" · "));
-    if (facts_->text() != factText)
-        facts_->setText(factText);
+    if (facts_->value() != factText)
+        facts_->setValue(factText);
 
     const bool revealed = card_->isRevealed(cred.id);
     const QString shown = revealed ? card_->revealedValue(cred.id) : cred.masked;

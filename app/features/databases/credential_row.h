@@ -6,10 +6,12 @@
 #include <QString>
 
 class CredentialsCard;
+class EllipsisLabel;
 class QLabel;
 class QMenu;
 class QToolButton;
 class StatusPill;
+class ValueLabel;
 
 // One vault credential's row on the detail page: name and pill, facts, and the value (masked unless
 // revealed) with its eye, copy and "More" controls. Updated in place, so an open menu survives.
@@ -45,9 +47,9 @@ private:
     CredentialsCard* card_;
     DatabaseInstance instance_;
     DatabaseCredential credential_;
-    QLabel* name_;
+    EllipsisLabel* name_;
     StatusPill* pill_;
-    QLabel* facts_;
+    ValueLabel* facts_;
     QLabel* value_;
     QWidget* spinner_;
     QToolButton* eye_;

@@ -18,6 +18,7 @@
 #include "widgets/scroll_away_page.h"
 #include "widgets/state_message.h"
 #include "widgets/summary_stat.h"
+#include "widgets/tab_widget.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -74,7 +75,7 @@ DatabaseMarketplaceScreen::DatabaseMarketplaceScreen(ApiClient* client, bool isA
             refreshDatabases();
     });
 
-    tabs_ = new QTabWidget(this);
+    tabs_ = new TabWidget(this);
     tabs_->setObjectName(QStringLiteral("databaseTabs"));
     tabs_->setDocumentMode(true);
     layout->addWidget(tabs_, 1);

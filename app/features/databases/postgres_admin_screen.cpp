@@ -21,6 +21,7 @@
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 #include "widgets/status_tone.h"
+#include "widgets/tab_widget.h"
 #include "widgets/text_field.h"
 
 #include <QFrame>
@@ -73,10 +74,9 @@ PostgresAdminScreen::PostgresAdminScreen(ApiClient* client, DatabaseInstance ins
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, &PostgresAdminScreen::refresh);
 
-    tabs_ = new QTabWidget(this);
+    tabs_ = new TabWidget(this);
     tabs_->setObjectName(QStringLiteral("adminTabs"));
     tabs_->setDocumentMode(true);
-    tabs_->setUsesScrollButtons(true);
     const QStringList titles{QStringLiteral("Monitoring"), QStringLiteral("Sessions"), QStringLiteral("Storage")};
     for (int n = 0; n < 3; ++n) {
         auto* page = new QScrollArea(tabs_);

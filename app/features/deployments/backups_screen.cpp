@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/list_row.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -236,25 +237,17 @@ void BackupsScreen::redraw()
         return;
     }
     for (const Backup& b : backups_) {
-        auto* row = new QWidget(host);
+        auto* row = new ListRow(formatExactTimestamp(b.createdAt), host);
         row->setObjectName(QStringLiteral("backup:") + b.id);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 6, 0, 6);
-        h->setSpacing(16);
-        h->addWidget(dot(dotColor(b.status), row), 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(AppText::label(formatExactTimestamp(b.createdAt), AppText::bodyLarge(), row));
-        auto* sub = AppText::label(subtitle(b), AppText::bodySmall(), row);
-        sub->setObjectName(QStringLiteral("backupSubtitle"));
-        texts->addWidget(sub);
-        h->addLayout(texts, 1);
+        row->rowLayout()->setContentsMargins(0, 6, 0, 6);
+        row->setLeading(dot(dotColor(b.status), row));
+        row->addLine(subtitle(b), AppText::bodySmall())->setObjectName(QStringLiteral("backupSubtitle"));
         if (b.status == QLatin1String("completed")) {
             auto* restoreButton = new QPushButton(QStringLiteral("Restore"), row);
             connect(restoreButton, &QPushButton::clicked, this, [this, b] { runDetached(restore(b)); });
-            h->addWidget(restoreButton);
+            row->addTrailing(restoreButton);
         } else if (!b.isTerminal()) {
-            h->addWidget(new ProgressSpinner(18, row));
+            row->addTrailing(new ProgressSpinner(18, row));
         }
         list_->addWidget(row);
     }

@@ -14,12 +14,14 @@
 #include "api/run_detached.h"
 #include "theme/app_text.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/status_tone.h"
+#include "widgets/tab_widget.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -121,12 +123,20 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     topScroll_ = topScroll;
     layout->addWidget(topScroll);
+    actionScroll_ = columnScrollArea(this);
+    actionScroll_->setObjectName(QStringLiteral("headerActions"));
+    actionArea_ = new QWidget(actionScroll_);
+    actionLayout_ = new QVBoxLayout(actionArea_);
+    actionLayout_->setContentsMargins(16, 0, 16, 8);
+    actionLayout_->setSpacing(8);
+    actionScroll_->setWidget(actionArea_);
+    layout->addWidget(actionScroll_);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     layout->addWidget(divider);
 
-    tabs_ = new QTabWidget(this);
+    tabs_ = new TabWidget(this);
     tabs_->setObjectName(QStringLiteral("deploymentTabs"));
     tabs_->setDocumentMode(true);
     timelineModel_ = new DeploymentTimelineModel(this);
@@ -290,10 +300,25 @@ void DeploymentStatusScreen::resizeEvent(QResizeEvent* event)
 
 void DeploymentStatusScreen::fitTop()
 {
-    const int width = topScroll_->viewport()->width();
-    QLayout* l = top_->layout();
-    const int wanted = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : top_->sizeHint().height();
-    topScroll_->setFixedHeight(std::min(wanted, std::max(120, height() * 45 / 100)));
+    const auto wantedHeight = [](QWidget* content, int width) {
+        QLayout* l = content->layout();
+        return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : content->sizeHint().height();
+    };
+    const int card = wantedHeight(top_, topScroll_->viewport()->width());
+    // The card and the actions under it share up to 55% of the page (45% without actions), the rest is the
+    // tabs'. The actions come first: they show whole where the card keeps its first lines, and the card
+    // scrolls within what they leave it; only actions taller than that (several requests in a short
+    // window) scroll in turn.
+    const int least = std::min(card, 72);
+    int actions = 0;
+    if (!actionScroll_->isHidden()) {
+        const int budget = std::max(160, height() * 55 / 100);
+        actions = std::min(wantedHeight(actionArea_, actionScroll_->viewport()->width()), budget - least);
+        actionScroll_->setFixedHeight(actions);
+        topScroll_->setFixedHeight(std::min(card, std::max(least, budget - actions)));
+        return;
+    }
+    topScroll_->setFixedHeight(std::min(card, std::max(120, height() * 45 / 100)));
 }
 
 void DeploymentStatusScreen::redrawTop()
@@ -309,6 +334,7 @@ void DeploymentStatusScreen::redrawTop()
         revisions_->setCanRollBack(manage_ && actionsEnabled());
 
     clearLayout(topLayout_);
+    clearLayout(actionLayout_);
     if (!detail_) {
         if (loadError_) {
             auto* error = AppText::label(
@@ -331,6 +357,7 @@ void DeploymentStatusScreen::redrawTop()
         for (const DeploymentRequest& request : detail_->openRequests)
             addRequestBanner(request);
     }
+    actionScroll_->setVisible(actionLayout_->count() > 0);
     if (streamError_) {
         auto* line = AppText::label(*streamError_, AppText::bodyMedium(), top_);
         line->setObjectName(QStringLiteral("streamError"));
@@ -349,26 +376,26 @@ void DeploymentStatusScreen::redrawServices()
 
 void DeploymentStatusScreen::addActionRow(const DeploymentDetail& detail)
 {
-    auto* row
-        = new DeploymentActionRow(detail.deployment, actionsEnabled() && detail.deployment.currentRevision > 0, top_);
+    auto* row = new DeploymentActionRow(
+        detail.deployment, actionsEnabled() && detail.deployment.currentRevision > 0, actionArea_);
     connect(row, &DeploymentActionRow::redeployClicked, this, [this] { runDetached(actions_->redeploy()); });
     connect(row, &DeploymentActionRow::rollBackClicked, this, [this] { runDetached(rollback_->rollbackMenu()); });
     connect(row, &DeploymentActionRow::promoteClicked, this, [this] { runDetached(rollback_->promote()); });
     connect(row, &DeploymentActionRow::stackActionChosen, this,
         [this](const QString& action) { runDetached(actions_->runStackAction(action)); });
-    topLayout_->addWidget(row);
+    actionLayout_->addWidget(row);
 }
 
 void DeploymentStatusScreen::addRequestBanner(const DeploymentRequest& request)
 {
-    auto* banner = new DeploymentRequestBanner(request, manage_, busy_, top_);
+    auto* banner = new DeploymentRequestBanner(request, manage_, busy_, actionArea_);
     connect(banner, &DeploymentRequestBanner::cancelClicked, this,
         [this, request] { runDetached(actions_->cancelRequest(request)); });
     connect(banner, &DeploymentRequestBanner::rejectClicked, this,
         [this, request] { runDetached(actions_->reject(request)); });
     connect(banner, &DeploymentRequestBanner::approveClicked, this,
         [this, request] { runDetached(actions_->approve(request)); });
-    topLayout_->addWidget(banner);
+    actionLayout_->addWidget(banner);
 }
 
 // ---- tabs made when shown

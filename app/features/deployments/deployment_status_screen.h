@@ -118,9 +118,14 @@ private:
 
     AppBar* appBar_;
     ProgressSpinner* busySpinner_;
+    // The header above the tabs: the deployment's card, and under it the operator's actions and the open
+    // requests with their decisions, which take their room first (see fitTop).
     QWidget* top_;
     class QScrollArea* topScroll_;
     QVBoxLayout* topLayout_;
+    class QScrollArea* actionScroll_;
+    QWidget* actionArea_;
+    QVBoxLayout* actionLayout_;
     QTabWidget* tabs_;
     DeploymentTimelineModel* timelineModel_;
     DeploymentServicesTab* servicesTab_;

@@ -13,6 +13,7 @@
 #include "widgets/column_scroll_area.h"
 #include "widgets/commit_lines.h"
 #include "widgets/deployment_widgets.h"
+#include "widgets/list_row.h"
 #include "widgets/page_navigator.h"
 #include "widgets/plain_text.h"
 #include "widgets/progress_spinner.h"
@@ -358,20 +359,13 @@ void RevisionsTab::showRevisions(const QList<DeploymentRevision>& revisions)
     }
     const QColor ink = palette().color(QPalette::ButtonText);
     for (const DeploymentRevision& r : revisions) {
-        auto* row = new QWidget(host);
+        auto* row = new ListRow(revisionTitle(r, currentRevision_), host);
         row->setObjectName(QStringLiteral("revision:%1").arg(r.revision));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 6, 0, 6);
-        h->setSpacing(16);
-        h->addWidget(revisionBadge(r.revision, r.status, row), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(AppText::label(revisionTitle(r, currentRevision_), AppText::bodyLarge(), row));
-        auto* sub = line(revisionLine(r), row, true);
-        texts->addWidget(sub);
+        row->rowLayout()->setContentsMargins(0, 6, 0, 6);
+        row->setLeading(revisionBadge(r.revision, r.status, row), Qt::AlignTop);
+        row->addLine(revisionLine(r), AppText::bodySmall());
         if (!r.statusMessage.isEmpty())
-            texts->addWidget(line(r.statusMessage, row, true));
-        h->addLayout(texts, 1);
+            row->addLine(r.statusMessage, AppText::bodySmall());
         if (manage_) {
             auto* viewButton = new QPushButton(AppIcons::icon("description", ink), QStringLiteral("View"), row);
             AppTheme::setRole(viewButton, "text");
@@ -383,9 +377,9 @@ void RevisionsTab::showRevisions(const QList<DeploymentRevision>& revisions)
                 if (rollBack_)
                     rollBack_(n);
             });
-            h->addWidget(viewButton);
-            h->addSpacing(4);
-            h->addWidget(back);
+            row->addTrailing(viewButton);
+            row->rowLayout()->addSpacing(4);
+            row->addTrailing(back);
             rollBackButtons_.append({back, r});
         }
         layout_->addWidget(row);

@@ -23,14 +23,18 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace git_environment_matrix {
 
-constexpr int nameWidth = 180, columnWidth = 190, cardLabelWidth = 96, tableFrom = 720;
+// The columns share the table's width, none narrower than `columnMinimum`; below that (or 720 pixels)
+// the cards show instead.
+constexpr int columnMinimum = 112, cardLabelWidth = 96, tableFrom = 720;
 
 QColor tint(StatusTone tone)
 {
@@ -159,9 +163,10 @@ namespace git_environment_matrix {
 
 class CellDelegate final : public QStyledItemDelegate {
 public:
-    CellDelegate(const GitMatrixModel* model, QObject* parent)
-        : QStyledItemDelegate(parent)
+    CellDelegate(const GitMatrixModel* model, QTableView* table)
+        : QStyledItemDelegate(table)
         , model_(model)
+        , table_(table)
     {
     }
 
@@ -181,7 +186,8 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const int w = index.column() == 0 ? nameWidth : columnWidth;
+        // As tall as the cell's lines wrapped at its column's width.
+        const int w = std::max(table_->columnWidth(index.column()), columnMinimum);
         return {w, layout(index, QRect(0, 0, w, 1000), 1.0).bottom() + 10};
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -199,6 +205,7 @@ public:
 
 private:
     const GitMatrixModel* model_;
+    const QTableView* table_;
 };
 
 class CardDelegate final : public QStyledItemDelegate {
@@ -442,7 +449,9 @@ GitEnvironmentMatrix::GitEnvironmentMatrix(
     table_->setItemDelegate(new CellDelegate(model_, table_));
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns share the width, as the other tables' do: nothing to scroll sideways.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->horizontalHeader()->setMinimumSectionSize(columnMinimum);
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -453,6 +462,19 @@ GitEnvironmentMatrix::GitEnvironmentMatrix(
                                          "QHeaderView::section { background: %2; border: none; border-right: 1px solid "
                                          "%1; border-bottom: 1px solid %1; padding: 8px 10px; }")
                               .arg(colors.outlineVariant.name(), colors.surfaceContainerHigh.name()));
+    // A row is as tall as its cells' lines wrapped at their columns' widths: measured again (once) as the
+    // columns share a new width.
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (std::exchange(remeasure_, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                remeasure_ = false;
+                table_->verticalHeader()->resizeSections(QHeaderView::ResizeToContents);
+            },
+            Qt::QueuedConnection);
+    });
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (const auto env = model_->environmentAt(index.column()))
             showCell(index.row(), *env);
@@ -492,9 +514,6 @@ void GitEnvironmentMatrix::setData(QList<GitReportApp> apps, QStringList environ
     apps_ = apps;
     environments_ = environments;
     model_->set(std::move(apps), std::move(environments));
-    table_->setColumnWidth(0, git_environment_matrix::nameWidth);
-    for (int c = 1; c < model_->columnCount(); ++c)
-        table_->setColumnWidth(c, git_environment_matrix::columnWidth);
     chooseLayout();
 }
 
@@ -525,5 +544,10 @@ void GitEnvironmentMatrix::resizeEvent(QResizeEvent* event)
 
 void GitEnvironmentMatrix::chooseLayout()
 {
-    stack_->setCurrentWidget(width() >= git_environment_matrix::tableFrom ? static_cast<QWidget*>(table_) : cards_);
+    using namespace git_environment_matrix;
+    // The table where every column has its least width beside the others.
+    const int tableNeeds = std::max(tableFrom,
+        model_->columnCount() * columnMinimum + 2 * table_->frameWidth()
+            + table_->verticalScrollBar()->sizeHint().width());
+    stack_->setCurrentWidget(width() >= tableNeeds ? static_cast<QWidget*>(table_) : cards_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The Git report by environment: one row per application, one column per environment, each cell the
-// commit that runs there and how far it is behind; a table from 720 pixels, cards below.
+// commit that runs there and how far it is behind; a table whose columns share its width where each has
+// room (from 720 pixels), cards below.
 #include "models/git_report.h"
 #include "theme/app_icons.h"
 #include "widgets/status_tone.h"
@@ -66,4 +67,5 @@ private:
     QStackedWidget* stack_;
     QTableView* table_;
     QListView* cards_;
+    bool remeasure_ = false;
 };

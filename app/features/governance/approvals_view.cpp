@@ -100,65 +100,59 @@ QStringList RequestTile::subtitleLines(const DeploymentRequest& request)
     return lines;
 }
 
+RequestTile::Title RequestTile::titleOf(const DeploymentRequest& request)
+{
+    try {
+        return {request.summary() + QStringLiteral(" — ") + request.sourceName};
+    } catch (const std::exception& e) {
+        return {QStringLiteral("Couldn't show this request: ") + errorText(e), true};
+    }
+}
+
 RequestTile::RequestTile(
     const DeploymentRequest& request, std::function<void()> onTap, QList<QAbstractButton*> actions, QWidget* parent)
-    : QFrame(parent)
+    : RequestTile(request, titleOf(request), std::move(onTap), std::move(actions), parent)
+{
+}
+
+RequestTile::RequestTile(const DeploymentRequest& request, const Title& title, std::function<void()> onTap,
+    QList<QAbstractButton*> actions, QWidget* parent)
+    : ListRow(title.text,
+        title.failed ? AppText::bodyLarge().withColor(toneColor(StatusTone::Failed)) : AppText::bodyLarge(), parent)
     , onTap_(std::move(onTap))
 {
     using namespace approvals_view;
     setObjectName(QStringLiteral("requestTile"));
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     const ColorScheme& c = AppTheme::current().colors;
     setStyleSheet(QStringLiteral("#requestTile { border: 2px solid transparent; border-radius: 8px; }"
                                  "#requestTile:hover { background: %1; }"
                                  "#requestTile:focus { border: 2px solid %2; }")
                       .arg(c.surfaceContainer.name(), c.primary.name()));
+    rowLayout()->setContentsMargins(14, 8, 14, 8);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(16);
-    auto* dotColumn = new QVBoxLayout;
-    dotColumn->setContentsMargins(0, 5, 0, 0);
-    dotColumn->addWidget(new Dot(phaseColor(request.status), this));
-    dotColumn->addStretch(1);
-    row->addLayout(dotColumn);
+    auto* dotColumn = new QWidget(this);
+    auto* dotLayout = new QVBoxLayout(dotColumn);
+    dotLayout->setContentsMargins(0, 5, 0, 0);
+    dotLayout->addWidget(new Dot(phaseColor(request.status), dotColumn));
+    setLeading(dotColumn, Qt::AlignTop);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QString title;
-    QString failure;
-    try {
-        title = request.summary() + QStringLiteral(" — ") + request.sourceName;
-    } catch (const std::exception& e) {
-        failure = QStringLiteral("Couldn't show this request: ") + errorText(e);
-    }
-    if (failure.isEmpty()) {
-        title_ = AppText::label(title, AppText::bodyLarge(), this);
+    if (!title.failed) {
         lines_ = subtitleLines(request);
-    } else {
-        title_ = AppText::label(failure, AppText::bodyLarge().withColor(toneColor(StatusTone::Failed)), this);
+        if (!lines_.isEmpty())
+            addLine(lines_.join(QLatin1Char('\n')))->setObjectName(QStringLiteral("requestSubtitle"));
     }
-    title_->setWordWrap(true);
-    texts->addWidget(title_);
-    if (!lines_.isEmpty()) {
-        QLabel* subtitle
-            = AppText::label(lines_.join(QLatin1Char('\n')), AppText::bodyMedium().withColor(c.onSurfaceVariant), this);
-        subtitle->setObjectName(QStringLiteral("requestSubtitle"));
-        subtitle->setWordWrap(true);
-        subtitle->setTextInteractionFlags(Qt::NoTextInteraction);
-        texts->addWidget(subtitle);
-    }
-    row->addLayout(texts, 1);
+    if (onTap_)
+        setOnOpen([this] { onTap_(); });
 
-    if (!actions.isEmpty() && failure.isEmpty()) {
+    if (!actions.isEmpty() && !title.failed) {
         // Beside the texts; on a narrow page they wrap under one another.
         auto* buttons = new ButtonRow(this, Qt::AlignRight);
         for (QAbstractButton* b : actions) {
             b->setParent(buttons);
             buttons->addWidget(b);
         }
-        row->addWidget(buttons, 0, Qt::AlignVCenter);
+        addTrailing(buttons);
     } else {
         qDeleteAll(actions);
     }
@@ -167,14 +161,7 @@ RequestTile::RequestTile(
 
 QString RequestTile::title() const
 {
-    return title_->text();
-}
-
-void RequestTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-        onTap_();
-    QFrame::mouseReleaseEvent(event);
+    return ListRow::title()->value();
 }
 
 void RequestTile::keyPressEvent(QKeyEvent* event)

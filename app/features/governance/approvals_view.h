@@ -1,5 +1,6 @@
 #pragma once
 #include "models/deployment.h"
+#include "widgets/list_row.h"
 #include "widgets/load_slot.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ class QVBoxLayout;
 // One approval request in a list: a dot in its status's colour, its summary and source, up to four
 // subtitle lines, and its action buttons at the end. Clicking it (or Enter on it) runs the tap action.
 // A request whose summary cannot be made shows that failure in its own row.
-class RequestTile : public QFrame {
+class RequestTile : public ListRow {
     Q_OBJECT
 
 public:
@@ -36,12 +37,18 @@ public:
     bool isThreeLine() const { return lines_.size() > 2; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Title {
+        QString text;
+        bool failed = false;
+    };
+    static Title titleOf(const DeploymentRequest& request);
+    RequestTile(const DeploymentRequest& request, const Title& title, std::function<void()> onTap,
+        QList<QAbstractButton*> actions, QWidget* parent);
+
     std::function<void()> onTap_;
-    QLabel* title_;
     QStringList lines_;
 };
 

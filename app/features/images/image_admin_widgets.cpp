@@ -3,6 +3,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/dialog_foot.h"
+#include "widgets/list_row.h"
 #include "widgets/plain_text.h"
 #include "widgets/show_dialog.h"
 #include "widgets/text_field.h"
@@ -54,26 +55,12 @@ QWidget* adminListRow(const AppIcons::Ref& icon, const QString& title, const QSt
     const QString& removeTip, std::function<void()> onRemove, QWidget* parent)
 {
     const ColorScheme& c = AppTheme::current().colors;
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 8, 8, 8);
-    line->setSpacing(16);
+    auto* row = new ListRow(title, parent);
     auto* glyph = new QLabel(row);
     glyph->setPixmap(AppIcons::pixmap(icon, c.onSurfaceVariant, 24, parent->devicePixelRatioF()));
-    line->addWidget(glyph, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = AppText::label(title, AppText::bodyLarge().withColor(c.onSurface), row);
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    texts->addWidget(name);
-    if (!subtitle.isEmpty()) {
-        auto* sub = AppText::label(subtitle, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
-        sub->setTextFormat(Qt::PlainText);
-        sub->setWordWrap(true);
-        texts->addWidget(sub);
-    }
-    line->addLayout(texts, 1);
+    row->setLeading(glyph);
+    if (!subtitle.isEmpty())
+        row->addLine(subtitle);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("removeButton"));
     remove->setIcon(AppIcons::icon(AppIcons::Ref("delete"), c.onSurfaceVariant));
@@ -82,7 +69,7 @@ QWidget* adminListRow(const AppIcons::Ref& icon, const QString& title, const QSt
     remove->setAccessibleName(removeTip);
     remove->setAutoRaise(true);
     QObject::connect(remove, &QToolButton::clicked, row, [onRemove = std::move(onRemove)] { onRemove(); });
-    line->addWidget(remove, 0, Qt::AlignVCenter);
+    row->addTrailing(remove);
     return row;
 }
 

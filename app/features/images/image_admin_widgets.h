@@ -25,7 +25,7 @@ private:
     void place();
 };
 
-// A row of a short list: an icon, a title, an optional subtitle and a dustbin button.
+// A row of a short list: an icon, a title, an optional subtitle and a dustbin button (a ListRow).
 QWidget* adminListRow(const AppIcons::Ref& icon, const QString& title, const QString& subtitle,
     const QString& removeTip, std::function<void()> onRemove, QWidget* parent);
 

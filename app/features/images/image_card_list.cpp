@@ -12,14 +12,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QToolTip>
 
 namespace image_card_list {
 namespace {
 
 // A card sits 16 from the sides and 4 from its neighbours; its buttons are 36 wide at its end.
-constexpr int side = 16, gap = 4, pad = 12, lineGap = 4, button = 36, icon = 18, endSpace = 88;
+constexpr int side = 16, gap = 4, pad = 12, lineGap = 4, button = 36, icon = 18;
 
 int heightOf(const TextStyle& style)
 {
@@ -228,14 +227,6 @@ QRect ImageCardList::actionRect(const QModelIndex& index, const QString& key) co
         if (key == QLatin1String(image_card_list::actions[i].key))
             return image_card_list::buttonRect(visualRect(index), i);
     return {};
-}
-
-void ImageCardList::updateGeometries()
-{
-    QListView::updateGeometries();
-    QScrollBar* bar = verticalScrollBar();
-    if (model() && model()->rowCount() > 0)
-        bar->setRange(bar->minimum(), bar->maximum() + image_card_list::endSpace);
 }
 
 void ImageCardList::keyPressEvent(QKeyEvent* event)

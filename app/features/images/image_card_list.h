@@ -26,9 +26,9 @@ public:
 class ImageCardDelegate;
 
 // The images as cards, for list areas narrower than 720 pixels: one painted card per row of the same
-// model the table shows, its run and remove buttons hit-tested by the delegate. The list ends with 88
-// pixels of empty space so that a floating button never covers the last card. Enter opens the current
-// card, the context menu key offers its actions.
+// model the table shows, its run and remove buttons hit-tested by the delegate (a floating button over
+// the list gives it room to scroll the last card clear). Enter opens the current card, the context menu
+// key offers its actions.
 class ImageCardList final : public QListView {
     Q_OBJECT
 
@@ -43,7 +43,6 @@ signals:
     void actionRequested(const QModelIndex& index, const QString& key);
 
 protected:
-    void updateGeometries() override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -20,6 +20,7 @@
 #include "widgets/primary_action.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
+#include "widgets/tab_widget.h"
 #include "widgets/table_frame.h"
 
 #include <QHeaderView>
@@ -58,7 +59,7 @@ ImageListScreen::ImageListScreen(ApiClient* client, bool isAdmin, QWidget* paren
     auto* appBar = new AppBar(this, QStringLiteral("Images"));
     layout->addWidget(appBar);
     if (isAdmin_) {
-        tabs_ = new QTabWidget(this);
+        tabs_ = new TabWidget(this);
         tabs_->setObjectName(QStringLiteral("imageTabs"));
         tabs_->setDocumentMode(true);
         tabs_->addTab(buildImagesTab(true), QStringLiteral("Images"));

@@ -6,6 +6,7 @@
 #include "features/images/image_admin_widgets.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -106,10 +107,8 @@ QCoro::Task<void> RegistriesScreen::load()
             showContent(registries_screen::centredText(QStringLiteral("No private registries configured."), area_));
             co_return;
         }
-        auto* scroll = new QScrollArea(area_);
+        QScrollArea* scroll = columnScrollArea(area_);
         scroll->setObjectName(QStringLiteral("registryList"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
         auto* rows = new QWidget(scroll);
         auto* column = new QVBoxLayout(rows);
         column->setContentsMargins(0, 8, 0, 88);

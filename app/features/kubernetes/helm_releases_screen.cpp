@@ -11,7 +11,9 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/list_row.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -100,9 +102,7 @@ HelmReleasesScreen::HelmReleasesScreen(ApiClient* client, QString clusterId, QSt
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->setContentsMargins(24, 24, 24, 24);
-    auto* scroll = new QScrollArea(body_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = columnScrollArea(body_);
     list_ = new QWidget(scroll);
     list_->setObjectName(QStringLiteral("releaseList"));
     rowsLayout_ = new QVBoxLayout(list_);
@@ -180,24 +180,12 @@ void HelmReleasesScreen::showReleases(const QList<Json>& releases)
     const ColorScheme& c = AppTheme::current().colors;
     int at = 0;
     for (const Json& release : releases) {
-        auto* row = new QFrame(list_);
+        auto* row = new ListRow(plainText(release, "name"), list_);
         row->setObjectName(QStringLiteral("releaseRow"));
         row->setMinimumHeight(64);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(16, 8, 8, 8);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = AppText::label(plainText(release, "name"), AppText::bodyLarge(), row);
-        title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto* subtitle = AppText::label(plainText(release, "chart") + QLatin1Char(' ')
-                + plainText(release, "chartVersion") + QStringLiteral(" · ") + plainText(release, "status")
-                + QStringLiteral(" · revision ") + plainText(release, "revision"),
-            AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
-        for (QLabel* label : {title, subtitle}) {
-            label->setTextFormat(Qt::PlainText);
-            texts->addWidget(label);
-        }
-        rowLayout->addLayout(texts, 1);
+        row->addLine(plainText(release, "chart") + QLatin1Char(' ') + plainText(release, "chartVersion")
+            + QStringLiteral(" · ") + plainText(release, "status") + QStringLiteral(" · revision ")
+            + plainText(release, "revision"));
         if (isAdmin_) {
             auto* menuButton = new QToolButton(row);
             menuButton->setObjectName(QStringLiteral("releaseMenu"));
@@ -212,7 +200,7 @@ void HelmReleasesScreen::showReleases(const QList<Json>& releases)
             connect(menu->addAction(QStringLiteral("Uninstall")), &QAction::triggered, this,
                 [this, release] { uninstall(release); });
             menuButton->setMenu(menu);
-            rowLayout->addWidget(menuButton, 0, Qt::AlignVCenter);
+            row->addTrailing(menuButton);
         }
         rowsLayout_->insertWidget(at++, row);
     }

@@ -14,6 +14,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
 #include "widgets/page_navigator.h"
@@ -168,9 +169,7 @@ QWidget* KubernetesClusterScreen::overviewView(const Json& overview)
     namespaces_ = namespaces;
     gpuResources_ = gpu;
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = columnScrollArea(this);
     auto* column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("overview"));
     auto* layout = new QVBoxLayout(column);

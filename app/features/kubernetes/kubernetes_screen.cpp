@@ -10,8 +10,10 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
+#include "widgets/list_row.h"
 #include "widgets/page_navigator.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
@@ -22,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -161,9 +162,7 @@ void KubernetesScreen::showClusters(const QList<Json>& clusters)
         setCreating(creating_);
         return;
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = columnScrollArea(this);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("clusterList"));
     auto* rows = new QVBoxLayout(list);
@@ -181,26 +180,15 @@ QWidget* KubernetesScreen::clusterRow(int index, QWidget* parent)
 {
     const Json& cluster = clusters_.at(index);
     const ColorScheme& c = AppTheme::current().colors;
-    auto* row = new QFrame(parent);
-    row->setObjectName(QStringLiteral("clusterRow"));
-    row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(72);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 8, 8, 8);
-    layout->setSpacing(16);
-    auto* icon = new QLabel(row);
+    auto* icon = new QLabel;
     icon->setPixmap(AppIcons::pixmap(AppIcons::Ref("hub"), c.onSurfaceVariant, 24, devicePixelRatioF()));
-    layout->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    layout->addLayout(texts, 1);
+    ListRow* row = nullptr;
     try {
         const bool local = kubernetes_screen::isLocal(cluster);
-        texts->addWidget(AppText::label(plainText(cluster, "name"), AppText::bodyLarge(), row));
+        row = new ListRow(plainText(cluster, "name"), parent);
         const QString api = plainText(cluster, "apiServer");
         // An address keeps its host and port in a narrow window: elided in the middle.
-        texts->addWidget(new ValueLabel(local ? QStringLiteral("Local kind • ") + api : api,
-            AppText::bodyMedium().withColor(c.onSurfaceVariant), ValueLabel::Fit::ElideMiddle, row));
+        row->addLine(local ? QStringLiteral("Local kind • ") + api : api, ValueLabel::Fit::ElideMiddle);
         if (isAdmin_) {
             auto* remove = new QToolButton(row);
             remove->setObjectName(QStringLiteral("removeCluster"));
@@ -208,31 +196,21 @@ QWidget* KubernetesScreen::clusterRow(int index, QWidget* parent)
             remove->setIconSize(QSize(24, 24));
             remove->setToolTip(local ? QStringLiteral("Delete local cluster") : QStringLiteral("Disconnect"));
             connect(remove, &QToolButton::clicked, this, [this, cluster] { this->remove(cluster); });
-            layout->addWidget(remove);
+            row->addTrailing(remove);
         }
+        row->setOnOpen([this, index] {
+            if (index < clusters_.size())
+                openCluster(clusters_.at(index));
+        });
     } catch (const std::exception& e) {
         // A row that cannot be read shows why instead of ending the program.
-        auto* failure = AppText::label(errorText(e), AppText::bodyMedium().withColor(c.error), row);
-        failure->setWordWrap(true);
-        texts->addWidget(failure);
-        row->setCursor(Qt::ArrowCursor);
-        return row;
+        delete row;
+        row = new ListRow(errorText(e), AppText::bodyMedium().withColor(c.error), parent);
     }
-    row->setProperty("cluster", index);
-    row->installEventFilter(this);
+    row->setObjectName(QStringLiteral("clusterRow"));
+    row->setMinimumHeight(72);
+    row->setLeading(icon);
     return row;
-}
-
-bool KubernetesScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        const QVariant index = watched->property("cluster");
-        if (index.isValid() && index.toInt() >= 0 && index.toInt() < clusters_.size()) {
-            openCluster(clusters_.at(index.toInt()));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void KubernetesScreen::openCluster(const Json& cluster)

@@ -25,9 +25,6 @@ public:
     void refresh();
     bool isCreating() const { return creating_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> add();

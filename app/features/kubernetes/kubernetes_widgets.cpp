@@ -4,9 +4,8 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
-#include "widgets/value_label.h"
+#include "widgets/list_row.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,32 +49,14 @@ bool isTrue(const Json& object, const char* key)
 
 QWidget* listRow(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing, QWidget* parent)
 {
-    const ColorScheme& c = AppTheme::current().colors;
-    auto* row = new QWidget(parent);
+    auto* row = new ListRow(title, parent);
     row->setObjectName(QStringLiteral("overviewRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 8, 8, 8);
-    layout->setSpacing(16);
-    if (leading) {
-        leading->setParent(row);
-        layout->addWidget(leading, 0, Qt::AlignVCenter);
-    }
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    // Names and images are long unbroken words: they wrap inside a word rather than being cut.
-    auto* titleLabel = new ValueLabel(title, AppText::bodyLarge(), row);
-    titleLabel->setObjectName(QStringLiteral("rowTitle"));
-    texts->addWidget(titleLabel);
-    if (!subtitle.isNull()) {
-        auto* sub = new ValueLabel(subtitle, AppText::bodyMedium().withColor(c.onSurfaceVariant), row);
-        sub->setObjectName(QStringLiteral("rowSubtitle"));
-        texts->addWidget(sub);
-    }
-    layout->addLayout(texts, 1);
-    if (trailing) {
-        trailing->setParent(row);
-        layout->addWidget(trailing, 0, Qt::AlignVCenter);
-    }
+    if (leading)
+        row->setLeading(leading);
+    if (!subtitle.isNull())
+        row->addLine(subtitle);
+    if (trailing)
+        row->addTrailing(trailing);
     return row;
 }
 

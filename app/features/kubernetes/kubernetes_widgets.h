@@ -21,7 +21,7 @@ QLabel* centredText(const QString& text, QWidget* parent);
 // Puts `next` in the page's body in place of `current` (deleted later), stretched to fill `layout`.
 void replaceBody(QVBoxLayout* layout, QWidget*& current, QWidget* next);
 // A row of a Kubernetes list: an optional leading widget, a selectable title and subtitle (none when
-// `subtitle` is null), and an optional trailing widget.
+// `subtitle` is null) that wrap in a narrow row, and an optional trailing widget.
 QWidget* listRow(const QString& title, const QString& subtitle, QWidget* leading, QWidget* trailing, QWidget* parent);
 // Whether `key` of `object` holds true (absent or another type: false).
 bool isTrue(const Json& object, const char* key);

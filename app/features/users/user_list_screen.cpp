@@ -9,6 +9,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flush_column.h"
 #include "widgets/page_action.h"
@@ -54,9 +55,7 @@ UserListScreen::UserListScreen(ApiClient* client, QString currentUserId, QWidget
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
     loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
-    auto* scroll = new QScrollArea(body_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = columnScrollArea(body_);
     list_ = new QWidget(scroll);
     list_->setObjectName(QStringLiteral("userList"));
     rowsLayout_ = new QVBoxLayout(list_);

@@ -1,40 +1,25 @@
 #include "features/users/user_row.h"
 
 #include "theme/app_icons.h"
-#include "theme/app_text.h"
 #include "theme/app_theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 UserRow::UserRow(AppUser user, bool isSelf, Actions actions, QWidget* parent)
-    : QWidget(parent)
+    : ListRow(user.email, parent)
     , user_(std::move(user))
 {
     const ColorScheme& c = AppTheme::current().colors;
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 8, 8, 8);
-    layout->setSpacing(16);
-
     auto* avatar = new QLabel(initial(user_.email), this);
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-size: 16px;")
                               .arg(c.primaryContainer.name(), c.onPrimaryContainer.name()));
-    layout->addWidget(avatar);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = AppText::label(user_.email, AppText::bodyLarge(), this);
-    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    texts->addWidget(title);
-    texts->addWidget(
-        AppText::label(subtitle(user_, isSelf), AppText::bodyMedium().withColor(c.onSurfaceVariant), this));
-    layout->addLayout(texts, 1);
+    setLeading(avatar);
+    addLine(subtitle(user_, isSelf));
 
     menuButton_ = new QToolButton(this);
     menuButton_->setObjectName(QStringLiteral("userMenu"));
@@ -55,7 +40,7 @@ UserRow::UserRow(AppUser user, bool isSelf, Actions actions, QWidget* parent)
     remove->setEnabled(!isSelf);
     connect(remove, &QAction::triggered, this, actions.remove);
     menuButton_->setMenu(menu);
-    layout->addWidget(menuButton_);
+    addTrailing(menuButton_);
 }
 
 QString UserRow::subtitle(const AppUser& user, bool isSelf)

@@ -1,13 +1,13 @@
 #pragma once
 #include "models/session.h"
+#include "widgets/list_row.h"
 
-#include <QWidget>
 #include <functional>
 
 class QToolButton;
 
 // One account in the user list: avatar, e-mail, "Role  ·  you  ·  joined date" and its menu.
-class UserRow : public QWidget {
+class UserRow : public ListRow {
     Q_OBJECT
 
 public:
