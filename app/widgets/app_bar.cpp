@@ -18,6 +18,8 @@ AppBar::AppBar(QWidget* page, const QString& title, bool back)
     : QFrame(page)
 {
     AppTheme::setRole(this, "appBar");
+    // Its actions act on the whole page: the focus of a control that turns busy never falls here.
+    FocusKeeper::markOwnEffect(this);
     setFixedHeight(56);
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(back ? backMargin : startMargin, 0, endMargin, 0);

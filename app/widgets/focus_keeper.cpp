@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QWidget>
 #include <algorithm>
 #include <tuple>
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr char keptOutProperty[] = "focusKeptOut";
+constexpr char ownEffectProperty[] = "focusOwnEffect";
 
 bool discards(const QAbstractButton* button)
 {
@@ -30,6 +32,19 @@ bool discards(const QAbstractButton* button)
         && QString(button->text()).remove(QLatin1Char('&')) == QLatin1String("Cancel");
 }
 
+// A choice that changes what a page shows: a chip (filters, servers), a segment or a tab. The shared pieces
+// that make them give them their role.
+bool isChoice(const QWidget* w)
+{
+    if (qobject_cast<const QTabBar*>(w))
+        return true;
+    const QVariant role = w->property("role");
+    if (!role.isValid())
+        return false;
+    const QString name = role.toString();
+    return name == QLatin1String("chip") || name == QLatin1String("segment");
+}
+
 // A control that had the focus can hold it again.
 bool canTakeFocus(const QWidget* w)
 {
@@ -40,7 +55,8 @@ bool canTakeFocus(const QWidget* w)
 bool canTakeOver(const QWidget* w, const QWidget* from)
 {
     return w != from && w->window() == from->window() && canTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus)
-        && !w->focusProxy() && !qobject_cast<const QScrollArea*>(w) && !FocusKeeper::isKeptOut(w);
+        && !w->focusProxy() && !qobject_cast<const QScrollArea*>(w) && !FocusKeeper::isKeptOut(w)
+        && !FocusKeeper::hasOwnEffect(w);
 }
 
 // The topmost widget between `w` and its window that was hidden itself (rather than with its parent).
@@ -89,6 +105,22 @@ bool FocusKeeper::isKeptOut(const QWidget* widget)
         return true;
     for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (w->property(keptOutProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+void FocusKeeper::markOwnEffect(QWidget* widget)
+{
+    widget->setProperty(ownEffectProperty, true);
+}
+
+bool FocusKeeper::hasOwnEffect(const QWidget* widget)
+{
+    if (isChoice(widget))
+        return true;
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(ownEffectProperty).toBool())
             return true;
     }
     return false;

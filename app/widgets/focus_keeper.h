@@ -13,7 +13,9 @@ class QWidget;
 // at the other end of a scrolled form, so that the next Space or Return does what the user never meant.
 // The keeper, installed once for the application, moves it instead to the control's nearest neighbour:
 // among the closest of its ancestors that holds another control the keyboard can work, the one nearest
-// to it on the screen. Never to a place kept out (a page's Back, the rail, a dialog's Cancel); when
+// to it on the screen. Never to a place kept out (a page's Back, the rail, a dialog's Cancel), nor to a
+// control with an effect of its own beside the work at hand (a chip, segment or tab, a filter, a download,
+// a page's toolbar action: the next Space would switch what the page shows or start something else); when
 // there is none, no control keeps the focus. Once the control can take the focus again it gets it back,
 // unless the user has moved the focus meanwhile; a control that was hidden to be rebuilt hands this on
 // to its copy, the control of the same kind, name and place that shows up under the same parent. A page
@@ -29,6 +31,12 @@ public:
     // True inside a kept-out place, and for a dialog's button that discards what the dialog holds (its
     // "Cancel", a button box's rejecting or destructive button).
     static bool isKeptOut(const QWidget* widget);
+    // Marks `widget` and everything inside it as controls with an effect of their own (filters, downloads,
+    // toolbar actions): the focus never falls back to them, though a page may still open on one.
+    static void markOwnEffect(QWidget* widget);
+    // True for a chip, a segment or a tab (their "role" property, or a tab bar), and inside a place marked
+    // by markOwnEffect.
+    static bool hasOwnEffect(const QWidget* widget);
     // The control that takes the focus from `control` when `control` can no longer hold it, or null.
     static QWidget* neighbourOf(const QWidget* control);
 

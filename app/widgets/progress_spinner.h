@@ -3,7 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
-// An indeterminate circular progress indicator that turns only while it is visible.
+// An indeterminate circular progress indicator that turns only while it is visible. Hidden, it keeps its
+// room in its layout.
 class ProgressSpinner : public QWidget {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/plain_text.h"
 
 #include <QPushButton>
@@ -28,6 +29,9 @@ ServerChipRow::ServerChipRow(std::function<void(std::optional<QString>)> onChose
     , flow_(new FlowLayout(this, 8, 8))
 {
     setObjectName(QStringLiteral("serverChips"));
+    // Chips and what stands beside them (clear filters, page-wide actions) are never where the focus of a
+    // control that turned busy falls.
+    FocusKeeper::markOwnEffect(this);
     flow_->setContentsMargins(0, 0, 0, 0);
 }
 

@@ -275,8 +275,15 @@ void DeploymentStatusScreen::scheduleRefresh()
 
 void DeploymentStatusScreen::setBusy(bool busy)
 {
+    // In place: the upper pane is not drawn again, so it neither scrolls nor loses the focus.
     busy_ = busy;
-    redrawTop();
+    busySpinner_->setVisible(busy_);
+    if (revisions_)
+        revisions_->setCanRollBack(manage_ && actionsEnabled());
+    if (actionRow_)
+        actionRow_->setBusy(busy_, actionsEnabled() && detail_ && detail_->deployment.currentRevision > 0);
+    for (DeploymentRequestBanner* banner : top_->findChildren<DeploymentRequestBanner*>())
+        banner->setBusy(busy_);
     redrawServices();
 }
 
@@ -357,6 +364,7 @@ void DeploymentStatusScreen::addActionRow(const DeploymentDetail& detail)
     connect(row, &DeploymentActionRow::stackActionChosen, this,
         [this](const QString& action) { runDetached(actions_->runStackAction(action)); });
     topLayout_->addWidget(row);
+    actionRow_ = row;
 }
 
 void DeploymentStatusScreen::addRequestBanner(const DeploymentRequest& request)
