@@ -114,6 +114,12 @@ void BusyMark::setGroupBusy(const QList<QAbstractButton*>& buttons, bool busy, b
     }
 }
 
+QString BusyMark::label(const QAbstractButton* button)
+{
+    auto* mark = button->findChild<BusyMark*>(QStringLiteral("busyMark"), Qt::FindDirectChildrenOnly);
+    return mark ? mark->text_ : button->text();
+}
+
 bool BusyMark::isBusy(const QAbstractButton* button)
 {
     return button->findChild<BusyMark*>(QStringLiteral("busyMark"), Qt::FindDirectChildrenOnly);

@@ -16,6 +16,8 @@ class BusyMark : public QObject {
 public:
     static void set(QAbstractButton* button, bool busy);
     static bool isBusy(const QAbstractButton* button);
+    // The button's label, also while busy (a rebuilt copy of it is told by its label).
+    static QString label(const QAbstractButton* button);
     // A group of buttons while one request of theirs runs: the one with the keyboard focus (the one the
     // user pressed) turns busy where it stands, the others turn off; idle, each is on when `enabled`.
     static void setGroupBusy(const QList<QAbstractButton*>& buttons, bool busy, bool enabled = true);

@@ -1,5 +1,7 @@
 #include "widgets/focus_keeper.h"
 
+#include "widgets/busy_button.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -283,7 +285,7 @@ FocusKeeper::Step FocusKeeper::stepOf(const QWidget* widget, bool shownOnly)
 {
     Step step{widget->metaObject()->className(), widget->objectName(), widget->accessibleName(), 0};
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-        step.text += QChar(0) + button->text();
+        step.text += QChar(0) + BusyMark::label(button);
     // Its place among the widgets of its kind beside it.
     if (const QWidget* parent = widget->parentWidget()) {
         for (const QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -1,6 +1,7 @@
 #include "widgets/press_guard.h"
 
 #include "api/request_watch.h"
+#include "widgets/busy_button.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,7 +86,7 @@ QString identity(const QWidget* w)
 {
     QString name = w->objectName() + QChar(0) + w->accessibleName();
     if (auto* button = qobject_cast<const QAbstractButton*>(w))
-        name += QChar(0) + button->text();
+        name += QChar(0) + BusyMark::label(button);
     return name;
 }
 

@@ -10,11 +10,6 @@ ProgressSpinner::ProgressSpinner(int size, QWidget* parent)
     , color_(AppTheme::current().colors.primary)
 {
     setFixedSize(size, size);
-    // A busy state takes room kept for it: hidden, the spinner still holds its place, so nothing beside it
-    // moves when it shows.
-    QSizePolicy policy = sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    setSizePolicy(policy);
     setAccessibleName(QStringLiteral("Loading"));
     timer_.setInterval(16);
     connect(&timer_, &QTimer::timeout, this, [this] {

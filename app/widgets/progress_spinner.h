@@ -3,8 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-// An indeterminate circular progress indicator that turns only while it is visible. Hidden, it keeps its
-// room in its layout.
+// An indeterminate circular progress indicator that turns only while it is visible.
 class ProgressSpinner : public QWidget {
     Q_OBJECT
 

@@ -185,6 +185,7 @@ private slots:
             }
         };
         auto* card = button->parentWidget();
+        QTRY_VERIFY(button->isVisible() && button->height() > 0 && card->height() > 0);
         const QRect cardAt(card->mapTo(screen, QPoint(0, 0)), card->size());
         button->setFocus();
         press(button);

@@ -18,7 +18,6 @@
 #include "widgets/page_action.h"
 #include "widgets/page_navigator.h"
 #include "widgets/press_guard.h"
-#include "widgets/progress_spinner.h"
 #include "widgets/server_chips.h"
 #include "widgets/show_dialog.h"
 #include "widgets/table_frame.h"
@@ -743,17 +742,10 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), stop);
     }
 
-    // A busy state takes room kept for it: a button marked busy keeps its size and the focus and takes no
-    // press, and a spinner that shows beside buttons moves none of them.
-    void aBusyStateMovesNothing_data()
-    {
-        QTest::addColumn<QString>("busy");
-        QTest::newRow("busy mark on a toolbar action") << "mark";
-        QTest::newRow("spinner beside the buttons") << "spinner";
-    }
+    // A busy state takes room kept for it: a toolbar action marked busy keeps its size (nothing beside it
+    // moves) and the focus, and takes no press.
     void aBusyStateMovesNothing()
     {
-        QFETCH(QString, busy);
         QWidget page;
         auto* row = new QHBoxLayout(&page);
         QList<QToolButton*> tools;
@@ -764,9 +756,6 @@ private slots:
             row->addWidget(tool);
             tools << tool;
         }
-        auto* spinner = new ProgressSpinner(20, &page);
-        row->addWidget(spinner);
-        spinner->hide();
         auto* after = new QPushButton(QStringLiteral("Close"), &page);
         row->addWidget(after);
         row->addStretch(1);
@@ -785,22 +774,17 @@ private slots:
             return out;
         };
         const QList<QRect> before = places();
-        if (busy == "mark")
-            BusyMark::set(analyze, true);
-        else
-            spinner->show();
+        BusyMark::set(analyze, true);
         page.layout()->activate();
         QCOMPARE(places(), before);
         QVERIFY(analyze->hasFocus());
-        if (busy == "mark") {
-            QVERIFY(BusyMark::isBusy(analyze));
-            QVERIFY(analyze->text().isEmpty());
-            QTest::mouseClick(analyze, Qt::LeftButton);
-            QTest::keyClick(analyze, Qt::Key_Space);
-            QCOMPARE(pressed, 0);
-            BusyMark::set(analyze, false);
-            QCOMPARE(analyze->text(), QStringLiteral("Analyze"));
-        }
+        QVERIFY(BusyMark::isBusy(analyze));
+        QVERIFY(analyze->text().isEmpty());
+        QTest::mouseClick(analyze, Qt::LeftButton);
+        QTest::keyClick(analyze, Qt::Key_Space);
+        QCOMPARE(pressed, 0);
+        BusyMark::set(analyze, false);
+        QCOMPARE(analyze->text(), QStringLiteral("Analyze"));
     }
 
     // In a dialog the focus never falls to "Cancel" (Return there would throw away what was typed), and

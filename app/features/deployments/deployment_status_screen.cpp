@@ -96,6 +96,10 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     layout->setSpacing(0);
     appBar_ = new AppBar(this, QStringLiteral("Deployment status"), true);
     busySpinner_ = new ProgressSpinner(18, appBar_);
+    // Its room in the bar is kept while hidden: the bar's actions never move when it shows.
+    QSizePolicy spinnerPolicy = busySpinner_->sizePolicy();
+    spinnerPolicy.setRetainSizeWhenHidden(true);
+    busySpinner_->setSizePolicy(spinnerPolicy);
     busySpinner_->hide();
     appBar_->addTrailing(busySpinner_);
     QToolButton* refresh = appBar_->addIconAction("refresh", QStringLiteral("Refresh"));
