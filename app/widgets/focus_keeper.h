@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -18,8 +19,11 @@ class QWidget;
 // a page's toolbar action: the next Space would switch what the page shows or start something else); when
 // there is none, no control keeps the focus. Once the control can take the focus again it gets it back,
 // unless the user has moved the focus meanwhile; a control that was hidden to be rebuilt hands this on
-// to its copy, the control of the same kind, name and place that shows up under the same parent. A page
-// or tab that a stack switches away from, or a window that closes, is left to the stack or the window.
+// to its copy, the control of the same kind, name and place that shows up under the same parent. When the
+// focus went nowhere as a part of the page was drawn again (a list whose rows are rebuilt after an answer),
+// the control drawn nearest to where it was, in the part that stayed (the same list), takes it once the
+// new part has shown, unless the copy takes it back. A page or tab that a stack switches away from, or a
+// window that closes, is left to the stack or the window.
 class FocusKeeper : public QObject {
     Q_OBJECT
 
@@ -75,6 +79,9 @@ private:
     void watchShows(bool on);
     bool isCopy(const QWidget* widget) const;
     void giveBack();
+    // The focus went nowhere: the control now nearest to where the lost one stood, in the part of the
+    // window that stayed, takes it in its stead.
+    void takeOverNearPlace();
     void forget();
 
     bool moving_ = false;
@@ -88,6 +95,11 @@ private:
     // The nearest ancestor of the control that stayed, and the way down from it to the control.
     QPointer<QWidget> anchor_;
     QList<Step> path_;
+    // The same ancestor, also where the control cannot be told from others of its kind, and where the
+    // control stood (in its window's coordinates).
+    QPointer<QWidget> area_;
+    QRect place_;
+    bool takeOverPending_ = false;
     // Per window that lost the focus: while a window is inactive Qt moves its focus unseen, and this is put
     // right when the window is active again.
     QList<Away> away_;

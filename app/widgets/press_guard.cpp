@@ -11,6 +11,7 @@
 #include <QStyleHints>
 #include <QThread>
 #include <QVector>
+#include <algorithm>
 
 namespace press_guard_detail {
 
@@ -150,7 +151,7 @@ protected:
             swallowMouseRelease_ = false;
             return true;
         case QEvent::KeyPress:
-            if (places_.isEmpty() || !watched->isWidgetType())
+            if (!watched->isWidgetType())
                 return false;
             return swallowKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease: {
@@ -222,13 +223,30 @@ private:
         // A key presses the focused button only; a key passed on to its parents is no press.
         if (!isPressKey(event->key()) || w != QApplication::focusWidget() || !qobject_cast<QAbstractButton*>(w))
             return false;
-        if (!covers(w))
+        if (!covers(w) && !handedOn(w))
             return false;
         swallowKeyRelease_ = true;
         return true;
     }
 
 public:
+    // A press went through (on a control or a gate's row).
+    void notePress() { lastPressAt_.start(); }
+    // The panel moved the focus to `w` in the stead of a control that turned busy or went away.
+    void noteHandedTo(const QWidget* w)
+    {
+        handedTo_ = w;
+        handedAt_.start();
+    }
+    // Whether the panel gave `w` the focus after the last press that went through, within the double-click
+    // interval since that press: a second press meant for the control that went (a double press) does not
+    // press its neighbour.
+    bool handedOn(const QWidget* w) const
+    {
+        return w == handedTo_ && lastPressAt_.isValid() && lastPressAt_.elapsed() < QApplication::doubleClickInterval()
+            && lastPressAt_.msecsTo(handedAt_) >= 0;
+    }
+
     // Whether `w` stands where a control left its place within the double-click interval since that
     // control's press, or is the copy of a control still held.
     bool covers(const QWidget* w)
@@ -249,6 +267,10 @@ private:
     QVector<Left> places_;
     bool swallowMouseRelease_ = false;
     bool swallowKeyRelease_ = false;
+    // The last press that went through; the control the panel gave the focus last, and when.
+    QElapsedTimer lastPressAt_;
+    QPointer<const QWidget> handedTo_;
+    QElapsedTimer handedAt_;
 };
 
 } // namespace
@@ -322,6 +344,8 @@ void PressGuard::engage()
 void PressGuard::note(std::optional<QPoint> mouseAt)
 {
     state_->pressedAt.start();
+    if (LeftPlaces* places = LeftPlaces::existing())
+        places->notePress();
     state_->engaged = false;
     if (!place_)
         place_ = std::make_shared<Place>();
@@ -351,12 +375,24 @@ void PressGuard::leave()
     places->add(std::move(place), state_);
 }
 
+void PressGuard::focusHandedTo(const QWidget* control)
+{
+    if (LeftPlaces* places = LeftPlaces::existing())
+        places->noteHandedTo(control);
+}
+
 bool PressGuard::isHeld() const
 {
     if (state_->held())
         return true;
     LeftPlaces* places = LeftPlaces::existing();
     return places && places->covers(control_);
+}
+
+bool PressGuard::isHandedOn(const QWidget* control)
+{
+    LeftPlaces* places = LeftPlaces::existing();
+    return places && places->handedOn(control);
 }
 
 bool PressGuard::eventFilter(QObject*, QEvent* event)
@@ -437,6 +473,8 @@ bool PressGate::pass(const QString& key, std::optional<QPoint> globalAt)
     for (auto it = entries_->begin(); it != entries_->end();)
         it = held(*it) ? std::next(it) : entries_->erase(it);
     (*entries_)[key].pressedAt.start();
+    if (LeftPlaces* places = LeftPlaces::existing())
+        places->notePress();
     if (globalAt) {
         lastAt_ = *globalAt;
         lastAtTime_.start();

@@ -92,9 +92,15 @@ public:
     // user may take back before the load it started has ended: what a load holds.
     static PressHold holdPressedTrigger();
 
-    // Whether a press on the control is swallowed now: it is held, or it stands where a control left its
+    // Whether a press on the control is swallowed now: it is held, it stands where a control left its
     // place (see above).
     bool isHeld() const;
+    // The panel gives `control` the focus in the stead of a control that turned busy or went away: until the
+    // double-click interval since the last press that went through has passed, a key does not press it (a
+    // second Space meant for the control that went); a click on it, where the pointer is, still does.
+    static void focusHandedTo(const QWidget* control);
+    // Whether a key on `control` is swallowed now for that reason.
+    static bool isHandedOn(const QWidget* control);
     // Tells that the last press started something: the next one waits for the double-click interval.
     void engage();
 

@@ -366,10 +366,16 @@ private slots:
         screen.show();
         QTRY_COMPARE(screen.switches().size(), 1);
         QPointer<ToggleSwitch> first = screen.switches()[0];
+        const auto placeOf = [&screen](const QWidget* w) { return QRect(w->mapTo(&screen, QPoint(0, 0)), w->size()); };
+        QTRY_VERIFY(first->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect firstAt = placeOf(first);
         QTest::mouseClick(first, Qt::LeftButton);
         QTRY_COMPARE(fake->countOf("GET", "/api/schedules"), 2);
         QTRY_VERIFY(!screen.isLoading() && screen.switches().size() == 1 && screen.switches()[0] != first.data()
             && screen.switches()[0]->isVisible());
+        // Once laid out, the new switch stands where the first was: the second press lands on it.
+        QTRY_COMPARE(placeOf(screen.switches()[0]), firstAt);
         QTest::mouseClick(screen.switches()[0], Qt::LeftButton);
         QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("PATCH", "/api/schedules/{id}"), 1);

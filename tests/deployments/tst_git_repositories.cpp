@@ -186,7 +186,10 @@ private slots:
         };
         auto* card = button->parentWidget();
         QTRY_VERIFY(button->isVisible() && button->height() > 0 && card->height() > 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect cardAt(card->mapTo(screen, QPoint(0, 0)), card->size());
+        const auto placeOf = [this](const QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+        const QRect buttonAt = placeOf(button);
         button->setFocus();
         press(button);
         QTRY_VERIFY(held->pending());
@@ -199,6 +202,8 @@ private slots:
                 {"file", composeFile("f1", "shop", "deploy/compose.yaml")}}));
         QTRY_COMPARE(loads(), 2);
         QTRY_VERIFY(!screen->isSyncing() && syncButtons().size() == 2 && syncButtons().first() != button);
+        // Once laid out, the copy stands where the button was: the second press lands on it.
+        QTRY_COMPARE(placeOf(syncButtons().first()), buttonAt);
         press(syncButtons().first());
         QVERIFY(test::settle(client));
         QCOMPARE(fake->countOf("POST", "/api/compose-files/{id}/git/sync"), 1);

@@ -95,13 +95,7 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     appBar_ = new AppBar(this, QStringLiteral("Deployment status"), true);
-    busySpinner_ = new ProgressSpinner(18, appBar_);
-    // Its room in the bar is kept while hidden: the bar's actions never move when it shows.
-    QSizePolicy spinnerPolicy = busySpinner_->sizePolicy();
-    spinnerPolicy.setRetainSizeWhenHidden(true);
-    busySpinner_->setSizePolicy(spinnerPolicy);
-    busySpinner_->hide();
-    appBar_->addTrailing(busySpinner_);
+    busySpinner_ = appBar_->addBusySpinner(18);
     QToolButton* refresh = appBar_->addIconAction("refresh", QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, &DeploymentStatusScreen::reload);
     if (manage_) {

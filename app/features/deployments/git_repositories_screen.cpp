@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
 #include "widgets/busy_button.h"
+#include "widgets/busy_strip.h"
 #include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
@@ -284,15 +285,8 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 88);
     pageLayout->setSpacing(12);
-    syncBar_ = new QProgressBar(page);
-    syncBar_->setRange(0, 0);
-    syncBar_->setTextVisible(false);
-    syncBar_->setFixedHeight(4);
-    // Its room is kept while no sync runs: the cards below never move when it shows.
-    QSizePolicy barPolicy = syncBar_->sizePolicy();
-    barPolicy.setRetainSizeWhenHidden(true);
-    syncBar_->setSizePolicy(barPolicy);
-    syncBar_->hide();
+    // Above the cards, in the room between them and the page's top: the cards never move when it shows.
+    syncBar_ = busyStrip(page);
     pageLayout->addWidget(syncBar_);
     cards_ = new QWidget(page);
     cardsLayout_ = new QVBoxLayout(cards_);
