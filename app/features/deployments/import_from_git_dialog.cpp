@@ -7,6 +7,7 @@
 #include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/busy_strip.h"
 #include "widgets/plain_text.h"
 #include "widgets/show_dialog.h"
 
@@ -150,8 +151,8 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     column->addWidget(previewBox_);
 
     column->addSpacing(12);
-    busyBar_ = thinBar(form);
-    busyBar_->hide();
+    // In room kept for it: the error line and the buttons below do not move while a preview or an import runs.
+    busyBar_ = busyStrip(form);
     column->addWidget(busyBar_);
     column->addSpacing(8);
     error_ = coloured(QString(), red, form);
