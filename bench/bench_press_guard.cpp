@@ -192,12 +192,11 @@ BENCHMARK(BM_Tick)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
-// The application's press filters: the one that ignores a press beneath a window a click closed, and
-// the press guard of `button`.
+// The application's press filters: the one that ignores a press where a control went away while held
+// (or beneath a window a click closed), and the press guard of `button`.
 void setFilters(QPushButton* button, bool on)
 {
-    static QObject* const closed
-        = qApp->findChild<QObject*>(QStringLiteral("closedOnPress"), Qt::FindDirectChildrenOnly);
+    static QObject* const closed = qApp->findChild<QObject*>(QStringLiteral("pressPlaces"), Qt::FindDirectChildrenOnly);
     if (!closed)
         qFatal("no application press filter");
     PressGuard* guard = PressGuard::of(button);

@@ -5,6 +5,7 @@
 #include "api/end_waiter.h"
 #include "api/finished_reply.h"
 #include "api/network_access.h"
+#include "api/request_watch.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -108,6 +109,8 @@ QCoro::Task<HttpReply> ApiClient::send(QByteArray method, QByteArray path, std::
     const QString carriedToken = carriesAuthorization ? token.value_or(QString()) : QString();
 
     QPointer<ApiClient> self(this);
+    // Whoever watches (the press guard) knows of it until its answer has been read.
+    const api::WatchedRequest watched(method);
     ++openRequests_;
     auto exchange = transport == Transport::Background
         ? background().exchange(std::move(request), std::move(method), body.value_or(QByteArray()))

@@ -5,6 +5,7 @@
 #include "widgets/ellipsis_label.h"
 #include "widgets/focus_keeper.h"
 #include "widgets/page_navigator.h"
+#include "widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -18,6 +19,8 @@ AppBar::AppBar(QWidget* page, const QString& title, bool back)
     : QFrame(page)
 {
     AppTheme::setRole(this, "appBar");
+    // Its actions act on the whole page: the focus of a control that turns busy never falls here.
+    FocusKeeper::markOwnEffect(this);
     setFixedHeight(56);
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(back ? backMargin : startMargin, 0, endMargin, 0);
@@ -58,6 +61,14 @@ QToolButton* AppBar::backButton(QWidget* page, QWidget* parent)
 void AppBar::addTrailing(QWidget* action)
 {
     row_->addWidget(action);
+}
+
+ProgressSpinner* AppBar::addBusySpinner(int size)
+{
+    auto* spinner = new ProgressSpinner(size, this);
+    spinner->hide();
+    row_->insertWidget(row_->indexOf(title_) + 1, spinner);
+    return spinner;
 }
 
 QToolButton* AppBar::addIconAction(const AppIcons::Ref& icon, const QString& tip)

@@ -4,6 +4,7 @@
 #include <QFrame>
 
 class EllipsisLabel;
+class ProgressSpinner;
 class QHBoxLayout;
 class QToolButton;
 
@@ -32,6 +33,9 @@ public:
     void addTrailing(QWidget* action);
     // Adds an icon button at the end (see iconButton) and returns it.
     QToolButton* addIconAction(const AppIcons::Ref& icon, const QString& tip);
+    // A progress circle, hidden at first, for work the page runs: right after the title, so that showing
+    // it takes room from the title alone (no action of the bar moves) and hidden it leaves no gap.
+    ProgressSpinner* addBusySpinner(int size);
 
 private:
     QHBoxLayout* row_;

@@ -3,8 +3,10 @@
 #include "theme/app_theme.h"
 #include "widgets/progress_spinner.h"
 
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 BusyButton::BusyButton(const QString& label, QWidget* parent)
     : BusyButton(label, 16, parent)
@@ -60,4 +62,77 @@ void BusyButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);
     spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+BusyMark::BusyMark(QAbstractButton* button)
+    : QObject(button)
+    , button_(button)
+    , spinner_(new ProgressSpinner(std::min(16, std::max(8, button->height() - 8)), button))
+{
+    setObjectName(QStringLiteral("busyMark"));
+    spinner_->setObjectName(QStringLiteral("busySpinner"));
+    spinner_->setColor(AppTheme::current().colors.onSurfaceVariant);
+    spinner_->setToolTip(button->toolTip());
+    icon_ = button->icon();
+    text_ = button->text();
+    minimum_ = button->minimumSize();
+    maximum_ = button->maximumSize();
+    // The room it had: nothing beside it moves.
+    button->setFixedSize(button->size().isEmpty() ? button->sizeHint() : button->size());
+    button->setIcon(QIcon());
+    button->setText(QString());
+    button->installEventFilter(this);
+    resizeSpinner();
+    spinner_->show();
+    hold_ = PressGuard::hold(button);
+}
+
+void BusyMark::set(QAbstractButton* button, bool busy)
+{
+    auto* mark = button->findChild<BusyMark*>(QStringLiteral("busyMark"), Qt::FindDirectChildrenOnly);
+    if (busy == bool(mark))
+        return;
+    if (busy) {
+        new BusyMark(button);
+        return;
+    }
+    button->removeEventFilter(mark);
+    button->setMinimumSize(mark->minimum_);
+    button->setMaximumSize(mark->maximum_);
+    button->setIcon(mark->icon_);
+    button->setText(mark->text_);
+    delete mark->spinner_;
+    delete mark;
+}
+
+void BusyMark::setGroupBusy(const QList<QAbstractButton*>& buttons, bool busy, bool enabled)
+{
+    for (QAbstractButton* b : buttons) {
+        const bool pressed = busy && b->hasFocus();
+        set(b, pressed);
+        b->setEnabled(pressed || (!busy && enabled));
+    }
+}
+
+QString BusyMark::label(const QAbstractButton* button)
+{
+    auto* mark = button->findChild<BusyMark*>(QStringLiteral("busyMark"), Qt::FindDirectChildrenOnly);
+    return mark ? mark->text_ : button->text();
+}
+
+bool BusyMark::isBusy(const QAbstractButton* button)
+{
+    return button->findChild<BusyMark*>(QStringLiteral("busyMark"), Qt::FindDirectChildrenOnly);
+}
+
+void BusyMark::resizeSpinner()
+{
+    spinner_->move((button_->width() - spinner_->width()) / 2, (button_->height() - spinner_->height()) / 2);
+}
+
+bool BusyMark::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        resizeSpinner();
+    return false;
 }

@@ -1,5 +1,8 @@
 #include "widgets/focus_keeper.h"
 
+#include "widgets/busy_button.h"
+#include "widgets/press_guard.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QWidget>
 #include <algorithm>
 #include <tuple>
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr char keptOutProperty[] = "focusKeptOut";
+constexpr char ownEffectProperty[] = "focusOwnEffect";
 
 bool discards(const QAbstractButton* button)
 {
@@ -30,17 +35,65 @@ bool discards(const QAbstractButton* button)
         && QString(button->text()).remove(QLatin1Char('&')) == QLatin1String("Cancel");
 }
 
+// A choice that changes what a page shows: a chip (filters, servers), a segment or a tab. The shared pieces
+// that make them give them their role.
+bool isChoice(const QWidget* w)
+{
+    if (qobject_cast<const QTabBar*>(w))
+        return true;
+    const QVariant role = w->property("role");
+    if (!role.isValid())
+        return false;
+    const QString name = role.toString();
+    return name == QLatin1String("chip") || name == QLatin1String("segment");
+}
+
 // A control that had the focus can hold it again.
 bool canTakeFocus(const QWidget* w)
 {
     return w->isEnabled() && w->isVisible() && w->window()->isVisible() && w->focusPolicy() != Qt::NoFocus;
 }
 
-// A control the keyboard can work, in `from`'s window, that may take the focus from `from`.
-bool canTakeOver(const QWidget* w, const QWidget* from)
+// A control the keyboard can work, in `window`, that may take the focus from a control that lost it.
+bool canTakeOver(const QWidget* w, const QWidget* window)
 {
-    return w != from && w->window() == from->window() && canTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus)
-        && !w->focusProxy() && !qobject_cast<const QScrollArea*>(w) && !FocusKeeper::isKeptOut(w);
+    return w->window() == window && canTakeFocus(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+        && !qobject_cast<const QScrollArea*>(w) && !FocusKeeper::isKeptOut(w) && !FocusKeeper::hasOwnEffect(w);
+}
+
+// The controls under `area` (or anywhere in `window` without one) that may take over, in focus-chain order
+// from `start` on.
+QList<QWidget*> takersAfter(const QWidget* start, const QWidget* window, const QWidget* area)
+{
+    QList<QWidget*> out;
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (canTakeOver(w, window) && (!area || area->isAncestorOf(w)))
+            out.append(w);
+    }
+    return out;
+}
+
+// Of `candidates`, the one nearest on the screen to `from` (a rectangle in `window`'s coordinates); of two as
+// near, the first.
+QWidget* nearestTo(const QList<QWidget*>& candidates, const QRect& from, const QWidget* window)
+{
+    // How far apart two boxes lie on the screen (zero when they touch).
+    const auto distance = [&from, window](const QWidget* w) {
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        const qint64 dx = std::max({0, r.left() - from.right(), from.left() - r.right()});
+        const qint64 dy = std::max({0, r.top() - from.bottom(), from.top() - r.bottom()});
+        return dx * dx + dy * dy;
+    };
+    QWidget* nearest = nullptr;
+    qint64 best = 0;
+    for (QWidget* w : candidates) {
+        const qint64 d = distance(w);
+        if (!nearest || d < best) {
+            nearest = w;
+            best = d;
+        }
+    }
+    return nearest;
 }
 
 // The topmost widget between `w` and its window that was hidden itself (rather than with its parent).
@@ -94,42 +147,40 @@ bool FocusKeeper::isKeptOut(const QWidget* widget)
     return false;
 }
 
+void FocusKeeper::markOwnEffect(QWidget* widget)
+{
+    widget->setProperty(ownEffectProperty, true);
+}
+
+bool FocusKeeper::hasOwnEffect(const QWidget* widget)
+{
+    if (isChoice(widget))
+        return true;
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(ownEffectProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
 QWidget* FocusKeeper::neighbourOf(const QWidget* control)
 {
-    // The controls that may take over, in focus-chain order from `control` on.
-    QList<QWidget*> candidates;
-    for (QWidget* w = control->nextInFocusChain(); w && w != control; w = w->nextInFocusChain()) {
-        if (canTakeOver(w, control))
-            candidates.append(w);
-    }
+    const QWidget* window = control->window();
+    const QList<QWidget*> candidates = takersAfter(control, window, nullptr);
     if (candidates.isEmpty())
         return nullptr;
-    const QWidget* window = control->window();
     const QRect from(control->mapTo(window, QPoint(0, 0)), control->size());
-    // How far apart two boxes lie on the screen (zero when they touch).
-    const auto distance = [&from, window](const QWidget* w) {
-        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-        const qint64 dx = std::max({0, r.left() - from.right(), from.left() - r.right()});
-        const qint64 dy = std::max({0, r.top() - from.bottom(), from.top() - r.bottom()});
-        return dx * dx + dy * dy;
-    };
     // In the closest ancestor that holds one, the nearest on the screen; of two as near, the next in the chain.
     for (const QWidget* area = control->parentWidget(); area;
          area = area->isWindow() ? nullptr : area->parentWidget()) {
         if (!area->isVisible())
             continue;
-        QWidget* nearest = nullptr;
-        qint64 best = 0;
+        QList<QWidget*> inArea;
         for (QWidget* w : candidates) {
-            if (!area->isAncestorOf(w))
-                continue;
-            const qint64 d = distance(w);
-            if (!nearest || d < best) {
-                nearest = w;
-                best = d;
-            }
+            if (area->isAncestorOf(w))
+                inArea.append(w);
         }
-        if (nearest)
+        if (QWidget* nearest = nearestTo(inArea, from, window))
             return nearest;
     }
     return nullptr;
@@ -146,6 +197,8 @@ void FocusKeeper::focusChanged(QWidget* old, QWidget* now)
     if (lost && tracking_ && old == fallback_) {
         // The stand-in lost it in turn: it passes the focus on, and the control it stood in for still waits.
         fallback_ = moveAway(old, now);
+        if (!fallback_ && area_)
+            watchShows(true);
         return;
     }
     if (lost) {
@@ -223,9 +276,10 @@ QWidget* FocusKeeper::moveAway(QWidget* lost, QWidget* now)
         }
     }
     moving_ = true;
-    if (target && target != now)
+    if (target && target != now) {
+        PressGuard::focusHandedTo(target);
         target->setFocus(Qt::OtherFocusReason);
-    else if (!target && now)
+    } else if (!target && now)
         now->clearFocus();
     moving_ = false;
     // Qt's move came as a Tab, which selects a field's text: the next key would replace it.
@@ -251,7 +305,7 @@ FocusKeeper::Step FocusKeeper::stepOf(const QWidget* widget, bool shownOnly)
 {
     Step step{widget->metaObject()->className(), widget->objectName(), widget->accessibleName(), 0};
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-        step.text += QChar(0) + button->text();
+        step.text += QChar(0) + BusyMark::label(button);
     // Its place among the widgets of its kind beside it.
     if (const QWidget* parent = widget->parentWidget()) {
         for (const QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -294,9 +348,12 @@ void FocusKeeper::track(QWidget* lost, QWidget* fallback)
         path_.append(top);
     else
         anchor_ = nullptr;
+    // Where it stood in the part of the window that stays, for when the focus went nowhere.
+    area_ = root->isWindow() ? nullptr : root->parentWidget();
+    place_ = QRect(lost->mapTo(lost->window(), QPoint(0, 0)), lost->size());
     setLost(lost);
-    // A copy may show before the hidden control is gone.
-    if (anchor_ && !lost->isVisible())
+    // A copy may show before the hidden control is gone; what is drawn again in its place may take over.
+    if ((anchor_ && !lost->isVisible()) || (area_ && !fallback))
         watchShows(true);
 }
 
@@ -362,6 +419,26 @@ void FocusKeeper::forget()
     fallback_ = nullptr;
     anchor_ = nullptr;
     path_.clear();
+    area_ = nullptr;
+}
+
+void FocusKeeper::takeOverNearPlace()
+{
+    if (!tracking_ || fallback_ || !area_ || !area_->isVisible() || QApplication::focusWidget())
+        return;
+    // What was drawn again is laid out first: its controls are compared where they stand.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!area_ || !area_->isVisible())
+        return;
+    QWidget* window = area_->window();
+    QWidget* target = nearestTo(takersAfter(area_, window, area_), place_, window);
+    if (!target)
+        return;
+    moving_ = true;
+    PressGuard::focusHandedTo(target);
+    target->setFocus(Qt::OtherFocusReason);
+    moving_ = false;
+    fallback_ = target;
 }
 
 bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
@@ -373,10 +450,25 @@ bool FocusKeeper::eventFilter(QObject* watched, QEvent* event)
         giveBack();
         return false;
     }
-    if (type == QEvent::Show && watchingShows_ && watched->isWidgetType() && isCopy(static_cast<QWidget*>(watched))) {
+    if (type != QEvent::Show || !watchingShows_ || !watched->isWidgetType())
+        return false;
+    auto* shown = static_cast<QWidget*>(watched);
+    if (isCopy(shown)) {
         watchShows(false);
-        setLost(static_cast<QWidget*>(watched));
+        setLost(shown);
         giveBack();
+    } else if (!fallback_ && area_ && area_->isAncestorOf(shown) && !takeOverPending_) {
+        // The focus went nowhere and the part it left is drawn again: once what is drawn has shown (and
+        // its copy of the control has not taken the focus back), the control nearest to where the focus
+        // was takes it.
+        takeOverPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                takeOverPending_ = false;
+                takeOverNearPlace();
+            },
+            Qt::QueuedConnection);
     }
     return false;
 }

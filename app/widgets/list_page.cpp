@@ -3,6 +3,7 @@
 #include "api/run_detached.h"
 #include "theme/app_theme.h"
 #include "widgets/column_fitter.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/page_intro.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/snack_bar.h"
@@ -73,6 +74,7 @@ QLineEdit* ListPage::addSearch(const QString& objectName, const QString& placeho
     search_->setObjectName(objectName);
     search_->setPlaceholderText(placeholder);
     search_->setAccessibleName(placeholder);
+    FocusKeeper::markOwnEffect(search_);
     search_->addAction(AppIcons::icon(AppIcons::Ref("search"), c.onSurfaceVariant), QLineEdit::LeadingPosition);
     if (clearable) {
         clearSearch_ = search_->addAction(

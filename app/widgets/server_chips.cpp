@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/plain_text.h"
 
 #include <QPushButton>
@@ -28,14 +29,25 @@ ServerChipRow::ServerChipRow(std::function<void(std::optional<QString>)> onChose
     , flow_(new FlowLayout(this, 8, 8))
 {
     setObjectName(QStringLiteral("serverChips"));
+    // Chips and what stands beside them (clear filters, page-wide actions) are never where the focus of a
+    // control that turned busy falls.
+    FocusKeeper::markOwnEffect(this);
     flow_->setContentsMargins(0, 0, 0, 0);
 }
 
 void ServerChipRow::setServers(const KnownServers& servers, const std::optional<QString>& selected)
 {
-    // A reload that names the same servers keeps its chips (and the keyboard focus on one of them).
-    if (!chips_.isEmpty() && servers.entries() == shownServers_ && selected == shownSelected_)
+    // The same servers keep their chips, and with them the keyboard focus on one (a chip pressed by Space
+    // stays where the user works): only which one is chosen changes.
+    if (!chips_.isEmpty() && servers.entries() == shownServers_) {
+        shownSelected_ = selected;
+        for (qsizetype i = 0; i < chips_.size(); ++i) {
+            const std::optional<QString> id
+                = i == 0 ? std::nullopt : std::optional<QString>(shownServers_.at(i - 1).first);
+            chips_[i]->setChecked(id == selected);
+        }
         return;
+    }
     shownServers_ = servers.entries();
     shownSelected_ = selected;
     for (QPushButton* chip : chips_)
@@ -50,8 +62,8 @@ void ServerChipRow::setServers(const KnownServers& servers, const std::optional<
         chip->setCheckable(true);
         chip->setChecked(checked);
         chip->setAutoDefault(false);
-        connect(chip, &QPushButton::clicked, this, [this, chip, id, checked] {
-            chip->setChecked(checked); // the page redraws the chips after its reload
+        connect(chip, &QPushButton::clicked, this, [this, chip, id] {
+            chip->setChecked(id == shownSelected_); // the page marks the chosen chip after its reload
             onChosen_(id);
         });
         flow_->addWidget(chip);

@@ -312,7 +312,7 @@ void TableFrame::mouseReleaseEvent(QMouseEvent* event)
                 const QModelIndex first = index.siblingAtColumn(0);
                 setExpanded(first, !isExpanded(first));
             } else {
-                emit actionTriggered(QPersistentModelIndex(index), *hit);
+                trigger(index, *hit, event->globalPosition().toPoint());
             }
             return;
         }
@@ -395,7 +395,18 @@ void TableFrame::showActionMenu(const QModelIndex& index, const QPoint& globalPo
     }
     connect(menu, &QMenu::triggered, this, [this, cell](QAction* chosen) {
         if (cell.isValid())
-            emit actionTriggered(cell, chosen->data().toString());
+            trigger(cell, chosen->data().toString(), std::nullopt);
     });
     menu->popup(globalPos);
+}
+
+void TableFrame::trigger(const QModelIndex& index, const QString& key, std::optional<QPoint> globalAt)
+{
+    QString row = index.data(TableRoles::Key).toString();
+    if (row.isEmpty()) {
+        for (QModelIndex at = index; at.isValid(); at = at.parent())
+            row.prepend(QLatin1Char('/') + QString::number(at.row()));
+    }
+    if (presses_.pass(row + QChar(0) + key, globalAt))
+        emit actionTriggered(QPersistentModelIndex(index), key);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "theme/app_icons.h"
+#include "widgets/press_guard.h"
 
 #include <QColor>
 #include <QList>
@@ -23,6 +24,9 @@ Q_DECLARE_METATYPE(QList<TableAction>)
 namespace TableRoles {
 // A cell's actions, as QList<TableAction>; the frame paints them and reports clicks.
 constexpr int Actions = Qt::UserRole + 64;
+// A row's key (any cell of it), which stays with the row when rows come and go above it: a row's action
+// takes no second press until its request has ended (the row's place in the tree stands in without it).
+constexpr int Key = Qt::UserRole + 65;
 } // namespace TableRoles
 
 // The accessible text of an actions cell: the actions' tooltips joined with ", ".
@@ -32,7 +36,9 @@ QString tableActionsAccessibleText(const QList<TableAction>& actions);
 // scrolling by dragging with the mouse, no selection. Rows may unfold (a tree model's children). The
 // actions column and the expander column are painted by one delegate and hit-tested there: no widget per
 // cell or row. Column widths are given, never measured from the rows. A click on a row outside its
-// actions reports the row.
+// actions reports the row. The actions go through one press gate: a row's action that started a request
+// takes no second press until the request has ended and the double-click interval has passed, and a
+// double click's second press presses nothing that the first one's answer put in its place.
 class TableFrame : public QTreeView {
     Q_OBJECT
 
@@ -75,6 +81,10 @@ protected:
 private:
     friend class TableActionDelegate;
     void showActionMenu(const QModelIndex& index, const QPoint& globalPos);
+    // Reports `key` of `index`'s row unless the gate refuses the press (at `globalAt` for the mouse).
+    void trigger(const QModelIndex& index, const QString& key, std::optional<QPoint> globalAt);
+
+    PressGate presses_;
 
     TableActionDelegate* delegate_;
     int actionColumn_ = -1;

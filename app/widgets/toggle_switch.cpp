@@ -12,6 +12,8 @@ ToggleSwitch::ToggleSwitch(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
     setAccessibleDescription(QStringLiteral("off"));
+    // Its guard times its presses from the first one, whatever style the application has.
+    PressGuard::of(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (isCheckable())
             return;

@@ -578,6 +578,65 @@ private slots:
             1);
     }
 
+    // Acknowledged by Space, an alert's card is drawn again without its button: the focus goes to the next
+    // alert's Acknowledge (never to "Show resolved", whose Space would reload with another filter), or nowhere
+    // when no alert is left to acknowledge, and a second Space meant for the first press presses nothing.
+    void acknowledgeHandsTheFocusToTheNextAlert_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("another alert to acknowledge") << true;
+        QTest::newRow("none left") << false;
+    }
+    void acknowledgeHandsTheFocusToTheNextAlert()
+    {
+        QFETCH(bool, another);
+        const auto restore = qScopeGuard(
+            [interval = QApplication::doubleClickInterval()] { QApplication::setDoubleClickInterval(interval); });
+        QApplication::setDoubleClickInterval(5000);
+        auto acknowledged = std::make_shared<QSet<QString>>();
+        fake->on("GET", "/api/container-alerts", [acknowledged, another](const HttpRequest&, const auto&) {
+            FakeJson alerts = FakeJson::array();
+            for (const char* id : {"a1", "a2"})
+                alerts.push_back(alertJson({.id = id,
+                    .ruleName = "High CPU",
+                    .acknowledged = acknowledged->contains(QLatin1String(id)) || (!another && id[1] == '2')}));
+            return HttpResponse::json(200, alerts);
+        });
+        fake->onJson("GET", "/api/container-alert-rules", threeRules());
+        fake->onJson("GET", "/api/servers", twoServers());
+        fake->on("POST", "/api/container-alerts/{id}/acknowledge",
+            [acknowledged](const HttpRequest&, const QHash<QString, QString>& params) {
+                acknowledged->insert(params.value(QStringLiteral("id")));
+                return HttpResponse::empty(204);
+            });
+        auto screen = loadedScreen(true);
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        QTRY_COMPARE(screen->alertCards().size(), 2);
+        QPointer<QAbstractButton> first = test::button(screen->alertCards()[0], QStringLiteral("Acknowledge"));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_Space);
+        QTRY_COMPARE(loads(), 2);
+        QTRY_VERIFY(!first && screen->alertCards().size() == 2 && screen->alertCards()[1]->isVisible());
+        QAbstractButton* next = test::button(screen->alertCards()[1], QStringLiteral("Acknowledge"));
+        QCOMPARE(next != nullptr, another);
+        if (!another) {
+            QVERIFY(test::settle(client));
+            QCOMPARE(QApplication::focusWidget(), nullptr);
+            return;
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+        QTest::keyClick(next, Qt::Key_Space);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("POST", "/api/container-alerts/{id}/acknowledge"), 1);
+        // A deliberate press once the interval has passed goes through.
+        QApplication::setDoubleClickInterval(100);
+        QTRY_VERIFY(test::takesPress(next));
+        QTest::keyClick(next, Qt::Key_Space);
+        QTRY_COMPARE(fake->countOf("POST", "/api/container-alerts/{id}/acknowledge"), 2);
+    }
+
     void editingARuleReloadsOnlyAfterASave()
     {
         serve(FakeJson::array(), threeRules());

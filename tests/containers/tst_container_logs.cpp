@@ -457,10 +457,21 @@ private slots:
         fake->onJson("GET", "/api/ai/status", {{"configured", true}});
         auto held = fake->defer("POST", "/api/servers/{sid}/containers/{cid}/logs/analyze");
         open();
+        QVERIFY(QTest::qWaitForWindowActive(screen));
         QTRY_VERIFY(tool("logAnalyze")->isVisible());
-        tool("logAnalyze")->click();
+        // The analysis runs with its button busy where it stands: it keeps the focus (Space does not reach
+        // Download) and no toolbar action moves.
+        const QRect download = tool("logDownload")->geometry();
+        const QRect analyze = tool("logAnalyze")->geometry();
+        tool("logAnalyze")->setFocus();
+        QTest::keyClick(tool("logAnalyze"), Qt::Key_Space);
         QTRY_VERIFY(held->pending());
-        QVERIFY(!tool("logAnalyze")->isVisible());
+        QVERIFY(tool("logAnalyze")->isVisible() && tool("logAnalyze")->findChild<QWidget*>("busySpinner"));
+        QVERIFY(tool("logAnalyze")->hasFocus());
+        screen->layout()->activate();
+        QCOMPARE(tool("logDownload")->geometry(), download);
+        QCOMPARE(tool("logAnalyze")->geometry(), analyze);
+        QTest::keyClick(tool("logAnalyze"), Qt::Key_Space);
         held->release(HttpResponse::json(
             200, {{"summary", "It restarts."}, {"rootCause", ""}, {"recommendation", "Fix the URL."}}));
         QTRY_VERIFY(test::showsText(screen, "AI summary"));
@@ -468,7 +479,8 @@ private slots:
         QVERIFY(!test::showsText(screen, "Likely root cause"));
         QVERIFY(test::showsText(screen, "Recommendation"));
         QVERIFY(test::showsText(screen, "Fix the URL."));
-        QVERIFY(tool("logAnalyze")->isVisible());
+        QVERIFY(tool("logAnalyze")->isVisible() && !tool("logAnalyze")->findChild<QWidget*>("busySpinner"));
+        QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/containers/{cid}/logs/analyze"), 1);
 
         // The next analysis drops the panel; its failure shows in a snack bar.
         tool("logAnalyze")->click();

@@ -12,10 +12,12 @@
 #include "widgets/toggle_switch.h"
 
 #include "test_main.h"
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <cstdlib>
@@ -362,6 +364,37 @@ private slots:
         screen.switches()[0]->click();
         QTRY_COMPARE(fake->countOf("GET", "/api/schedules"), 2);
         QTRY_VERIFY(!screen.isLoading() && screen.switches().size() == 1 && !screen.switches()[0]->isOn());
+    }
+
+    // A schedule's switch drawn again by the reload that its answer starts, under the pointer: the second
+    // press of a double click lands on the new switch and sends nothing, as long as the double-click
+    // interval since the first runs.
+    void aSecondPressOnTheRedrawnSwitchSendsNothing()
+    {
+        const auto restore = qScopeGuard(
+            [interval = QApplication::doubleClickInterval()] { QApplication::setDoubleClickInterval(interval); });
+        QApplication::setDoubleClickInterval(5000);
+        fake->onJson("GET", "/api/schedules",
+            FakeJson::array({schedule("s1", "stop", "recurring", {{"cronExpr", "0 1 * * 2"}})}));
+        fake->on("PATCH", "/api/schedules/{id}", HttpResponse::empty(204));
+        ContainerSchedulesScreen screen(client, "srv-1", "c1", "web");
+        screen.resize(900, 600);
+        screen.show();
+        QTRY_COMPARE(screen.switches().size(), 1);
+        QPointer<ToggleSwitch> first = screen.switches()[0];
+        const auto placeOf = [&screen](const QWidget* w) { return QRect(w->mapTo(&screen, QPoint(0, 0)), w->size()); };
+        QTRY_VERIFY(first->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect firstAt = placeOf(first);
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTRY_COMPARE(fake->countOf("GET", "/api/schedules"), 2);
+        QTRY_VERIFY(!screen.isLoading() && screen.switches().size() == 1 && screen.switches()[0] != first.data()
+            && screen.switches()[0]->isVisible());
+        // Once laid out, the new switch stands where the first was: the second press lands on it.
+        QTRY_COMPARE(placeOf(screen.switches()[0]), firstAt);
+        QTest::mouseClick(screen.switches()[0], Qt::LeftButton);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("PATCH", "/api/schedules/{id}"), 1);
     }
 
     void deleteAsksThenReloads()

@@ -335,22 +335,28 @@ private slots:
         QTRY_VERIFY(!screen->isBusy());
     }
 
-    // The page draws its parts again while a stack action runs: the focus on "Stack" does not fall to the
-    // page's Back meanwhile (the next Space would close the page), and is on the redrawn "Stack" after.
+    // While a stack action runs, "Stack" turns busy where it stands: the upper pane is not drawn again, so
+    // it neither scrolls nor moves the button, and the focus stays on it (never on the page's Back, where
+    // the next Space would close the page); after the answer it is on the redrawn "Stack".
     void stackActionKeepsTheFocusOffBack()
     {
         auto held = fake->defer("POST", "/api/deployments/dep-1/action");
         open();
+        screen->resize(1024, 420); // the upper pane scrolls
         screen->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(screen));
         QTRY_VERIFY(pushButton(screen, "Stack") && pushButton(screen, "Stack")->isEnabled());
-        pushButton(screen, "Stack")->setFocus();
-        QTRY_VERIFY(pushButton(screen, "Stack")->hasFocus());
+        QPointer<QPushButton> stack = pushButton(screen, "Stack");
+        stack->setFocus();
+        QTRY_VERIFY(stack->hasFocus());
+        const QPoint at = stack->mapTo(screen, QPoint(0, 0));
         triggerStack("Restart stack");
         QTRY_VERIFY(held->pending());
         QTRY_VERIFY(screen->isBusy());
-        QWidget* focus = QApplication::focusWidget();
-        QVERIFY(!focus || focus->accessibleName() != QStringLiteral("Back"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(stack);
+        QCOMPARE(QApplication::focusWidget(), stack.data());
+        QCOMPARE(stack->mapTo(screen, QPoint(0, 0)), at);
         held->release(HttpResponse::text(200, R"({"results":[{"success":true}]})", "application/json"));
         QTRY_VERIFY(!screen->isBusy());
         QTRY_VERIFY(pushButton(screen, "Stack") && pushButton(screen, "Stack")->isEnabled());

@@ -8,11 +8,13 @@
 #include "widgets/snack_bar.h"
 #include "widgets/text_field.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 #include <ctime>
@@ -125,15 +127,16 @@ private slots:
         syncButtons().first()->click();
         QTRY_VERIFY(screen->isSyncing());
         QTRY_COMPARE(syncButtons().size(), 2);
-        for (QToolButton* b : syncButtons())
-            QVERIFY(!b->isEnabled());
+        // The one pressed is busy where it stands; the others are off.
+        QVERIFY(syncButtons().first()->findChild<QWidget*>("busySpinner"));
+        QVERIFY(!syncButtons().last()->isEnabled());
         QTRY_VERIFY(held->pending());
         held->release(HttpResponse::json(409, {{"error", "checkout failed"}}));
         QTRY_COMPARE(snack(), QString("Sync failed: checkout failed"));
         QTRY_VERIFY(!screen->isSyncing());
         QTRY_COMPARE(syncButtons().size(), 2);
         for (QToolButton* b : syncButtons())
-            QVERIFY(b->isEnabled());
+            QVERIFY(b->isEnabled() && !b->findChild<QWidget*>("busySpinner"));
         QCOMPARE(loads(), 1);
         QCOMPARE(changes, 0);
 
@@ -151,6 +154,59 @@ private slots:
         QTRY_VERIFY(syncButtons().first()->isEnabled());
         syncButtons().first()->click();
         QTRY_COMPARE(snack(), QString("file-f1 updated to fedcba9 (now v5)."));
+    }
+
+    // A sync keeps its button where it is, busy, with the focus, and moves no card; the reload that its
+    // answer starts draws the button again under the pointer, and a second press there (a double click's,
+    // a second Space) sends nothing while the double-click interval since the first runs.
+    void aSyncMovesNothingAndTakesOnePress_data()
+    {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+    void aSyncMovesNothingAndTakesOnePress()
+    {
+        QFETCH(bool, keys);
+        const auto restore = qScopeGuard(
+            [interval = QApplication::doubleClickInterval()] { QApplication::setDoubleClickInterval(interval); });
+        QApplication::setDoubleClickInterval(5000);
+        auto held = fake->defer("POST", "/api/compose-files/{id}/git/sync");
+        open();
+        QTRY_COMPARE(syncButtons().size(), 2);
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+        QToolButton* button = syncButtons().first();
+        const auto press = [keys](QToolButton* b) {
+            if (keys) {
+                b->setFocus();
+                QTest::keyClick(b, Qt::Key_Space);
+            } else {
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        };
+        auto* card = button->parentWidget();
+        QTRY_VERIFY(button->isVisible() && button->height() > 0 && card->height() > 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect cardAt(card->mapTo(screen, QPoint(0, 0)), card->size());
+        const auto placeOf = [this](const QWidget* w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+        const QRect buttonAt = placeOf(button);
+        button->setFocus();
+        press(button);
+        QTRY_VERIFY(held->pending());
+        QVERIFY(screen->isSyncing());
+        QCOMPARE(syncButtons().first(), button);
+        QVERIFY(button->hasFocus());
+        QCOMPARE(QRect(card->mapTo(screen, QPoint(0, 0)), card->size()), cardAt);
+        held->release(HttpResponse::json(200,
+            {{"changed", false}, {"commit", "fedcba9876"},
+                {"file", composeFile("f1", "shop", "deploy/compose.yaml")}}));
+        QTRY_COMPARE(loads(), 2);
+        QTRY_VERIFY(!screen->isSyncing() && syncButtons().size() == 2 && syncButtons().first() != button);
+        // Once laid out, the copy stands where the button was: the second press lands on it.
+        QTRY_COMPARE(placeOf(syncButtons().first()), buttonAt);
+        press(syncButtons().first());
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("POST", "/api/compose-files/{id}/git/sync"), 1);
     }
 
     // Adding sends no token for a blank one, shows the new webhook without rotation, then reloads.

@@ -259,20 +259,25 @@ private slots:
         QCOMPARE(fake->countOf("GET", "/api/deployment-requests"), 1);
     }
 
-    // While a decision runs every control of the list is off; a refusal shows "Failed: " and the
-    // control plane's own text, then the list reloads.
+    // While a decision runs every control of the list is off and its progress bar shows in room kept for it
+    // (no request moves); a refusal shows "Failed: " and the control plane's own text, then the list reloads.
     void failedDecisionDisablesThenReloads()
     {
         fake->onJson("GET", "/api/deployment-requests",
             FakeJson::array({request("r1", "pending_approval"), request("r2", "scheduled")}));
         auto held = fake->defer("POST", "/api/deployment-requests/r1/reject");
         auto* view = openApprovals();
+        QTRY_COMPARE(view->tiles().size(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QPoint tileAt = view->tiles().constFirst()->mapTo(view, QPoint(0, 0));
         QDialog* prompt = decide(view, "Reject");
         QVERIFY(prompt);
         pushButton(prompt, "Reject")->click();
         QTRY_VERIFY(held->pending());
         QVERIFY(view->isBusy());
         QVERIFY(view->findChild<QProgressBar*>()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(view->tiles().constFirst()->mapTo(view, QPoint(0, 0)), tileAt);
         const auto buttons = view->findChildren<QPushButton*>();
         QCOMPARE(std::count_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->isEnabled(); }), 0);
 

@@ -228,6 +228,40 @@ private slots:
         QCOMPARE(fake->lastTo("GET", "/api/images").queryValue("serverId"), QStringLiteral("s1"));
     }
 
+    // A chip or a prune pressed by the keyboard: the focus stays on it (on the chip drawn again for the chosen
+    // server) or goes nowhere, never to another chip, "Dangling only" or "Clear filters", where the next Space
+    // would change what the page shows.
+    void focusStaysOffOtherFilters_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("server chip") << "chip";
+        QTest::newRow("prune dangling") << "pruneDangling";
+    }
+    void focusStaysOffOtherFilters()
+    {
+        QFETCH(QString, press);
+        fake->onJson("GET", "/api/servers", FakeJson::array({server("s1", "edge"), server("s2", "build")}));
+        fake->onJson("GET", "/api/images", threeImages());
+        fake->onJson("POST", "/api/servers/{sid}/images/prune", FakeJson{{"success", true}});
+        Page page = makePage();
+        page.navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.navigator.get()));
+        QTRY_VERIFY(loaded(page) && page.screen->chips()->chip("edge"));
+        page.screen->chips()->chip("edge")->click();
+        QTRY_VERIFY(!page.screen->isLoading() && fake->countOf("GET", "/api/images") == 2);
+        QPointer<QPushButton> pressed
+            = press == "chip" ? page.screen->chips()->chip("build") : page.screen->findChild<QPushButton*>(press);
+        QTRY_VERIFY(pressed && pressed->isVisible());
+        pressed->setFocus();
+        QTRY_VERIFY(pressed->hasFocus());
+        QTest::keyClick(pressed, Qt::Key_Space);
+        QTRY_VERIFY(!page.screen->isLoading() && fake->countOf("GET", "/api/images") == 3);
+        QVERIFY(test::settle(client));
+        QWidget* focus = QApplication::focusWidget();
+        QPushButton* same = press == "chip" ? page.screen->chips()->chip("build") : pressed.data();
+        QVERIFY2(!focus || focus == same, qPrintable(focus->objectName() + QLatin1Char(' ') + focus->accessibleName()));
+    }
+
     void pruneButtons_data()
     {
         QTest::addColumn<bool>("isAdmin");

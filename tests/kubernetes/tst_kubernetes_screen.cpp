@@ -265,6 +265,9 @@ private slots:
         QCOMPARE(held->count(), 0);
         QVERIFY(!screen->isCreating());
 
+        auto* refresh = screen->findChild<QToolButton*>(QStringLiteral("refresh"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect refreshAt = refresh->geometry();
         create->click();
         QTRY_VERIFY((dialog = k8stest::dialog(QStringLiteral("Create local Kubernetes cluster"))));
         test::button(dialog, QStringLiteral("Create"))->click();
@@ -273,6 +276,9 @@ private slots:
             QByteArray(R"({"name":"Local Kubernetes"})"));
         QVERIFY(screen->isCreating());
         QVERIFY(screen->findChild<ProgressSpinner*>(QStringLiteral("creatingProgress"))->isVisible());
+        // The progress shows beside the title: the bar's Refresh stays where it was.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(refresh->geometry(), refreshAt);
         QVERIFY(!test::button(screen.get(), QStringLiteral("Create local cluster"))->isEnabled());
         QVERIFY(!test::button(screen.get(), QStringLiteral("Connect existing cluster"))->isEnabled());
         QVERIFY(!screen->findChild<QToolButton*>(QStringLiteral("addCluster"))->isEnabled());

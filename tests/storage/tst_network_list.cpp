@@ -193,6 +193,25 @@ private slots:
         QVERIFY(!table->isExpanded(rowOf(screen.get(), "web")));
     }
 
+    // A double click on a container's Disconnect sends one disconnect: the second press is not a second
+    // request (which the control plane would refuse as "not connected").
+    void doubleClickOnDisconnectSendsOne()
+    {
+        serveTwoNetworks();
+        fake->onJson("POST", "/api/servers/{sid}/networks/{nid}/disconnect", opOk());
+        std::unique_ptr<NetworkListScreen> screen(makeScreen());
+        QTRY_VERIFY(settled(screen.get()) && screen->model()->rowCount() == 2);
+        TableFrame* table = screen->table();
+        const QModelIndex web = rowOf(screen.get(), "web");
+        table->setExpanded(web, true);
+        const QModelIndex child = screen->model()->index(0, NetworkTableModel::Actions, web);
+        QTRY_VERIFY(table->visualRect(child).isValid());
+        test::doubleClick(table->viewport(), table->actionRect(child, 0).center());
+        QTRY_COMPARE(fake->countOf("POST", "/api/servers/{sid}/networks/{nid}/disconnect"), 1);
+        QVERIFY(test::settle(client));
+        QCOMPARE(fake->countOf("POST", "/api/servers/{sid}/networks/{nid}/disconnect"), 1);
+    }
+
     // At 560 px a long name, server name or container id shows both its ends around an ellipsis, and the
     // cell's tooltip gives it whole.
     void longValuesEllipsizeInTheMiddle_data()

@@ -132,7 +132,7 @@ QString dialogError(QWidget* dialog)
 
 bool takesPress(QAbstractButton* b)
 {
-    return b->isEnabled() && !PressGuard::of(b)->isHeld();
+    return b->isEnabled() && !PressGuard::of(b)->isHeld() && !PressGuard::isHandedOn(b);
 }
 
 void doubleClick(QWidget* w, QPoint pos)

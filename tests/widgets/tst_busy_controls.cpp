@@ -13,11 +13,14 @@
 #include "widgets/app_bar.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/load_slot.h"
 #include "widgets/page_action.h"
 #include "widgets/page_navigator.h"
 #include "widgets/press_guard.h"
+#include "widgets/server_chips.h"
 #include "widgets/show_dialog.h"
+#include "widgets/table_frame.h"
 #include "widgets/toggle_switch.h"
 
 #include <QApplication>
@@ -29,7 +32,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyleHints>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -59,8 +64,21 @@ public:
         layout->addWidget(new AppBar(this, QStringLiteral("Card"), true));
         card = new QFrame(this);
         layout->addWidget(card);
+        more = new QFrame(this);
+        layout->addWidget(more);
         layout->addStretch(1);
         build();
+        buildMore();
+    }
+
+    // Hides the second card and makes it again.
+    void redraw()
+    {
+        more->hide();
+        more->deleteLater();
+        more = new QFrame(this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(2, more);
+        buildMore();
     }
 
     // Hides the card and makes it again, as a page that redraws its parts does.
@@ -78,16 +96,25 @@ public:
         return kind == "busy button"          ? static_cast<QAbstractButton*>(save)
             : kind == "switch"                ? static_cast<QAbstractButton*>(toggle)
             : kind == "self-disabling button" ? stop
+            : kind == "plain button"          ? send
+            : kind == "redrawn switch"        ? static_cast<QAbstractButton*>(redrawnToggle)
+            : kind == "redrawn button"        ? static_cast<QAbstractButton*>(redrawn)
                                               : ack;
     }
 
     QFrame* card = nullptr;
+    QFrame* more = nullptr;
     QLineEdit* note = nullptr;
     QPushButton* ack = nullptr;
     BusyButton* save = nullptr;
     ToggleSwitch* toggle = nullptr;
     QPushButton* stop = nullptr;
     QPushButton* analyze = nullptr;
+    // A handler that only sends its request; and two controls whose card is drawn again when the answer
+    // comes, under the pointer (a schedule's switch, a Git file's Sync).
+    QPushButton* send = nullptr;
+    ToggleSwitch* redrawnToggle = nullptr;
+    QToolButton* redrawn = nullptr;
     int ended = 0;
 
 private:
@@ -150,6 +177,46 @@ private:
         if (guard)
             ++ended;
     }
+    void buildMore()
+    {
+        more->setObjectName(QStringLiteral("more"));
+        auto* row = new QHBoxLayout(more);
+        send = new QPushButton(QStringLiteral("Send"), more);
+        send->setAccessibleName(send->text());
+        redrawnToggle = new ToggleSwitch(more);
+        redrawnToggle->setAccessibleName(QStringLiteral("Scheduled"));
+        redrawn = new QToolButton(more);
+        redrawn->setText(QStringLiteral("Sync"));
+        redrawn->setAccessibleName(redrawn->text());
+        redrawn->setFocusPolicy(Qt::StrongFocus);
+        for (QWidget* w : std::initializer_list<QWidget*>{send, redrawnToggle, redrawn})
+            row->addWidget(w);
+        row->addStretch(1);
+        QObject::connect(send, &QPushButton::clicked, this, [this] { runDetached(plain("a6")); });
+        QObject::connect(redrawnToggle, &ToggleSwitch::toggleRequested, this, [this] { runDetached(redrawing("a7")); });
+        QObject::connect(redrawn, &QToolButton::clicked, this, [this] { runDetached(redrawing("a8")); });
+    }
+
+    // Sends its request and nothing more: what the client sends is what holds the control.
+    QCoro::Task<void> plain(QString id)
+    {
+        QPointer<CardPage> guard(this);
+        auto task = client_->acknowledgeContainerAlert(id);
+        co_await std::move(task);
+        if (guard)
+            ++ended;
+    }
+    // Draws the card again once the answer has come, as a page that reloads its rows does.
+    QCoro::Task<void> redrawing(QString id)
+    {
+        QPointer<CardPage> guard(this);
+        auto task = client_->acknowledgeContainerAlert(id);
+        co_await std::move(task);
+        if (!guard)
+            co_return;
+        redraw();
+        ++ended;
+    }
     // A button that gives its place to a progress indicator while it runs.
     QCoro::Task<void> hiding(QString id)
     {
@@ -194,6 +261,58 @@ private:
 
     ApiClient* client_;
     LoadSlot slot_;
+};
+
+// A table whose rows' actions are painted by the shared table frame (a network's Disconnect): a row's
+// action sends its request, and the answer's reload drops the row, so the next row moves under the pointer.
+class RowsPage : public QWidget {
+public:
+    explicit RowsPage(ApiClient* client)
+        : client_(client)
+    {
+        auto* layout = new QVBoxLayout(this);
+        table = new TableFrame(this);
+        table->setModel(&model);
+        table->setActionColumn(1);
+        for (const char* name : {"web", "api", "worker"}) {
+            auto* title = new QStandardItem(QString::fromLatin1(name));
+            title->setData(QString::fromLatin1(name), TableRoles::Key);
+            auto* actions = new QStandardItem;
+            actions->setData(QVariant::fromValue(QList<TableAction>{{QStringLiteral("disconnect"),
+                                 AppIcons::Ref("link_off"), QStringLiteral("Disconnect"), QColor()}}),
+                TableRoles::Actions);
+            model.appendRow({title, actions});
+        }
+        table->setColumnWidths({200, 80});
+        layout->addWidget(table);
+        QObject::connect(table, &TableFrame::actionTriggered, this, [this](const QModelIndex& index, const QString&) {
+            runDetached(disconnect(index.siblingAtColumn(0).data().toString()));
+        });
+    }
+
+    QPoint actionAt(int row) const { return table->actionRect(model.index(row, 1), 0).center(); }
+
+    TableFrame* table;
+    QStandardItemModel model;
+    QStringList sent;
+    int ended = 0;
+
+private:
+    QCoro::Task<void> disconnect(QString name)
+    {
+        QPointer<RowsPage> guard(this);
+        sent << name;
+        auto task = client_->acknowledgeContainerAlert(name);
+        co_await std::move(task);
+        if (!guard)
+            co_return;
+        const QList<QStandardItem*> found = model.findItems(name);
+        if (!found.isEmpty())
+            model.removeRow(found.first()->row());
+        ++ended;
+    }
+
+    ApiClient* client_;
 };
 
 QString describe(const QWidget* w)
@@ -243,9 +362,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("gesture");
-        for (const char* kind : {"page change button", "busy button", "switch", "self-disabling button"}) {
+        for (const char* kind : {"page change button", "busy button", "switch", "self-disabling button", "plain button",
+                 "redrawn switch", "redrawn button"}) {
             // A button that is off while its request runs never took the second press of a double click.
-            if (QByteArray(kind) == "page change button" || QByteArray(kind) == "switch")
+            if (QByteArray(kind) != "busy button" && QByteArray(kind) != "self-disabling button")
                 QTest::addRow("%s, double click", kind) << kind << "double click";
             QTest::addRow("%s, click after a fast answer", kind) << kind << "click";
             QTest::addRow("%s, Space after a fast answer", kind) << kind << "space";
@@ -258,8 +378,9 @@ private slots:
         // Long enough for the answer to come within it on a loaded machine.
         QApplication::setDoubleClickInterval(5000);
         CardPage* page = openCard();
-        QAbstractButton* control = page->control(kind);
+        // A redrawn control is pressed again where it was: on its copy.
         const auto press = [&] {
+            QAbstractButton* control = page->control(kind);
             if (gesture == "space") {
                 control->setFocus();
                 QTest::keyClick(control, Qt::Key_Space);
@@ -268,7 +389,7 @@ private slots:
             }
         };
         if (gesture == "double click") {
-            test::doubleClick(control);
+            test::doubleClick(page->control(kind));
         } else {
             press();
             QTRY_COMPARE(page->ended, 1);
@@ -279,7 +400,7 @@ private slots:
         QCOMPARE(fake->countOf("POST", acknowledge), 1);
         // Once the interval has passed, the next press goes through.
         QApplication::setDoubleClickInterval(100);
-        QTRY_VERIFY(!PressGuard::of(control)->isHeld());
+        QTRY_VERIFY(!PressGuard::of(page->control(kind))->isHeld());
         press();
         QTRY_COMPARE(page->ended, 2);
         QCOMPARE(fake->countOf("POST", acknowledge), 2);
@@ -313,6 +434,46 @@ private slots:
         QTRY_VERIFY(!PressGuard::of(page->refresh)->isHeld());
         QTest::mouseClick(page->refresh, Qt::LeftButton);
         QTRY_COMPARE(page->loaded, 2);
+    }
+
+    // A row's action painted by the table frame takes one press per request: a double click sends one, a
+    // press where the answered row was (the next row's action moved there) sends nothing until the
+    // interval has passed, and another row's action goes through at once.
+    void aRowActionTakesOnePress_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("click after a fast answer") << "click";
+        QTest::newRow("another row") << "another row";
+    }
+    void aRowActionTakesOnePress()
+    {
+        QFETCH(QString, gesture);
+        QApplication::setDoubleClickInterval(5000);
+        auto* page = push(new RowsPage(client), QSize(400, 300));
+        QWidget* viewport = page->table->viewport();
+        const QPoint first = page->actionAt(0);
+        if (gesture == "double click") {
+            test::doubleClick(viewport, first);
+        } else {
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, first);
+            QTRY_COMPARE(page->ended, 1);
+            QCOMPARE(page->actionAt(0), first); // "api" stands where "web" was
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, gesture == "another row" ? page->actionAt(1) : first);
+        }
+        QVERIFY(test::settle(client));
+        QCOMPARE(page->sent, gesture == "another row" ? QStringList({"web", "worker"}) : QStringList({"web"}));
+        // Once the interval has passed, a press there goes through: pressed until one does.
+        QApplication::setDoubleClickInterval(100);
+        const qsizetype next = page->sent.size() + 1;
+        const auto pressed = [&] {
+            if (page->sent.size() < next)
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, page->actionAt(0));
+            return page->sent.size() == next;
+        };
+        QTRY_VERIFY(pressed());
+        QCOMPARE(page->sent.last(), QStringLiteral("api"));
+        QTRY_COMPARE(page->ended, int(page->sent.size()));
     }
 
     // The first press of a double click on a confirmation's button closes it; the second lands on what lay
@@ -405,6 +566,7 @@ private slots:
         QFETCH(QString, meanwhile);
         auto held = fake->defer("POST", acknowledge);
         CardPage* page = openCard();
+        page->more->hide(); // the card alone
         QWidget* control = kind == "busy" ? static_cast<QWidget*>(page->save)
             : kind == "disabled"          ? page->stop
                                           : page->analyze;
@@ -479,7 +641,7 @@ private slots:
         auto held = fake->defer("POST", acknowledge);
         CardPage* page = openCard();
         for (QWidget* w :
-            std::initializer_list<QWidget*>{page->note, page->ack, page->save, page->toggle, page->analyze})
+            std::initializer_list<QWidget*>{page->note, page->ack, page->save, page->toggle, page->analyze, page->more})
             w->hide();
         page->stop->setFocus();
         QTest::keyClick(page->stop, Qt::Key_Space);
@@ -500,6 +662,129 @@ private slots:
         held->release(HttpResponse::empty(204));
         QTRY_COMPARE(page->ended, 2);
         QCOMPARE(QApplication::focusWidget(), back);
+    }
+
+    // The pressed control turns itself off while its request runs, with a control that has an effect of its
+    // own right beside it: the focus goes to the plain action further along the card, never to a chip,
+    // a segment, a tab, a page's toolbar action, a filter or a download (the next Space would load
+    // something else, or start another request).
+    void focusNeverFallsOnAnEffectOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("beside");
+        for (const char* kind : {"chip", "segment", "tab", "toolbar action", "clear filters", "search", "download"})
+            QTest::newRow(kind) << kind;
+    }
+    void focusNeverFallsOnAnEffectOfItsOwn()
+    {
+        QFETCH(QString, beside);
+        QApplication::setDoubleClickInterval(100);
+        auto held = fake->defer("POST", acknowledge);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* row = new QHBoxLayout;
+        column->addLayout(row);
+        column->addSpacing(60);
+        auto* details = new QPushButton(QStringLiteral("Details"), page);
+        details->setAccessibleName(details->text());
+        column->addWidget(details, 0, Qt::AlignLeft);
+        column->addStretch(1);
+        auto* stop = new QPushButton(QStringLiteral("Stop"), page);
+        row->addWidget(stop);
+        if (beside == "chip" || beside == "segment") {
+            auto* choice = new QPushButton(QStringLiteral("Show resolved"), page);
+            choice->setCheckable(true);
+            AppTheme::setRole(choice, beside == "chip" ? "chip" : "segment");
+            row->addWidget(choice);
+        } else if (beside == "tab") {
+            auto* tabs = new QTabBar(page);
+            tabs->addTab(QStringLiteral("Alerts"));
+            tabs->addTab(QStringLiteral("Rules"));
+            row->addWidget(tabs);
+        } else if (beside == "toolbar action") {
+            auto* bar = new AppBar(page, QStringLiteral("Logs"));
+            bar->addIconAction(AppIcons::Ref("refresh"), QStringLiteral("Refresh"));
+            row->addWidget(bar);
+        } else if (beside == "clear filters") {
+            auto* chips = new ServerChipRow([](std::optional<QString>) {}, page);
+            chips->addTrailing(new QPushButton(QStringLiteral("Clear filters"), chips));
+            row->addWidget(chips);
+        } else if (beside == "search") {
+            auto* search = new QLineEdit(page);
+            FocusKeeper::markOwnEffect(search);
+            row->addWidget(search);
+        } else {
+            auto* download = new QToolButton(page);
+            download->setText(QStringLiteral("Download logs"));
+            download->setFocusPolicy(Qt::StrongFocus);
+            FocusKeeper::markOwnEffect(download);
+            row->addWidget(download);
+        }
+        row->addStretch(1);
+        ApiClient* api = client;
+        connect(stop, &QPushButton::clicked, page, [stop, api] {
+            stop->setEnabled(false);
+            runDetached([](QPointer<QPushButton> button, ApiClient* api) -> QCoro::Task<void> {
+                auto task = api->acknowledgeContainerAlert("f1");
+                co_await std::move(task);
+                if (button)
+                    button->setEnabled(true);
+            }(stop, api));
+        });
+        push(page, QSize(700, 300));
+        navigator->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(navigator));
+        stop->setFocus();
+        QTRY_VERIFY(stop->hasFocus());
+        QTest::keyClick(stop, Qt::Key_Space);
+        QTRY_VERIFY(held->pending());
+        QCOMPARE(describe(QApplication::focusWidget()), QStringLiteral("Details"));
+        held->release(HttpResponse::empty(204));
+        QTRY_COMPARE(QApplication::focusWidget(), stop);
+    }
+
+    // A busy state takes room kept for it: a toolbar action marked busy keeps its size (nothing beside it
+    // moves) and the focus, and takes no press.
+    void aBusyStateMovesNothing()
+    {
+        QWidget page;
+        auto* row = new QHBoxLayout(&page);
+        QList<QToolButton*> tools;
+        for (const char* text : {"Regex", "Download", "Analyze"}) {
+            auto* tool = new QToolButton(&page);
+            tool->setText(QString::fromLatin1(text));
+            tool->setFocusPolicy(Qt::StrongFocus);
+            row->addWidget(tool);
+            tools << tool;
+        }
+        auto* after = new QPushButton(QStringLiteral("Close"), &page);
+        row->addWidget(after);
+        row->addStretch(1);
+        page.resize(500, 80);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QToolButton* analyze = tools.last();
+        int pressed = 0;
+        connect(analyze, &QToolButton::clicked, &page, [&pressed] { ++pressed; });
+        analyze->setFocus();
+        QTRY_VERIFY(analyze->hasFocus());
+        const auto places = [&] {
+            QList<QRect> out;
+            for (QWidget* w : page.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+                out << w->geometry();
+            return out;
+        };
+        const QList<QRect> before = places();
+        BusyMark::set(analyze, true);
+        page.layout()->activate();
+        QCOMPARE(places(), before);
+        QVERIFY(analyze->hasFocus());
+        QVERIFY(BusyMark::isBusy(analyze));
+        QVERIFY(analyze->text().isEmpty());
+        QTest::mouseClick(analyze, Qt::LeftButton);
+        QTest::keyClick(analyze, Qt::Key_Space);
+        QCOMPARE(pressed, 0);
+        BusyMark::set(analyze, false);
+        QCOMPARE(analyze->text(), QStringLiteral("Analyze"));
     }
 
     // In a dialog the focus never falls to "Cancel" (Return there would throw away what was typed), and

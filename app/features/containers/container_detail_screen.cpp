@@ -53,9 +53,7 @@ ContainerDetailScreen::ContainerDetailScreen(ApiClient* client, QString serverId
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     appBar_ = new AppBar(this, container_.name, true);
-    busySpinner_ = new ProgressSpinner(20, appBar_);
-    busySpinner_->hide();
-    appBar_->addTrailing(busySpinner_);
+    busySpinner_ = appBar_->addBusySpinner(20);
     if (isAdmin_) {
         actionsButton_ = appBar_->addIconAction(AppIcons::Ref("more_vert"), QStringLiteral("Actions"));
         actionsButton_->setObjectName(QStringLiteral("detailActions"));

@@ -7,6 +7,7 @@
 #include "widgets/drop_down_width.h"
 #include "widgets/eliding_combo_box.h"
 #include "widgets/flow_layout.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/plain_text.h"
 
 #include <QComboBox>
@@ -84,6 +85,7 @@ QList<std::pair<QString, QString>> swapped(const QList<std::pair<QString, QStrin
 ContainerFilterBar::ContainerFilterBar(QWidget* parent)
     : QWidget(parent)
 {
+    FocusKeeper::markOwnEffect(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);

@@ -11,10 +11,11 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/busy_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_foot.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/press_guard.h"
-#include "widgets/progress_spinner.h"
 #include "widgets/show_dialog.h"
 #include "widgets/snack_bar.h"
 
@@ -52,6 +53,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, const char* icon, con
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     b->setFocusPolicy(Qt::StrongFocus);
+    // A toolbar action (a filter, a download): never where the focus of a control that turned busy falls.
+    FocusKeeper::markOwnEffect(b);
     return b;
 }
 
@@ -112,10 +115,6 @@ ContainerLogsScreen::ContainerLogsScreen(ApiClient* client, QString serverId, QS
         this, "logAnalyze", "auto_awesome", QStringLiteral("AI-assisted summary & root cause"));
     connect(aiButton_, &QToolButton::clicked, this, [this] { runDetached(analyze()); });
     toolbar->addWidget(aiButton_);
-    aiSpinner_ = new ProgressSpinner(20, this);
-    aiSpinner_->setObjectName(QStringLiteral("logAnalyzing"));
-    aiSpinner_->setToolTip(QStringLiteral("AI-assisted summary & root cause"));
-    toolbar->addWidget(aiSpinner_);
     layout->addLayout(toolbar);
 
     statusStrip_ = makeStatusStrip(this);
@@ -203,9 +202,9 @@ void ContainerLogsScreen::rebuild()
     container_logs_screen::setTint(rangeButton_, "date_range", rangeStart_.has_value());
     clearRangeButton_->setVisible(rangeStart_.has_value());
     container_logs_screen::setTint(combineButton_, "merge", !combined_.isEmpty());
-    aiButton_->setVisible(ai_.value_or(false) && !analysing_);
-    aiButton_->setEnabled(!analysing_);
-    aiSpinner_->setVisible(ai_.value_or(false) && analysing_);
+    // Busy where it stands while the analysis runs: it keeps the focus and the toolbar does not move.
+    aiButton_->setVisible(ai_.value_or(false));
+    BusyMark::set(aiButton_, analysing_);
     setStatusStrip(statusStrip_, status_);
 }
 
@@ -446,6 +445,8 @@ QCoro::Task<void> ContainerLogsScreen::download()
 
 QCoro::Task<void> ContainerLogsScreen::analyze()
 {
+    if (analysing_)
+        co_return;
     QPointer<ContainerLogsScreen> guard(this);
     analysing_ = true;
     analysis_.reset();

@@ -11,7 +11,6 @@
 
 class ApiClient;
 class LogPane;
-class ProgressSpinner;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -80,7 +79,6 @@ private:
     QToolButton* combineButton_;
     QToolButton* downloadButton_;
     QToolButton* aiButton_;
-    ProgressSpinner* aiSpinner_;
     QLabel* statusStrip_;
     QVBoxLayout* analysisSlot_;
     QWidget* analysisPanel_ = nullptr;

@@ -8,6 +8,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/busy_strip.h"
 #include "widgets/dialog_foot.h"
 #include "widgets/flow_layout.h"
 #include "widgets/load_slot.h"
@@ -50,9 +51,8 @@ ShareDialog::ShareDialog(ApiClient* client, DatabaseCredential credential, QWidg
     intro->setWordWrap(true);
     intro->setMinimumHeight(intro->heightForWidth(480 - 48));
     layout->addWidget(intro);
-    grantsProgress_ = new QProgressBar(this);
-    grantsProgress_->setRange(0, 0);
-    grantsProgress_->setFixedHeight(4);
+    grantsProgress_ = busyStrip(this);
+    grantsProgress_->show();
     layout->addWidget(grantsProgress_);
     grantRows_ = new QVBoxLayout;
     grantRows_->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/busy_button.h"
 #include "widgets/button_row.h"
 #include "widgets/deployment_widgets.h"
 #include "widgets/flow_layout.h"
@@ -176,6 +177,18 @@ DeploymentActionRow::DeploymentActionRow(const Deployment& d, bool enabled, QWid
     flow->addWidget(stack);
     for (QPushButton* b : {redeployButton, rollBack, promoteButton, stack})
         b->setEnabled(enabled);
+}
+
+void DeploymentActionRow::setBusy(bool busy, bool enabled)
+{
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    BusyMark::setGroupBusy({buttons.begin(), buttons.end()}, busy, enabled);
+}
+
+void DeploymentRequestBanner::setBusy(bool busy)
+{
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    BusyMark::setGroupBusy({buttons.begin(), buttons.end()}, busy);
 }
 
 DeploymentRequestBanner::DeploymentRequestBanner(

@@ -26,6 +26,10 @@ class DeploymentActionRow : public QWidget {
 public:
     DeploymentActionRow(const Deployment& deployment, bool enabled, QWidget* parent = nullptr);
 
+    // While an action runs: the button pressed (it has the focus) busy where it stands, the others off;
+    // idle, on when `enabled`. Nothing is drawn again, so nothing moves and the focus stays.
+    void setBusy(bool busy, bool enabled);
+
 signals:
     void redeployClicked();
     void rollBackClicked();
@@ -41,6 +45,9 @@ class DeploymentRequestBanner : public QFrame {
 
 public:
     DeploymentRequestBanner(const DeploymentRequest& request, bool manage, bool busy, QWidget* parent = nullptr);
+
+    // The same for its buttons.
+    void setBusy(bool busy);
 
 signals:
     void cancelClicked();

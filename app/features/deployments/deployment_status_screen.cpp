@@ -97,9 +97,7 @@ DeploymentStatusScreen::DeploymentStatusScreen(ApiClient* client, QString deploy
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     appBar_ = new AppBar(this, QStringLiteral("Deployment status"), true);
-    busySpinner_ = new ProgressSpinner(18, appBar_);
-    busySpinner_->hide();
-    appBar_->addTrailing(busySpinner_);
+    busySpinner_ = appBar_->addBusySpinner(18);
     QToolButton* refresh = appBar_->addIconAction("refresh", QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, &DeploymentStatusScreen::reload);
     if (manage_) {
@@ -285,8 +283,15 @@ void DeploymentStatusScreen::scheduleRefresh()
 
 void DeploymentStatusScreen::setBusy(bool busy)
 {
+    // In place: the upper pane is not drawn again, so it neither scrolls nor loses the focus.
     busy_ = busy;
-    redrawTop();
+    busySpinner_->setVisible(busy_);
+    if (revisions_)
+        revisions_->setCanRollBack(manage_ && actionsEnabled());
+    if (actionRow_)
+        actionRow_->setBusy(busy_, actionsEnabled() && detail_ && detail_->deployment.currentRevision > 0);
+    for (DeploymentRequestBanner* banner : actionArea_->findChildren<DeploymentRequestBanner*>())
+        banner->setBusy(busy_);
     redrawServices();
 }
 
@@ -384,6 +389,7 @@ void DeploymentStatusScreen::addActionRow(const DeploymentDetail& detail)
     connect(row, &DeploymentActionRow::stackActionChosen, this,
         [this](const QString& action) { runDetached(actions_->runStackAction(action)); });
     actionLayout_->addWidget(row);
+    actionRow_ = row;
 }
 
 void DeploymentStatusScreen::addRequestBanner(const DeploymentRequest& request)

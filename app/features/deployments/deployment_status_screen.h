@@ -15,6 +15,7 @@
 #include <optional>
 
 class ApiClient;
+class DeploymentActionRow;
 class AppBar;
 class QLabel;
 class QTabWidget;
@@ -134,6 +135,7 @@ private:
     QWidget* driftPage_;
     BuildsTab* builds_ = nullptr;
     RevisionsTab* revisions_ = nullptr;
+    QPointer<DeploymentActionRow> actionRow_;
     DriftTab* drift_ = nullptr;
     QToolButton* settingsButton_ = nullptr;
     DeploymentStatusActions* actions_;

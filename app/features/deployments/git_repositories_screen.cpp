@@ -12,6 +12,8 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/busy_button.h"
+#include "widgets/busy_strip.h"
 #include "widgets/column_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/flow_layout.h"
@@ -286,11 +288,8 @@ GitRepositoriesScreen::GitRepositoriesScreen(
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 88);
     pageLayout->setSpacing(12);
-    syncBar_ = new QProgressBar(page);
-    syncBar_->setRange(0, 0);
-    syncBar_->setTextVisible(false);
-    syncBar_->setFixedHeight(4);
-    syncBar_->hide();
+    // Above the cards, in the room between them and the page's top: the cards never move when it shows.
+    syncBar_ = busyStrip(page);
     pageLayout->addWidget(syncBar_);
     cards_ = new QWidget(page);
     cardsLayout_ = new QVBoxLayout(cards_);
@@ -405,20 +404,31 @@ QWidget* GitRepositoriesScreen::card(const GitRepository& repository, const QLis
         card->addNote(QStringLiteral("No Compose files imported from this repository yet."));
     for (const ComposeFile& f : files) {
         auto* syncButton = AppBar::iconButton(AppIcons::Ref("sync"), QStringLiteral("Sync from Git"), card);
+        syncButton->setObjectName(QStringLiteral("syncFromGit"));
         syncButton->setEnabled(manage_ && !syncing_);
-        connect(syncButton, &QToolButton::clicked, this, [this, f] { runDetached(sync(f)); });
+        connect(syncButton, &QToolButton::clicked, this, [this, f, syncButton] { runDetached(sync(f, syncButton)); });
         card->addFile(f.name, fileSubtitle(f), syncButton);
     }
     return card;
 }
 
-QCoro::Task<void> GitRepositoriesScreen::sync(ComposeFile file)
+void GitRepositoriesScreen::showSyncing(QAbstractButton* pressed)
+{
+    // In place: the button pressed keeps the focus, busy; the others are off until the sync has ended.
+    syncBar_->setVisible(syncing_);
+    for (QToolButton* b : cards_->findChildren<QToolButton*>(QStringLiteral("syncFromGit"))) {
+        BusyMark::set(b, syncing_ && b == pressed);
+        b->setEnabled(manage_ && (!syncing_ || b == pressed));
+    }
+}
+
+QCoro::Task<void> GitRepositoriesScreen::sync(ComposeFile file, QPointer<QAbstractButton> button)
 {
     if (syncing_)
         co_return;
     QPointer<GitRepositoriesScreen> guard(this);
     syncing_ = true;
-    rebuild();
+    showSyncing(button);
     const QString id = file.id;
     try {
         auto task = client_->syncComposeFile(id);
@@ -439,7 +449,7 @@ QCoro::Task<void> GitRepositoriesScreen::sync(ComposeFile file)
     if (!guard)
         co_return;
     syncing_ = false;
-    rebuild();
+    showSyncing(nullptr);
 }
 
 QCoro::Task<void> GitRepositoriesScreen::addOrEdit(std::optional<GitRepository> repository)

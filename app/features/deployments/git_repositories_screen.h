@@ -5,11 +5,13 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class ApiClient;
+class QAbstractButton;
 class LoadStack;
 class QLabel;
 class QProgressBar;
@@ -35,7 +37,9 @@ public:
 
 private:
     QCoro::Task<void> load();
-    QCoro::Task<void> sync(ComposeFile file);
+    QCoro::Task<void> sync(ComposeFile file, QPointer<QAbstractButton> button);
+    // Shows a sync running (or none): the bar, the pressed button busy, the other sync buttons off.
+    void showSyncing(QAbstractButton* pressed);
     QCoro::Task<void> addOrEdit(std::optional<GitRepository> repository);
     QCoro::Task<void> remove(GitRepository repository);
     QCoro::Task<void> showWebhook(GitRepository repository);

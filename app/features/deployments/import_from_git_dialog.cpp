@@ -7,6 +7,7 @@
 #include "models/formatters.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/busy_strip.h"
 #include "widgets/dialog_placement.h"
 #include "widgets/message_room.h"
 #include "widgets/plain_text.h"
@@ -155,10 +156,8 @@ ImportFromGitDialog::ImportFromGitDialog(ApiClient* client, GitRepository reposi
     keepRoomToGrow(this, previewBox_, 3 * QFontMetrics(AppText::bodyMedium().font).lineSpacing());
 
     column->addSpacing(12);
-    // Room is kept for the busy bar and a line of error: neither pushes the buttons as it appears.
-    busyBar_ = thinBar(form);
-    keepPlaceWhenHidden(busyBar_);
-    busyBar_->hide();
+    // In room kept for it: the error line and the buttons below do not move while a preview or an import runs.
+    busyBar_ = busyStrip(form);
     column->addWidget(busyBar_);
     column->addSpacing(8);
     error_ = coloured(QString(), red, form);

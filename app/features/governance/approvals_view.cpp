@@ -8,6 +8,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/busy_strip.h"
 #include "widgets/button_row.h"
 #include "widgets/column_scroll_area.h"
 #include "widgets/deployment_widgets.h"
@@ -186,10 +187,8 @@ ApprovalsView::ApprovalsView(ApiClient* client, bool manage, QWidget* parent)
 
     content_ = new QWidget(stack_);
     auto* contentLayout = flushColumn(content_);
-    progress_ = new QProgressBar(content_);
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setVisible(false);
+    // Its room is kept above the list: a decision that runs moves no request under the pointer.
+    progress_ = busyStrip(content_);
     contentLayout->addWidget(progress_);
     scroll_ = columnScrollArea(content_);
     contentLayout->addWidget(scroll_, 1);

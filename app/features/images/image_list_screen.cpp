@@ -15,6 +15,7 @@
 #include "models/formatters.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/busy_button.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_navigator.h"
 #include "widgets/primary_action.h"
@@ -180,8 +181,8 @@ void ImageListScreen::updateFilterBar()
     pruneDivider_->setVisible(prunes);
     pruneDangling_->setVisible(prunes);
     pruneAll_->setVisible(prunes);
-    pruneDangling_->setEnabled(!pruning_);
-    pruneAll_->setEnabled(!pruning_);
+    // The prune pressed turns busy where it stands, with the focus; the other is off meanwhile.
+    BusyMark::setGroupBusy({pruneDangling_, pruneAll_}, pruning_);
 }
 
 EmptyState ImageListScreen::emptyState()

@@ -183,6 +183,8 @@ QVariant ImageTableModel::data(const QModelIndex& index, int role) const
     default:
         if (role == TableRoles::Actions && column == Actions)
             return QVariant::fromValue(image_table_model::rowActions());
+        if (role == TableRoles::Key)
+            return r.key;
         return {};
     }
 }

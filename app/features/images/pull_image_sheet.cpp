@@ -6,6 +6,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
+#include "widgets/busy_strip.h"
 #include "widgets/flow_layout.h"
 #include "widgets/message_room.h"
 #include "widgets/plain_text.h"
@@ -151,11 +152,8 @@ PullImageSheet::PullImageSheet(
     image_->edit()->setPlaceholderText(QStringLiteral("e.g. nginx or registry.example.com/team/app"));
     column->addWidget(image_);
 
-    tagsLoading_ = new QProgressBar(page);
-    tagsLoading_->setRange(0, 0);
-    tagsLoading_->setTextVisible(false);
-    tagsLoading_->setFixedHeight(4);
-    tagsLoading_->hide();
+    // Between the image and its tags, in room kept for it: the tag field does not move while tags load.
+    tagsLoading_ = busyStrip(page);
     column->addWidget(tagsLoading_);
     tagChips_ = new QWidget(page);
     tagChips_->setObjectName(QStringLiteral("tagChips"));

@@ -64,11 +64,10 @@ KubernetesScreen::KubernetesScreen(ApiClient* client, bool isAdmin, QWidget* par
     AppBar* bar = k8sui::appBar(this, QStringLiteral("Kubernetes"), false, &refreshButton);
     connect(refreshButton, &QToolButton::clicked, this, &KubernetesScreen::refresh);
     QHBoxLayout* barLayout = bar->row();
-    spinner_ = new ProgressSpinner(20, bar);
+    // After the title: Refresh does not move while a cluster is created.
+    spinner_ = bar->addBusySpinner(20);
     spinner_->setObjectName(QStringLiteral("creatingProgress"));
     spinner_->setContentsMargins(12, 12, 12, 12);
-    spinner_->hide();
-    barLayout->addWidget(spinner_);
     barLayout->addSpacing(0);
     if (isAdmin_) {
         addButton_ = new QToolButton(bar);

@@ -182,6 +182,8 @@ QVariant NetworkTableModel::data(const QModelIndex& index, int role) const
         default:
             if (role == TableRoles::Actions && column == Actions && !readOnly_)
                 return QVariant::fromValue(network_table_model::containerActions());
+            if (role == TableRoles::Key)
+                return rows_[int(index.internalId()) - 1].key + QLatin1Char('/') + id;
             return {};
         }
     }
@@ -217,6 +219,8 @@ QVariant NetworkTableModel::data(const QModelIndex& index, int role) const
     default:
         if (role == TableRoles::Actions && column == Actions && !readOnly_)
             return QVariant::fromValue(network_table_model::networkActions());
+        if (role == TableRoles::Key)
+            return rows_[index.row()].key;
         return {};
     }
 }

@@ -17,6 +17,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
+#include "widgets/busy_strip.h"
 #include "widgets/ellipsis_label.h"
 #include "widgets/flow_layout.h"
 #include "widgets/formatting.h"
@@ -193,16 +194,7 @@ ServerDetailScreen::ServerDetailScreen(
     connect(
         rangeGroup_, &QButtonGroup::idClicked, this, [this](int id) { setRange(server_detail_screen::ranges[id]); });
     col->addWidget(sectionHeader(QStringLiteral("Resources"), selector, column));
-    progress_ = new QWidget(column);
-    progress_->setFixedHeight(2);
-    auto* strip = new QVBoxLayout(progress_);
-    strip->setContentsMargins(0, 0, 0, 0);
-    auto* bar2 = new QProgressBar(progress_);
-    bar2->setRange(0, 0);
-    bar2->setFixedHeight(2);
-    bar2->setTextVisible(false);
-    strip->addWidget(bar2);
-    bar2->setVisible(false);
+    progress_ = busyStrip(column, 2);
     col->addWidget(progress_);
     col->addSpacing(8);
     metrics_ = new MetricGrid(column);
@@ -292,8 +284,7 @@ QCoro::Task<void> ServerDetailScreen::loadHistory()
 {
     QPointer<ServerDetailScreen> guard(this);
     const std::chrono::minutes range = range_;
-    auto* progress = progress_->findChild<QProgressBar*>();
-    progress->setVisible(true);
+    progress_->setVisible(true);
     // Until the chosen range's history is read, the cards keep the range they show: a wider window
     // drawn over the samples of a narrower one would look empty.
     auto run = runLoad(
@@ -309,7 +300,7 @@ QCoro::Task<void> ServerDetailScreen::loadHistory()
     if (!guard || outcome == LoadOutcome::Superseded)
         co_return;
     shownRange_ = range;
-    progress->setVisible(false);
+    progress_->setVisible(false);
     rebuild();
 }
 

@@ -16,6 +16,7 @@ class MetricGrid;
 class NoticeBanner;
 class QButtonGroup;
 class QLabel;
+class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -116,7 +117,7 @@ private:
     QString bannerTitle_;
     QString bannerText_;
     QButtonGroup* rangeGroup_;
-    QWidget* progress_;
+    QProgressBar* progress_;
     MetricGrid* metrics_;
     QLabel* containerCount_;
     QWidget* containerCard_;

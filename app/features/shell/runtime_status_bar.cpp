@@ -6,6 +6,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
 #include "widgets/ellipsis_label.h"
+#include "widgets/focus_keeper.h"
 #include "widgets/formatting.h"
 #include "widgets/plain_text.h"
 #include "widgets/status_helpers.h"
@@ -81,6 +82,8 @@ RuntimeStatusBar::RuntimeStatusBar(
     , isAdmin_(isAdmin)
     , onOpenTerminal_(std::move(onOpenTerminal))
 {
+    // The server picker and Terminal act on their own: the focus of a busy control never falls here.
+    FocusKeeper::markOwnEffect(this);
     using namespace runtime_status_bar;
     const ColorScheme& c = AppTheme::current().colors;
     setObjectName(QStringLiteral("runtime-status-bar"));

@@ -161,6 +161,8 @@ QVariant VolumeTableModel::data(const QModelIndex& index, int role) const
     default:
         if (role == TableRoles::Actions && column == Actions && !readOnly_)
             return QVariant::fromValue(volume_table_model::deleteAction());
+        if (role == TableRoles::Key)
+            return rows_[index.row()].key;
         return {};
     }
 }
