@@ -33,7 +33,8 @@ public:
             const bool longValue = i % 10 == 0;
             auto* row = new ListRow(longValue ? QString(110, QLatin1Char('a')) + QStringLiteral("@example.com") + n
                                               : QStringLiteral("operator-%1@vornick.local").arg(n));
-            row->addLine(longValue ? QString(90, QLatin1Char('x')) : QStringLiteral("Administrator · since 2026-11-01"));
+            row->addLine(
+                longValue ? QString(90, QLatin1Char('x')) : QStringLiteral("Administrator · since 2026-11-01"));
             row->addLine(QStringLiteral("Last sign-in 2026-12-14 21:10"));
             row->addTrailing(new QPushButton(QStringLiteral("Reset password")));
             auto* menu = new QToolButton;

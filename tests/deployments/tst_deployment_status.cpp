@@ -349,6 +349,9 @@ private slots:
         QPointer<QPushButton> stack = pushButton(screen, "Stack");
         stack->setFocus();
         QTRY_VERIFY(stack->hasFocus());
+        // The header's share of the page is set once the drawn parts have shown, from a posted call.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPoint at = stack->mapTo(screen, QPoint(0, 0));
         triggerStack("Restart stack");
         QTRY_VERIFY(held->pending());

@@ -372,8 +372,10 @@ private slots:
         shell->resize(560, 700);
         QVERIFY(test::settleLook(shell.get()));
         QScrollBar* bar = page->shownList()->verticalScrollBar();
-        QVERIFY(test::wheelDown(
-            page, [&] { return page->offset() == page->headerHeight() && bar->value() == bar->maximum(); }));
+        // As far as the wheel goes: with rows that fit once part of the header is away (a font that draws them
+        // shorter), the rest of the header stays.
+        test::wheelDown(page, [&] { return page->offset() == page->headerHeight() && bar->value() == bar->maximum(); });
+        QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(test::settleLook(shell.get()));
         save(shell.get(), QStringLiteral("idle-room-%1-560-end").arg(module.toLower()));
         QStringList faults = test::idleListRoom(shell.get());

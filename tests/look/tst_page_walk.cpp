@@ -210,7 +210,7 @@ QList<Page> pages()
         {"deploy-history", "Deploy", {}, {"tab:History"}},
         {"git-report", "Deploy", {}, {"tab:Git report"}},
         {"git-report-environments", "Deploy", {}, {"tab:Git report", "tab:By environment"},
-            {{"cell", {"item:Git report by environment:2:2"}}}, {QSize(1280, 800)}},
+            {{"cell", {"item:Git report by environment:2:3"}}}, {QSize(1280, 800)}},
         {"deploy-config", "Deploy", {}, {"tab:Config"}, {{"variable-group", {"New variable group"}}}},
         {"git", "Deploy", {}, {"tab:Git"},
             {{"import-compose", {"Import Compose file"}}, {"deploy-from-repository", {"Deploy from repository"}},
