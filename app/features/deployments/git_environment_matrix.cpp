@@ -9,6 +9,7 @@
 #include "widgets/show_dialog.h"
 #include "widgets/status_pill.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -254,7 +255,11 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         cellLayouts_.clear();
-        const int w = qMax(200, option.rect.width() > 0 ? option.rect.width() : 400);
+        // As wide as the list's viewport is now, less a vertical scroll bar that shows: a card never
+        // reaches past the right edge (the list lays its cards out again when the viewport narrows).
+        const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        const int room = view ? view->viewport()->width() : option.rect.width();
+        const int w = qMax(200, room > 0 ? room : 400);
         const Card c = card(index.row(), QRect(0, 0, w, 2000), 1.0);
         return {w, c.layout.bottom() + 12 + 6};
     }
@@ -494,6 +499,7 @@ GitEnvironmentMatrix::GitEnvironmentMatrix(
     cards_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     cards_->setSelectionMode(QAbstractItemView::NoSelection);
     cards_->setResizeMode(QListView::Adjust);
+    cards_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cards_->setAccessibleName(QStringLiteral("Git report by environment"));
     cardDelegate->onCell = [this](int app, const QString& env) { showCell(app, env); };
     connect(cards_, &QListView::activated, this, [this](const QModelIndex& index) {
