@@ -87,15 +87,11 @@ BENCHMARK(BM_Layout)->Arg(560)->Arg(1440)->Unit(benchmark::kMillisecond);
 void BM_Resize(benchmark::State& state)
 {
     Rows rows;
-    double worst = 0;
     int to = 560;
     for (auto _ : state) {
-        const double block = rows.resizeTo(to);
+        record(state, rows.resizeTo(to) * 1e3);
         to = to == 560 ? 1440 : 560;
-        worst = std::max(worst, block);
-        state.SetIterationTime(block);
     }
-    state.counters["worst_ms"] = worst * 1e3;
 }
 BENCHMARK(BM_Resize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

@@ -13,6 +13,23 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+QModelIndex lastShownRow(const QAbstractItemView* view)
+{
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return {};
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    QModelIndex parent = view->rootIndex();
+    QModelIndex last;
+    while (model->rowCount(parent) > 0) {
+        last = model->index(model->rowCount(parent) - 1, 0, parent);
+        if (!tree || !tree->isExpanded(last))
+            break;
+        parent = last;
+    }
+    return last;
+}
+
 namespace {
 
 // A wheel's vertical movement in pixels: a notch moves the header as far as it would move a list.
@@ -39,19 +56,9 @@ bool canScroll(const QAbstractScrollArea* list)
 int rowsHeight(const QAbstractScrollArea* list)
 {
     if (const auto* view = qobject_cast<const QAbstractItemView*>(list)) {
-        const QAbstractItemModel* model = view->model();
-        if (!model)
+        if (!view->model())
             return -1;
-        // The last row shown: a tree's last row unfolded goes on with its own last row.
-        const auto* tree = qobject_cast<const QTreeView*>(view);
-        QModelIndex parent = view->rootIndex();
-        QModelIndex last;
-        while (model->rowCount(parent) > 0) {
-            last = model->index(model->rowCount(parent) - 1, 0, parent);
-            if (!tree || !tree->isExpanded(last))
-                break;
-            parent = last;
-        }
+        const QModelIndex last = lastShownRow(view);
         if (!last.isValid())
             return 0;
         return view->visualRect(last).bottom() + 1 + view->verticalScrollBar()->value();

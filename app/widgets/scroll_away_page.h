@@ -1,10 +1,16 @@
 #pragma once
 #include <QList>
+#include <QModelIndex>
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractItemView;
 class QAbstractScrollArea;
 class QVBoxLayout;
+
+// The last row `view` shows: the last of its root, or of a tree's last row unfolded, and so on down; invalid
+// without rows.
+QModelIndex lastShownRow(const QAbstractItemView* view);
 
 // A list page's header (intro, counters, banners, search, filters) above its list. The header
 // scrolls away as the list scrolls down and comes back when the list is scrolled up past its top,

@@ -635,18 +635,7 @@ namespace {
 // Where the last row of `list` ends in its viewport; -1 without rows.
 int lastRowBottom(const QAbstractItemView* list)
 {
-    const QAbstractItemModel* model = list->model();
-    if (!model)
-        return -1;
-    const auto* tree = qobject_cast<const QTreeView*>(list);
-    QModelIndex parent = list->rootIndex();
-    QModelIndex last;
-    while (model->rowCount(parent) > 0) {
-        last = model->index(model->rowCount(parent) - 1, 0, parent);
-        if (!tree || !tree->isExpanded(last))
-            break;
-        parent = last;
-    }
+    const QModelIndex last = lastShownRow(list);
     return last.isValid() ? list->visualRect(last).bottom() : -1;
 }
 

@@ -8,8 +8,10 @@
 #include "widgets/text_field.h"
 
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QImage>
 #include <QThreadPool>
+#include <QToolButton>
 #include <cstdlib>
 
 namespace test {
@@ -66,6 +68,22 @@ bool settle(const ApiClient* client, int timeoutMs)
 static QString plain(QString s)
 {
     return s.remove(QLatin1Char('&'));
+}
+
+QDialog* shownDialog(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == title)
+            return d;
+    return nullptr;
+}
+
+QToolButton* toolButton(QWidget* root, const QString& tip)
+{
+    for (QToolButton* b : root->findChildren<QToolButton*>())
+        if (b->isVisible() && b->toolTip() == tip)
+            return b;
+    return nullptr;
 }
 
 QAbstractButton* button(QWidget* root, const QString& text)

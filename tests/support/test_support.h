@@ -17,6 +17,8 @@
 #include <utility>
 
 class ApiClient;
+class QDialog;
+class QToolButton;
 class Sparkline;
 class TextField;
 
@@ -117,6 +119,10 @@ private:
     QMetaObject::Connection connection_;
 };
 
+// The visible dialog whose window title is `title`, or null.
+QDialog* shownDialog(const QString& title);
+// The first visible tool button below `root` whose tooltip is `tip`, or null.
+QToolButton* toolButton(QWidget* root, const QString& tip);
 // The first visible button whose text is `text` (ampersands ignored).
 QAbstractButton* button(QWidget* root, const QString& text);
 // The text field below `root` labelled `label`.

@@ -155,14 +155,6 @@ const Confirmation confirmations[] = {
     {"force volume delete after a click", "Delete volume?", "Force delete", TakesAway},
 };
 
-QDialog* dialogTitled(const QString& title)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == title)
-            return d;
-    return nullptr;
-}
-
 QAction* actionNamed(QMenu* menu, const QString& text)
 {
     for (QAction* a : menu->actions())
@@ -175,14 +167,6 @@ QPushButton* pushButton(QWidget* root, const QString& text)
 {
     for (QPushButton* b : root->findChildren<QPushButton*>())
         if (b->isVisible() && b->isEnabled() && b->text() == text)
-            return b;
-    return nullptr;
-}
-
-QToolButton* toolButton(QWidget* root, const QString& tip)
-{
-    for (QToolButton* b : root->findChildren<QToolButton*>())
-        if (b->isVisible() && b->toolTip() == tip)
             return b;
     return nullptr;
 }
@@ -329,7 +313,7 @@ class TestConfirmationKeys : public test::ScreenTest {
             } else if (name.startsWith("roll back")) {
                 QVERIFY(k8stest::choose(actions, "History and rollback"));
                 QDialog* revisions = nullptr;
-                QTRY_VERIFY((revisions = dialogTitled("web revisions")));
+                QTRY_VERIFY((revisions = test::shownDialog("web revisions")));
                 QTRY_VERIFY(revisions->findChild<QPushButton*>("chooseRevision"));
                 revisions->findChild<QPushButton*>("chooseRevision")->click();
                 ran = requestsTo(
@@ -337,14 +321,14 @@ class TestConfirmationKeys : public test::ScreenTest {
             } else if (name == "review Kubernetes update") {
                 QVERIFY(k8stest::choose(actions, "Update"));
                 QDialog* form = nullptr;
-                QTRY_VERIFY((form = dialogTitled("Update deployment")));
+                QTRY_VERIFY((form = test::shownDialog("Update deployment")));
                 test::button(form, "Update")->click();
                 ran = requestsTo(fake, "PUT", "/api/kubernetes/clusters/{id}/workloads/{ns}/{name}", withoutDryRun);
             } else {
                 QTRY_VERIFY(pushButton(screen, "Deploy workload"));
                 pushButton(screen, "Deploy workload")->click();
                 QDialog* form = nullptr;
-                QTRY_VERIFY((form = dialogTitled("Deploy to Kubernetes")));
+                QTRY_VERIFY((form = test::shownDialog("Deploy to Kubernetes")));
                 k8stest::field(form, "Deployment name")->setText("api");
                 k8stest::field(form, "Container image")->setText("api:3");
                 test::button(form, "Deploy")->click();
@@ -414,7 +398,7 @@ class TestConfirmationKeys : public test::ScreenTest {
             QTRY_VERIFY((servers = test::shown<QListWidget>(tab)));
             emit servers->itemClicked(servers->item(1));
             QDialog* setup = nullptr;
-            QTRY_VERIFY((setup = dialogTitled("Deployment setup")));
+            QTRY_VERIFY((setup = test::shownDialog("Deployment setup")));
             test::button(setup, "Skip")->click();
             ran = requestsTo(fake, "POST", "/api/deployments");
         } else if (name == "restore backup") {
@@ -465,8 +449,8 @@ class TestConfirmationKeys : public test::ScreenTest {
             fake->onJson("GET", "/api/compose-files", FakeJson::array());
             fake->on("DELETE", "/api/git-repositories/{id}", HttpResponse::empty(204));
             auto* screen = root(new GitRepositoriesScreen(client, true, [] {}), {1024, 700});
-            QTRY_VERIFY(toolButton(screen, "More actions"));
-            actionNamed(toolButton(screen, "More actions")->menu(), "Remove")->trigger();
+            QTRY_VERIFY(test::toolButton(screen, "More actions"));
+            actionNamed(test::toolButton(screen, "More actions")->menu(), "Remove")->trigger();
             ran = requestsTo(fake, "DELETE", "/api/git-repositories/{id}");
         } else if (name.endsWith("request") || name.endsWith("in approvals")) {
             fake->onJson("GET", "/api/deployment-requests",
@@ -665,7 +649,7 @@ class TestConfirmationKeys : public test::ScreenTest {
             QTRY_VERIFY(screen->isVisible());
             if (name.startsWith("discard")) {
                 QTest::keyClicks(screen->nameEdit(), "x");
-                toolButton(screen, "Back")->click();
+                test::toolButton(screen, "Back")->click();
                 ran = [this] { return int(navigator->depth() == 0); };
             } else {
                 screen->modeControl()->button("visual")->click();
@@ -755,7 +739,7 @@ class TestConfirmationKeys : public test::ScreenTest {
             ran = requestsTo(fake, "POST", "/api/secrets/{id}/" + value);
             if (name == "close unsaved password") {
                 QDialog* rotate = nullptr;
-                QTRY_VERIFY((rotate = dialogTitled("Rotate admin password?")));
+                QTRY_VERIFY((rotate = test::shownDialog("Rotate admin password?")));
                 test::button(rotate, "Rotate")->click();
                 QPointer<QDialog> unsaved;
                 QTRY_VERIFY((unsaved = test::shownWindow<QDialog>("unsavedPasswordDialog")));
@@ -858,7 +842,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QPointer<QDialog> dialog;
-        QTRY_VERIFY((dialog = dialogTitled(title)));
+        QTRY_VERIFY((dialog = test::shownDialog(title)));
         QTRY_VERIFY(dialog->isActiveWindow());
         QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
         QAbstractButton* confirming = test::button(dialog, confirm);

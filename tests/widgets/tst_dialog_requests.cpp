@@ -51,22 +51,6 @@ namespace {
 
 using namespace storage;
 
-QDialog* dialogNamed(const QString& title)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == title)
-            return d;
-    return nullptr;
-}
-
-QToolButton* toolButton(QWidget* root, const QString& tip)
-{
-    for (QToolButton* b : root->findChildren<QToolButton*>())
-        if (b->isVisible() && b->toolTip() == tip)
-            return b;
-    return nullptr;
-}
-
 QCheckBox* checkBox(QWidget* root, const QString& text)
 {
     for (QCheckBox* b : root->findChildren<QCheckBox*>())
@@ -156,7 +140,7 @@ class TestDialogRequests : public test::ScreenTest {
             held = fake->defer("PUT", "/api/environment-policies/{env}");
             auto* view = root(new EnvironmentPoliciesView(client, true), {1024, 700});
             QToolButton* edit = nullptr;
-            QTRY_VERIFY((edit = toolButton(view, "Edit policy")));
+            QTRY_VERIFY((edit = test::toolButton(view, "Edit policy")));
             edit->click();
             QTRY_VERIFY((dialog = test::shownWindow<PolicyDialog>()));
             checkBox(dialog, "Require a rollback plan")->click();
@@ -219,7 +203,7 @@ class TestDialogRequests : public test::ScreenTest {
                 held = fake->defer("POST", "/api/servers/{id}/containers");
                 success = HttpResponse::json(201, {{"success", true}, {"containerId", "c9"}});
                 QVERIFY(clickAction(screen->table(), screen->proxy()->index(0, 0), "run"));
-                QTRY_VERIFY((dialog = dialogNamed("Create container")));
+                QTRY_VERIFY((dialog = test::shownDialog("Create container")));
                 test::field(dialog, "Container name")->edit()->setText("cache");
                 test::button(dialog, "Create")->click();
             }
@@ -298,7 +282,7 @@ class TestDialogRequests : public test::ScreenTest {
             auto* screen = root(new NetworkListScreen(client, true));
             QTRY_VERIFY(!screen->isLoading());
             test::button(screen, "Create network")->click();
-            QTRY_VERIFY((dialog = dialogNamed("Create network")));
+            QTRY_VERIFY((dialog = test::shownDialog("Create network")));
             auto* picker = dialog->findChild<ServerPicker*>();
             QTRY_COMPARE(picker->box()->count(), 1);
             picker->box()->setCurrentIndex(0);
@@ -312,10 +296,10 @@ class TestDialogRequests : public test::ScreenTest {
             auto* screen = root(new KubernetesClusterScreen(client, {{"id", "c1"}, {"name", "prod"}}, true));
             QTRY_VERIFY(screen->namespaceChoice());
             QVERIFY(k8stest::choose(screen->findChild<QToolButton*>("deploymentActions"), "Update"));
-            QTRY_VERIFY((dialog = dialogNamed("Update deployment")));
+            QTRY_VERIFY((dialog = test::shownDialog("Update deployment")));
             test::button(dialog, "Update")->click();
             QDialog* review = nullptr;
-            QTRY_VERIFY((review = dialogNamed("Review update")));
+            QTRY_VERIFY((review = test::shownDialog("Review update")));
             held = fake->defer("PUT", workload);
             success = HttpResponse::json(200, FakeJson::object());
             test::button(review, "Apply")->click();
@@ -336,7 +320,7 @@ class TestDialogRequests : public test::ScreenTest {
             QTRY_VERIFY(install->chart().has_value());
             install->reviewButton()->click();
             QDialog* review = nullptr;
-            QTRY_VERIFY((review = dialogNamed("Review Helm release")));
+            QTRY_VERIFY((review = test::shownDialog("Review Helm release")));
             held = fake->defer("POST", releases);
             success = HttpResponse::json(200, FakeJson::object());
             test::button(review, "Apply")->click();
@@ -441,7 +425,7 @@ private slots:
             return;
         chooseOnCredential(page, "download");
         QDialog* ask = nullptr;
-        QTRY_VERIFY((ask = dialogNamed("Download credentials?")));
+        QTRY_VERIFY((ask = test::shownDialog("Download credentials?")));
         test::button(ask, "Download")->click();
         QPointer<QDialog> file;
         QTRY_VERIFY((file = test::shownWindow<QDialog>("credentialsFileDialog")));
@@ -493,7 +477,7 @@ private slots:
             auto* screen = root(new NetworkListScreen(client, true));
             QTRY_VERIFY(!screen->isLoading());
             test::button(screen, "Create network")->click();
-            QTRY_VERIFY((open = dialogNamed("Create network")));
+            QTRY_VERIFY((open = test::shownDialog("Create network")));
             auto* picker = open->findChild<ServerPicker*>();
             QTRY_COMPARE(picker->box()->count(), 1);
             picker->box()->setCurrentIndex(0);
@@ -503,8 +487,8 @@ private slots:
             fake->onJson("GET", "/api/environment-policies", FakeJson::array({policy("test")}));
             fake->on("PUT", "/api/environment-policies/{env}", HttpResponse::empty(204));
             auto* view = root(new EnvironmentPoliciesView(client, true), {1024, 700});
-            QTRY_VERIFY(toolButton(view, "Edit policy"));
-            toolButton(view, "Edit policy")->click();
+            QTRY_VERIFY(test::toolButton(view, "Edit policy"));
+            test::toolButton(view, "Edit policy")->click();
             QTRY_VERIFY((open = test::shownWindow<PolicyDialog>()));
             path = "/api/environment-policies/{env}";
         } else {
