@@ -36,24 +36,32 @@ void SelectableText::setText(const QString& text)
         return;
     text_ = text;
     setPlainText(text);
-    measuredWidth_ = -1;
+    forgetMeasures();
     updateGeometry();
+}
+
+void SelectableText::forgetMeasures()
+{
+    measured_[0] = measured_[1] = Measure();
 }
 
 int SelectableText::heightForWidth(int width) const
 {
-    if (width != measuredWidth_) {
-        // Measured on a copy: the shown document keeps the width the widget has.
-        QTextDocument measure;
-        measure.setDefaultFont(document()->defaultFont());
-        measure.setDocumentMargin(0);
-        measure.setDefaultTextOption(document()->defaultTextOption());
-        measure.setPlainText(text_);
-        measure.setTextWidth(std::max(1, width - 2 * frameWidth()));
-        measuredWidth_ = width;
-        measuredHeight_ = int(std::ceil(measure.documentLayout()->documentSize().height())) + 2 * frameWidth();
-    }
-    return measuredHeight_;
+    for (int i : {newest_, 1 - newest_})
+        if (measured_[i].width == width) {
+            newest_ = i;
+            return measured_[i].height;
+        }
+    // Measured on a copy: the shown document keeps the width the widget has.
+    QTextDocument measure;
+    measure.setDefaultFont(document()->defaultFont());
+    measure.setDocumentMargin(0);
+    measure.setDefaultTextOption(document()->defaultTextOption());
+    measure.setPlainText(text_);
+    measure.setTextWidth(std::max(1, width - 2 * frameWidth()));
+    newest_ = 1 - newest_;
+    measured_[newest_] = {width, int(std::ceil(measure.documentLayout()->documentSize().height())) + 2 * frameWidth()};
+    return measured_[newest_].height;
 }
 
 QSize SelectableText::sizeHint() const
@@ -74,7 +82,7 @@ void SelectableText::changeEvent(QEvent* event)
     QTextEdit::changeEvent(event);
     // A style sheet polished in late may change the font the height was measured in.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        measuredWidth_ = -1;
+        forgetMeasures();
         updateGeometry();
     }
 }

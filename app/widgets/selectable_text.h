@@ -26,7 +26,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void forgetMeasures();
+
     QString text_;
-    mutable int measuredWidth_ = -1;
-    mutable int measuredHeight_ = 0;
+    // The last two widths measured and their heights: a layout asks for the text's natural width (its size
+    // hint) and for the width it gives, again and again, and neither evicts the other.
+    struct Measure {
+        int width = -1;
+        int height = 0;
+    };
+    mutable Measure measured_[2];
+    mutable int newest_ = 0;
 };
