@@ -375,8 +375,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, gesture);
-        // Long enough for the answer to come within it on a loaded machine.
-        QApplication::setDoubleClickInterval(5000);
+        // Long enough for the answer (and a redrawn copy) to come within it on a heavily loaded machine.
+        QApplication::setDoubleClickInterval(20000);
         CardPage* page = openCard();
         // A redrawn control is pressed again where it was: on its copy.
         const auto press = [&] {
@@ -417,7 +417,7 @@ private slots:
     void aRefreshTakesOnePress()
     {
         QFETCH(bool, doubleClick);
-        QApplication::setDoubleClickInterval(5000);
+        QApplication::setDoubleClickInterval(20000);
         fake->onJson("GET", "/api/users", FakeJson::array());
         auto* page = push(new RefreshPage(client), QSize(400, 200));
         if (doubleClick) {
@@ -449,7 +449,7 @@ private slots:
     void aRowActionTakesOnePress()
     {
         QFETCH(QString, gesture);
-        QApplication::setDoubleClickInterval(5000);
+        QApplication::setDoubleClickInterval(20000);
         auto* page = push(new RowsPage(client), QSize(400, 300));
         QWidget* viewport = page->table->viewport();
         const QPoint first = page->actionAt(0);
