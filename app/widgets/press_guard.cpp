@@ -83,6 +83,24 @@ bool isPressKey(int key)
     return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Whether `event`, a mouse or key release, ends a press that was swallowed (`mouse`, `key`: one was): then it is
+// swallowed too, and the press is over.
+bool endsSwallowedPress(const QEvent* event, bool& mouse, bool& key)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (!mouse || static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        mouse = false;
+        return true;
+    }
+    const auto* release = static_cast<const QKeyEvent*>(event);
+    if (!key || !isPressKey(release->key()))
+        return false;
+    if (!release->isAutoRepeat())
+        key = false;
+    return true;
+}
+
 QString identity(const QWidget* w)
 {
     QString name = w->objectName() + QChar(0) + w->accessibleName();
@@ -145,23 +163,13 @@ protected:
             if (places_.isEmpty() || !watched->isWidgetType())
                 return false;
             return swallowMouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
-        case QEvent::MouseButtonRelease:
-            if (!swallowMouseRelease_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-                return false;
-            swallowMouseRelease_ = false;
-            return true;
         case QEvent::KeyPress:
             if (!watched->isWidgetType())
                 return false;
             return swallowKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
-        case QEvent::KeyRelease: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (!swallowKeyRelease_ || !isPressKey(key->key()))
-                return false;
-            if (!key->isAutoRepeat())
-                swallowKeyRelease_ = false;
-            return true;
-        }
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+            return endsSwallowedPress(event, swallowMouseRelease_, swallowKeyRelease_);
         default:
             return false;
         }
@@ -411,11 +419,6 @@ bool PressGuard::eventFilter(QObject*, QEvent* event)
         note(mouse->globalPosition().toPoint());
         return false;
     }
-    case QEvent::MouseButtonRelease:
-        if (!swallowMouseRelease_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
-        swallowMouseRelease_ = false;
-        return true;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!isPressKey(key->key()))
@@ -428,14 +431,9 @@ bool PressGuard::eventFilter(QObject*, QEvent* event)
             note(std::nullopt);
         return false;
     }
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!swallowKeyRelease_ || !isPressKey(key->key()))
-            return false;
-        if (!key->isAutoRepeat())
-            swallowKeyRelease_ = false;
-        return true;
-    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+        return endsSwallowedPress(event, swallowMouseRelease_, swallowKeyRelease_);
     case QEvent::EnabledChange:
         // A control that turns itself off right after its press has started something.
         if (!control_->isEnabled() && state_->inInterval())
