@@ -1,5 +1,7 @@
 #include "widgets/busy_strip.h"
 
+#include "widgets/message_room.h"
+
 #include <QProgressBar>
 
 QProgressBar* busyStrip(QWidget* parent, int height)
@@ -9,9 +11,7 @@ QProgressBar* busyStrip(QWidget* parent, int height)
     strip->setRange(0, 0);
     strip->setTextVisible(false);
     strip->setFixedHeight(height);
-    QSizePolicy policy = strip->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    strip->setSizePolicy(policy);
+    keepPlaceWhenHidden(strip);
     strip->hide();
     return strip;
 }

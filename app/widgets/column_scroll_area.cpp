@@ -23,3 +23,8 @@ QVBoxLayout* scrolledColumn(QWidget* owner)
     outer->addWidget(columnScrollArea(owner, content));
     return column;
 }
+
+int heightAtWidth(const QWidget* content, int width)
+{
+    return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+}

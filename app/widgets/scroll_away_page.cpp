@@ -1,5 +1,6 @@
 #include "widgets/scroll_away_page.h"
 
+#include "widgets/column_scroll_area.h"
 #include "widgets/floating_action_button.h"
 
 #include <QAbstractItemView>
@@ -64,9 +65,7 @@ int rowsHeight(const QAbstractScrollArea* list)
         return view->visualRect(last).bottom() + 1 + view->verticalScrollBar()->value();
     }
     if (const auto* area = qobject_cast<const QScrollArea*>(list); area && area->widget()) {
-        const QWidget* rows = area->widget();
-        const int width = area->viewport()->width();
-        return rows->hasHeightForWidth() ? rows->heightForWidth(width) : rows->sizeHint().height();
+        return heightAtWidth(area->widget(), area->viewport()->width());
     }
     return -1;
 }
@@ -121,11 +120,11 @@ void ScrollAwayPage::follow(QAbstractScrollArea* list)
             setOffset(headerHeight());
     });
     // Rows that now fit (fewer of them, a wider window) take back the header's room they leave empty.
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { giveBackIdleRoom(true); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { giveBackIdleRoomLater(); });
     if (auto* view = qobject_cast<QAbstractItemView*>(list); view && view->model()) {
         // Rows gone while nothing scrolls move no scroll bar range.
         QAbstractItemModel* model = view->model();
-        const auto giveBack = [this] { giveBackIdleRoom(true); };
+        const auto giveBack = [this] { giveBackIdleRoomLater(); };
         connect(model, &QAbstractItemModel::rowsRemoved, this, giveBack);
         connect(model, &QAbstractItemModel::layoutChanged, this, giveBack);
         connect(model, &QAbstractItemModel::modelReset, this, giveBack);
@@ -186,7 +185,7 @@ bool ScrollAwayPage::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Resize && offset_ > 0) {
         for (const QPointer<QAbstractScrollArea>& l : std::as_const(lists_))
             if (l && watched == l->viewport())
-                giveBackIdleRoom(true);
+                giveBackIdleRoomLater();
         return false;
     }
     if (type != QEvent::Wheel && type != QEvent::KeyPress)
@@ -252,17 +251,17 @@ void ScrollAwayPage::resizeEvent(QResizeEvent* event)
     place();
 }
 
-void ScrollAwayPage::giveBackIdleRoom(bool later)
+void ScrollAwayPage::giveBackIdleRoomLater()
 {
-    if (later) {
-        // A list lays out its rows from the event loop after a resize: measured once they are placed.
-        if (!idlePending_ && offset_ > 0) {
-            idlePending_ = true;
-            QMetaObject::invokeMethod(
-                this, [this] { giveBackIdleRoom(false); }, Qt::QueuedConnection);
-        }
-        return;
+    // A list lays out its rows from the event loop after a resize: measured once they are placed.
+    if (!idlePending_ && offset_ > 0) {
+        idlePending_ = true;
+        QMetaObject::invokeMethod(this, &ScrollAwayPage::giveBackIdleRoom, Qt::QueuedConnection);
     }
+}
+
+void ScrollAwayPage::giveBackIdleRoom()
+{
     idlePending_ = false;
     QAbstractScrollArea* list = shownList();
     if (offset_ == 0 || !list || canScroll(list))

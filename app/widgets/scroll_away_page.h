@@ -56,8 +56,9 @@ private:
     bool scrollHeader(int dy, QAbstractScrollArea* list);
     void place();
     // Brings the header back as far as the shown list, unable to scroll, leaves empty room under its
-    // rows; once the list has laid out its rows (`later`: from the event loop).
-    void giveBackIdleRoom(bool later);
+    // rows: from the event loop, once the list has laid out its rows (Later), or now.
+    void giveBackIdleRoomLater();
+    void giveBackIdleRoom();
 
     QWidget* header_;
     QWidget* body_ = nullptr;

@@ -1,6 +1,7 @@
 #include "widgets/show_dialog.h"
 
 #include "theme/app_theme.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/dialog_placement.h"
 #include "widgets/message_room.h"
 #include "widgets/toggle_switch.h"
@@ -73,7 +74,7 @@ int heightAt(QWidget* content, int width)
         for (int i = 0; i < stack->count(); ++i)
             height = std::max(height, heightAt(stack->widget(i), width));
     } else {
-        height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        height = heightAtWidth(content, width);
     }
     return std::max(height, content->minimumSizeHint().height());
 }

@@ -305,11 +305,7 @@ void DeploymentStatusScreen::resizeEvent(QResizeEvent* event)
 
 void DeploymentStatusScreen::fitTop()
 {
-    const auto wantedHeight = [](QWidget* content, int width) {
-        QLayout* l = content->layout();
-        return l->hasHeightForWidth() ? l->totalHeightForWidth(width) : content->sizeHint().height();
-    };
-    const int card = wantedHeight(top_, topScroll_->viewport()->width());
+    const int card = heightAtWidth(top_, topScroll_->viewport()->width());
     // The card and the actions under it share up to 55% of the page (45% without actions), the rest is the
     // tabs'. The actions come first: they show whole where the card keeps its first lines, and the card
     // scrolls within what they leave it; only actions taller than that (several requests in a short
@@ -318,7 +314,7 @@ void DeploymentStatusScreen::fitTop()
     int actions = 0;
     if (!actionScroll_->isHidden()) {
         const int budget = std::max(160, height() * 55 / 100);
-        actions = std::min(wantedHeight(actionArea_, actionScroll_->viewport()->width()), budget - least);
+        actions = std::min(heightAtWidth(actionArea_, actionScroll_->viewport()->width()), budget - least);
         actionScroll_->setFixedHeight(actions);
         topScroll_->setFixedHeight(std::min(card, std::max(least, budget - actions)));
         return;

@@ -7,6 +7,7 @@
 #include "theme/app_text.h"
 #include "theme/app_theme.h"
 #include "widgets/busy_strip.h"
+#include "widgets/column_scroll_area.h"
 #include "widgets/flow_layout.h"
 #include "widgets/message_room.h"
 #include "widgets/plain_text.h"
@@ -239,7 +240,7 @@ QSize PullImageSheet::sizeHint() const
     // Wrapping chips make the content's height depend on the sheet's width.
     QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     const int width = isVisible() ? this->width() : (window ? window->width() : 0);
-    int height = width > 0 && page_->hasHeightForWidth() ? page_->heightForWidth(width) : page_->sizeHint().height();
+    int height = width > 0 ? heightAtWidth(page_, width) : page_->sizeHint().height();
     // The sheet keeps its height while it is open: it opens with room for what appears later (the
     // registries, the search results), so that they seldom need a scroll.
     const int spacing = page_->layout()->spacing();
