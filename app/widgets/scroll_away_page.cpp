@@ -131,6 +131,20 @@ void ScrollAwayPage::follow(QAbstractScrollArea* list)
     }
 }
 
+ScrollAwayPage::~ScrollAwayPage()
+{
+    // The lists, destroyed after this part of the page, say nothing more to it on their way out.
+    for (const QPointer<QAbstractScrollArea>& list : std::as_const(lists_)) {
+        if (!list)
+            continue;
+        list->removeEventFilter(this);
+        list->viewport()->removeEventFilter(this);
+        list->verticalScrollBar()->disconnect(this);
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(list.data()); view && view->model())
+            view->model()->disconnect(this);
+    }
+}
+
 int ScrollAwayPage::headerHeight() const
 {
     const int width = this->width();

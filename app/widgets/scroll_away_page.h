@@ -23,6 +23,7 @@ class ScrollAwayPage : public QWidget {
 
 public:
     explicit ScrollAwayPage(QWidget* parent = nullptr);
+    ~ScrollAwayPage() override;
 
     // The header's widget and its vertical layout (no margins, no spacing).
     QWidget* header() const { return header_; }
